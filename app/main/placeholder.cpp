@@ -1,0 +1,1 @@
+// The application frame has no code yet.

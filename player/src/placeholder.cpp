@@ -1,0 +1,1 @@
+// This subsystem has no code yet.

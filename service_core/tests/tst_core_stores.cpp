@@ -1,0 +1,536 @@
+#include "storage/fallback_store.h"
+#include "storage/preferences_store.h"
+#include "storage/secure_store.h"
+#include "support/memory_store.h"
+
+#include <QCoroTask>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include <cstdio>
+#include <cstring>
+
+using namespace lv;
+using lv::test::MemoryStore;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace {
+
+const QString tokenKey = QStringLiteral("lv.auth.tokens");
+const QString tokenPair = QString::fromUtf8(
+    R"({"access_token":"eyJhbGciOi.J9\/x+y==","refresh_token":"r-1","expires_at":1700000000,"name":"کاربر\u200cآزمایشی"})");
+const QString persian = QString::fromUtf8("می\u200cخواهم فیلم ببینم؛ «سلام»، ۱۲۳");
+
+std::optional<QString> absent() { return std::nullopt; }
+
+// Argument that turns this executable into a one-shot SecureStore client
+// (see main), for checks that need a process of their own.
+constexpr const char *probeArg = "--probe-secure-store";
+
+} // namespace
+
+class StoresTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fallbackRead_data();
+    void fallbackRead();
+    void fallbackWrite_data();
+    void fallbackWrite();
+    void fallbackRemove_data();
+    void fallbackRemove();
+
+    void preferencesRoundTrip_data();
+    void preferencesRoundTrip();
+    void preferencesKeepsDottedKeysAsIs();
+    void preferencesSharedFileAndMissingKeys();
+    void preferencesRefusesKeysQSettingsWouldChange_data();
+    void preferencesRefusesKeysQSettingsWouldChange();
+    void preferencesPlatformErrors();
+
+    void secureStoreWithoutKeychainFailsAndWritesNothingPlain();
+    void secureStoreAgainstSecretService();
+};
+
+// ---- FallbackStore ------------------------------------------------------
+
+void StoresTest::fallbackRead_data()
+{
+    QTest::addColumn<std::optional<QString>>("secureValue");
+    QTest::addColumn<bool>("secureFails");
+    QTest::addColumn<std::optional<QString>>("plainValue");
+    QTest::addColumn<bool>("plainFails");
+    QTest::addColumn<bool>("expectOk");
+    QTest::addColumn<std::optional<QString>>("expected");
+
+    const std::optional<QString> s = QStringLiteral("secure");
+    const std::optional<QString> p = QStringLiteral("plain");
+    const std::optional<QString> empty = QString(QLatin1String(""));
+
+    QTest::newRow("secure wins over a plain copy") << s << false << p << false << true << s;
+    QTest::newRow("secure value, broken preferences untouched") << s << false << p << true << true << s;
+    QTest::newRow("empty text in secure is a value") << empty << false << p << false << true << empty;
+    QTest::newRow("secure holds nothing: plain copy") << absent() << false << p << false << true << p;
+    QTest::newRow("secure fails: plain copy") << absent() << true << p << false << true << p;
+    QTest::newRow("secure fails, no copy: nothing") << absent() << true << absent() << false << true << absent();
+    QTest::newRow("neither holds it") << absent() << false << absent() << false << true << absent();
+    QTest::newRow("preferences error reaches caller") << absent() << false << p << true << false << absent();
+    QTest::newRow("both fail: preferences error") << absent() << true << p << true << false << absent();
+}
+
+void StoresTest::fallbackRead()
+{
+    QFETCH(std::optional<QString>, secureValue);
+    QFETCH(bool, secureFails);
+    QFETCH(std::optional<QString>, plainValue);
+    QFETCH(bool, plainFails);
+    QFETCH(bool, expectOk);
+    QFETCH(std::optional<QString>, expected);
+
+    MemoryStore secure, plain;
+    if (secureValue)
+        secure.values.insert(tokenKey, *secureValue);
+    if (plainValue)
+        plain.values.insert(tokenKey, *plainValue);
+    secure.failReads = secureFails;
+    plain.failReads = plainFails;
+    FallbackStore store(secure, plain);
+
+    const StoreRead got = QCoro::waitFor(store.read(tokenKey));
+    QCOMPARE(got.ok, expectOk);
+    QCOMPARE(got.value, expected);
+    if (!expectOk)
+        QCOMPARE(got.error, QStringLiteral("read failed"));
+}
+
+void StoresTest::fallbackWrite_data()
+{
+    QTest::addColumn<bool>("secureFails");
+    QTest::addColumn<bool>("plainRemoveFails");
+    QTest::addColumn<bool>("plainHadCopy");
+
+    QTest::newRow("secure ok, old plain copy removed") << false << false << true;
+    QTest::newRow("secure ok, no plain copy") << false << false << false;
+    QTest::newRow("secure fails, old plain copy still removed") << true << false << true;
+    QTest::newRow("secure fails, no plain copy") << true << false << false;
+    QTest::newRow("both fail, still no error") << true << true << true;
+}
+
+void StoresTest::fallbackWrite()
+{
+    QFETCH(bool, secureFails);
+    QFETCH(bool, plainRemoveFails);
+    QFETCH(bool, plainHadCopy);
+
+    MemoryStore secure, plain;
+    // An unusable keychain: every operation fails.
+    secure.failReads = secure.failWrites = secure.failRemoves = secureFails;
+    plain.failRemoves = plainRemoveFails;
+    if (plainHadCopy)
+        plain.values.insert(tokenKey, QStringLiteral("old"));
+    FallbackStore store(secure, plain);
+
+    const StoreStatus status = QCoro::waitFor(store.write(tokenKey, tokenPair));
+    QVERIFY2(status.ok, qPrintable(status.error));
+    QCOMPARE(plain.removes, 1);
+    QCOMPARE(plain.writes, 0); // never a plain copy of the secret
+    QCOMPARE(plain.values.contains(tokenKey), plainHadCopy && plainRemoveFails);
+    QCOMPARE(secure.values.contains(tokenKey), !secureFails);
+
+    const StoreRead after = QCoro::waitFor(store.read(tokenKey));
+    QVERIFY(after.ok);
+    if (secureFails && !plainRemoveFails)
+        QCOMPARE(after.value, absent()); // persisted nowhere
+    else if (!secureFails)
+        QCOMPARE(after.value, std::optional<QString>(tokenPair));
+}
+
+void StoresTest::fallbackRemove_data()
+{
+    QTest::addColumn<bool>("secureFails");
+    QTest::addColumn<bool>("plainFails");
+    QTest::addColumn<bool>("expectOk");
+
+    QTest::newRow("both succeed") << false << false << true;
+    QTest::newRow("secure error ignored") << true << false << true;
+    QTest::newRow("preferences error reaches caller") << false << true << false;
+    QTest::newRow("both fail: preferences error") << true << true << false;
+}
+
+void StoresTest::fallbackRemove()
+{
+    QFETCH(bool, secureFails);
+    QFETCH(bool, plainFails);
+    QFETCH(bool, expectOk);
+
+    MemoryStore secure, plain;
+    secure.values.insert(tokenKey, QStringLiteral("secure"));
+    plain.values.insert(tokenKey, QStringLiteral("plain"));
+    secure.failRemoves = secureFails;
+    plain.failRemoves = plainFails;
+    FallbackStore store(secure, plain);
+
+    const StoreStatus status = QCoro::waitFor(store.remove(tokenKey));
+    QCOMPARE(status.ok, expectOk);
+    if (!expectOk)
+        QCOMPARE(status.error, QStringLiteral("remove failed"));
+    // Both deletes are tried whatever the other one did.
+    QCOMPARE(secure.removes, 1);
+    QCOMPARE(plain.removes, 1);
+    QCOMPARE(secure.values.contains(tokenKey), secureFails);
+    QCOMPARE(plain.values.contains(tokenKey), plainFails);
+}
+
+// ---- PreferencesStore ---------------------------------------------------
+
+void StoresTest::preferencesRoundTrip_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("token pair JSON") << tokenKey << tokenPair;
+    QTest::newRow("Persian with ZWNJ") << QStringLiteral("payment.pending") << persian;
+    QTest::newRow("telemetry queue") << QStringLiteral("lv.telemetry.queue.v1")
+                                     << QStringLiteral(R"([{"e":"a,b","p":{"k":"x;y=z"}},{"e":"\"q\""}])");
+    QTest::newRow("empty text") << QStringLiteral("lv.telemetry.opt_out") << QString(QLatin1String(""));
+    QTest::newRow("lines, tabs, CR") << QStringLiteral("k") << QStringLiteral("a\nb\r\nc\td\n");
+    QTest::newRow("outer spaces") << QStringLiteral("k") << QStringLiteral("  padded  ");
+    QTest::newRow("comma list lookalike") << QStringLiteral("k") << QStringLiteral("a, b,c");
+    QTest::newRow("quotes and backslashes") << QStringLiteral("k") << QStringLiteral(R"("\x41\n\\" ')");
+    QTest::newRow("variant lookalike") << QStringLiteral("k") << QStringLiteral("@Variant(\\0\\0\\0\\x7f)");
+    QTest::newRow("bytearray lookalike") << QStringLiteral("k") << QStringLiteral("@ByteArray(abc)");
+    QTest::newRow("at sign only") << QStringLiteral("k") << QStringLiteral("@");
+    QTest::newRow("control char before hex digits") << QStringLiteral("k") << QString(QChar(1)) + u"beef";
+    QTest::newRow("NUL inside") << QStringLiteral("k") << QString(u"a") + QChar(0) + u"b";
+    QTest::newRow("comment and section marks") << QStringLiteral("k") << QStringLiteral("; #x\n[General]\n=");
+    QTest::newRow("emoji and BOM") << QStringLiteral("k") << QString::fromUtf8("\xEF\xBB\xBF\xF0\x9F\x8E\xAC x");
+    QTest::newRow("number and bool lookalikes") << QStringLiteral("lv.auth.user_id") << QStringLiteral("007");
+    QTest::newRow("key with INI syntax") << QStringLiteral("a b=c;d#e[f]%41") << QStringLiteral("v");
+    QTest::newRow("Persian key") << QStringLiteral("نام.کاربر") << persian;
+    QTest::newRow("key named General") << QStringLiteral("General") << QStringLiteral("v");
+    QTest::newRow("key with percent group") << QStringLiteral("%General") << QStringLiteral("v");
+}
+
+void StoresTest::preferencesRoundTrip()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+    {
+        PreferencesStore writer(path);
+        const StoreStatus status = QCoro::waitFor(writer.write(key, value));
+        QVERIFY2(status.ok, qPrintable(status.error));
+        // Something else under a neighbouring key must not disturb it.
+        QVERIFY(QCoro::waitFor(writer.write(key + u"_other", QStringLiteral("x"))).ok);
+    }
+    PreferencesStore reader(path); // a fresh instance, read back from the file
+    const StoreRead got = QCoro::waitFor(reader.read(key));
+    QVERIFY2(got.ok, qPrintable(got.error));
+    QCOMPARE(got.value, std::optional<QString>(value));
+
+    // The key as QSettings sees it: at top level, exactly as given.
+    QSettings raw(path, QSettings::IniFormat);
+    QVERIFY(raw.childKeys().contains(key));
+}
+
+void StoresTest::preferencesKeepsDottedKeysAsIs()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+    PreferencesStore store(path);
+    QVERIFY(QCoro::waitFor(store.write(QStringLiteral("lv.device.id"), QStringLiteral("0123456789abcdef0123456789abcdef"))).ok);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    // No prefix, no group: the dotted key is a plain top-level entry.
+    QVERIFY2(text.contains("\nlv.device.id=0123456789abcdef0123456789abcdef"), text.constData());
+}
+
+void StoresTest::preferencesSharedFileAndMissingKeys()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("sub/prefs.ini")); // folder made on first write
+    PreferencesStore core(path), tokens(path);
+
+    QCOMPARE(QCoro::waitFor(core.read(tokenKey)).value, absent());
+    QVERIFY(QCoro::waitFor(core.read(tokenKey)).ok);
+    QVERIFY(QCoro::waitFor(core.remove(tokenKey)).ok); // deleting what is not there
+
+    QVERIFY(QCoro::waitFor(core.write(tokenKey, QStringLiteral("one"))).ok);
+    QVERIFY(QCoro::waitFor(core.write(QStringLiteral("lv.domains.current"), QStringLiteral("https://a.example/"))).ok);
+    QCOMPARE(QCoro::waitFor(tokens.read(tokenKey)).value, std::optional<QString>(QStringLiteral("one")));
+
+    QVERIFY(QCoro::waitFor(tokens.write(tokenKey, QStringLiteral("two"))).ok);
+    QCOMPARE(QCoro::waitFor(core.read(tokenKey)).value, std::optional<QString>(QStringLiteral("two")));
+
+    QVERIFY(QCoro::waitFor(tokens.remove(tokenKey)).ok);
+    QCOMPARE(QCoro::waitFor(core.read(tokenKey)).value, absent());
+    // Only the one key went.
+    QCOMPARE(QCoro::waitFor(core.read(QStringLiteral("lv.domains.current"))).value,
+             std::optional<QString>(QStringLiteral("https://a.example/")));
+}
+
+void StoresTest::preferencesRefusesKeysQSettingsWouldChange_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("slash") << QStringLiteral("lv/auth");
+    QTest::newRow("backslash") << QStringLiteral("lv\\auth");
+    QTest::newRow("double slash") << QStringLiteral("a//b");
+}
+
+void StoresTest::preferencesRefusesKeysQSettingsWouldChange()
+{
+    QFETCH(QString, key);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+    PreferencesStore store(path);
+
+    const StoreStatus written = QCoro::waitFor(store.write(key, QStringLiteral("v")));
+    QVERIFY(!written.ok);
+    QVERIFY(!written.error.isEmpty());
+    QVERIFY(!QCoro::waitFor(store.read(key)).ok);
+    QVERIFY(!QCoro::waitFor(store.remove(key)).ok);
+    QVERIFY(!QFile::exists(path)); // nothing was written under a changed key
+}
+
+void StoresTest::preferencesPlatformErrors()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+
+    // The file cannot be created: its folder would have to be a regular file.
+    // (Not a read-only folder: tests may run as root.)
+    QFile blocker(dir.filePath(QStringLiteral("blocker")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    PreferencesStore unwritable(dir.filePath(QStringLiteral("blocker/prefs.ini")));
+    const StoreStatus written = QCoro::waitFor(unwritable.write(tokenKey, QStringLiteral("v")));
+    QVERIFY(!written.ok);
+    QVERIFY2(written.error.contains(QStringLiteral("access error")), qPrintable(written.error));
+    QVERIFY(!QCoro::waitFor(unwritable.remove(tokenKey)).ok);
+
+    // A folder where the file should be cannot be read.
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.ini")));
+    PreferencesStore unreadable(dir.filePath(QStringLiteral("folder.ini")));
+    const StoreRead got = QCoro::waitFor(unreadable.read(tokenKey));
+    QVERIFY(!got.ok);
+    QCOMPARE(got.value, absent());
+    QVERIFY2(!got.error.isEmpty(), "a read failure carries its reason");
+
+    // A store whose call failed works again once the cause is gone.
+    QVERIFY(blocker.remove());
+    const StoreStatus retried = QCoro::waitFor(unwritable.write(tokenKey, QStringLiteral("v")));
+    QVERIFY2(retried.ok, qPrintable(retried.error));
+}
+
+// ---- SecureStore --------------------------------------------------------
+
+// The probe (main, below) runs in a process whose session bus does not exist,
+// with its own empty home: the keychain is unusable there.
+void StoresTest::secureStoreWithoutKeychainFailsAndWritesNothingPlain()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.filePath(QStringLiteral("no-bus")));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+
+    const QString secret = QStringLiteral("secret-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QProcess probe;
+    probe.setProcessEnvironment(env);
+    probe.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(probeArg), secret});
+    QVERIFY(probe.waitForFinished(60'000));
+    const QString out = QString::fromUtf8(probe.readAllStandardOutput());
+    QVERIFY2(probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0,
+             qPrintable(out + QString::fromUtf8(probe.readAllStandardError())));
+
+    QVERIFY2(out.contains(QStringLiteral("write: failed ")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("read: failed ")), qPrintable(out)); // not "nothing"
+    QVERIFY2(out.contains(QStringLiteral("delete: failed ")), qPrintable(out));
+
+    // No plain copy anywhere under the probe's home.
+    QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY2(!bytes.contains(secret.toUtf8()) && !bytes.contains(secret.toUtf8().toBase64()),
+                 qPrintable(QStringLiteral("secret found in ") + file.fileName()));
+    }
+}
+
+namespace {
+
+// A private gnome-keyring on the test's session bus, with a throwaway login
+// keyring in a temporary home. Stopped when the fixture goes.
+class KeyringDaemon
+{
+public:
+    ~KeyringDaemon()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(5000))
+                m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    // Empty when the Secret Service is up; otherwise why not.
+    QString start()
+    {
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            return QStringLiteral("no session bus (DBUS_SESSION_BUS_ADDRESS unset); run under dbus-run-session");
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
+        if (daemon.isEmpty())
+            return QStringLiteral("gnome-keyring-daemon is not installed");
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-send")).isEmpty())
+            return QStringLiteral("dbus-send is not installed");
+        if (!m_home.isValid())
+            return QStringLiteral("no temporary folder");
+        if (secretServiceOwned())
+            // Someone's real keyring: leave it alone.
+            return QStringLiteral("a Secret Service already runs on this session bus; the test needs a private bus");
+
+        QDir(m_home.path()).mkpath(QStringLiteral("run"));
+        QFile::setPermissions(m_home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_home.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.filePath(QStringLiteral("run")));
+        m_process.setProcessEnvironment(env);
+        m_process.start(daemon, {QStringLiteral("--foreground"), QStringLiteral("--components=secrets"),
+                                 QStringLiteral("--unlock")});
+        if (!m_process.waitForStarted(5000))
+            return QStringLiteral("gnome-keyring-daemon did not start: ") + m_process.errorString();
+        // An empty password creates no login keyring (it would need a
+        // prompt, and there is no display): use a throwaway one.
+        m_process.write("lv-test-keyring");
+        m_process.closeWriteChannel();
+
+        QDeadlineTimer deadline(10'000);
+        while (!deadline.hasExpired()) {
+            if (m_process.state() == QProcess::NotRunning)
+                return QStringLiteral("gnome-keyring-daemon exited: ")
+                    + QString::fromUtf8(m_process.readAllStandardError()).trimmed();
+            if (secretServiceOwned())
+                return {};
+            QTest::qWait(100);
+        }
+        return QStringLiteral("gnome-keyring-daemon did not claim org.freedesktop.secrets within 10 s");
+    }
+
+private:
+    static bool secretServiceOwned()
+    {
+        QProcess ask;
+        ask.start(QStringLiteral("dbus-send"),
+                  {QStringLiteral("--session"), QStringLiteral("--print-reply"), QStringLiteral("--dest=org.freedesktop.DBus"),
+                   QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+                   QStringLiteral("string:org.freedesktop.secrets")});
+        return ask.waitForFinished(5000) && ask.exitCode() == 0
+            && ask.readAllStandardOutput().contains("boolean true");
+    }
+
+    QTemporaryDir m_home;
+    QProcess m_process;
+};
+
+} // namespace
+
+void StoresTest::secureStoreAgainstSecretService()
+{
+    KeyringDaemon daemon;
+    if (const QString reason = daemon.start(); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
+
+    const QString service = QStringLiteral("LumivorTest-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    SecureStore store(service);
+    SecureStore otherService(service + u"-other");
+
+    StoreRead got = QCoro::waitFor(store.read(tokenKey));
+    QVERIFY2(got.ok, qPrintable(got.error));
+    QCOMPARE(got.value, absent());
+    StoreStatus status = QCoro::waitFor(store.remove(tokenKey));
+    QVERIFY2(status.ok, qPrintable(status.error)); // deleting what is not there
+
+    status = QCoro::waitFor(store.write(tokenKey, tokenPair));
+    QVERIFY2(status.ok, qPrintable(status.error));
+    got = QCoro::waitFor(store.read(tokenKey));
+    QVERIFY2(got.ok, qPrintable(got.error));
+    QCOMPARE(got.value, std::optional<QString>(tokenPair));
+    QCOMPARE(QCoro::waitFor(otherService.read(tokenKey)).value, absent());
+
+    status = QCoro::waitFor(store.write(tokenKey, persian));
+    QVERIFY2(status.ok, qPrintable(status.error));
+    QCOMPARE(QCoro::waitFor(store.read(tokenKey)).value, std::optional<QString>(persian));
+
+    // The token store over the real keychain: the plain copy goes on write.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    PreferencesStore plain(dir.filePath(QStringLiteral("prefs.ini")));
+    QVERIFY(QCoro::waitFor(plain.write(QStringLiteral("lv.auth.user_id"), QStringLiteral("41"))).ok);
+    FallbackStore tokens(store, plain);
+    QCOMPARE(QCoro::waitFor(tokens.read(QStringLiteral("lv.auth.user_id"))).value, std::optional<QString>(QStringLiteral("41")));
+    QVERIFY(QCoro::waitFor(tokens.write(QStringLiteral("lv.auth.user_id"), QStringLiteral("42"))).ok);
+    QCOMPARE(QCoro::waitFor(plain.read(QStringLiteral("lv.auth.user_id"))).value, absent());
+    QCOMPARE(QCoro::waitFor(store.read(QStringLiteral("lv.auth.user_id"))).value, std::optional<QString>(QStringLiteral("42")));
+    QVERIFY(QCoro::waitFor(tokens.remove(QStringLiteral("lv.auth.user_id"))).ok);
+
+    status = QCoro::waitFor(store.remove(tokenKey));
+    QVERIFY2(status.ok, qPrintable(status.error));
+    got = QCoro::waitFor(store.read(tokenKey));
+    QVERIFY2(got.ok, qPrintable(got.error));
+    QCOMPARE(got.value, absent());
+    QCOMPARE(QCoro::waitFor(store.read(QStringLiteral("lv.auth.user_id"))).value, absent());
+}
+
+// The probe: one write, read and delete through SecureStore, each outcome on
+// its own line.
+static int runSecureStoreProbe(const QString &secret)
+{
+    SecureStore store(QStringLiteral("LumivorProbe"));
+    const auto line = [](const char *what, bool ok, const QString &error) {
+        std::printf("%s: %s %s\n", what, ok ? "ok" : "failed", qPrintable(error));
+    };
+    const StoreStatus written = QCoro::waitFor(store.write(tokenKey, secret));
+    line("write", written.ok, written.error);
+    const StoreRead got = QCoro::waitFor(store.read(tokenKey));
+    line("read", got.ok, got.ok ? (got.value ? QStringLiteral("found") : QStringLiteral("nothing")) : got.error);
+    const StoreStatus removed = QCoro::waitFor(store.remove(tokenKey));
+    line("delete", removed.ok, removed.error);
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], probeArg) == 0)
+        return runSecureStoreProbe(QString::fromLocal8Bit(argv[2]));
+    StoresTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_core_stores.moc"

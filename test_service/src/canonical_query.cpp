@@ -1,0 +1,122 @@
+#include "canonical_query.h"
+
+namespace lv::testservice {
+
+namespace {
+
+QByteArray formDecode(QByteArrayView text)
+{
+    QByteArray spaced = text.toByteArray();
+    spaced.replace('+', ' ');
+    // Malformed escapes stay as they are, like the framework leaves them.
+    return QByteArray::fromPercentEncoding(spaced);
+}
+
+QByteArray mangledName(QByteArray name)
+{
+    while (name.startsWith(' '))
+        name.remove(0, 1);
+    name.replace(' ', '_');
+    name.replace('.', '_');
+    return name;
+}
+
+struct ListBuilder
+{
+    QList<QPair<QByteArray, QByteArray>> entries;
+    qint64 nextIndex = 0;
+
+    void set(QByteArray index, const QByteArray &value)
+    {
+        if (index.isEmpty())
+            index = QByteArray::number(nextIndex);
+        bool numeric = false;
+        const qint64 n = index.toLongLong(&numeric);
+        if (numeric && n >= nextIndex)
+            nextIndex = n + 1;
+        for (auto &entry : entries) {
+            if (entry.first == index) {
+                entry.second = value;
+                return;
+            }
+        }
+        entries.append({index, value});
+    }
+};
+
+} // namespace
+
+std::optional<QueryParams> parseQuery(QByteArrayView rawQuery)
+{
+    QMap<QByteArray, QueryValue> scalars;
+    QMap<QByteArray, ListBuilder> lists;
+    for (QByteArrayView pair : QByteArray(rawQuery).split('&')) {
+        const qsizetype eq = pair.indexOf('=');
+        const QByteArray name = formDecode(eq < 0 ? pair : pair.left(eq));
+        const QByteArray value = eq < 0 ? QByteArray() : formDecode(pair.mid(eq + 1));
+
+        const qsizetype open = name.indexOf('[');
+        const qsizetype close = open < 0 ? -1 : name.indexOf(']', open);
+        if (open < 0 || close < 0) {
+            // An unmatched "[" is taken as part of the name, written as "_".
+            QByteArray key = open < 0 ? mangledName(name)
+                                      : mangledName(name.left(open)) + '_' + name.mid(open + 1);
+            if (key.isEmpty())
+                continue;
+            lists.remove(key);
+            scalars[key] = QueryValue{false, value, {}};
+            continue;
+        }
+        const QByteArray key = mangledName(name.left(open));
+        if (key.isEmpty())
+            continue;
+        if (name.mid(close + 1).startsWith('['))
+            return std::nullopt;
+        scalars.remove(key);
+        lists[key].set(name.mid(open + 1, close - open - 1), value);
+    }
+
+    QueryParams params = scalars;
+    for (auto it = lists.cbegin(); it != lists.cend(); ++it) {
+        QueryValue list{true, {}, {}};
+        for (const auto &entry : it->entries)
+            list.items.append(entry.second);
+        params.insert(it.key(), list);
+    }
+    return params;
+}
+
+QByteArray percentEncode(QByteArrayView bytes)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    out.reserve(bytes.size() * 3);
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9')
+            || b == '-' || b == '.' || b == '_' || b == '~') {
+            out.append(c);
+        } else {
+            out.append('%').append(hex[b >> 4]).append(hex[b & 0xF]);
+        }
+    }
+    return out;
+}
+
+QByteArray canonicalQuery(const QueryParams &params)
+{
+    QByteArrayList pairs;
+    for (auto it = params.cbegin(); it != params.cend(); ++it) {
+        if (!it->isList) {
+            pairs.append(percentEncode(it.key()) + '=' + percentEncode(it->text));
+            continue;
+        }
+        for (qsizetype i = 0; i < it->items.size(); ++i) {
+            pairs.append(percentEncode(it.key() + '[' + QByteArray::number(i) + ']') + '='
+                         + percentEncode(it->items.at(i)));
+        }
+    }
+    return pairs.join('&');
+}
+
+} // namespace lv::testservice

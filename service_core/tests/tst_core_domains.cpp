@@ -8,6 +8,7 @@
 
 #include <QCoroSignal>
 #include <QCoroTask>
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -110,6 +111,20 @@ QString doc(qint64 version, const QStringList &bases, OrderedJson expiresAt = {}
     return signer().document(payload(version, bases, expiresAt));
 }
 
+// QCoro resumes a coroutine that awaits a signal through a queued call, so
+// answers and clock wakes take effect once the event loop has run.
+void settle()
+{
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+}
+
+void advance(ManualClock &clock, qint64 ms)
+{
+    clock.advanceMs(ms);
+    settle();
+}
+
 QString isoAt(qint64 ms)
 {
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
@@ -171,6 +186,7 @@ public:
                 call.pending->answered = true;
                 call.pending->result = std::move(result);
                 Q_EMIT call.pending->signal->done();
+                settle();
                 return;
             }
         }
@@ -502,6 +518,7 @@ void TestCoreDomains::refresh_ignoresExpiredMirrorDocument()
     Rig rig({A}, {M1});
     const QString expired = doc(4, {B}, isoAt(rig.clock.nowMs() - 60'000));
     rig.mirrors.immediate.insert(M1, MirrorFetch::ofText(QStringLiteral("\n ") + expired + QStringLiteral(" \n")));
+    rig.mirrors.immediate.insert(S1, MirrorFetch::none());
 
     QVERIFY(!QCoro::waitFor(rig.registry->refresh()));
     QCOMPARE(rig.registry->version(), 0);
@@ -525,13 +542,13 @@ void TestCoreDomains::refresh_staggersMirrors()
     QVERIFY(rig.registry->refreshInFlight());
     QCOMPARE(rig.mirrors.calledUrls(), (QStringList{M1}));
 
-    rig.clock.advanceMs(500);
+    advance(rig.clock, 500);
     rig.mirrors.answer(M1, MirrorFetch::failure(QStringLiteral("refused")));
     QCOMPARE(rig.mirrors.calledUrls(), (QStringList{M1, M2})); // at once, not at 2 s
 
-    rig.clock.advanceMs(1999); // M1's timer would have fired by now; M2's has not
+    advance(rig.clock, 1999); // M1's timer would have fired by now; M2's has not
     QCOMPARE(rig.mirrors.calledUrls(), (QStringList{M1, M2}));
-    rig.clock.advanceMs(1);
+    advance(rig.clock, 1);
     QCOMPARE(rig.mirrors.calledUrls(), (QStringList{M1, M2, M3}));
     QCOMPARE(rig.mirrors.calls.at(1).atMs, t0 + 500);
     QCOMPARE(rig.mirrors.calls.at(2).atMs, t0 + 2500);
@@ -547,7 +564,7 @@ void TestCoreDomains::refresh_staggersMirrors()
 
     // M2's late answer changes nothing; no mirror beyond the list is asked.
     rig.mirrors.answer(M2, MirrorFetch::ofText(doc(3, {D})));
-    rig.clock.advanceMs(10'000);
+    advance(rig.clock, 10'000);
     QCOMPARE(rig.registry->version(), 2);
     QCOMPARE(rig.mirrors.calledUrls(), (QStringList{M1, M2, M3}));
 }
@@ -629,7 +646,7 @@ void TestCoreDomains::refresh_registryGoneWhileFetching()
     rig.mirrors.answer(M1, MirrorFetch::ofText(doc(2, {C})));
     QVERIFY(!QCoro::waitFor(refresh));
     QCOMPARE(rig.store.writes, 0);
-    rig.clock.advanceMs(10'000); // pending stagger timers wake to nothing
+    advance(rig.clock, 10'000); // pending stagger timers wake to nothing
 }
 
 void TestCoreDomains::markHealthy_data()
@@ -650,7 +667,7 @@ void TestCoreDomains::markHealthy()
     QFETCH(int, writes);
 
     // A was in the list before it was replaced; a late health report for it must not count.
-    Rig rig({});
+    Rig rig(QStringList{});
     QVERIFY(QCoro::waitFor(rig.registry->adopt(doc(1, {A, B}))));
     QVERIFY(QCoro::waitFor(rig.registry->adopt(doc(2, {B, C}))));
     QCOMPARE(texts(rig.registry->activeList()), (QStringList{B, C}));

@@ -2,6 +2,7 @@
 #include "api/envelope.h"
 #include "api/failure_text.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>

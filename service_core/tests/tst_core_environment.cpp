@@ -150,6 +150,7 @@ void EnvironmentTest::refusedSettings_data()
     QTest::newRow("missing stage") << "LV_STAGE" << "";
     QTest::newRow("piece that is no URL") << "LV_API_FALLBACKS" << "https://a b";
     QTest::newRow("malformed masked sources") << "LV_CONFIG_SOURCES" << "m1:@@@@:AAAA";
+    QTest::newRow("malformed masked signing key") << "LV_SIGNING_KEY" << "m1:AAAA:A=AA";
 }
 
 void EnvironmentTest::refusedSettings()

@@ -139,17 +139,18 @@ void SigningTest::signatureOverHandWorkedStrings_data()
     QTest::addColumn<QString>("route");
     QTest::addColumn<qint64>("timestamp");
     QTest::addColumn<int>("firstRandomByte");
+    QTest::addColumn<int>("step"); // how the random bytes move on
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("signature");
 
     QTest::newRow("GET without query or body")
-        << QByteArray() << "" << "get" << "/lv-api/v3/home" << qint64(1700000000) << 0
+        << QByteArray() << "" << "get" << "/lv-api/v3/home" << qint64(1700000000) << 0 << 0
         << "GET\n/lv-api/v3/home\n\n1700000000\nAAAAAAAAAAAAAAAAAAAAAAAA\n"
            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"
         << "7c61d404b13aec330f0633c864bf17c00749dd8fe6190abbda3add8be6a33b1d";
     QTest::newRow("POST with query and UTF-8 body")
         << QString("{\"q\":\"سلام\",\"n\":1}").toUtf8() << "ids%5B0%5D=1&ids%5B1%5D=2&page=2&q=a%20b" << "POST"
-        << "/lv-api/v3/comments" << qint64(1700000123) << 26
+        << "/lv-api/v3/comments" << qint64(1700000123) << 26 << 1
         << "POST\n/lv-api/v3/comments\nids%5B0%5D=1&ids%5B1%5D=2&page=2&q=a%20b\n1700000123\n"
            "abcdefghijklmnopqrstuvwx\n7d83135f967394c81694235591abce7e8ce7d10693ba04568997bcb07c867a11"
         << "21126194f94d0549dbc713c325f9f314998f4a07394f0a24cbba7b8e261b8351";
@@ -163,14 +164,15 @@ void SigningTest::signatureOverHandWorkedStrings()
     QFETCH(QString, route);
     QFETCH(qint64, timestamp);
     QFETCH(int, firstRandomByte);
+    QFETCH(int, step);
     QFETCH(QString, text);
     QFETCH(QString, signature);
 
     int next = firstRandomByte;
     RequestSigner signer("7RYt6t6aD2iLoF9jKAKJeWwhq8yMk8yyoPQLznNJbGmDoJlXIQFg8K0wNcvNvCVs",
-                         [&next](unsigned char *buffer, size_t size) {
-                             for (size_t i = 0; i < size; ++i)
-                                 buffer[i] = static_cast<unsigned char>(next++);
+                         [&next, step](unsigned char *buffer, size_t size) {
+                             for (size_t i = 0; i < size; ++i, next += step)
+                                 buffer[i] = static_cast<unsigned char>(next);
                          });
     const RequestSignature s = signer.sign(body, query, method, route, timestamp);
     QCOMPARE(RequestSigner::stringToSign(body, query, method, route, timestamp, s.nonce), text);

@@ -54,8 +54,10 @@ private Q_SLOTS:
     void preferencesSharedFileAndMissingKeys();
     void preferencesRefusesKeysQSettingsWouldChange_data();
     void preferencesRefusesKeysQSettingsWouldChange();
+    void preferencesPlatformErrors_data();
     void preferencesPlatformErrors();
 
+    void secureStoreWithoutKeychainFailsAndWritesNothingPlain_data();
     void secureStoreWithoutKeychainFailsAndWritesNothingPlain();
     void secureStoreAgainstSecretService();
 };
@@ -208,8 +210,8 @@ void StoresTest::preferencesRoundTrip_data()
     QTest::newRow("variant lookalike") << QStringLiteral("k") << QStringLiteral("@Variant(\\0\\0\\0\\x7f)");
     QTest::newRow("bytearray lookalike") << QStringLiteral("k") << QStringLiteral("@ByteArray(abc)");
     QTest::newRow("at sign only") << QStringLiteral("k") << QStringLiteral("@");
-    QTest::newRow("control char before hex digits") << QStringLiteral("k") << QString(QChar(1)) + u"beef";
-    QTest::newRow("NUL inside") << QStringLiteral("k") << QString(u"a") + QChar(0) + u"b";
+    QTest::newRow("control char before hex digits") << QStringLiteral("k") << QString(QChar(1)) + QStringLiteral("beef");
+    QTest::newRow("NUL inside") << QStringLiteral("k") << QStringLiteral("a") + QChar(0) + QStringLiteral("b");
     QTest::newRow("comment and section marks") << QStringLiteral("k") << QStringLiteral("; #x\n[General]\n=");
     QTest::newRow("emoji and BOM") << QStringLiteral("k") << QString::fromUtf8("\xEF\xBB\xBF\xF0\x9F\x8E\xAC x");
     QTest::newRow("number and bool lookalikes") << QStringLiteral("lv.auth.user_id") << QStringLiteral("007");
@@ -232,7 +234,7 @@ void StoresTest::preferencesRoundTrip()
         const StoreStatus status = QCoro::waitFor(writer.write(key, value));
         QVERIFY2(status.ok, qPrintable(status.error));
         // Something else under a neighbouring key must not disturb it.
-        QVERIFY(QCoro::waitFor(writer.write(key + u"_other", QStringLiteral("x"))).ok);
+        QVERIFY(QCoro::waitFor(writer.write(key + QStringLiteral("_other"), QStringLiteral("x"))).ok);
     }
     PreferencesStore reader(path); // a fresh instance, read back from the file
     const StoreRead got = QCoro::waitFor(reader.read(key));
@@ -309,42 +311,103 @@ void StoresTest::preferencesRefusesKeysQSettingsWouldChange()
     QVERIFY(!QFile::exists(path)); // nothing was written under a changed key
 }
 
+void StoresTest::preferencesPlatformErrors_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<bool>("expectOk");
+    QTest::addColumn<QString>("reason");
+
+    // "blocked": the file's folder would have to be a regular file (not a
+    // read-only folder: tests may run as root). Reading or deleting what is
+    // not there is no error.
+    // Each row starts from a fresh file: QSettings reports a malformed file
+    // only to the first instance in the process that parses it.
+    for (const QString &op : {QStringLiteral("read"), QStringLiteral("write"), QStringLiteral("delete")}) {
+        QTest::addRow("file cannot be created, %s", qPrintable(op))
+            << "blocked" << op << (op != QLatin1String("write")) << "access error";
+        QTest::addRow("malformed file, %s", qPrintable(op)) << "malformed" << op << false << "format error";
+        QTest::addRow("folder in the file's place, %s", qPrintable(op))
+            << "folder" << op << false << "access error";
+    }
+}
+
 void StoresTest::preferencesPlatformErrors()
 {
+    QFETCH(QString, setup);
+    QFETCH(QString, op);
+    QFETCH(bool, expectOk);
+    QFETCH(QString, reason);
+
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
+    QString path = dir.filePath(QStringLiteral("prefs.ini"));
+    const QByteArray malformed = "[General\nlv.auth.user_id=7\n";
+    const QString blocker = dir.filePath(QStringLiteral("blocker"));
+    if (setup == QLatin1String("blocked")) {
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        path = blocker + QStringLiteral("/prefs.ini");
+    } else if (setup == QLatin1String("malformed")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(malformed);
+    } else {
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("prefs.ini")));
+    }
+    PreferencesStore store(path);
+    const QString key = QStringLiteral("lv.auth.user_id");
 
-    // The file cannot be created: its folder would have to be a regular file.
-    // (Not a read-only folder: tests may run as root.)
-    QFile blocker(dir.filePath(QStringLiteral("blocker")));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    PreferencesStore unwritable(dir.filePath(QStringLiteral("blocker/prefs.ini")));
-    const StoreStatus written = QCoro::waitFor(unwritable.write(tokenKey, QStringLiteral("v")));
-    QVERIFY(!written.ok);
-    QVERIFY2(written.error.contains(QStringLiteral("access error")), qPrintable(written.error));
-    QVERIFY(!QCoro::waitFor(unwritable.remove(tokenKey)).ok);
+    bool ok = false;
+    QString error;
+    if (op == QLatin1String("read")) {
+        const StoreRead got = QCoro::waitFor(store.read(key));
+        QCOMPARE(got.value, absent());
+        ok = got.ok;
+        error = got.error;
+    } else {
+        const StoreStatus status = QCoro::waitFor(
+            op == QLatin1String("write") ? store.write(key, QStringLiteral("8")) : store.remove(key));
+        ok = status.ok;
+        error = status.error;
+    }
+    QVERIFY2(ok == expectOk, qPrintable(error));
+    if (!expectOk)
+        QVERIFY2(error.contains(reason), qPrintable(error));
 
-    // A folder where the file should be cannot be read.
-    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.ini")));
-    PreferencesStore unreadable(dir.filePath(QStringLiteral("folder.ini")));
-    const StoreRead got = QCoro::waitFor(unreadable.read(tokenKey));
-    QVERIFY(!got.ok);
-    QCOMPARE(got.value, absent());
-    QVERIFY2(!got.error.isEmpty(), "a read failure carries its reason");
-
-    // A store whose call failed works again once the cause is gone.
-    QVERIFY(blocker.remove());
-    const StoreStatus retried = QCoro::waitFor(unwritable.write(tokenKey, QStringLiteral("v")));
-    QVERIFY2(retried.ok, qPrintable(retried.error));
+    if (setup == QLatin1String("malformed")) {
+        // A file that could not be parsed is not rewritten from a partial read.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), malformed);
+    }
+    if (setup == QLatin1String("blocked") && op == QLatin1String("write")) {
+        // The same store works again once the cause is gone.
+        QVERIFY(QFile::remove(blocker));
+        const StoreStatus retried = QCoro::waitFor(store.write(key, QStringLiteral("8")));
+        QVERIFY2(retried.ok, qPrintable(retried.error));
+        QCOMPARE(QCoro::waitFor(store.read(key)).value, std::optional<QString>(QStringLiteral("8")));
+    }
 }
 
 // ---- SecureStore --------------------------------------------------------
 
 // The probe (main, below) runs in a process whose session bus does not exist,
-// with its own empty home: the keychain is unusable there.
+// with its own empty home: the keychain is unusable there. QtKeychain picks
+// its Linux backend by desktop; each has its own plain-file fallback path.
+void StoresTest::secureStoreWithoutKeychainFailsAndWritesNothingPlain_data()
+{
+    QTest::addColumn<QString>("desktop");
+    QTest::addColumn<QString>("kdeVersion");
+    QTest::newRow("Secret Service backend") << "GNOME" << "";
+    QTest::newRow("KWallet backend") << "KDE" << "4";
+}
+
 void StoresTest::secureStoreWithoutKeychainFailsAndWritesNothingPlain()
 {
+    QFETCH(QString, desktop);
+    QFETCH(QString, kdeVersion);
+
     QTemporaryDir home;
     QVERIFY(home.isValid());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -352,6 +415,9 @@ void StoresTest::secureStoreWithoutKeychainFailsAndWritesNothingPlain()
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), desktop);
+    env.insert(QStringLiteral("KDE_SESSION_VERSION"), kdeVersion);
+    env.remove(QStringLiteral("DESKTOP_SESSION"));
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
 
@@ -364,10 +430,6 @@ void StoresTest::secureStoreWithoutKeychainFailsAndWritesNothingPlain()
     QVERIFY2(probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0,
              qPrintable(out + QString::fromUtf8(probe.readAllStandardError())));
 
-    QVERIFY2(out.contains(QStringLiteral("write: failed ")), qPrintable(out));
-    QVERIFY2(out.contains(QStringLiteral("read: failed ")), qPrintable(out)); // not "nothing"
-    QVERIFY2(out.contains(QStringLiteral("delete: failed ")), qPrintable(out));
-
     // No plain copy anywhere under the probe's home.
     QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -377,6 +439,10 @@ void StoresTest::secureStoreWithoutKeychainFailsAndWritesNothingPlain()
         QVERIFY2(!bytes.contains(secret.toUtf8()) && !bytes.contains(secret.toUtf8().toBase64()),
                  qPrintable(QStringLiteral("secret found in ") + file.fileName()));
     }
+
+    QVERIFY2(out.contains(QStringLiteral("delete: failed ")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("write: failed ")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("read: failed ")), qPrintable(out)); // not "nothing"
 }
 
 namespace {
@@ -467,7 +533,7 @@ void StoresTest::secureStoreAgainstSecretService()
 
     const QString service = QStringLiteral("LumivorTest-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     SecureStore store(service);
-    SecureStore otherService(service + u"-other");
+    SecureStore otherService(service + QStringLiteral("-other"));
 
     StoreRead got = QCoro::waitFor(store.read(tokenKey));
     QVERIFY2(got.ok, qPrintable(got.error));
@@ -506,20 +572,21 @@ void StoresTest::secureStoreAgainstSecretService()
     QCOMPARE(QCoro::waitFor(store.read(QStringLiteral("lv.auth.user_id"))).value, absent());
 }
 
-// The probe: one write, read and delete through SecureStore, each outcome on
-// its own line.
+// The probe: a delete, a write and a read through SecureStore, each outcome
+// on its own line. The write comes after the delete so that a plain copy, if
+// one were made, would still be there for the caller to find.
 static int runSecureStoreProbe(const QString &secret)
 {
     SecureStore store(QStringLiteral("LumivorProbe"));
     const auto line = [](const char *what, bool ok, const QString &error) {
         std::printf("%s: %s %s\n", what, ok ? "ok" : "failed", qPrintable(error));
     };
+    const StoreStatus removed = QCoro::waitFor(store.remove(tokenKey));
+    line("delete", removed.ok, removed.error);
     const StoreStatus written = QCoro::waitFor(store.write(tokenKey, secret));
     line("write", written.ok, written.error);
     const StoreRead got = QCoro::waitFor(store.read(tokenKey));
     line("read", got.ok, got.ok ? (got.value ? QStringLiteral("found") : QStringLiteral("nothing")) : got.error);
-    const StoreStatus removed = QCoro::waitFor(store.remove(tokenKey));
-    line("delete", removed.ok, removed.error);
     return 0;
 }
 

@@ -4,12 +4,36 @@ namespace lv::testservice {
 
 namespace {
 
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// "+" is a space and %XX a byte; a "%" without two hex digits stays as it is,
+// like the framework leaves it (Qt's decoder would turn "%zz" into a byte).
 QByteArray formDecode(QByteArrayView text)
 {
-    QByteArray spaced = text.toByteArray();
-    spaced.replace('+', ' ');
-    // Malformed escapes stay as they are, like the framework leaves them.
-    return QByteArray::fromPercentEncoding(spaced);
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (c == '+') {
+            out.append(' ');
+        } else if (c == '%' && i + 2 < text.size() && hexValue(text.at(i + 1)) >= 0
+                   && hexValue(text.at(i + 2)) >= 0) {
+            out.append(char(hexValue(text.at(i + 1)) * 16 + hexValue(text.at(i + 2))));
+            i += 2;
+        } else {
+            out.append(c);
+        }
+    }
+    return out;
 }
 
 QByteArray mangledName(QByteArray name)
@@ -50,7 +74,7 @@ std::optional<QueryParams> parseQuery(QByteArrayView rawQuery)
 {
     QMap<QByteArray, QueryValue> scalars;
     QMap<QByteArray, ListBuilder> lists;
-    for (QByteArrayView pair : QByteArray(rawQuery).split('&')) {
+    for (const QByteArray &pair : rawQuery.toByteArray().split('&')) {
         const qsizetype eq = pair.indexOf('=');
         const QByteArray name = formDecode(eq < 0 ? pair : pair.left(eq));
         const QByteArray value = eq < 0 ? QByteArray() : formDecode(pair.mid(eq + 1));

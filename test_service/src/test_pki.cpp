@@ -29,6 +29,11 @@ extendedKeyUsage = serverAuth
 subjectAltName = IP:127.0.0.1, DNS:localhost
 subjectKeyIdentifier = hash
 authorityKeyIdentifier = keyid
+[untrusted_ext]
+basicConstraints = critical, CA:FALSE
+extendedKeyUsage = serverAuth
+subjectAltName = IP:127.0.0.1, DNS:localhost
+subjectKeyIdentifier = hash
 )";
 
 const QStringList kEcKey = {QStringLiteral("-newkey"), QStringLiteral("ec"),
@@ -150,7 +155,7 @@ bool TestPki::prepare()
             + QStringList{QStringLiteral("-keyout"), QStringLiteral("untrusted.key"),
                           QStringLiteral("-out"), QStringLiteral("untrusted.pem"),
                           QStringLiteral("-subj"), QStringLiteral("/CN=localhost"),
-                          QStringLiteral("-extensions"), QStringLiteral("server_ext")};
+                          QStringLiteral("-extensions"), QStringLiteral("untrusted_ext")};
         if (!make(QStringLiteral("untrusted"), {selfSigned}, &m_untrusted, &m_untrustedKey))
             return false;
     }

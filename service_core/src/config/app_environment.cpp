@@ -81,6 +81,11 @@ std::optional<AppEnvironment> AppEnvironment::fromSettings(const QHash<QString, 
     }
     env.configPublicKey = settings.value(QStringLiteral("LV_CONFIG_PUBLIC_KEY"));
     env.signingKey = settings.value(QStringLiteral("LV_SIGNING_KEY"));
+    // Kept masked until start-up, but a malformed one must fail here already.
+    if (!MaskedSecret::reveal(env.signingKey)) {
+        fail(error, QStringLiteral("LV_SIGNING_KEY: malformed base64 in a masked setting"));
+        return std::nullopt;
+    }
     return env;
 }
 

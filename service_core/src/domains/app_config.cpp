@@ -50,8 +50,7 @@ std::optional<AppConfig> AppConfig::verify(const QString &text, const QString &p
 
     const auto payload = decodeBase64(document->value(QLatin1String("payload")));
     const auto signature = decodeBase64(document->value(QLatin1String("signature")));
-    const auto key = QByteArray::fromBase64Encoding(
-        publicKeyBase64.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    const auto key = decodeBase64(QJsonValue(publicKeyBase64));
     if (!payload || !signature || !key)
         return std::nullopt;
     if (signature->size() != crypto_sign_BYTES || key->size() != crypto_sign_PUBLICKEYBYTES)

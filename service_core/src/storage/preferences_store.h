@@ -7,7 +7,9 @@ namespace lv {
 // Plain preferences: one INI file, keys stored exactly as given (no prefix).
 // Every call opens the file afresh, so several stores on the same file see
 // each other's writes and one failed call does not poison the next (QSettings
-// keeps its first error for the life of the object).
+// keeps its first error for the life of the object). QSettings caches parsed
+// files per process, so a malformed file is reported (and left untouched)
+// only by the first call that parses it; later calls work on what it read.
 class PreferencesStore final : public KeyValueStore
 {
 public:

@@ -195,7 +195,7 @@ void ApiClientTest::baseListRefreshFromMirrors()
     ServiceRig rig({BaseMode::Refuse});
     testservice::TestService *service = &rig.service;
     const int good = service->openBase(BaseMode::Normal);
-    const QUrl mirror = service->addMirror(good);
+    const QUrl mirror = service->addMirror(service->openBase(BaseMode::Normal));
     service->mirrors().setMode(mirror, testservice::MirrorMode::NotFound);
     // The registry asks the mirror added after it was made.
     rig.registry = std::make_unique<DomainRegistry>(
@@ -291,12 +291,13 @@ void ApiClientTest::unauthorizedRefreshesOnceAndResends()
     QCOMPARE(rig.service.refreshCount(), 1);
     QCOMPARE(rig.seen("/me").size(), 4); // each call: refused once, resent once
 
-    // Refused again after the resend: no second refresh, the failure stands.
+    // Refused again after the resend: no second refresh; the failure's LOGIN ends the session.
     rig.service.setAccessTokensExpired(true);
     const auto result = await(rig.api->send<QJsonValue>(ApiRequest::get("/me", {}, true), rawData()));
     QCOMPARE(outcomeOf(result), QString("server:auth_unauthorized"));
     QCOMPARE(rig.service.refreshCount(), 2);
-    QVERIFY(rig.session.state().isSignedIn());
+    QCOMPARE(rig.seen("/me").size(), 6);
+    QVERIFY(!rig.session.state().isSignedIn());
 }
 
 void ApiClientTest::skewedClockCorrectedAndResent()

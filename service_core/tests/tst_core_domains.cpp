@@ -229,6 +229,13 @@ struct Rig
         registry = std::make_unique<DomainRegistry>(store, urls(sources), urls(second), urls(fallbacks),
                                                     signer().publicBase64(), mirrors.fetcher(), clock);
     }
+
+    ~Rig()
+    {
+        // Let cancelled stagger timers sleep out, so no coroutine outlives the clock.
+        registry.reset();
+        advance(clock, 60'000);
+    }
 };
 
 // A canned HTTP/1.1 answer to each connection, keeping what was asked.

@@ -20,7 +20,8 @@ namespace lv::testservice {
 enum class BaseMode {
     Normal,       // HTTPS with the trusted certificate, the REST interface and mirrors
     NonEnvelope,  // HTTPS, an HTML page with the base's status for every request
-    Stall,        // HTTPS, reads the request and never answers
+    Stall,        // HTTPS, reads the request and never answers (for a late answer:
+                  // Normal with TestService::setAnswerDelay)
     StallConnect, // TCP accepted, TLS never spoken
     Refuse,       // nothing listens: connections are refused
     BadCert,      // HTTPS with a self-signed certificate nobody trusts

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 namespace lv::testservice {
 
@@ -94,6 +95,7 @@ bool TestPki::prepare()
     }
     configFile.write(kOpensslConfig);
     configFile.close();
+    const auto removeConfig = qScopeGuard([&config] { QFile::remove(config); });
 
     const QStringList common = {QStringLiteral("-days"), QStringLiteral("3650"),
                                 QStringLiteral("-config"), config};

@@ -11,6 +11,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <sodium.h>
 
 namespace lv::testservice {
@@ -344,9 +346,9 @@ Reply TestService::call(const Endpoint &endpoint, const LoggedRequest &request,
                                   QStringLiteral("LOGIN"));
         userId = *user;
     }
-    const Call call{request, path, pathParams, parseQuery(request.rawQuery).value_or(QueryParams{}),
-                    body, userId};
-    return endpoint.handler(call);
+    const Call context{request, path, pathParams,
+                       parseQuery(request.rawQuery).value_or(QueryParams{}), body, userId};
+    return endpoint.handler(context);
 }
 
 void TestService::route(const QByteArray &method, const QString &path, Handler handler,

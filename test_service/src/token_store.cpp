@@ -37,10 +37,14 @@ TokenPair TokenStore::pairOf(const Grant &grant)
 TokenPair TokenStore::issue(qint64 userId, qint64 accessTtlSeconds, qint64 refreshTtlSeconds,
                             const QDateTime &now)
 {
-    Grant grant{userId,       accessTtlSeconds,
-                refreshTtlSeconds, randomToken(),
-                randomToken(), now.addSecs(accessTtlSeconds),
-                now.addSecs(refreshTtlSeconds)};
+    Grant grant;
+    grant.userId = userId;
+    grant.accessTtl = accessTtlSeconds;
+    grant.refreshTtl = refreshTtlSeconds;
+    grant.access = randomToken();
+    grant.refresh = randomToken();
+    grant.accessUntil = now.addSecs(accessTtlSeconds);
+    grant.refreshUntil = now.addSecs(refreshTtlSeconds);
     m_grants.append(grant);
     return pairOf(grant);
 }

@@ -97,8 +97,7 @@ private Q_SLOTS:
         }
         if (error == QNetworkReply::OperationCanceledError)
             QVERIFY(e.elapsedMs >= kShortTimeoutMs - 50);
-        if (mode == BaseMode::StallConnect)
-            QCOMPARE(m_service->baseStats(base).connections, 1);
+        QCOMPARE(m_service->baseStats(base).connections, mode == BaseMode::Refuse ? 0 : 1);
         if (mode == BaseMode::BadCert) {
             QVERIFY(!e.sslErrors.isEmpty());
             QVERIFY(std::any_of(e.sslErrors.cbegin(), e.sslErrors.cend(), [this](const QSslError &x) {

@@ -70,15 +70,27 @@ ApiClient::~ApiClient()
 QCoro::Task<ApiClient::Raw> ApiClient::sendRaw(ApiRequest request, DataSink sink)
 {
     const QString requestId = secureRandomHex(16);
+    // A query the canonical form refuses is the caller's fault: nothing is sent
+    // and the call is not reported.
+    CanonicalQueryResult query = CanonicalQuery::build(request.query);
+    if (query.error) {
+        qDebug().noquote() << QStringLiteral("Request refused before sending: ") + query.error->toString();
+        Raw refused;
+        refused.meta.requestId = requestId;
+        refused.failure =
+            InvalidResponseFailure{0, QStringLiteral("invalid_request: ") + query.error->toString(), requestId};
+        co_return refused;
+    }
     const QString path = request.path;
     auto alive = m_alive;
-    Raw raw = co_await requestLoop(std::move(request), std::move(sink), requestId);
+    Raw raw = co_await requestLoop(std::move(request), std::move(query.text), std::move(sink), requestId);
     if (*alive && onCall)
         onCall(ApiCall{path, raw.failure ? raw.failure->requestId() : raw.meta.requestId, raw.failure});
     co_return raw;
 }
 
-QCoro::Task<ApiClient::Raw> ApiClient::requestLoop(ApiRequest request, DataSink sink, QString requestId)
+QCoro::Task<ApiClient::Raw> ApiClient::requestLoop(ApiRequest request, QString query, DataSink sink,
+                                                   QString requestId)
 {
     auto alive = m_alive;
     const auto fail = [&requestId](ApiFailure failure) {
@@ -88,13 +100,6 @@ QCoro::Task<ApiClient::Raw> ApiClient::requestLoop(ApiRequest request, DataSink 
         return raw;
     };
 
-    // A query the canonical form refuses is the caller's fault: nothing is sent.
-    const CanonicalQueryResult query = CanonicalQuery::build(request.query);
-    if (query.error) {
-        qDebug().noquote() << QStringLiteral("Request refused before sending: ") + query.error->toString();
-        co_return fail(InvalidResponseFailure{0, QStringLiteral("invalid_request: ") + query.error->toString(),
-                                              requestId});
-    }
     const QByteArray body = bodyBytes(request); // encoded once: digested, signed and sent
 
     std::optional<QUrl> base = m_registry.current();
@@ -114,7 +119,7 @@ QCoro::Task<ApiClient::Raw> ApiClient::requestLoop(ApiRequest request, DataSink 
 
     for (;;) {
         tried.append(*base);
-        const HttpOutcome outcome = co_await transport(*base, request, query.text, body, requestId);
+        const HttpOutcome outcome = co_await transport(*base, request, query, body, requestId);
         if (!*alive)
             co_return fail(ConnectionFailure{ConnectionProblem::unreachable, requestId});
 

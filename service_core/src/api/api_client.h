@@ -71,7 +71,7 @@ private:
     };
 
     QCoro::Task<Raw> sendRaw(ApiRequest request, DataSink sink);
-    QCoro::Task<Raw> requestLoop(ApiRequest request, DataSink sink, QString requestId);
+    QCoro::Task<Raw> requestLoop(ApiRequest request, QString query, DataSink sink, QString requestId);
     QCoro::Task<HttpOutcome> transport(QUrl base, const ApiRequest &request, const QString &query,
                                        const QByteArray &body, const QString &requestId);
     std::optional<QUrl> nextBase(const QUrl &tried) const;

@@ -208,14 +208,16 @@ void DomainRegistry::_startNext(std::shared_ptr<Race> race)
     const QUrl url = race->mirrors.at(race->started++);
     // The timer goes first: a fetch that answers at once starts the next
     // mirror itself and must cancel this timer, not a later one.
-    fireAndForget(_stagger(race, generation), QStringLiteral("Mirror stagger"));
+    fireAndForget(_stagger(race, race->clock, generation), QStringLiteral("Mirror stagger"));
     fireAndForget(_askMirror(race, url), QStringLiteral("Mirror fetch"));
 }
 
-QCoro::Task<> DomainRegistry::_stagger(std::shared_ptr<Race> race, quint64 generation)
+QCoro::Task<> DomainRegistry::_stagger(std::weak_ptr<Race> weakRace, Clock *clock, quint64 generation)
 {
-    co_await race->clock->sleep(staggerMs);
-    if (race->timerGeneration == generation)
+    // A cancelled timer still sleeps out its time; it must not keep the pass alive.
+    co_await clock->sleep(staggerMs);
+    const std::shared_ptr<Race> race = weakRace.lock();
+    if (race && race->timerGeneration == generation)
         _startNext(race);
 }
 

@@ -72,7 +72,7 @@ private:
     QCoro::Task<bool> _refresh(qint64 atLeast);
     QCoro::Task<std::optional<AppConfig>> _fromSources(QList<QUrl> list, qint64 atLeast);
     static void _startNext(std::shared_ptr<Race> race);
-    static QCoro::Task<> _stagger(std::shared_ptr<Race> race, quint64 generation);
+    static QCoro::Task<> _stagger(std::weak_ptr<Race> race, Clock *clock, quint64 generation);
     static QCoro::Task<> _askMirror(std::shared_ptr<Race> race, QUrl url);
     static void _finish(const std::shared_ptr<Race> &race, std::optional<AppConfig> answer);
     static QCoro::Task<std::optional<AppConfig>> _fetchVerified(Fetcher fetcher, QString publicKey,

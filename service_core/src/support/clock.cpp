@@ -43,7 +43,6 @@ void ManualClock::advanceMs(qint64 ms)
         Sleeper due = *next;
         m_sleepers.erase(next);
         m_nowMs = std::max(m_nowMs, due.deadlineMs);
-        // Waking resumes the sleeper at once; it may add new sleepers.
         Q_EMIT due.waker->fired();
     }
     m_nowMs = target;

@@ -42,6 +42,8 @@ Q_SIGNALS:
 };
 
 // Virtual time: sleepers wake, in deadline order, only when the test advances it.
+// QCoro resumes a woken sleeper through the event loop, so a test lets the loop
+// run (QTest::qWait, QTRY_*) after advancing.
 class ManualClock final : public Clock
 {
 public:
@@ -50,7 +52,7 @@ public:
     QCoro::Task<> sleep(qint64 ms) override;
 
     void setMs(qint64 ms) { m_nowMs = ms; }
-    // Moves time forward, waking each sleeper at its own deadline along the way.
+    // Moves time forward and wakes each sleeper whose deadline it passes.
     void advanceMs(qint64 ms);
     void advanceSeconds(qint64 s) { advanceMs(s * 1000); }
     qsizetype sleepers() const { return m_sleepers.size(); }

@@ -8,7 +8,9 @@
 
 namespace lv {
 
+class AccountRepository;
 class ApiClient;
+class ContentRepository;
 class LvCoreServices;
 class ProviderContainer;
 
@@ -55,5 +57,7 @@ private:
 // Must be overridden with the started core services.
 extern const Provider<LvCoreServices> lvCoreProvider;
 extern const Provider<ApiClient> apiClientProvider;
+extern const Provider<ContentRepository> contentRepositoryProvider;
+extern const Provider<AccountRepository> accountRepositoryProvider;
 
 } // namespace lv

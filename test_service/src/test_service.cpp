@@ -1,5 +1,6 @@
 #include "test_service.h"
 
+#include "account_endpoints.h"
 #include "port_listener.h"
 #include "request_signature.h"
 #include "sample_endpoints.h"
@@ -86,6 +87,7 @@ TestService::TestService(const TestPki &pki, TestServiceOptions options, QObject
     });
     route("POST", QStringLiteral("/auth/refresh"), [this](const Call &call) { return refresh(call); });
     addSampleEndpoints(*this);
+    addAccountEndpoints(*this);
 }
 
 TestService::~TestService() = default;

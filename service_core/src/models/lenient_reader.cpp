@@ -1,5 +1,7 @@
 #include "models/lenient_reader.h"
 
+#include "models/strict_reader.h"
+
 #include <cmath>
 
 namespace lv {
@@ -10,7 +12,23 @@ qint64 Lenient::integer(const QJsonValue &value, const QString &what)
         return 0;
     if (!value.isDouble() || !std::isfinite(value.toDouble()))
         throw ParseError(what + QStringLiteral(": expected a number"));
-    return static_cast<qint64>(std::trunc(value.toDouble()));
+    return truncatedInteger(value);
+}
+
+qint64 Lenient::requiredInteger(const QJsonValue &value, const QString &what)
+{
+    if (!value.isDouble() || !std::isfinite(value.toDouble()))
+        throw ParseError(what + QStringLiteral(": expected a number"));
+    return truncatedInteger(value);
+}
+
+QJsonArray Lenient::array(const QJsonValue &value, const QString &what)
+{
+    if (value.isNull() || value.isUndefined())
+        return {};
+    if (!value.isArray())
+        throw ParseError(what + QStringLiteral(": expected a list"));
+    return value.toArray();
 }
 
 std::optional<QDateTime> Lenient::date(const QJsonValue &value)

@@ -19,6 +19,8 @@ namespace lv::Lenient {
 
 // A number truncated toward zero; absent or null gives 0.
 qint64 integer(const QJsonValue &value, const QString &what);
+// A number truncated toward zero that must be there: absent or null fails too.
+qint64 requiredInteger(const QJsonValue &value, const QString &what);
 // An ISO-8601 text (date, optional time, optional zone) as local time; anything else gives nothing.
 std::optional<QDateTime> date(const QJsonValue &value);
 // An object, or an empty object for anything else.
@@ -29,6 +31,9 @@ std::optional<QString> optText(const QJsonValue &value, const QString &what);
 // True only for JSON true / false only for JSON false.
 bool flagOnlyTrue(const QJsonValue &value);
 bool flagUnlessFalse(const QJsonValue &value);
+
+// An array, or an empty one for absent or null; any other value fails.
+QJsonArray array(const QJsonValue &value, const QString &what);
 
 // An array or nothing; entries that are not objects are skipped.
 template<typename M, typename Read>

@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 
 #include <cmath>
+#include <limits>
 
 namespace lv {
 
@@ -74,7 +75,7 @@ std::optional<qint64> StrictReader::optInteger(const char *key) const
         return std::nullopt;
     if (!v.isDouble() || !isFiniteNumber(v.toDouble()))
         fail(key, expected("an integer", v));
-    return static_cast<qint64>(std::trunc(v.toDouble()));
+    return truncatedInteger(v);
 }
 
 std::optional<double> StrictReader::optReal(const char *key) const
@@ -105,6 +106,24 @@ std::optional<bool> StrictReader::optBoolean(const char *key) const
     if (!v.isBool())
         fail(key, expected("a boolean", v));
     return v.toBool();
+}
+
+std::optional<QDateTime> StrictReader::optDateTime(const char *key) const
+{
+    const std::optional<QString> text = optText(key);
+    if (!text)
+        return std::nullopt;
+    const QDateTime moment = QDateTime::fromString(*text, Qt::ISODateWithMs);
+    if (!moment.isValid())
+        fail(key, QStringLiteral("Expected an ISO-8601 date-time, got \"%1\".").arg(*text));
+    return moment;
+}
+
+QDateTime StrictReader::dateTime(const char *key) const
+{
+    if (auto v = optDateTime(key))
+        return *v;
+    fail(key, expected("a string", value(key)));
 }
 
 qint64 StrictReader::integer(const char *key) const
@@ -156,7 +175,7 @@ QList<qint64> StrictReader::integers(const char *key) const
     return mapArray<qint64>(requiredArray(key), key, [this, key](const QJsonValue &e) {
         if (!e.isDouble() || !isFiniteNumber(e.toDouble()))
             fail(key, expected("an integer", e));
-        return static_cast<qint64>(std::trunc(e.toDouble()));
+        return truncatedInteger(e);
     });
 }
 
@@ -169,6 +188,20 @@ QStringList StrictReader::texts(const char *key) const
         out << e.toString();
     }
     return out;
+}
+
+qint64 truncatedInteger(const QJsonValue &number)
+{
+    // The parser keeps integers exactly; toDouble() would round those beyond 2^53.
+    constexpr qint64 notWhole = std::numeric_limits<qint64>::min();
+    if (const qint64 exact = number.toInteger(notWhole); exact != notWhole)
+        return exact;
+    const double whole = std::trunc(number.toDouble());
+    if (whole >= 0x1p63)
+        return std::numeric_limits<qint64>::max();
+    if (whole <= -0x1p63)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(whole);
 }
 
 QJsonObject requireObject(const QJsonValue &data, const char *model)

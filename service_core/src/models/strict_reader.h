@@ -2,6 +2,7 @@
 
 #include "api/parse_error.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -74,6 +75,9 @@ public:
     std::optional<double> optReal(const char *key) const;
     std::optional<QString> optText(const char *key) const;
     std::optional<bool> optBoolean(const char *key) const;
+    // ISO-8601 date-time texts; a text that does not parse fails like a wrong type.
+    QDateTime dateTime(const char *key) const;
+    std::optional<QDateTime> optDateTime(const char *key) const;
 
     // Defaulted: absent or null gives the fallback.
     qint64 integer(const char *key, qint64 fallback) const { return optInteger(key).value_or(fallback); }
@@ -93,6 +97,12 @@ public:
         if (isNothing(key))
             return std::nullopt;
         return M::fromJson(objectValue(key));
+    }
+    // Absent or null gives the model with its defaults.
+    template<typename M>
+    M objectOr(const char *key) const
+    {
+        return isNothing(key) ? M{} : M::fromJson(objectValue(key));
     }
 
     // Arrays whose every element converts; a null element fails too.
@@ -180,5 +190,9 @@ private:
 
 // The data of an answer must be an object for a model's reader.
 QJsonObject requireObject(const QJsonValue &data, const char *model);
+
+// The whole part (toward zero) of a finite JSON number. An integer written without
+// a fraction keeps all its digits; values beyond the 64-bit range saturate.
+qint64 truncatedInteger(const QJsonValue &number);
 
 } // namespace lv

@@ -1,0 +1,50 @@
+#include "core/lv/injector.h"
+
+#include "media_engine.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+
+namespace lv {
+
+QQuickWindow *Injector::window(QQmlApplicationEngine &engine, QString *error)
+{
+    if (s_window)
+        return s_window;
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/Lumivor/main/AppWindow.qml")));
+    QObject *object = component.create();
+    auto *window = qobject_cast<QQuickWindow *>(object);
+    if (!window) {
+        if (error)
+            *error = QStringLiteral("the window could not be created: ") + component.errorString();
+        delete object;
+        return nullptr;
+    }
+    // The application draws its own title bar.
+    window->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint);
+    window->setTitle(QStringLiteral("Lumivor"));
+    window->setMinimumSize(QSize(kMinimumWidth, kMinimumHeight));
+    window->setColor(QColor(0xFF0F0F0F));
+    s_window = window;
+    return window;
+}
+
+bool Injector::init(QQmlApplicationEngine &engine, QString *error)
+{
+    if (!initMediaEngine()) {
+        if (error)
+            *error = QStringLiteral("the media engine could not be initialised");
+        return false;
+    }
+    QQuickWindow *w = window(engine, error);
+    if (!w)
+        return false;
+    // Centred for when it leaves the maximised state.
+    if (QScreen *screen = w->screen())
+        w->setPosition(screen->availableGeometry().center() - QPoint(kMinimumWidth / 2, kMinimumHeight / 2));
+    w->showMaximized();
+    w->requestActivate();
+    return true;
+}
+
+} // namespace lv

@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Lumivor
+
+// No connection or maintenance, with a retry.
+Rectangle {
+    id: card
+    property var splashState
+    width: 400
+    height: column.implicitHeight + 48
+    radius: 20
+    color: "#1E1E1E"
+
+    onVisibleChanged: if (visible && retryButton.visible) retryButton.forceActiveFocus()
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 24
+        spacing: 14
+
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            width: 72
+            height: 72
+            radius: 36
+            color: Qt.rgba(0x4E / 255, 0x60 / 255, 1, 0.18)
+            LvIcon {
+                anchors.centerIn: parent
+                glyph: card.splashState ? card.splashState.noticeGlyph : 0
+                size: 34
+                color: "#4E60FF"
+            }
+        }
+        Label {
+            objectName: "noticeTitle"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: card.splashState ? card.splashState.noticeTitle : ""
+            font.family: "IranYekanBold"
+            font.pixelSize: 20
+        }
+        Label {
+            objectName: "noticeMessage"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            visible: text.length > 0
+            text: card.splashState ? card.splashState.noticeMessage : ""
+            font.family: "IranYekan"
+            color: "#BBBBBB"
+        }
+        Button {
+            id: retryButton
+            objectName: "noticeRetry"
+            Layout.fillWidth: true
+            visible: card.splashState && card.splashState.noticeRetry
+            highlighted: true
+            text: "تلاش دوباره"
+            font.family: "IranYekan"
+            icon.source: LvIcons.source(0xEBA5)
+            onClicked: card.splashState.retry()
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+        }
+    }
+}

@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Lumivor
+import Lumivor.UiKit
+
+// The first screen: the animated logo while the start-up checks run, then the
+// next screen, a notice card or the forced-update card.
+Rectangle {
+    id: splash
+    objectName: "splashScreen"
+    color: "black"
+
+    readonly property var screens: ({
+        MainShell: "qrc:/Lumivor/features/shell/MainShell.qml",
+        CinematicAuthScreen: "qrc:/Lumivor/features/auth/CinematicAuthScreen.qml"
+    })
+
+    SplashState {
+        id: state
+        onProceed: screen => RootNavigator.replaceAll(splash.screens[screen], 600)
+        onInstallerError: text => ToastUtils.showError(text)
+    }
+
+    // The window has no system title bar: a drag anywhere moves it.
+    DragHandler {
+        target: null
+        onActiveChanged: if (active) splash.Window.window.startSystemMove()
+    }
+
+    Loader {
+        id: loadingView
+        anchors.centerIn: parent
+        active: !state.updateShown && !state.hasNotice
+        sourceComponent: LvLogoAnimation {
+            width: Math.max(260, Math.min(420, splash.width * 0.26))
+            onFinished: state.logoFinished()
+        }
+    }
+
+    NoticeCard {
+        anchors.centerIn: parent
+        visible: !state.updateShown && state.hasNotice
+        splashState: state
+    }
+
+    UpdateCard {
+        anchors.centerIn: parent
+        visible: state.updateShown
+        splashState: state
+    }
+
+    Component.onCompleted: state.start()
+}

@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Lumivor
+
+// The forced update: versions, message, and the installer download.
+Rectangle {
+    id: card
+    property var splashState
+    width: 400
+    height: column.implicitHeight + 48
+    radius: 20
+    color: "#1E1E1E"
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        anchors.margins: 24
+        spacing: 14
+
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            width: 72
+            height: 72
+            radius: 36
+            color: Qt.rgba(0x4E / 255, 0x60 / 255, 1, 0.18)
+            LvIcon { anchors.centerIn: parent; glyph: 0xE9D4; size: 34; color: "#4E60FF" }
+        }
+        Label {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: "بروزرسانی جدید اجباری!"
+            font.family: "IranYekanBold"
+            font.pixelSize: 20
+        }
+        Row {
+            objectName: "versionRow"
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 10
+            LayoutMirroring.enabled: false
+            Label { objectName: "currentVersion"; text: "v" + (card.splashState ? card.splashState.currentVersion : "") }
+            Label { text: "→" }
+            Label { objectName: "latestVersion"; text: "v" + (card.splashState ? card.splashState.latestVersion : "") }
+        }
+        Label {
+            objectName: "updateMessage"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: card.splashState ? card.splashState.updateMessage : ""
+            font.family: "IranYekan"
+            color: "#BBBBBB"
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            visible: card.splashState && card.splashState.downloading
+            ProgressBar {
+                Layout.fillWidth: true
+                value: card.splashState ? card.splashState.progress : 0
+            }
+            Label {
+                objectName: "progressText"
+                Layout.alignment: Qt.AlignHCenter
+                text: card.splashState ? card.splashState.progressText : ""
+                font.family: "IranYekan"
+            }
+        }
+        Button {
+            objectName: "downloadButton"
+            Layout.fillWidth: true
+            visible: !(card.splashState && card.splashState.downloading)
+            highlighted: true
+            text: "دانلود و نصب آپدیت"
+            font.family: "IranYekan"
+            icon.source: LvIcons.source(0xEA1E)
+            onClicked: card.splashState.startDownloadAndInstall()
+        }
+        Button {
+            objectName: "checkAgainButton"
+            Layout.alignment: Qt.AlignHCenter
+            visible: !(card.splashState && card.splashState.downloading)
+            flat: true
+            text: "بررسی دوباره"
+            font.family: "IranYekan"
+            onClicked: card.splashState.retry()
+        }
+    }
+}

@@ -1,0 +1,143 @@
+#include "features/splash/splash_state.h"
+
+#include "auth/auth_session.h"
+#include "core/lv/lv.h"
+#include "services/update_installer.h"
+
+#include <QCoroSignal>
+
+namespace lv {
+
+namespace {
+
+// Until the sign-in state holder exists, the core session is the answer.
+QCoro::Task<bool> sessionSignedIn()
+{
+    co_return Lv::isStarted() && Lv::services().session().state().isSignedIn();
+}
+
+} // namespace
+
+SplashState::SplashState(QObject *parent)
+    : QObject(parent), m_cancel(std::make_shared<CancelToken>()), m_checks(StartupService::run),
+      m_signInCheck(sessionSignedIn)
+{
+}
+
+SplashState::~SplashState()
+{
+    // Leaving the splash ends the installer download; a cancelled one shows nothing.
+    m_cancel->cancel();
+}
+
+void SplashState::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    initializeApp(false);
+}
+
+void SplashState::retry()
+{
+    m_notice.reset();
+    m_updateShown = false;
+    notify();
+    initializeApp(true);
+}
+
+void SplashState::logoFinished()
+{
+    if (m_logoFinished)
+        return;
+    m_logoFinished = true;
+    Q_EMIT logoDone();
+}
+
+QString SplashState::updateMessage() const
+{
+    const QVariant message = m_updateInfo.value(QStringLiteral("update_message"));
+    if (message.isValid() && !message.isNull())
+        return message.toString();
+    return QStringLiteral("برای ادامه باید برنامه را بروزرسانی کنید.");
+}
+
+QString SplashState::progressText() const
+{
+    return QString::number(m_progress * 100.0, 'f', 1) + QStringLiteral("% دانلود شده");
+}
+
+QCoro::Task<> SplashState::initializeApp(bool retry)
+{
+    QPointer<SplashState> self(this);
+    const StartupResult result = co_await m_checks(retry);
+    if (!self)
+        co_return;
+
+    switch (result.kind) {
+    case StartupResult::Kind::updateRequired: {
+        m_currentVersion = Lv::isStarted() ? Lv::services().device().appVersion : QString();
+        const QVariant latest = result.updateInfo.value(QStringLiteral("latest_version"));
+        m_latestVersion = latest.isValid() && !latest.isNull() ? latest.toString() : QString();
+        m_updateInfo = result.updateInfo;
+        m_updateShown = true;
+        notify();
+        co_return;
+    }
+    case StartupResult::Kind::maintenance:
+        m_notice = Notice{0xEBDE, QStringLiteral("در حال به‌روزرسانی سرویس"), result.text, true};
+        notify();
+        co_return;
+    case StartupResult::Kind::failed:
+        m_notice = Notice{0xEC84, QStringLiteral("اتصال برقرار نیست"), result.text, true};
+        notify();
+        co_return;
+    case StartupResult::Kind::ready:
+        break;
+    }
+
+    const bool signedIn = co_await m_signInCheck();
+    if (!self)
+        co_return;
+    if (!m_logoFinished)
+        co_await qCoro(this, &SplashState::logoDone);
+    if (!self)
+        co_return;
+    Q_EMIT proceed(signedIn ? QStringLiteral("MainShell") : QStringLiteral("CinematicAuthScreen"));
+}
+
+void SplashState::startDownloadAndInstall()
+{
+    if (m_downloading)
+        return;
+    downloadAndInstall();
+}
+
+QCoro::Task<> SplashState::downloadAndInstall()
+{
+    QPointer<SplashState> self(this);
+    m_downloading = true;
+    m_progress = 0;
+    notify();
+    std::optional<QString> url;
+    const QVariant link = m_updateInfo.value(QStringLiteral("download_url"));
+    if (link.typeId() == QMetaType::QString)
+        url = link.toString();
+    const std::optional<QString> error = co_await UpdateInstaller::install(
+        url,
+        [self](double fraction) {
+            if (self) {
+                self->m_progress = fraction;
+                self->notify();
+            }
+        },
+        m_cancel);
+    if (!self)
+        co_return;
+    m_downloading = false;
+    notify();
+    if (error)
+        Q_EMIT installerError(*error);
+}
+
+} // namespace lv

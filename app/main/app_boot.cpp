@@ -1,0 +1,109 @@
+#include "main/app_boot.h"
+
+#include "core/lv/injector.h"
+#include "core/lv/lv.h"
+#include "services/app_settings_service.h"
+#include "services/global_data_service.h"
+
+#include <QClipboard>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QRegularExpression>
+
+namespace lv {
+
+AppBoot::AppBoot(QQmlApplicationEngine &engine, QObject *parent) : QObject(parent), m_engine(engine) { }
+
+QString AppBoot::missingSettingsMessage(const QStringList &missing)
+{
+    return QStringLiteral("Missing build settings: ") + missing.join(QStringLiteral(", "))
+        + QStringLiteral(". Build with the settings file env/<stage>.<platform>.json of your stage and platform "
+                         "(CMake cache variable LV_ENV_FILE).");
+}
+
+QString AppBoot::summaryOf(const BootError &error)
+{
+    static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
+    QString summary = (error.type + QStringLiteral(": ") + error.message).replace(whiteSpace, QStringLiteral(" "));
+    if (summary.size() > 300)
+        summary = summary.left(300) + QStringLiteral("…");
+    return summary;
+}
+
+QString AppBoot::errorSummary() const
+{
+    return m_error ? summaryOf(*m_error) : QString();
+}
+
+void AppBoot::copySummary() const
+{
+    QGuiApplication::clipboard()->setText(errorSummary());
+}
+
+QCoro::Task<std::optional<BootError>> AppBoot::steps()
+{
+    QString error;
+    const std::optional<AppEnvironment> environment = AppEnvironment::fromDefines(&error);
+    if (!environment)
+        co_return BootError{QStringLiteral("FormatException"), error};
+    if (const QStringList missing = environment->missing(); !missing.isEmpty())
+        co_return BootError{QStringLiteral("StateError"), missingSettingsMessage(missing)};
+
+    CorePlatform platform;
+    platform.appVersion = QStringLiteral(LV_APP_VERSION);
+    const QString startError = co_await Lv::start(*environment, platform);
+    if (!startError.isEmpty())
+        co_return BootError{QStringLiteral("CoreServicesError"), startError};
+
+    GlobalDataService::instance().init();
+    AppSettingsService::instance().init();
+
+    if (!Injector::init(m_engine, &error))
+        co_return BootError{QStringLiteral("WindowError"), error};
+    co_return std::nullopt;
+}
+
+QCoro::Task<> AppBoot::boot()
+{
+    const std::optional<BootError> failure = co_await steps();
+    if (failure) {
+        qDebug().noquote() << QStringLiteral("Startup failed: ") + failure->type + QStringLiteral(": ")
+                                  + failure->message + QStringLiteral("\n") + QStringLiteral("at the boot step");
+        m_error = failure;
+        Q_EMIT changed();
+        showRoot(QStringLiteral("StartupFailureApp.qml"));
+        co_return;
+    }
+    m_error.reset();
+    Q_EMIT changed();
+    showRoot(QStringLiteral("LumivorApp.qml"));
+}
+
+void AppBoot::retry()
+{
+    if (m_busy)
+        return;
+    m_busy = true;
+    Q_EMIT changed();
+    [](AppBoot *self) -> QCoro::Task<> {
+        co_await self->boot();
+        self->m_busy = false;
+        Q_EMIT self->changed();
+    }(this);
+}
+
+void AppBoot::showRoot(const QString &file)
+{
+    QQuickWindow *window = Injector::window(m_engine);
+    if (!window)
+        return;
+    if (!window->isVisible()) {
+        window->showMaximized();
+        window->requestActivate();
+    }
+    QMetaObject::invokeMethod(window, "showRoot", Q_ARG(QVariant, QVariant(file)));
+    Q_EMIT rootChanged(file);
+}
+
+} // namespace lv

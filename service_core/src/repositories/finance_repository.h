@@ -1,0 +1,38 @@
+#pragma once
+
+#include "api/api_result.h"
+#include "models/finance_models.h"
+#include "models/paged.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace lv {
+
+class ApiClient;
+
+// The money endpoints: plans, the user's subscription, the purchase history,
+// starting a purchase, coupons and the state of one purchase. Stateless; every
+// request carries the auth flag and none is retried by the client.
+class FinanceRepository
+{
+public:
+    explicit FinanceRepository(ApiClient &api) : m_api(api) { }
+
+    QCoro::Task<ApiResult<PlansPage>> plans();
+    QCoro::Task<ApiResult<SubscriptionInfo>> subscription();
+    QCoro::Task<ApiResult<Paged<Purchase>>> purchases(int page = 1);
+    // The key makes the start safe to resend to another base.
+    QCoro::Task<ApiResult<PurchaseStart>> purchase(qint64 planId, std::optional<QString> couponCode,
+                                                   QString idempotencyKey);
+    // The code is sent as given; the caller trims it.
+    QCoro::Task<ApiResult<CouponQuote>> validateCoupon(qint64 planId, QString code);
+    QCoro::Task<ApiResult<Purchase>> purchaseStatus(qint64 purchaseId);
+
+private:
+    ApiClient &m_api;
+};
+
+} // namespace lv

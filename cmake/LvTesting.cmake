@@ -1,6 +1,6 @@
 # Every tst_*.cpp in a tests/ folder is one Qt Test executable and one CTest test.
 function(lv_add_tests dir)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;INCLUDES" ${ARGN})
   if(NOT LV_BUILD_TESTS)
     return()
   endif()
@@ -9,7 +9,7 @@ function(lv_add_tests dir)
     get_filename_component(name "${src}" NAME_WE)
     add_executable(${name} "${src}")
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
-    target_include_directories(${name} PRIVATE "${dir}")
+    target_include_directories(${name} PRIVATE "${dir}" ${ARG_INCLUDES})
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
       TIMEOUT 300

@@ -12,6 +12,7 @@
 #include "storage/preferences_store.h"
 #include "support/fire_and_forget.h"
 #include "support/single_flight.h"
+#include "telemetry/telemetry.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -110,7 +111,15 @@ QCoro::Task<CoreStart> LvCoreServices::start(AppEnvironment environment, QString
     if (options.tls)
         core->m_api->setSslConfiguration(*options.tls);
 
-    // 11. Telemetry starts here once it exists.
+    // 11. Telemetry, hooked into the client's call reports. It never records the
+    // secret settings' values.
+    core->m_telemetry =
+        co_await Telemetry::start(*core->m_api, core->m_device, *core->m_preferences, *core->m_clock);
+    QStringList secrets{signingKey};
+    for (const QUrl &source : environment.configSources)
+        secrets.append(source.toString());
+    core->m_telemetry->setSecrets(secrets);
+
     co_return CoreStart{std::move(core), {}};
 }
 

@@ -22,6 +22,7 @@ class DomainRegistry;
 class KeyValueStore;
 class RequestSigner;
 class ServerClock;
+class Telemetry;
 struct CoreStart;
 
 // What the platform gives the core besides the environment; tests replace parts.
@@ -48,6 +49,7 @@ public:
     ApiClient &api() const { return *m_api; }
     KeyValueStore &preferences() const { return *m_preferences; }
     DomainRegistry &registry() const { return *m_registry; }
+    Telemetry &telemetry() const { return *m_telemetry; }
 
 private:
     LvCoreServices() = default;
@@ -63,6 +65,8 @@ private:
     std::unique_ptr<AppEvents> m_events;
     std::unique_ptr<RequestSigner> m_signer;
     std::unique_ptr<ApiClient> m_api;
+    // Declared last: it goes first and takes its hook off the client.
+    std::unique_ptr<Telemetry> m_telemetry;
 };
 
 // The started services, or why they could not start.

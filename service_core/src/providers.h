@@ -10,9 +10,17 @@ namespace lv {
 
 class AccountRepository;
 class ApiClient;
+class AuthRepository;
+class CatalogRepository;
+class CommentsRepository;
 class ContentRepository;
+class DiscoverRepository;
+class FinanceRepository;
 class LvCoreServices;
+class NotificationsRepository;
+class PeopleRepository;
 class ProviderContainer;
+class SystemRepository;
 
 // One entry of the application-wide container: built on first read from other
 // entries, then kept for the container's life.
@@ -57,6 +65,14 @@ private:
 // Must be overridden with the started core services.
 extern const Provider<LvCoreServices> lvCoreProvider;
 extern const Provider<ApiClient> apiClientProvider;
+extern const Provider<CatalogRepository> catalogRepositoryProvider;
+extern const Provider<DiscoverRepository> discoverRepositoryProvider;
+extern const Provider<CommentsRepository> commentsRepositoryProvider;
+extern const Provider<PeopleRepository> peopleRepositoryProvider;
+extern const Provider<NotificationsRepository> notificationsRepositoryProvider;
+extern const Provider<FinanceRepository> financeRepositoryProvider;
+extern const Provider<SystemRepository> systemRepositoryProvider;
+extern const Provider<AuthRepository> authRepositoryProvider;
 extern const Provider<ContentRepository> contentRepositoryProvider;
 extern const Provider<AccountRepository> accountRepositoryProvider;
 

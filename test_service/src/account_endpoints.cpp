@@ -44,6 +44,11 @@ constexpr qint64 kUsernameCooldownDays = 30;
 constexpr qint64 kCodeLifetimeSeconds = 300;
 constexpr qint64 kEasyLoginLifetimeSeconds = 600;
 
+QJsonValue textOrNull(const QString &text)
+{
+    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+}
+
 struct Device
 {
     QString id;
@@ -56,11 +61,11 @@ struct Device
     QJsonObject toJson() const
     {
         return {{QStringLiteral("id"), id},
-                {QStringLiteral("name"), name},
-                {QStringLiteral("model"), model},
-                {QStringLiteral("platform"), platform},
-                {QStringLiteral("os_version"), osVersion},
-                {QStringLiteral("app_version"), appVersion}};
+                {QStringLiteral("name"), textOrNull(name)},
+                {QStringLiteral("model"), textOrNull(model)},
+                {QStringLiteral("platform"), textOrNull(platform)},
+                {QStringLiteral("os_version"), textOrNull(osVersion)},
+                {QStringLiteral("app_version"), textOrNull(appVersion)}};
     }
 };
 
@@ -119,11 +124,6 @@ struct EasyLoginWait
 QString isoOf(qint64 seconds)
 {
     return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(Qt::ISODate);
-}
-
-QJsonValue textOrNull(const QString &text)
-{
-    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
 }
 
 Account sampleAccountOf(qint64 userId)

@@ -1,11 +1,15 @@
 #include "test_service.h"
 
 #include "account_endpoints.h"
+#include "auth_endpoints.h"
+#include "content_endpoints.h"
 #include "port_listener.h"
 #include "request_signature.h"
 #include "sample_endpoints.h"
+#include "system_endpoints.h"
 #include "service_texts.h"
 #include "settings_files.h"
+#include "telemetry_endpoints.h"
 
 #include <QHttpServerRequest>
 #include <QJsonDocument>
@@ -88,6 +92,10 @@ TestService::TestService(const TestPki &pki, TestServiceOptions options, QObject
     route("POST", QStringLiteral("/auth/refresh"), [this](const Call &call) { return refresh(call); });
     addSampleEndpoints(*this);
     addAccountEndpoints(*this);
+    addTelemetryEndpoints(*this);
+    addAuthEndpoints(*this);
+    addSystemEndpoints(*this);
+    addContentEndpoints(*this);
 }
 
 TestService::~TestService() = default;

@@ -30,10 +30,10 @@ QString verifyChannelName(VerifyChannel channel)
 Profile Profile::fromJson(const QJsonObject &object)
 {
     // The user's keys sit at the top level of the profile object.
-    Profile profile{.user = AppUser::fromJson(object)};
+    AppUser user = AppUser::fromJson(object);
     const QJsonObject change = Lenient::map(member(object, "username_change"));
-    profile.canChangeUsername = Lenient::flagUnlessFalse(member(change, "can_change"));
-    profile.nextUsernameChangeAt = Lenient::date(member(change, "next_change_at"));
+    Profile profile{std::move(user), Lenient::flagUnlessFalse(member(change, "can_change")),
+                    Lenient::date(member(change, "next_change_at"))};
     Lenient::integer(member(change, "cooldown_days"), QStringLiteral("Profile.username_change.cooldown_days"));
     Lenient::optText(member(object, "birth_date"), QStringLiteral("Profile.birth_date"));
     Lenient::optText(member(object, "bio"), QStringLiteral("Profile.bio"));

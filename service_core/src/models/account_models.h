@@ -31,12 +31,12 @@ struct Profile
 // A profile change request: only the given fields are sent.
 struct ProfileChanges
 {
-    std::optional<QString> displayName;
-    std::optional<QString> username;
-    std::optional<QString> gender;
+    std::optional<QString> displayName = std::nullopt;
+    std::optional<QString> username = std::nullopt;
+    std::optional<QString> gender = std::nullopt;
     // An empty text asks the service to clear the value (sent as null).
-    std::optional<QString> email;
-    std::optional<QString> phone;
+    std::optional<QString> email = std::nullopt;
+    std::optional<QString> phone = std::nullopt;
 
     OrderedJsonObject toJson() const;
     bool isEmpty() const { return toJson().isEmpty(); }

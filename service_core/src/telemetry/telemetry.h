@@ -1,8 +1,8 @@
 #pragma once
 
+#include "models/server_config.h"
 #include "support/ordered_json.h"
 #include "telemetry/telemetry_error.h"
-#include "telemetry/telemetry_settings.h"
 
 #include <QCoroTask>
 #include <QList>

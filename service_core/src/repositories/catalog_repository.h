@@ -1,0 +1,38 @@
+#pragma once
+
+#include "api/api_result.h"
+#include "models/catalog_models.h"
+#include "models/catalog_query.h"
+#include "models/paged.h"
+#include "models/title_card_models.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+namespace lv {
+
+class ApiClient;
+
+// The catalogue: the filtered, sorted, paged titles, the filter panel with its
+// counts, the search by text and the trending search texts. Stateless; no
+// request carries the auth flag.
+class CatalogRepository
+{
+public:
+    static constexpr int kPageSize = 24;
+
+    explicit CatalogRepository(ApiClient &api) : m_api(api) { }
+
+    QCoro::Task<ApiResult<Paged<ContentCard>>> catalog(CatalogQuery query, int page = 1);
+    // The panel for the query's filters only: counts do not depend on the sort.
+    QCoro::Task<ApiResult<CatalogFilters>> filters(CatalogQuery query);
+    // The text is sent unchanged; track marks a search the user committed to.
+    QCoro::Task<ApiResult<SearchResults>> search(QString text, bool track);
+    QCoro::Task<ApiResult<QStringList>> trending();
+
+private:
+    ApiClient &m_api;
+};
+
+} // namespace lv

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "api/api_result.h"
+#include "models/comment_models.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+namespace lv {
+
+class ApiClient;
+
+// The comments of a title: a page with the rating summary, posting, editing,
+// voting and deleting. Stateless; every request carries the auth flag.
+class CommentsRepository
+{
+public:
+    explicit CommentsRepository(ApiClient &api) : m_api(api) { }
+
+    // sort: the page's order word ("newest", "top").
+    QCoro::Task<ApiResult<CommentsPage>> list(qint64 contentId, int page, QString sort);
+    // A reply carries the parent's id and no rating.
+    QCoro::Task<ApiResult<CommentPosted>> post(qint64 contentId, QString content, bool isSpoiler,
+                                               std::optional<qint64> parentId = std::nullopt,
+                                               std::optional<qint64> rating = std::nullopt);
+    QCoro::Task<ApiResult<CommentPosted>> edit(qint64 commentId, QString content, bool isSpoiler,
+                                               std::optional<qint64> rating = std::nullopt);
+    // No vote withdraws the user's vote.
+    QCoro::Task<ApiResult<VoteResult>> vote(qint64 commentId, std::optional<CommentVote> vote);
+    // The service's message; empty when it sent none.
+    QCoro::Task<ApiResult<QString>> remove(qint64 commentId);
+
+private:
+    ApiClient &m_api;
+};
+
+} // namespace lv

@@ -1,0 +1,79 @@
+#include "repositories/discover_repository.h"
+
+#include "api/api_client.h"
+#include "repositories/list_readers.h"
+
+namespace lv {
+
+namespace {
+
+QList<HomeWidget> homeRowsOf(const QJsonValue &data)
+{
+    return parseWidgets(_map(data).value(QLatin1String("widgets")));
+}
+
+QList<TopicGroup> topicGroupsOf(const QJsonValue &data)
+{
+    return _list(data, &TopicGroup::fromJson);
+}
+
+// The page without its has-more flag, which the envelope carries.
+TopicPage topicPageOf(const QJsonValue &data)
+{
+    const QJsonObject object = _map(data);
+    const StrictReader r(object, "TopicPage");
+    TopicPage page{r.object<TopicDetail>("topic"), {}, false};
+    page.rows = parseWidgets(r.value("widgets"));
+    return page;
+}
+
+} // namespace
+
+QString DiscoverRepository::encodeComponent(const QString &text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QString out;
+    for (const char ch : text.toUtf8()) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+                          || QByteArrayView("-_.!~*'()").contains(ch);
+        if (kept) {
+            out += QLatin1Char(ch);
+        } else {
+            out += QLatin1Char('%');
+            out += QLatin1Char(hex[c >> 4]);
+            out += QLatin1Char(hex[c & 0xF]);
+        }
+    }
+    return out;
+}
+
+QCoro::Task<ApiResult<Paged<HomeWidget>>> DiscoverRepository::home(int page)
+{
+    ApiRequest r = ApiRequest::get(QStringLiteral("/home"), {{QStringLiteral("page"), page}}, true);
+    ApiClient::Reader<QList<HomeWidget>> reader = &homeRowsOf;
+    co_return _paged(co_await m_api.send<QList<HomeWidget>>(std::move(r), std::move(reader)));
+}
+
+QCoro::Task<ApiResult<QList<TopicGroup>>> DiscoverRepository::topics()
+{
+    ApiRequest r = ApiRequest::get(QStringLiteral("/topics"));
+    ApiClient::Reader<QList<TopicGroup>> reader = &topicGroupsOf;
+    co_return co_await m_api.send<QList<TopicGroup>>(std::move(r), std::move(reader));
+}
+
+QCoro::Task<ApiResult<TopicPage>> DiscoverRepository::topic(QString slug, int page)
+{
+    ApiRequest r =
+        ApiRequest::get(QStringLiteral("/topics/") + encodeComponent(slug), {{QStringLiteral("page"), page}});
+    ApiClient::Reader<TopicPage> reader = &topicPageOf;
+    const ApiResult<TopicPage> result = co_await m_api.send<TopicPage>(std::move(r), std::move(reader));
+    if (const auto *success = result.success()) {
+        TopicPage done = success->data;
+        done.hasMore = success->meta.pagination && success->meta.pagination->hasMore;
+        co_return ApiSuccess<TopicPage>{std::move(done), success->meta};
+    }
+    co_return *result.error();
+}
+
+} // namespace lv

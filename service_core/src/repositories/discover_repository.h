@@ -1,0 +1,36 @@
+#pragma once
+
+#include "api/api_result.h"
+#include "models/feed_models.h"
+#include "models/paged.h"
+#include "models/topic_models.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+namespace lv {
+
+class ApiClient;
+
+// The home feed and the topics: the paged rows of the home tab, the topic
+// groups of the archive tab and one topic page. Stateless.
+class DiscoverRepository
+{
+public:
+    explicit DiscoverRepository(ApiClient &api) : m_api(api) { }
+
+    QCoro::Task<ApiResult<Paged<HomeWidget>>> home(int page);
+    QCoro::Task<ApiResult<QList<TopicGroup>>> topics();
+    // The slug goes into the path as one encoded segment, whatever it holds.
+    QCoro::Task<ApiResult<TopicPage>> topic(QString slug, int page = 1);
+
+    // The slug as one URI component: every byte but letters, digits and
+    // - _ . ! ~ * ' ( ) percent-encoded as UTF-8.
+    static QString encodeComponent(const QString &text);
+
+private:
+    ApiClient &m_api;
+};
+
+} // namespace lv

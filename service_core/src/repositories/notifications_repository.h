@@ -1,0 +1,30 @@
+#pragma once
+
+#include "api/api_result.h"
+#include "models/notification_models.h"
+#include "models/paged.h"
+
+#include <QCoroTask>
+
+namespace lv {
+
+class ApiClient;
+
+// The in-app notifications: the pages, the unread count with the newest id, and
+// marking them seen up to an id. Stateless; every request carries the auth flag.
+class NotificationsRepository
+{
+public:
+    explicit NotificationsRepository(ApiClient &api) : m_api(api) { }
+
+    // The service chooses the page size.
+    QCoro::Task<ApiResult<Paged<AppNotification>>> list(int page);
+    QCoro::Task<ApiResult<UnreadCount>> unreadCount();
+    // Marks every notification up to and including the id as seen; the service's count.
+    QCoro::Task<ApiResult<qint64>> seen(qint64 upToId);
+
+private:
+    ApiClient &m_api;
+};
+
+} // namespace lv

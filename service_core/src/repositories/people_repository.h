@@ -1,0 +1,29 @@
+#pragma once
+
+#include "api/api_result.h"
+#include "models/paged.h"
+#include "models/people_models.h"
+
+#include <QCoroTask>
+
+namespace lv {
+
+class ApiClient;
+
+// The person page: one person's details and the pages of the person's works.
+// Stateless; no request carries the auth flag.
+class PeopleRepository
+{
+public:
+    static constexpr int kCreditsPageSize = 21;
+
+    explicit PeopleRepository(ApiClient &api) : m_api(api) { }
+
+    QCoro::Task<ApiResult<PersonDetail>> person(qint64 personId);
+    QCoro::Task<ApiResult<Paged<PersonCredit>>> credits(qint64 personId, int page);
+
+private:
+    ApiClient &m_api;
+};
+
+} // namespace lv

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "service_types.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+namespace lv::testservice {
+
+class TestService;
+
+// The account rules the sign-in endpoints enforce; GET "/config" publishes them.
+namespace authRules {
+constexpr int displayNameMin = 2;
+constexpr int displayNameMax = 40;
+constexpr int usernameMin = 3;
+constexpr int usernameMax = 20;
+inline QString usernamePattern() { return QStringLiteral("^[a-z][a-z0-9_]*$"); }
+constexpr int passwordMin = 8;
+constexpr int passwordMax = 64;
+constexpr int otpLength = 6;
+constexpr int otpResendAfterSeconds = 60;
+constexpr int easyLoginCodeLength = 6;
+constexpr int maxSessions = 3;
+constexpr int accountDeletionGraceDays = 30;
+} // namespace authRules
+
+// The sample accounts and the values the service "sends".
+namespace sampleAuth {
+// The one-time code of every sign-in and password-reset request.
+inline QString otp() { return QStringLiteral("135790"); }
+// Signs in with "sara", "sara@example.com" or "09120000007"; no other sessions.
+constexpr qint64 saraId = 7;
+inline QString saraPassword() { return QStringLiteral("Sara-1234"); }
+// "reza" / "reza@example.com": at his limit of two, with the sessions below open.
+constexpr qint64 rezaId = 8;
+inline QString rezaPassword() { return QStringLiteral("Reza-5678"); }
+constexpr int rezaMaxSessions = 2;
+constexpr qint64 rezaSessionIds[] = {801, 802};
+// An identifier without an account: a code verification asks to register.
+inline QString newcomerPhone() { return QStringLiteral("09350000099"); }
+constexpr int otpExpiresSeconds = 120;
+constexpr int registrationTicketSeconds = 600;
+constexpr int easyLoginSeconds = 300;
+constexpr int easyLoginPollSeconds = 3;
+} // namespace sampleAuth
+
+// The service's accounts, their open sessions, pending codes and easy-login
+// tickets. It lives as a child of its TestService; authDirectory() finds it.
+class AuthDirectory : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Session
+    {
+        qint64 id = 0;
+        QString type;
+        QString deviceId;
+        QString deviceName;
+        QString model;
+        QString platform;
+        QString osVersion;
+        QString appVersion;
+        QString ip;
+        QString lastSeenJalali;
+        bool online = false;
+    };
+    struct User
+    {
+        qint64 id = 0;
+        QString username;
+        QString displayName;
+        QString email;
+        QString phone;
+        QString gender;
+        QString password;
+        bool emailVerified = false;
+        bool phoneVerified = false;
+        int maxSessions = authRules::maxSessions;
+        QString registeredAt;
+        QList<Session> sessions;
+    };
+
+    explicit AuthDirectory(TestService &service);
+
+    const User *user(qint64 id) const;
+
+    // The token of the next easy-login ticket (for tickets the service would
+    // never mint, such as ones with "/" or "?"); once.
+    void setNextQrToken(const QString &token) { m_nextQrToken = token; }
+    // The approving device's answer for a pending ticket, found by its short code;
+    // the signed-in user's device limit applies as at a password sign-in.
+    Reply approveEasyLogin(const QString &shortCode, qint64 userId,
+                           std::optional<qint64> replaceSessionId = std::nullopt);
+    // Every pending ticket runs out now.
+    void expireEasyLogins();
+
+    Reply login(const Call &call);
+    Reply sendOtp(const Call &call);
+    Reply verifyOtp(const Call &call);
+    Reply registerUser(const Call &call);
+    Reply passwordOtp(const Call &call);
+    Reply passwordVerify(const Call &call);
+    Reply passwordReset(const Call &call);
+    Reply easyLoginStart(const Call &call);
+    Reply easyLoginStatus(const Call &call);
+    Reply logout(const Call &call);
+
+private:
+    struct PendingCode
+    {
+        QString code;
+        QDateTime until;
+    };
+    struct Ticket
+    {
+        QString qrToken;
+        QString shortCode;
+        QDateTime until;
+        QJsonObject device;
+        QString platform;
+        QString appVersion;
+        qint64 approvedBy = 0; // 0 while pending
+    };
+    struct Grant
+    {
+        QString subject; // an identifier or a user id
+        QDateTime until;
+    };
+
+    QDateTime now() const;
+    User *findByIdentifier(const QString &identifier);
+    Reply signIn(User &user, const Call &call, const QJsonObject &device, const QJsonValue &replace);
+    std::optional<Reply> openSession(User &user, const QJsonObject &device, const QString &platform,
+                                     const QString &appVersion, const QJsonValue &replace);
+    QJsonObject authResult(const User &user);
+    Reply otpSent(const QString &identifier, QHash<QString, PendingCode> &codes);
+
+    TestService &m_service;
+    QList<User> m_users;
+    QHash<QString, PendingCode> m_signInCodes;
+    QHash<QString, PendingCode> m_resetCodes;
+    QHash<QString, Grant> m_registrationTickets; // ticket -> identifier
+    QHash<QString, Grant> m_resetTickets;        // ticket -> user id
+    QList<Ticket> m_tickets;
+    std::optional<QString> m_nextQrToken;
+    qint64 m_nextUserId = 100;
+    qint64 m_nextSessionId = 900;
+};
+
+// POST "/auth/login", "/auth/otp", "/auth/otp/verify", "/auth/register",
+// "/auth/password/otp", "/auth/password/verify", "/auth/password/reset",
+// "/auth/easy-login", GET "/auth/easy-login/{token}", POST "/auth/logout"
+// (signed in), over a new directory with the sample accounts. The approval of
+// a ticket ("/auth/easy-login/requests/...") belongs to the account endpoints;
+// AuthDirectory::approveEasyLogin is the service's side of it.
+AuthDirectory *addAuthEndpoints(TestService &service);
+// The directory behind the service's sign-in endpoints (the latest added).
+AuthDirectory *authDirectory(TestService &service);
+
+} // namespace lv::testservice

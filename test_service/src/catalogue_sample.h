@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace lv::testservice {
+
+// The fixed sample catalogue behind the catalogue, search, people, home feed
+// and topic endpoints: 60 titles in several pages, with terms, people and topics.
+
+struct CatalogueTerm
+{
+    qint64 id = 0;
+    QString slug;
+    QString name;
+};
+
+struct CatalogueTitle
+{
+    qint64 id = 0;
+    bool series = false;
+    QString title;
+    QString titleFa;
+    qint64 year = 0;
+    double imdb = 0;
+    bool isFree = false;
+    bool dubbed = false;
+    bool subtitled = false;
+    QStringList genres; // slugs
+    QString country;    // slug
+    qint64 runtimeMinutes = 0;
+    QString ageRating;
+    QString seriesStatus; // series only
+    QString updateReason; // series only: what is new
+};
+
+struct CataloguePerson
+{
+    qint64 id = 0;
+    QString name;
+    QString nameFa;
+    QStringList roles;
+    QString knownFor;
+    QString bioFa;
+    QString bioEn;
+    QString birthJalali;
+    QString deathJalali; // empty while alive
+    qint64 age = 0;      // 0: not known
+    QString placeOfBirth;
+};
+
+struct CatalogueCredit
+{
+    const CatalogueTitle *title = nullptr;
+    QStringList roles;
+};
+
+struct CatalogueTopic
+{
+    qint64 id = 0;
+    QString slug; // as the service stores it; one is itself percent-encoded text
+    QString title;
+    QString description;
+    QString group; // slug of its group; empty for a group itself
+    // Which titles the topic lists: those with this genre or country slug.
+    QString genre;
+    QString country;
+};
+
+namespace catalogue {
+
+constexpr qint64 firstTitleId = 1001;
+constexpr int titleCount = 60;
+constexpr qint64 busyPerson = 5002; // credits over three pages of 21
+constexpr qint64 missingPerson = 5999;
+
+const QList<CatalogueTitle> &titles();
+const CatalogueTitle *title(qint64 id);
+const QList<CatalogueTerm> &genres();
+const QList<CatalogueTerm> &countries();
+const CatalogueTerm *genre(const QString &slug);
+const CatalogueTerm *country(const QString &slug);
+
+const QList<CataloguePerson> &people();
+const CataloguePerson *person(qint64 id);
+// The person's works, newest first.
+QList<CatalogueCredit> credits(qint64 personId);
+
+// Groups first in each group's order, then their children.
+const QList<CatalogueTopic> &topics();
+const CatalogueTopic *topic(const QString &slug);
+QList<const CatalogueTitle *> titlesOf(const CatalogueTopic &topic);
+
+// The answer shapes.
+QJsonObject cardJson(const CatalogueTitle &title);
+QJsonObject termJson(const CatalogueTerm &term);
+QJsonObject personCardJson(const CataloguePerson &person);
+QJsonObject topicCardJson(const CatalogueTopic &topic);
+QJsonObject archiveJson(const QString &scope, const QString &title, const QString &sort = {},
+                        const QString &order = {}, bool freeOnly = false);
+
+} // namespace catalogue
+
+} // namespace lv::testservice

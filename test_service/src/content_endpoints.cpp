@@ -1,0 +1,761 @@
+#include "content_endpoints.h"
+
+#include "service_texts.h"
+#include "test_service.h"
+
+#include <QJsonArray>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <memory>
+
+namespace lv::testservice {
+
+namespace {
+
+QString notFoundText() { return QStringLiteral("عنوان مورد نظر پیدا نشد."); }
+QString addedText() { return QStringLiteral("به لیست تماشا اضافه شد."); }
+QString removedText() { return QStringLiteral("از لیست تماشا حذف شد."); }
+
+constexpr char kMedia[] = "https://media.lv.test";
+
+struct SampleEpisode
+{
+    qint64 number = 0;
+    QString title;
+    qint64 durationSeconds = 0;
+};
+
+struct SampleSeason
+{
+    qint64 number = 0;
+    QString title;
+    QList<SampleEpisode> episodes;
+};
+
+struct SampleTerm
+{
+    qint64 id;
+    const char *name;
+    const char *slug;
+};
+
+const SampleTerm kGenres[] = {{1, "درام", "drama"}, {2, "علمی تخیلی", "sci-fi"}, {3, "جنایی", "crime"},
+                              {4, "کمدی", "comedy"}};
+const SampleTerm kCountries[] = {{10, "ایران", "iran"}, {11, "فرانسه", "france"}};
+const SampleTerm kLanguages[] = {{20, "فارسی", "persian"}, {21, "انگلیسی", "english"}};
+
+struct SampleTitle
+{
+    qint64 id = 0;
+    bool series = false;
+    QString title;
+    QString titleFa;
+    qint64 year = 0;
+    qint64 runtimeMinutes = 0;
+    QString ageRating;
+    bool isFree = false;
+    QStringList versions; // "dubbed", "subtitled", "original"
+    QStringList qualities;
+    bool downloadable = true;
+    double imdb = 0;
+    QList<int> genres; // indexes into kGenres
+    QString status;    // series only
+    QList<SampleSeason> seasons;
+
+    bool has(const char *version) const { return versions.contains(QLatin1String(version)); }
+    const SampleEpisode *episode(qint64 season, qint64 number) const
+    {
+        for (const SampleSeason &s : seasons)
+            if (s.number == season)
+                for (const SampleEpisode &e : s.episodes)
+                    if (e.number == number)
+                        return &e;
+        return nullptr;
+    }
+    // The episode after (season, number), crossing into the next season.
+    std::optional<std::pair<qint64, SampleEpisode>> after(qint64 season, qint64 number) const
+    {
+        bool found = false;
+        for (const SampleSeason &s : seasons)
+            for (const SampleEpisode &e : s.episodes) {
+                if (found)
+                    return std::pair{s.number, e};
+                found = s.number == season && e.number == number;
+            }
+        return std::nullopt;
+    }
+};
+
+QList<SampleTitle> makeCatalogue()
+{
+    QList<SampleTitle> titles;
+    SampleTitle film;
+    film.id = sampleTitles::film;
+    film.title = QStringLiteral("The Silent Harbor");
+    film.titleFa = QStringLiteral("بندر خاموش");
+    film.year = 2021;
+    film.runtimeMinutes = 128;
+    film.ageRating = QStringLiteral("PG-13");
+    film.versions = {QStringLiteral("dubbed"), QStringLiteral("subtitled"), QStringLiteral("original")};
+    film.qualities = {QStringLiteral("1080p"), QStringLiteral("720p"), QStringLiteral("480p")};
+    film.imdb = 7.8;
+    film.genres = {0, 2};
+    titles << film;
+
+    SampleTitle free;
+    free.id = sampleTitles::freeFilm;
+    free.title = QStringLiteral("Paper Moon Road");
+    free.titleFa = QStringLiteral("جاده ماه کاغذی");
+    free.year = 2019;
+    free.runtimeMinutes = 97;
+    free.ageRating = QStringLiteral("G");
+    free.isFree = true;
+    free.versions = {QStringLiteral("subtitled")};
+    free.qualities = {QStringLiteral("HD 720")};
+    free.downloadable = false;
+    free.imdb = 6.4;
+    free.genres = {3};
+    titles << free;
+
+    SampleTitle series;
+    series.id = sampleTitles::series;
+    series.series = true;
+    series.title = QStringLiteral("Glass Mountain");
+    series.titleFa = QStringLiteral("کوهستان شیشه");
+    series.year = 2022;
+    series.runtimeMinutes = 52;
+    series.ageRating = QStringLiteral("TV-14");
+    series.versions = {QStringLiteral("dubbed"), QStringLiteral("subtitled")};
+    series.qualities = {QStringLiteral("1080p"), QStringLiteral("720p")};
+    series.imdb = 8.3;
+    series.genres = {0, 1};
+    series.status = QStringLiteral("renewed");
+    series.seasons = {
+        {1, QStringLiteral("فصل اول"),
+         {{1, QStringLiteral("آغاز"), 3120}, {2, QStringLiteral("گذرگاه"), 3000}, {3, QStringLiteral("طوفان"), 3300}}},
+        {2, QStringLiteral("فصل دوم"),
+         {{1, QStringLiteral("بازگشت"), 3180}, {2, QStringLiteral("قله"), 2940}, {3, QStringLiteral("پایان راه"), 3420}}},
+    };
+    titles << series;
+
+    SampleTitle ended;
+    ended.id = sampleTitles::endedSeries;
+    ended.series = true;
+    ended.title = QStringLiteral("Salt River");
+    ended.titleFa = QStringLiteral("رود نمک");
+    ended.year = 2016;
+    ended.runtimeMinutes = 44;
+    ended.ageRating = QStringLiteral("TV-MA");
+    ended.versions = {QStringLiteral("original")};
+    ended.qualities = {QStringLiteral("720p")};
+    ended.imdb = 7.1;
+    ended.genres = {2};
+    ended.status = QStringLiteral("ended");
+    ended.seasons = {{1, QStringLiteral("فصل اول"), {{1, QStringLiteral("سرچشمه"), 2640}, {2, QStringLiteral("دلتا"), 2700}}}};
+    titles << ended;
+
+    for (int i = 0; i < sampleTitles::fillerCount; ++i) {
+        SampleTitle filler;
+        filler.id = sampleTitles::fillerFirst + i;
+        filler.title = QStringLiteral("Sample Title %1").arg(i + 1);
+        filler.titleFa = QStringLiteral("عنوان نمونه %1").arg(i + 1);
+        filler.year = 2000 + i % 24;
+        filler.runtimeMinutes = 90 + i;
+        filler.ageRating = QStringLiteral("PG");
+        filler.isFree = i % 5 == 0;
+        filler.versions = {QStringLiteral("original")};
+        filler.qualities = {QStringLiteral("720p")};
+        filler.imdb = 5.0 + (i % 40) / 10.0;
+        filler.genres = {i % 4};
+        titles << filler;
+    }
+    return titles;
+}
+
+QString mediaUrl(const SampleTitle &t, const QString &tail)
+{
+    return QStringLiteral("%1/%2/%3").arg(QLatin1String(kMedia)).arg(t.id).arg(tail);
+}
+
+QString slugOf(const SampleTitle &t)
+{
+    return t.title.toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
+}
+
+QJsonObject termJson(const SampleTerm &term)
+{
+    return {{QStringLiteral("id"), term.id},
+            {QStringLiteral("name"), QString::fromUtf8(term.name)},
+            {QStringLiteral("slug"), QString::fromUtf8(term.slug)}};
+}
+
+QJsonObject cardJson(const SampleTitle &t)
+{
+    QJsonObject card{
+        {QStringLiteral("id"), t.id},
+        {QStringLiteral("type"), t.series ? QStringLiteral("series") : QStringLiteral("movie")},
+        {QStringLiteral("title"), t.title},
+        {QStringLiteral("title_fa"), t.titleFa},
+        {QStringLiteral("subtitle"), t.titleFa},
+        {QStringLiteral("year"), t.year},
+        {QStringLiteral("poster_url"), mediaUrl(t, QStringLiteral("poster.jpg"))},
+        {QStringLiteral("ratings"), QJsonObject{{QStringLiteral("imdb"), t.imdb},
+                                                {QStringLiteral("rotten_tomatoes"), qint64(t.imdb * 11)},
+                                                {QStringLiteral("metacritic"), qint64(t.imdb * 9)},
+                                                {QStringLiteral("users"), t.imdb - 0.3}}},
+        {QStringLiteral("is_free"), t.isFree},
+        {QStringLiteral("has_dubbed"), t.has("dubbed")},
+        {QStringLiteral("has_subtitled"), t.has("subtitled")},
+        {QStringLiteral("has_stream"), true},
+    };
+    if (t.series)
+        card.insert(QStringLiteral("series_status"), t.status);
+    return card;
+}
+
+QJsonObject detailJson(const SampleTitle &t)
+{
+    QJsonArray genres;
+    for (const int g : t.genres)
+        genres.append(termJson(kGenres[g]));
+    QJsonObject detail{
+        {QStringLiteral("id"), t.id},
+        {QStringLiteral("type"), t.series ? QStringLiteral("series") : QStringLiteral("movie")},
+        {QStringLiteral("title"), t.title},
+        {QStringLiteral("title_fa"), t.titleFa},
+        {QStringLiteral("share_url"), QStringLiteral("https://lv.test/title/%1").arg(slugOf(t))},
+        {QStringLiteral("imdb_id"), QStringLiteral("tt%1").arg(9000000 + t.id)},
+        {QStringLiteral("year"), t.year},
+        {QStringLiteral("runtime_minutes"), t.runtimeMinutes},
+        {QStringLiteral("age_rating"), t.ageRating},
+        {QStringLiteral("is_free"), t.isFree},
+        {QStringLiteral("has_dubbed"), t.has("dubbed")},
+        {QStringLiteral("has_subtitled"), t.has("subtitled")},
+        {QStringLiteral("has_stream"), true},
+        {QStringLiteral("plot"), QJsonObject{{QStringLiteral("fa"), QStringLiteral("داستان %1.").arg(t.titleFa)},
+                                             {QStringLiteral("en"), QStringLiteral("The story of %1.").arg(t.title)}}},
+        {QStringLiteral("description"), QStringLiteral("<p>%1</p>").arg(t.titleFa)},
+        {QStringLiteral("awards"), QStringLiteral("2 wins & 5 nominations")},
+        {QStringLiteral("budget"), QJsonObject{{QStringLiteral("usd"), 12000000},
+                                               {QStringLiteral("toman"), qint64(600000000000)}}},
+        {QStringLiteral("media"),
+         QJsonObject{{QStringLiteral("poster_url"), mediaUrl(t, QStringLiteral("poster.jpg"))},
+                     {QStringLiteral("background_url"), mediaUrl(t, QStringLiteral("background.jpg"))},
+                     {QStringLiteral("featured_url"), mediaUrl(t, QStringLiteral("featured.jpg"))},
+                     {QStringLiteral("trailer_url"), mediaUrl(t, QStringLiteral("trailer.mp4"))}}},
+        {QStringLiteral("ratings"),
+         QJsonObject{{QStringLiteral("imdb"), t.imdb},
+                     {QStringLiteral("imdb_votes"), 154000},
+                     {QStringLiteral("rotten_tomatoes"), qint64(t.imdb * 11)},
+                     {QStringLiteral("metacritic"), qint64(t.imdb * 9)},
+                     {QStringLiteral("site"), t.imdb + 0.2},
+                     {QStringLiteral("users"), t.imdb - 0.3},
+                     {QStringLiteral("user_votes"), 812},
+                     {QStringLiteral("imdb_top250_rank"), t.imdb >= 8 ? QJsonValue(187) : QJsonValue()}}},
+        {QStringLiteral("taxonomies"),
+         QJsonObject{{QStringLiteral("genres"), genres},
+                     {QStringLiteral("countries"), QJsonArray{termJson(kCountries[t.id % 2])}},
+                     {QStringLiteral("languages"), QJsonArray{termJson(kLanguages[0]), termJson(kLanguages[1])}},
+                     {QStringLiteral("years"), QJsonArray{QJsonObject{{QStringLiteral("id"), 1000 + t.year},
+                                                                      {QStringLiteral("name"), QString::number(t.year)},
+                                                                      {QStringLiteral("slug"), QString::number(t.year)}}}},
+                     {QStringLiteral("categories"), QJsonArray{}}}},
+        {QStringLiteral("update_reasons"),
+         QJsonArray{QJsonObject{{QStringLiteral("title"), QStringLiteral("افزودن زیرنویس")},
+                                {QStringLiteral("date"), QStringLiteral("۱۴۰۲/۰۸/۱۲")},
+                                {QStringLiteral("is_default"), true}}}},
+    };
+    if (t.series) {
+        QJsonArray seasons;
+        for (const SampleSeason &s : t.seasons)
+            seasons.append(QJsonObject{{QStringLiteral("number"), s.number},
+                                       {QStringLiteral("title"), s.title},
+                                       {QStringLiteral("episode_count"), s.episodes.size()}});
+        detail.insert(QStringLiteral("series"),
+                      QJsonObject{{QStringLiteral("status"), t.status},
+                                  {QStringLiteral("network"), QStringLiteral("Channel North")},
+                                  {QStringLiteral("is_finished"), t.status == QLatin1String("ended")},
+                                  {QStringLiteral("schedule_days"), QJsonArray{QStringLiteral("شنبه"), QStringLiteral("چهارشنبه")}},
+                                  {QStringLiteral("seasons"), seasons}});
+    }
+    return detail;
+}
+
+QJsonObject creditsJson(const SampleTitle &t)
+{
+    const auto person = [](qint64 id, const char *name, const char *nameFa, const char *role, QJsonArray roles) {
+        return QJsonObject{{QStringLiteral("id"), id},
+                           {QStringLiteral("name"), QString::fromUtf8(name)},
+                           {QStringLiteral("role"), QString::fromUtf8(role)},
+                           {QStringLiteral("name_fa"), QString::fromUtf8(nameFa)},
+                           {QStringLiteral("image_url"), QStringLiteral("%1/people/%2.jpg").arg(QLatin1String(kMedia)).arg(id)},
+                           {QStringLiteral("roles"), roles}};
+    };
+    const QJsonArray people{
+        person(5001, "Mara Lind", "مارا لیند", "director", {QStringLiteral("director"), QStringLiteral("writer")}),
+        person(5002, "Owen Hale", "اوون هیل", "actor", {QStringLiteral("actor")}),
+        person(5003, "Ines Roca", "اینس روکا", "actor", {QStringLiteral("actor")}),
+    };
+    QJsonArray studios;
+    if (t.has("dubbed"))
+        studios.append(QJsonObject{
+            {QStringLiteral("name"), QStringLiteral("استودیو آوا")},
+            {QStringLiteral("description"), QStringLiteral("دوبله اختصاصی")},
+            {QStringLiteral("cast"),
+             QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("نازنین رحیمی")},
+                                    {QStringLiteral("role"), QStringLiteral("مدیر دوبلاژ")}},
+                        QJsonObject{{QStringLiteral("name"), QStringLiteral("بهرام کاوه")}}}}});
+    return {{QStringLiteral("people"), people}, {QStringLiteral("dub_studios"), studios}};
+}
+
+QJsonObject episodesJson(const SampleTitle &t)
+{
+    QJsonArray numbers;
+    QJsonArray seasons;
+    for (const SampleSeason &s : t.seasons) {
+        numbers.append(s.number);
+        QJsonArray episodes;
+        for (const SampleEpisode &e : s.episodes)
+            episodes.append(QJsonObject{{QStringLiteral("number"), e.number},
+                                        {QStringLiteral("title"), e.title},
+                                        {QStringLiteral("duration_seconds"), e.durationSeconds}});
+        seasons.append(QJsonObject{{QStringLiteral("number"), s.number},
+                                   {QStringLiteral("title"), s.title},
+                                   {QStringLiteral("episodes"), episodes}});
+    }
+    return {{QStringLiteral("season_numbers"), numbers}, {QStringLiteral("seasons"), seasons}};
+}
+
+QString versionLabel(const QString &version)
+{
+    if (version == QLatin1String("dubbed"))
+        return QStringLiteral("دوبله فارسی");
+    if (version == QLatin1String("subtitled"))
+        return QStringLiteral("زیرنویس فارسی");
+    return QStringLiteral("زبان اصلی");
+}
+
+QJsonArray sourcesJson(const SampleTitle &t, const QString &where)
+{
+    QJsonArray sources;
+    for (const QString &version : t.versions) {
+        for (const QString &quality : t.qualities) {
+            QJsonArray subtitles;
+            if (version == QLatin1String("subtitled"))
+                subtitles = {QJsonObject{{QStringLiteral("language"), QStringLiteral("fa")},
+                                         {QStringLiteral("url"), mediaUrl(t, where + QStringLiteral("fa.vtt"))}},
+                             QJsonObject{{QStringLiteral("language"), QStringLiteral("en")},
+                                         {QStringLiteral("url"), mediaUrl(t, where + QStringLiteral("en.vtt"))}}};
+            sources.append(QJsonObject{
+                {QStringLiteral("type"), version},
+                {QStringLiteral("quality"), quality},
+                {QStringLiteral("label"), versionLabel(version)},
+                {QStringLiteral("url"), mediaUrl(t, QStringLiteral("%1%2/%3.m3u8").arg(where, version, quality.simplified().remove(QLatin1Char(' '))))},
+                {QStringLiteral("subtitles"), subtitles}});
+        }
+    }
+    return sources;
+}
+
+QJsonObject streamsJson(const SampleTitle &t)
+{
+    if (!t.series)
+        return {{QStringLiteral("type"), QStringLiteral("movie")}, {QStringLiteral("sources"), sourcesJson(t, {})}};
+    QJsonArray numbers;
+    QJsonArray seasons;
+    for (const SampleSeason &s : t.seasons) {
+        numbers.append(s.number);
+        QJsonArray episodes;
+        for (const SampleEpisode &e : s.episodes)
+            episodes.append(QJsonObject{
+                {QStringLiteral("number"), e.number},
+                {QStringLiteral("title"), e.title},
+                {QStringLiteral("sources"), sourcesJson(t, QStringLiteral("s%1e%2/").arg(s.number).arg(e.number))}});
+        seasons.append(QJsonObject{{QStringLiteral("number"), s.number},
+                                   {QStringLiteral("title"), s.title},
+                                   {QStringLiteral("episodes"), episodes}});
+    }
+    return {{QStringLiteral("type"), QStringLiteral("series")},
+            {QStringLiteral("season_numbers"), numbers},
+            {QStringLiteral("seasons"), seasons}};
+}
+
+QString sizeText(const QString &quality, qint64 minutes)
+{
+    const double perMinute = quality.contains(QLatin1String("1080")) ? 22.0 : quality.contains(QLatin1String("720")) ? 11.0 : 6.0;
+    return QStringLiteral("%1 MB").arg(qRound64(perMinute * minutes));
+}
+
+QJsonObject fileJson(const QString &url, const QString &size)
+{
+    return {{QStringLiteral("url"), url}, {QStringLiteral("size"), size}};
+}
+
+QJsonObject downloadsJson(const SampleTitle &t)
+{
+    if (!t.downloadable)
+        return {{QStringLiteral("type"), t.series ? QStringLiteral("series") : QStringLiteral("movie")},
+                {t.series ? QStringLiteral("seasons") : QStringLiteral("versions"), QJsonArray{}}};
+    const auto qualityJson = [&t](const QString &version, const QString &quality) {
+        QJsonObject q{{QStringLiteral("quality"), quality},
+                      {QStringLiteral("encoder"), QStringLiteral("x265")},
+                      {QStringLiteral("subtitle_kind"), version == QLatin1String("subtitled") ? QJsonValue(QStringLiteral("hardsub")) : QJsonValue()},
+                      {QStringLiteral("description"), QStringLiteral("%1 %2").arg(versionLabel(version), quality)}};
+        return q;
+    };
+    if (!t.series) {
+        QJsonArray versions;
+        for (const QString &version : t.versions) {
+            QJsonArray files;
+            for (const QString &quality : t.qualities) {
+                QJsonObject q = qualityJson(version, quality);
+                q.insert(QStringLiteral("url"), mediaUrl(t, QStringLiteral("dl/%1-%2.mkv").arg(version, quality)));
+                q.insert(QStringLiteral("size"), sizeText(quality, t.runtimeMinutes));
+                if (version == QLatin1String("subtitled"))
+                    q.insert(QStringLiteral("subtitle_url"), mediaUrl(t, QStringLiteral("dl/fa.srt")));
+                files.append(q);
+            }
+            versions.append(QJsonObject{{QStringLiteral("type"), version},
+                                        {QStringLiteral("label"), versionLabel(version)},
+                                        {QStringLiteral("files"), files}});
+        }
+        return {{QStringLiteral("type"), QStringLiteral("movie")}, {QStringLiteral("versions"), versions}};
+    }
+    QJsonArray seasons;
+    for (const SampleSeason &s : t.seasons) {
+        QJsonArray versions;
+        for (const QString &version : t.versions) {
+            QJsonArray packs;
+            for (const QString &quality : t.qualities) {
+                QJsonObject q = qualityJson(version, quality);
+                // The whole season as one pack, and one file per episode.
+                q.insert(QStringLiteral("url"), mediaUrl(t, QStringLiteral("dl/s%1-%2-%3.zip").arg(s.number).arg(version, quality)));
+                q.insert(QStringLiteral("size"), sizeText(quality, t.runtimeMinutes * s.episodes.size()));
+                QJsonArray episodes;
+                for (const SampleEpisode &e : s.episodes) {
+                    QJsonObject file = fileJson(
+                        mediaUrl(t, QStringLiteral("dl/s%1e%2-%3-%4.mkv").arg(s.number).arg(e.number).arg(version, quality)),
+                        sizeText(quality, e.durationSeconds / 60));
+                    file.insert(QStringLiteral("number"), e.number);
+                    episodes.append(file);
+                }
+                q.insert(QStringLiteral("episodes"), episodes);
+                packs.append(q);
+            }
+            versions.append(QJsonObject{{QStringLiteral("type"), version},
+                                        {QStringLiteral("label"), versionLabel(version)},
+                                        {QStringLiteral("packs"), packs}});
+        }
+        seasons.append(QJsonObject{{QStringLiteral("number"), s.number}, {QStringLiteral("versions"), versions}});
+    }
+    return {{QStringLiteral("type"), QStringLiteral("series")}, {QStringLiteral("seasons"), seasons}};
+}
+
+class Catalogue
+{
+public:
+    Catalogue() : m_titles(makeCatalogue()) { }
+
+    const SampleTitle *find(qint64 id) const
+    {
+        for (const SampleTitle &t : m_titles)
+            if (t.id == id)
+                return &t;
+        return nullptr;
+    }
+    const QList<SampleTitle> &titles() const { return m_titles; }
+
+private:
+    QList<SampleTitle> m_titles;
+};
+
+Reply notFound()
+{
+    return Reply::failure(404, QStringLiteral("content_not_found"), notFoundText(), QStringLiteral("NONE"));
+}
+
+Reply invalidParams(const QString &param)
+{
+    return Reply::failure(400, QStringLiteral("lv_api_invalid_params"), texts::badRequest(), QStringLiteral("NONE"),
+                          {{QStringLiteral("param"), param}});
+}
+
+// A path id is plain decimal digits.
+std::optional<qint64> pathId(const Call &call, const QString &name = QStringLiteral("id"))
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
+    const QString text = call.pathParams.value(name);
+    if (!digits.match(text).hasMatch())
+        return std::nullopt;
+    return text.toLongLong();
+}
+
+// A whole JSON number of the body.
+std::optional<qint64> bodyInteger(const Call &call, const QString &key)
+{
+    const QJsonValue v = call.body.value(key);
+    if (!v.isDouble() || v.toDouble() != std::floor(v.toDouble()))
+        return std::nullopt;
+    return v.toInteger(qint64(v.toDouble()));
+}
+
+struct PageArgs
+{
+    qint64 page = 1;
+    qint64 perPage = 20;
+};
+
+PageArgs pageArgs(const Call &call)
+{
+    PageArgs args;
+    args.page = qMax<qint64>(1, call.query.value("page").text.toLongLong());
+    if (call.query.contains("per_page"))
+        args.perPage = qBound(qint64(1), call.query.value("per_page").text.toLongLong(), qint64(50));
+    return args;
+}
+
+Reply pageOf(const QJsonArray &all, const PageArgs &args)
+{
+    QJsonArray items;
+    const qint64 first = (args.page - 1) * args.perPage;
+    for (qint64 i = first; i < all.size() && i < first + args.perPage; ++i)
+        items.append(all.at(i));
+    const qint64 total = all.size();
+    const qint64 pages = (total + args.perPage - 1) / args.perPage;
+    const QJsonObject pagination{{QStringLiteral("page"), args.page},
+                                 {QStringLiteral("per_page"), args.perPage},
+                                 {QStringLiteral("total"), total},
+                                 {QStringLiteral("total_pages"), pages},
+                                 {QStringLiteral("has_more"), args.page < pages}};
+    return Reply::ok(items, {{QStringLiteral("pagination"), pagination}});
+}
+
+QJsonObject progressJson(qint64 position, qint64 duration, std::optional<qint64> season,
+                         std::optional<qint64> episode, const QString &episodeTitle, bool isNext)
+{
+    const qint64 percent = duration > 0 ? position * 100 / duration : 0;
+    QJsonObject o{{QStringLiteral("position_seconds"), position},
+                  {QStringLiteral("duration_seconds"), duration},
+                  {QStringLiteral("progress_percent"), percent},
+                  {QStringLiteral("completed"), duration > 0 && position * 100 >= duration * 95},
+                  {QStringLiteral("is_next_episode"), isNext}};
+    if (season)
+        o.insert(QStringLiteral("season"), *season);
+    if (episode)
+        o.insert(QStringLiteral("episode"), *episode);
+    if (!episodeTitle.isEmpty())
+        o.insert(QStringLiteral("episode_title"), episodeTitle);
+    return o;
+}
+
+QJsonObject progressJson(const SampleTitle &t, const ContentState::Progress &p)
+{
+    const SampleEpisode *e = p.season && p.episode ? t.episode(*p.season, *p.episode) : nullptr;
+    return progressJson(p.positionSeconds, p.durationSeconds, p.season, p.episode, e ? e->title : QString(), false);
+}
+
+// Where to resume a title: its newest point, or the following episode once an
+// episode is watched to the end; none for a film watched to the end.
+std::optional<QJsonObject> resumeOf(const SampleTitle &t, const QList<ContentState::Progress> &saved)
+{
+    for (const ContentState::Progress &p : saved) {
+        if (p.contentId != t.id)
+            continue;
+        const QJsonObject point = progressJson(t, p);
+        if (!point.value(QStringLiteral("completed")).toBool())
+            return point;
+        if (!t.series || !p.season || !p.episode)
+            return std::nullopt;
+        const auto next = t.after(*p.season, *p.episode);
+        if (!next)
+            return std::nullopt;
+        return progressJson(0, next->second.durationSeconds, next->first, next->second.number, next->second.title,
+                            true);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void ContentState::saveProgress(qint64 userId, const Progress &progress)
+{
+    QList<Progress> &saved = m_progress[userId];
+    saved.removeIf([&progress](const Progress &p) {
+        return p.contentId == progress.contentId && p.season == progress.season && p.episode == progress.episode;
+    });
+    saved.prepend(progress);
+}
+
+void ContentState::dismissProgress(qint64 userId, qint64 contentId)
+{
+    m_progress[userId].removeIf([contentId](const Progress &p) { return p.contentId == contentId; });
+}
+
+ContentState &contentState(TestService &service)
+{
+    auto *state = service.findChild<ContentState *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!state)
+        qFatal("the content endpoints are not installed");
+    return *state;
+}
+
+void addContentEndpoints(TestService &service)
+{
+    const auto catalogue = std::make_shared<const Catalogue>();
+    ContentState *state = new ContentState(&service);
+
+    // A public route that answers the JSON that `answer` makes of the title.
+    const auto titleRoute = [&service, catalogue](const QString &path, QJsonObject (*answer)(const SampleTitle &),
+                                                   Access access) {
+        service.route("GET", path, [catalogue, answer](const Call &call) {
+            const auto id = pathId(call);
+            const SampleTitle *t = id ? catalogue->find(*id) : nullptr;
+            return t ? Reply::ok(answer(*t)) : notFound();
+        }, access);
+    };
+    titleRoute(QStringLiteral("/content/{id}"), detailJson, Access::Public);
+    titleRoute(QStringLiteral("/content/{id}/credits"), creditsJson, Access::Public);
+    titleRoute(QStringLiteral("/content/{id}/episodes"), episodesJson, Access::Public);
+    titleRoute(QStringLiteral("/content/{id}/streams"), streamsJson, Access::SignedIn);
+    titleRoute(QStringLiteral("/content/{id}/downloads"), downloadsJson, Access::SignedIn);
+
+    service.route("GET", QStringLiteral("/content/{id}/related"), [catalogue](const Call &call) {
+        const auto id = pathId(call);
+        const SampleTitle *t = id ? catalogue->find(*id) : nullptr;
+        if (!t)
+            return notFound();
+        QJsonArray titles;
+        QJsonArray collected;
+        for (const SampleTitle &other : catalogue->titles()) {
+            if (other.id == t->id)
+                continue;
+            if (titles.size() < 6 && other.genres.value(0) == t->genres.value(0))
+                titles.append(cardJson(other));
+            else if (collected.size() < 4)
+                collected.append(cardJson(other));
+        }
+        const QJsonArray collections{QJsonObject{
+            {QStringLiteral("id"), 77},
+            {QStringLiteral("title"), QStringLiteral("برگزیده منتقدان")},
+            {QStringLiteral("image_url"), QStringLiteral("%1/collections/77.jpg").arg(QLatin1String(kMedia))},
+            {QStringLiteral("item_count"), collected.size()},
+            {QStringLiteral("items"), collected}}};
+        return Reply::ok(QJsonObject{{QStringLiteral("titles"), titles}, {QStringLiteral("collections"), collections}});
+    });
+
+    service.route("GET", QStringLiteral("/content/{id}/me"), [catalogue, state](const Call &call) {
+        const auto id = pathId(call);
+        const SampleTitle *t = id ? catalogue->find(*id) : nullptr;
+        if (!t)
+            return notFound();
+        const QList<ContentState::Progress> saved = state->progress(call.userId);
+        QJsonArray episodes;
+        if (t->series)
+            for (const ContentState::Progress &p : saved)
+                if (p.contentId == t->id && p.season && p.episode)
+                    episodes.append(progressJson(*t, p));
+        const auto resume = resumeOf(*t, saved);
+        return Reply::ok(QJsonObject{{QStringLiteral("in_watchlist"), state->watchlist(call.userId).contains(t->id)},
+                                     {QStringLiteral("my_rating"), QJsonValue()},
+                                     {QStringLiteral("resume"), resume ? QJsonValue(*resume) : QJsonValue()},
+                                     {QStringLiteral("episodes"), episodes}});
+    }, Access::SignedIn);
+
+    service.route("PUT", QStringLiteral("/content/{id}/progress"), [catalogue, state](const Call &call) {
+        const auto id = pathId(call);
+        const SampleTitle *t = id ? catalogue->find(*id) : nullptr;
+        if (!t)
+            return notFound();
+        ContentState::Progress p;
+        p.contentId = t->id;
+        const auto position = bodyInteger(call, QStringLiteral("position_seconds"));
+        const auto duration = bodyInteger(call, QStringLiteral("duration_seconds"));
+        if (!position || *position < 0)
+            return invalidParams(QStringLiteral("position_seconds"));
+        if (!duration || *duration <= 0)
+            return invalidParams(QStringLiteral("duration_seconds"));
+        p.positionSeconds = qMin(*position, *duration);
+        p.durationSeconds = *duration;
+        if (t->series) {
+            // An episode's point names the episode.
+            p.season = bodyInteger(call, QStringLiteral("season"));
+            p.episode = bodyInteger(call, QStringLiteral("episode"));
+            if (!p.season || !p.episode || !t->episode(*p.season, *p.episode))
+                return invalidParams(p.season ? QStringLiteral("episode") : QStringLiteral("season"));
+        }
+        state->saveProgress(call.userId, p);
+        return Reply::ok(QJsonObject{{QStringLiteral("saved"), true}, {QStringLiteral("progress"), progressJson(*t, p)}});
+    }, Access::SignedIn);
+
+    service.route("DELETE", QStringLiteral("/content/{id}/progress"), [catalogue, state](const Call &call) {
+        const auto id = pathId(call);
+        const SampleTitle *t = id ? catalogue->find(*id) : nullptr;
+        if (!t)
+            return notFound();
+        state->dismissProgress(call.userId, t->id);
+        return Reply::ok(QJsonObject{{QStringLiteral("dismissed"), true}});
+    }, Access::SignedIn);
+
+    service.route("GET", QStringLiteral("/me/watchlist"), [catalogue, state](const Call &call) {
+        QJsonArray cards;
+        for (const qint64 id : state->watchlist(call.userId))
+            if (const SampleTitle *t = catalogue->find(id))
+                cards.append(cardJson(*t));
+        return pageOf(cards, pageArgs(call));
+    }, Access::SignedIn);
+
+    service.route("GET", QStringLiteral("/me/watchlist/ids"), [state](const Call &call) {
+        QJsonArray ids;
+        for (const qint64 id : state->watchlist(call.userId))
+            ids.append(id);
+        return Reply::ok(QJsonObject{{QStringLiteral("ids"), ids}});
+    }, Access::SignedIn);
+
+    service.route("POST", QStringLiteral("/me/watchlist"), [catalogue, state](const Call &call) {
+        const auto id = bodyInteger(call, QStringLiteral("content_id"));
+        if (!id)
+            return invalidParams(QStringLiteral("content_id"));
+        if (!catalogue->find(*id))
+            return notFound();
+        QList<qint64> ids = state->watchlist(call.userId);
+        if (!ids.contains(*id))
+            ids.prepend(*id);
+        state->setWatchlist(call.userId, ids);
+        return Reply::ok(QJsonObject{{QStringLiteral("message"), addedText()},
+                                     {QStringLiteral("in_watchlist"), true},
+                                     {QStringLiteral("count"), ids.size()}});
+    }, Access::SignedIn);
+
+    service.route("DELETE", QStringLiteral("/me/watchlist/{id}"), [catalogue, state](const Call &call) {
+        const auto id = pathId(call);
+        if (!id || !catalogue->find(*id))
+            return notFound();
+        QList<qint64> ids = state->watchlist(call.userId);
+        ids.removeAll(*id);
+        state->setWatchlist(call.userId, ids);
+        return Reply::ok(QJsonObject{{QStringLiteral("message"), removedText()},
+                                     {QStringLiteral("in_watchlist"), false},
+                                     {QStringLiteral("count"), ids.size()}});
+    }, Access::SignedIn);
+
+    service.route("GET", QStringLiteral("/me/history"), [catalogue, state](const Call &call) {
+        if (call.query.contains("state") && call.query.value("state").text != "in_progress")
+            return invalidParams(QStringLiteral("state"));
+        const QList<ContentState::Progress> saved = state->progress(call.userId);
+        QJsonArray items;
+        QList<qint64> seen;
+        for (const ContentState::Progress &p : saved) {
+            if (seen.contains(p.contentId))
+                continue;
+            seen << p.contentId;
+            const SampleTitle *t = catalogue->find(p.contentId);
+            const auto resume = t ? resumeOf(*t, saved) : std::nullopt;
+            if (resume)
+                items.append(QJsonObject{{QStringLiteral("content"), cardJson(*t)}, {QStringLiteral("resume"), *resume}});
+        }
+        return pageOf(items, pageArgs(call));
+    }, Access::SignedIn);
+}
+
+} // namespace lv::testservice

@@ -244,7 +244,7 @@ void SystemTest::configReads()
 
     const auto result = await(repository.config());
     if (named.isEmpty()) {
-        QVERIFY2(result.isSuccess(), qPrintable(reasonOf(*result.failure())));
+        QCOMPARE(result.isSuccess() ? QString() : reasonOf(*result.failure()), QString());
         QCOMPARE(summary(result.success()->data), expected);
         return;
     }

@@ -699,8 +699,9 @@ void TelemetryTest::uploadOnTheWire()
     t.configure(std::nullopt);
     QVERIFY(fx.settled());
 
-    QCOMPARE(fx.rig.seen("/telemetry").size(), 1);
-    const auto &seen = fx.rig.seen("/telemetry").first();
+    const auto uploads = fx.rig.seen("/telemetry");
+    QCOMPARE(uploads.size(), 1);
+    const auto &seen = uploads.first();
     QCOMPARE(seen.method, QByteArray("POST"));
     QCOMPARE(seen.header("Authorization"), "Bearer " + issued.accessToken.toUtf8());
     QCOMPARE(fx.rig.device.toReportJson().toJson(), QByteArray(R"({"os_version":"windows"})"));

@@ -93,4 +93,24 @@ Reply notFound(const char *code, const QString &message)
     return Reply::failure(404, QLatin1String(code), message, QStringLiteral("NOT_FOUND"));
 }
 
+Reply fixInput(int status, const char *code, const QString &message)
+{
+    return Reply::failure(status, QLatin1String(code), message, QStringLiteral("FIX_INPUT"));
+}
+
+void BearerUsers::learn(const Call &call)
+{
+    const QByteArray authorization = call.request.header("Authorization");
+    if (call.userId && authorization.startsWith("Bearer "))
+        m_users.insert(authorization.mid(7), call.userId);
+}
+
+qint64 BearerUsers::userOf(const Call &call) const
+{
+    const QByteArray authorization = call.request.header("Authorization");
+    if (!authorization.startsWith("Bearer "))
+        return 0;
+    return m_users.value(authorization.mid(7), sampleViewer);
+}
+
 } // namespace lv::testservice

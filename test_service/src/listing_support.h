@@ -3,6 +3,7 @@
 #include "service_types.h"
 
 #include <QJsonArray>
+#include <QHash>
 #include <QJsonObject>
 
 #include <optional>
@@ -35,6 +36,23 @@ QString queryText(const Call &call, const char *name);
 std::optional<qint64> bodyInteger(const Call &call, const char *key);
 
 Reply invalidParams(const char *name);
+Reply fixInput(int status, const char *code, const QString &message);
 Reply notFound(const char *code, const QString &message);
+
+// Who a bearer token belongs to on public routes, which the service framework
+// does not authenticate: tokens seen on signed-in routes are learnt; any other
+// bearer counts as the sample viewer, the user whose data the samples hold.
+class BearerUsers
+{
+public:
+    static constexpr qint64 sampleViewer = 7;
+
+    void learn(const Call &call);
+    // 0 for a guest.
+    qint64 userOf(const Call &call) const;
+
+private:
+    QHash<QByteArray, qint64> m_users;
+};
 
 } // namespace lv::testservice

@@ -2,7 +2,12 @@
 
 #include "account_endpoints.h"
 #include "auth_endpoints.h"
+#include "catalog_endpoints.h"
+#include "comments_endpoints.h"
 #include "content_endpoints.h"
+#include "feed_endpoints.h"
+#include "finance_endpoints.h"
+#include "notification_endpoints.h"
 #include "port_listener.h"
 #include "request_signature.h"
 #include "sample_endpoints.h"
@@ -96,6 +101,11 @@ TestService::TestService(const TestPki &pki, TestServiceOptions options, QObject
     addAuthEndpoints(*this);
     addSystemEndpoints(*this);
     addContentEndpoints(*this);
+    addCatalogEndpoints(*this);
+    addFeedEndpoints(*this);
+    addCommentsEndpoints(*this);
+    addNotificationEndpoints(*this);
+    addFinanceEndpoints(*this);
 }
 
 TestService::~TestService() = default;

@@ -1,0 +1,346 @@
+#include "core/input/focus_navigator.h"
+#include "core/input/gamepad_input.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMetaMethod>
+#include <QMouseEvent>
+
+#include <functional>
+#include <map>
+#include <limits>
+#include <tuple>
+
+namespace lv {
+
+namespace {
+
+constexpr qreal kEdgeTolerance = 1.0;
+
+QRectF sceneRect(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+bool isTextField(const QQuickItem *item)
+{
+    return item && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"));
+}
+
+bool isAncestor(const QQuickItem *ancestor, const QQuickItem *item)
+{
+    for (const QQuickItem *p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
+        if (p == ancestor)
+            return true;
+    }
+    return false;
+}
+
+// On screen, or scrolled out of a Flickable that is on screen (moving there
+// scrolls it in); never hidden by a clipping parent or outside the window.
+bool reachable(const QQuickItem *item, const QQuickWindow *window)
+{
+    QRectF r = sceneRect(item);
+    for (const QQuickItem *a = item->parentItem(); a; a = a->parentItem()) {
+        if (a->inherits("QQuickFlickable"))
+            r = sceneRect(a);
+        else if (a->clip())
+            r = r.intersected(sceneRect(a));
+        if (r.isEmpty())
+            return false;
+    }
+    return !r.intersected(QRectF(0, 0, window->width(), window->height())).isEmpty();
+}
+
+void collect(QQuickItem *item, const QQuickItem *from, QList<QQuickItem *> &out)
+{
+    if (!item->isVisible() || !item->isEnabled() || item->opacity() <= 0 || item == from)
+        return;
+    if (item->activeFocusOnTab() && item->width() > 0 && item->height() > 0)
+        out << item;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        collect(child, from, out);
+}
+
+bool isActivationKey(const QKeyEvent *e)
+{
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Select;
+}
+
+void ensureVisible(QQuickItem *target)
+{
+    for (QQuickItem *a = target->parentItem(); a; a = a->parentItem()) {
+        if (!a->inherits("QQuickFlickable"))
+            continue;
+        const QRectF r = target->mapRectToItem(a, QRectF(0, 0, target->width(), target->height()));
+        const auto scroll = [a](const char *pos, const char *origin, const char *content, qreal size,
+                                qreal low, qreal high) {
+            qreal value = a->property(pos).toReal();
+            if (low < 0)
+                value += low;
+            else if (high > size)
+                value += high - size;
+            const qreal min = a->property(origin).toReal();
+            const qreal max = qMax(min, min + a->property(content).toReal() - size);
+            a->setProperty(pos, qBound(min, value, max));
+        };
+        scroll("contentX", "originX", "contentWidth", a->width(), r.left(), r.right());
+        scroll("contentY", "originY", "contentHeight", a->height(), r.top(), r.bottom());
+    }
+}
+
+} // namespace
+
+FocusNavigator &FocusNavigator::instance()
+{
+    static auto *navigator = new FocusNavigator;
+    return *navigator;
+}
+
+FocusNavigator *FocusNavigator::create(QQmlEngine *, QJSEngine *)
+{
+    QJSEngine::setObjectOwnership(&instance(), QJSEngine::CppOwnership);
+    return &instance();
+}
+
+FocusNavigator::FocusNavigator() = default;
+
+FocusNavigator::~FocusNavigator() = default;
+
+void FocusNavigator::attach(QQuickWindow *window)
+{
+    if (!window || window == m_window)
+        return;
+    detach();
+    m_window = window;
+    // Keys reach the root item only when no item under it took them.
+    window->installEventFilter(this);
+    window->contentItem()->installEventFilter(this);
+    if (!m_gamepad)
+        m_gamepad = std::make_unique<GamepadInput>();
+    m_gamepad->start(window);
+}
+
+void FocusNavigator::detach()
+{
+    if (m_gamepad)
+        m_gamepad->stop();
+    if (m_window) {
+        m_window->removeEventFilter(this);
+        m_window->contentItem()->removeEventFilter(this);
+    }
+    m_window = nullptr;
+}
+
+bool FocusNavigator::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_window)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        if (watched == m_window && static_cast<QMouseEvent *>(event)->button() == Qt::BackButton) {
+            if (event->type() == QEvent::MouseButtonPress)
+                Q_EMIT back();
+            return true;
+        }
+        return false;
+    case QEvent::KeyPress:
+        // On the window only while nothing has the focus; otherwise on the root item.
+        if (watched == m_window && m_window->activeFocusItem())
+            return false;
+        if (watched == m_window || watched == m_window->contentItem())
+            return handleKey(static_cast<QKeyEvent *>(event));
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool FocusNavigator::handleKey(QKeyEvent *e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    QQuickItem *focused = m_window->activeFocusItem();
+    bool handled = true;
+    switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (mods != Qt::NoModifier)
+            return false;
+        if (!isTextField(focused)) {
+            static const std::map<int, Direction> directions = {
+                {Qt::Key_Left, Left}, {Qt::Key_Right, Right}, {Qt::Key_Up, Up}, {Qt::Key_Down, Down}};
+            move(directions.at(e->key()));
+        }
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Select:
+        if (mods != Qt::NoModifier)
+            return false;
+        if (!e->isAutoRepeat())
+            activateFocused();
+        break;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        if (mods & ~Qt::ShiftModifier)
+            return false;
+        stepFocus(e->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
+        break;
+    case Qt::Key_Escape:
+        if (mods != Qt::NoModifier)
+            return false;
+        Q_EMIT dismiss();
+        break;
+    case Qt::Key_Back:
+        Q_EMIT back();
+        break;
+    default:
+        handled = false;
+    }
+    if (handled)
+        e->accept();
+    return handled;
+}
+
+QQuickItem *FocusNavigator::focusedItem() const
+{
+    QQuickItem *item = m_window ? m_window->activeFocusItem() : nullptr;
+    if (!item || item == m_window->contentItem())
+        return nullptr;
+    return item;
+}
+
+QQuickItem *FocusNavigator::searchRoot(QQuickItem *from) const
+{
+    // Inside an open popup the focus stays in it.
+    for (QQuickItem *p = from; p && p->parentItem(); p = p->parentItem()) {
+        if (p->parentItem()->inherits("QQuickOverlay"))
+            return p;
+    }
+    return m_window->contentItem();
+}
+
+QQuickItem *FocusNavigator::nearest(QQuickItem *from, Direction direction) const
+{
+    if (!from || !from->window())
+        return nullptr;
+    const QQuickWindow *window = from->window();
+    QList<QQuickItem *> candidates;
+    collect(searchRoot(from), from, candidates);
+
+    const QRectF f = sceneRect(from);
+    const bool horizontal = direction == Left || direction == Right;
+    QQuickItem *best = nullptr;
+    std::tuple<qreal, qreal> bestScore{std::numeric_limits<qreal>::max(), 0};
+    for (int pass = 0; pass < 2 && !best; ++pass) {
+        for (QQuickItem *item : std::as_const(candidates)) {
+            if (isAncestor(item, from) || !reachable(item, window))
+                continue;
+            const QRectF c = sceneRect(item);
+            // First pass: wholly on that side; second: its centre beyond ours.
+            bool inDirection = false;
+            switch (direction) {
+            case Left:
+                inDirection = pass == 0 ? c.right() <= f.left() + kEdgeTolerance : c.center().x() < f.center().x();
+                break;
+            case Right:
+                inDirection = pass == 0 ? c.left() >= f.right() - kEdgeTolerance : c.center().x() > f.center().x();
+                break;
+            case Up:
+                inDirection = pass == 0 ? c.bottom() <= f.top() + kEdgeTolerance : c.center().y() < f.center().y();
+                break;
+            case Down:
+                inDirection = pass == 0 ? c.top() >= f.bottom() - kEdgeTolerance : c.center().y() > f.center().y();
+                break;
+            }
+            if (!inDirection)
+                continue;
+            qreal along = 0;
+            switch (direction) {
+            case Left: along = f.left() - c.right(); break;
+            case Right: along = c.left() - f.right(); break;
+            case Up: along = f.top() - c.bottom(); break;
+            case Down: along = c.top() - f.bottom(); break;
+            }
+            along = qMax<qreal>(0, along);
+            const qreal across = horizontal ? qMax<qreal>(0, qMax(c.top() - f.bottom(), f.top() - c.bottom()))
+                                            : qMax<qreal>(0, qMax(c.left() - f.right(), f.left() - c.right()));
+            const qreal offset = horizontal ? qAbs(c.center().y() - f.center().y())
+                                            : qAbs(c.center().x() - f.center().x());
+            // Items in our row (or column) come first, the closest of them.
+            const std::tuple<qreal, qreal> score{along + 2 * across, offset};
+            if (score < bestScore) {
+                bestScore = score;
+                best = item;
+            }
+        }
+    }
+    return best;
+}
+
+bool FocusNavigator::move(Direction direction)
+{
+    if (!m_window)
+        return false;
+    QQuickItem *from = focusedItem();
+    QQuickItem *target = nullptr;
+    if (!from || !from->activeFocusOnTab()) {
+        // Nothing focusable has the focus yet: enter the focus chain.
+        QQuickItem *start = from ? from : m_window->contentItem();
+        target = start->nextItemInFocusChain(true);
+        if (target == start || target == m_window->contentItem())
+            target = nullptr;
+    } else {
+        target = nearest(from, direction);
+    }
+    if (!target)
+        return false;
+    // The tab reason makes controls draw their keyboard-focus frame.
+    target->forceActiveFocus(Qt::TabFocusReason);
+    ensureVisible(target);
+    return true;
+}
+
+bool FocusNavigator::stepFocus(bool forward)
+{
+    QQuickItem *from = focusedItem();
+    QQuickItem *start = from ? from : m_window->contentItem();
+    QQuickItem *next = start->nextItemInFocusChain(forward);
+    if (!next || next == start || next == m_window->contentItem())
+        return false;
+    next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    ensureVisible(next);
+    return true;
+}
+
+bool FocusNavigator::activateFocused()
+{
+    QQuickItem *item = focusedItem();
+    if (!item || isTextField(item))
+        return false;
+    const QPointer<QQuickItem> guard(item);
+    // Controls click on Space; a press nobody took means the item is no control.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    press.ignore();
+    QCoreApplication::sendEvent(m_window, &press);
+    bool done = press.isAccepted();
+    if (guard && m_window) {
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        QCoreApplication::sendEvent(m_window, &release);
+    }
+    if (!done && guard) {
+        const int index = item->metaObject()->indexOfSignal("clicked()");
+        if (index >= 0)
+            done = item->metaObject()->method(index).invoke(item, Qt::DirectConnection);
+    }
+    if (done && guard)
+        Q_EMIT activated(item);
+    return done;
+}
+
+} // namespace lv

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <memory>
+
+namespace lv {
+
+class GamepadInput;
+
+// Directional input for the whole window, for keyboards, remote controls and
+// game pads. Every key goes to the focused item first; what it leaves unhandled:
+// - arrows move the focus to the nearest visible, enabled, focusable item
+//   (activeFocusOnTab) in that physical direction; never out of a text field;
+// - Select, Enter and Numpad Enter activate the focused control (as Space
+//   would, or through its clicked() signal);
+// - Tab and Shift+Tab step through the focus chain;
+// - Escape emits dismiss(); the Back key and the mouse's back button emit back().
+class FocusNavigator : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    enum Direction { Left, Right, Up, Down };
+    Q_ENUM(Direction)
+
+    static FocusNavigator &instance();
+    static FocusNavigator *create(QQmlEngine *, QJSEngine *);
+    ~FocusNavigator() override;
+
+    // Installs the navigator and game-pad polling on the window (once per
+    // window; a second call is ignored). From QML: FocusNavigator.attach(window).
+    Q_INVOKABLE void attach(QQuickWindow *window);
+    Q_INVOKABLE void detach();
+    QQuickWindow *window() const { return m_window; }
+
+    // The focus move an arrow would make; false when there is no item that way.
+    Q_INVOKABLE bool move(Direction direction);
+    // Activates the focused control as the activation keys do.
+    Q_INVOKABLE bool activateFocused();
+
+    // The item `move` would pick from `from` (tests and custom views).
+    QQuickItem *nearest(QQuickItem *from, Direction direction) const;
+
+    GamepadInput *gamepad() const { return m_gamepad.get(); }
+
+Q_SIGNALS:
+    // Escape that no item took: close the top dialog or panel.
+    void dismiss();
+    // The mouse's back button or a remote's Back key.
+    void back();
+    // A control was activated by an activation key.
+    void activated(QQuickItem *item);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    FocusNavigator();
+    bool handleKey(QKeyEvent *event);
+    bool deliver(QEvent *event);
+    QQuickItem *searchRoot(QQuickItem *from) const;
+    QQuickItem *focusedItem() const;
+    bool stepFocus(bool forward);
+
+    QPointer<QQuickWindow> m_window;
+    std::unique_ptr<GamepadInput> m_gamepad;
+    bool m_delivering = false;
+};
+
+} // namespace lv

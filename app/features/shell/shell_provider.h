@@ -1,0 +1,120 @@
+#pragma once
+
+#include "features/shell/shell_snapshot.h"
+
+#include <QHash>
+#include <QObject>
+#include <QQmlEngine>
+
+#include <optional>
+
+namespace lv {
+
+// The main shell's navigation state: the page stack, one tab index per sidebar
+// mode, the titles pages publish for the header, and the sidebar's width flag.
+// Application-wide: QML and C++ share instance(). Every operation runs
+// synchronously; "notify" is one emission of changed().
+class ShellProvider : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QVariantList history READ historyForViews NOTIFY changed)
+    Q_PROPERTY(QVariantMap top READ topForViews NOTIFY changed)
+    Q_PROPERTY(QString currentRoute READ currentRouteName NOTIFY changed)
+    Q_PROPERTY(QString sidebarMode READ sidebarModeText NOTIFY changed)
+    Q_PROPERTY(int currentTabIndex READ currentTabIndex NOTIFY changed)
+    Q_PROPERTY(int mainTabIndex READ mainTabIndex NOTIFY changed)
+    Q_PROPERTY(int profileTabIndex READ profileTabIndex NOTIFY changed)
+    Q_PROPERTY(int seasonsTabIndex READ seasonsTabIndex NOTIFY changed)
+    Q_PROPERTY(QVariantList currentSeasons READ currentSeasonsForViews NOTIFY changed)
+    Q_PROPERTY(QVariant searchFilters READ searchFiltersForViews NOTIFY changed)
+    Q_PROPERTY(QVariant pageTitle READ pageTitleForViews NOTIFY changed)
+    Q_PROPERTY(bool isSidebarExpanded READ isSidebarExpanded NOTIFY changed)
+    Q_PROPERTY(QVariantList activeNavItems READ activeNavItemsForViews NOTIFY changed)
+
+public:
+    explicit ShellProvider(QObject *parent = nullptr);
+
+    // The application's one shell state, made on first use.
+    static ShellProvider &instance();
+    static ShellProvider *create(QQmlEngine *, QJSEngine *);
+
+    // Read-only accessors, all about the top page.
+    const QList<ShellSnapshot> &history() const { return m_history; }
+    const ShellSnapshot &topPage() const { return m_history.last(); }
+    AppRoute currentRoute() const { return topPage().route; }
+    SidebarMode sidebarMode() const { return topPage().sidebarMode; }
+    int currentTabIndex() const;
+    int mainTabIndex() const { return m_mainIndex; }
+    int profileTabIndex() const { return m_profileIndex; }
+    int seasonsTabIndex() const { return m_seasonsIndex; }
+    const QList<QVariantMap> &currentSeasons() const { return topPage().currentSeasons; }
+    const std::optional<QVariantMap> &searchFilters() const { return topPage().searchFilters; }
+    std::optional<QString> pageTitle() const;
+    bool isSidebarExpanded() const { return m_sidebarExpanded; }
+    QList<NavItem> getActiveNavItems() const;
+    // The season an episodes page shows: the seasons tab index clamped to the list.
+    std::optional<QVariantMap> seasonData(const ShellSnapshot &snapshot) const;
+
+    // Operations.
+    void openContent(qint64 contentId, std::optional<QString> contentType = std::nullopt);
+    Q_INVOKABLE void openPerson(qint64 personId);
+    Q_INVOKABLE void openTopic(const QString &topicSlug);
+    Q_INVOKABLE void openSearch();
+    Q_INVOKABLE void openSearchWithFilters(const QVariantMap &filters);
+    Q_INVOKABLE void openNotifications();
+    Q_INVOKABLE void openSubscription();
+    void openSeriesEpisodes(qint64 seriesId, const QString &title, const QString &poster,
+                            const QList<QVariantMap> &seasons, std::optional<QString> titleEn = std::nullopt);
+    Q_INVOKABLE void openPurchases();
+    Q_INVOKABLE void setTabIndex(int index);
+    Q_INVOKABLE void switchToProfileMenu();
+    Q_INVOKABLE void toggleSidebar();
+    Q_INVOKABLE void goBack();
+    Q_INVOKABLE void didRemovePage(qint64 pageId);
+    void setPageTitle(qint64 pageId, std::optional<QString> title);
+    Q_INVOKABLE void leaveSubscription();
+    Q_INVOKABLE void resetToInitialState();
+
+    // The same operations for views; QML's undefined and null stand for absent.
+    Q_INVOKABLE void openContent(const QVariant &contentId, const QVariant &contentType);
+    Q_INVOKABLE void openContent(const QVariant &contentId);
+    Q_INVOKABLE void openSeriesEpisodes(const QVariant &seriesId, const QVariant &title, const QVariant &poster,
+                                        const QVariant &seasons, const QVariant &titleEn);
+    Q_INVOKABLE void openSeriesEpisodes(const QVariant &seriesId, const QVariant &title, const QVariant &poster,
+                                        const QVariant &seasons);
+    Q_INVOKABLE void setPageTitle(const QVariant &pageId, const QVariant &title);
+    // The season map for a page given as its view map (its "currentSeasons").
+    Q_INVOKABLE QVariant seasonData(const QVariantMap &snapshot) const;
+    // Whether a tab page of that mode ("main" or "profile") and index is the
+    // one in view: the tab root on top, in that mode, at that tab.
+    Q_INVOKABLE bool isTabVisible(const QString &mode, int index) const;
+
+    QVariantList historyForViews() const;
+    QVariantMap topForViews() const { return topPage().toVariantMap(); }
+    QString currentRouteName() const { return routeName(currentRoute()); }
+    QString sidebarModeText() const { return sidebarModeName(sidebarMode()); }
+    QVariantList currentSeasonsForViews() const;
+    QVariant searchFiltersForViews() const;
+    QVariant pageTitleForViews() const;
+    QVariantList activeNavItemsForViews() const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void push(ShellSnapshot next);
+    void replaceBySingleRoot(SidebarMode mode);
+    void notify() { Q_EMIT changed(); }
+
+    QList<ShellSnapshot> m_history;
+    qint64 m_pageCounter = 0;
+    QHash<qint64, QString> m_pageTitles;
+    int m_mainIndex = 0;
+    int m_profileIndex = 0;
+    int m_seasonsIndex = 0;
+    bool m_sidebarExpanded = false;
+};
+
+} // namespace lv

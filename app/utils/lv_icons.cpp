@@ -1,0 +1,137 @@
+#include "utils/lv_icons.h"
+
+#include <QDebug>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <map>
+
+namespace lv {
+
+namespace {
+
+// Code point → Iconsax icon ("linear" style), chosen by what each place shows.
+const std::map<int, const char *> &table()
+{
+    static const std::map<int, const char *> icons = {
+        {0xE931, "arrow-left-01"},     // "see all" links: onwards in a right-to-left row
+        {0xE936, "arrow-right-01"},    // back
+        {0xE9B3, "video-play"},        // archive of films and series
+        {0xE9D4, "document-download"}, // update badge, download and install
+        {0xE9F3, "crown-1"},           // buy a subscription
+        {0xEA1E, "import-arrow-01"},   // download and install the update
+        {0xEA5C, "category"},          // sidebar entry without an icon of its own
+        {0xEAA2, "archive-tick"},      // watchlist
+        {0xEAB2, "home-2"},            // home
+        {0xEABB, "gallery"},           // image placeholder
+        {0xEAC1, "instagram"},         // Instagram link
+        {0xEAE3, "key"},               // change password
+        {0xEAE9, "logout-01"},         // sign out
+        {0xEB24, "mobile"},            // mobile number
+        {0xEB33, "monitor"},           // approve a new device
+        {0xEB34, "monitor-mobile"},    // active sessions
+        {0xEB55, "notification"},      // notifications
+        {0xEB93, "receipt-item"},      // purchase history
+        {0xEBA5, "refresh-arrow-01"},  // retry, check again
+        {0xEBC2, "scan-barcode"},      // easy login by QR code
+        {0xEBCB, "search-normal"},     // search
+        {0xEBDE, "setting-2"},         // settings, maintenance
+        {0xEC05, "sms"},               // e-mail
+        {0xEC32, "tick-circle"},       // success toast
+        {0xEC44, "trash"},             // clear the cache
+        {0xEC52, "user"},              // profile
+        {0xEC7E, "warning-2"},         // error toast, start-up failure
+        {0xEC84, "wifi"},              // no connection, error view
+    };
+    return icons;
+}
+
+} // namespace
+
+LvIcons &LvIcons::instance()
+{
+    static auto *icons = new LvIcons;
+    return *icons;
+}
+
+LvIcons *LvIcons::create(QQmlEngine *engine, QJSEngine *)
+{
+    installImageProvider(engine);
+    QJSEngine::setObjectOwnership(&instance(), QJSEngine::CppOwnership);
+    return &instance();
+}
+
+void LvIcons::installImageProvider(QQmlEngine *engine)
+{
+    if (engine && !engine->imageProvider(QStringLiteral("lvicon")))
+        engine->addImageProvider(QStringLiteral("lvicon"), new LvIconImageProvider);
+}
+
+QString LvIcons::iconName(int glyph)
+{
+    const auto it = table().find(glyph);
+    return it == table().end() ? QString() : QString::fromLatin1(it->second);
+}
+
+QList<int> LvIcons::glyphs()
+{
+    QList<int> out;
+    for (const auto &entry : table())
+        out << entry.first;
+    return out;
+}
+
+QString LvIcons::resourcePath(int glyph)
+{
+    return QStringLiteral(":/Lumivor/assets/icons/%1.svg").arg(glyph, 0, 16);
+}
+
+bool LvIcons::has(int glyph) const
+{
+    if (table().count(glyph))
+        return true;
+    if (glyph != 0 && !m_reported.contains(glyph)) {
+        m_reported.insert(glyph);
+        qDebug().noquote() << "No icon for glyph" << QStringLiteral("0x%1").arg(glyph, 0, 16).toUpper();
+    }
+    return false;
+}
+
+QUrl LvIcons::source(int glyph) const
+{
+    if (!has(glyph))
+        return {};
+    return QUrl(QStringLiteral("qrc") + resourcePath(glyph));
+}
+
+QUrl LvIcons::tinted(int glyph, const QColor &color) const
+{
+    if (!has(glyph))
+        return {};
+    return QUrl(QStringLiteral("image://lvicon/%1/%2").arg(glyph, 0, 16).arg(color.name(QColor::HexArgb).mid(1)));
+}
+
+QImage LvIconImageProvider::requestImage(const QString &id, QSize *size, const QSize &requestedSize)
+{
+    const QStringList parts = id.split(QLatin1Char('/'));
+    bool ok = false;
+    const int glyph = parts.value(0).toInt(&ok, 16);
+    const QColor color(QLatin1Char('#') + parts.value(1));
+    QSvgRenderer svg(LvIcons::resourcePath(glyph));
+    const QSize target(requestedSize.width() > 0 ? requestedSize.width() : 24,
+                       requestedSize.height() > 0 ? requestedSize.height() : 24);
+    QImage image(target, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (ok && svg.isValid() && color.isValid()) {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        svg.render(&painter, QRectF(QPointF(0, 0), QSizeF(target)));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), color);
+    }
+    if (size)
+        *size = target;
+    return image;
+}
+
+} // namespace lv

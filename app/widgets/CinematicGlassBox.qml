@@ -1,0 +1,99 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Lumivor
+
+// The translucent panel behind headers, sidebars, dialogs and cards. With blur
+// on and low-performance mode off, what lies behind it (the `backdrop` item) is
+// blurred under its rounded area; otherwise it is a solid, almost opaque panel.
+Item {
+    id: box
+
+    property real radius: 16
+    // Inner spacing between the panel's edge and its child.
+    property real padding: 16
+    // Outer spacing around the panel.
+    property real margin: 0
+    // The usual panel colour: 0xFF161618 at 40 %.
+    property color color: Qt.rgba(0x16 / 255, 0x16 / 255, 0x18 / 255, 0.4)
+    property color borderColor: Qt.rgba(1, 1, 1, 0.08)
+    property real borderWidth: 1
+    // What the panel blurs: an item that is drawn behind it and does not hold
+    // it (a page's background image, the page content under a header). Without
+    // one the blurred form shows only its colour.
+    property Item backdrop: null
+
+    default property alias content: holder.data
+
+    readonly property bool blurred: AppSettingsService.enableBlur && !AppSettingsService.lowPerformanceMode
+    // Gaussian sigma of the blur, the same for every panel.
+    readonly property real blurSigma: 15
+
+    implicitWidth: (holder.children.length > 0 ? holder.children[0].implicitWidth : 0) + 2 * (padding + margin)
+    implicitHeight: (holder.children.length > 0 ? holder.children[0].implicitHeight : 0) + 2 * (padding + margin)
+
+    Item {
+        id: panel
+        objectName: "glassPanel"
+        anchors.fill: parent
+        anchors.margins: box.margin
+
+        Loader {
+            id: blurLayer
+            objectName: "glassBlur"
+            anchors.fill: parent
+            active: box.blurred && box.backdrop !== null
+            sourceComponent: Item {
+                ShaderEffectSource {
+                    id: behind
+                    anchors.fill: parent
+                    visible: false
+                    live: true
+                    sourceItem: box.backdrop
+                    // The part of the backdrop under the panel; re-read when either moves.
+                    sourceRect: {
+                        void (box.x + box.y + box.width + box.height + panel.width + panel.height);
+                        void (box.backdrop ? box.backdrop.x + box.backdrop.y + box.backdrop.width + box.backdrop.height : 0);
+                        return box.backdrop ? panel.mapToItem(box.backdrop, 0, 0, panel.width, panel.height)
+                                            : Qt.rect(0, 0, 0, 0);
+                    }
+                }
+                GaussianBlur {
+                    id: blur
+                    anchors.fill: parent
+                    visible: false
+                    source: behind
+                    deviation: box.blurSigma
+                    radius: 32
+                    samples: 65
+                }
+                Rectangle {
+                    id: mask
+                    anchors.fill: parent
+                    radius: box.radius
+                    visible: false
+                }
+                OpacityMask {
+                    anchors.fill: parent
+                    source: blur
+                    maskSource: mask
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "glassFill"
+            anchors.fill: parent
+            radius: box.radius
+            // Solid form: 0xFF1E1E1E at 95 %, so nothing behind shows through.
+            color: box.blurred ? box.color : Qt.rgba(0x1E / 255, 0x1E / 255, 0x1E / 255, 0.95)
+            border.color: box.borderColor
+            border.width: box.borderWidth
+        }
+
+        Item {
+            id: holder
+            anchors.fill: parent
+            anchors.margins: box.padding
+        }
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace lv::testservice {
+
+class TestService;
+
+// The money endpoints: GET "/plans" (public: three plans), and signed in
+// GET "/me/subscription", GET "/me/purchases" (newest first), POST "/purchases"
+// (idempotent by the body's "idempotency_key"), POST "/coupons/validate" and
+// GET "/purchases/{id}". Every user starts with four purchases, one in each
+// state (the pending one is abandoned and stays pending), and the subscription
+// of the completed one. A new purchase answers pending to its first status
+// request and is completed from the second on, extending the subscription.
+// Coupons: "WELCOME" (20% off any plan), "YEARLY" (300,000 toman off plan 3).
+void addFinanceEndpoints(TestService &service);
+
+namespace samplePlans {
+constexpr qint64 monthly = 1;
+constexpr qint64 quarterly = 2; // on sale, featured
+constexpr qint64 yearly = 3;    // on sale
+} // namespace samplePlans
+
+} // namespace lv::testservice

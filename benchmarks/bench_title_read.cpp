@@ -114,30 +114,33 @@ QByteArray envelope(const QJsonValue &data, bool paged)
 
 volatile qint64 g_sink = 0;
 
-// Nanoseconds per run: the best of several batches, so that stray pauses do not count.
-double timePerRun(const std::function<qint64()> &work, int rounds)
+double nsPerRun(const std::function<qint64()> &work, int rounds)
 {
-    for (int i = 0; i < rounds / 10 + 1; ++i)
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < rounds; ++i)
         g_sink = g_sink + work();
-    double best = 1e300;
-    for (int batch = 0; batch < 5; ++batch) {
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < rounds; ++i)
-            g_sink = g_sink + work();
-        best = std::min(best, double(timer.nsecsElapsed()) / rounds);
-    }
-    return best;
+    return double(timer.nsecsElapsed()) / rounds;
 }
 
+// The two are timed in alternating batches and each keeps its best batch, so that
+// load from elsewhere on the machine weighs on both alike and stray pauses drop out.
 void compare(const char *name, const QByteArray &bytes, const std::function<qint64(const QJsonValue &)> &read, int rounds)
 {
-    const double parse = timePerRun([&bytes] { return QJsonDocument::fromJson(bytes).object().size(); }, rounds);
-    const double full = timePerRun([&bytes, &read] {
+    const auto parseOnly = [&bytes] { return qint64(QJsonDocument::fromJson(bytes).object().size()); };
+    const auto fullRead = [&bytes, &read] {
         const std::optional<Envelope> e = Envelope::decode(bytes);
         const ApiMeta meta = ApiMeta::fromJson(e->meta(), QString());
         return read(e->data()) + (meta.pagination && meta.pagination->hasMore);
-    }, rounds);
+    };
+    nsPerRun(parseOnly, rounds / 4 + 1); // warm-up
+    nsPerRun(fullRead, rounds / 4 + 1);
+    double parse = 1e300;
+    double full = 1e300;
+    for (int batch = 0; batch < 15; ++batch) {
+        parse = std::min(parse, nsPerRun(parseOnly, rounds));
+        full = std::min(full, nsPerRun(fullRead, rounds));
+    }
     std::printf("%-12s %7lld bytes  QJsonDocument::fromJson %9.1f us  full read %9.1f us  ratio %.2f\n", name,
                 static_cast<long long>(bytes.size()), parse / 1000.0, full / 1000.0, full / parse);
 }
@@ -165,8 +168,8 @@ int main(int argc, char **argv)
     }
 
     compare("title detail", detailBytes,
-            [](const QJsonValue &data) { return ContentDetail::fromJson(_map(data)).updateReasons.size(); }, 400);
+            [](const QJsonValue &data) { return ContentDetail::fromJson(_map(data)).updateReasons.size(); }, 100);
     compare("240 cards", listBytes,
-            [](const QJsonValue &data) { return _list(data, &ContentCard::fromJson).size(); }, 40);
+            [](const QJsonValue &data) { return _list(data, &ContentCard::fromJson).size(); }, 10);
     return 0;
 }

@@ -124,7 +124,7 @@ std::function<QString(const QJsonObject &)> reader()
     return [](const QJsonObject &o) { return describe(M::fromJson(o)); };
 }
 
-const QHash<QString, std::function<QString(const QJsonObject &)>> &readers()
+const QHash<QString, std::function<QString(const QJsonObject &)>> &readerTable()
 {
     static const QHash<QString, std::function<QString(const QJsonObject &)>> table{
         {"SortOption", reader<SortOption>()},
@@ -528,7 +528,7 @@ void CatalogModelsTest::readers()
     QVERIFY2(doc.isObject(), qPrintable(error.errorString()));
     QString actual;
     try {
-        actual = readers().value(model)(doc.object());
+        actual = readerTable().value(model)(doc.object());
     } catch (const ParseError &e) {
         actual = "error:" + e.message();
     }

@@ -81,7 +81,11 @@ TelemetryError plain(QString message, QString type = "std::runtime_error")
 // its timers move without moving the signed time stamps.
 struct Fixture
 {
-    explicit Fixture(QList<BaseMode> modes = {BaseMode::Normal}) : rig(std::move(modes)) { }
+    explicit Fixture(QList<BaseMode> modes = {BaseMode::Normal}) : rig(std::move(modes))
+    {
+        // Generous: a slow first handshake (sanitizers) must not look like a lost upload.
+        rig.api->setTimeouts({5000, 5000, 5000});
+    }
 
     Telemetry &start()
     {
@@ -645,6 +649,7 @@ void TelemetryTest::configureAgainRestartsTheTimer()
     t.session();
     fx.clock.advanceSeconds(120);
     QTRY_COMPARE(fx.batchSizes().size(), 3);
+    QVERIFY(fx.settled()); // an event added during a flush would go with it
     t.session();
     fx.clock.advanceSeconds(119);
     QTest::qWait(50);
@@ -743,6 +748,8 @@ void TelemetryTest::batchAnswers()
     QFETCH(QStringList, left);
     Fixture fx;
     fx.store(Telemetry::queueKey, storedSessions(249));
+    if (secondAnswer.held)
+        fx.rig.api->setTimeouts({1500, 1500, 1500});
     Telemetry &t = fx.start();
     fx.inbox().nextReplies = {Reply::ok(), secondAnswer};
     t.configure(std::nullopt); // the run's session makes 250

@@ -6,10 +6,7 @@
 #include <QMetaMethod>
 #include <QMouseEvent>
 
-#include <functional>
 #include <map>
-#include <limits>
-#include <tuple>
 
 namespace lv {
 
@@ -61,11 +58,6 @@ void collect(QQuickItem *item, const QQuickItem *from, QList<QQuickItem *> &out)
     const QList<QQuickItem *> children = item->childItems();
     for (QQuickItem *child : children)
         collect(child, from, out);
-}
-
-bool isActivationKey(const QKeyEvent *e)
-{
-    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Select;
 }
 
 void ensureVisible(QQuickItem *target)
@@ -235,48 +227,58 @@ QQuickItem *FocusNavigator::nearest(QQuickItem *from, Direction direction) const
 
     const QRectF f = sceneRect(from);
     const bool horizontal = direction == Left || direction == Right;
+    // Distance from our edge to the candidate's near and far edges that way.
+    const auto along = [&](const QRectF &c, bool farEdge) {
+        switch (direction) {
+        case Left: return f.left() - (farEdge ? c.left() : c.right());
+        case Right: return (farEdge ? c.right() : c.left()) - f.right();
+        case Up: return f.top() - (farEdge ? c.top() : c.bottom());
+        case Down: return (farEdge ? c.bottom() : c.top()) - f.bottom();
+        }
+        return qreal(0);
+    };
+    // Sharing our row (or column).
+    const auto inBeam = [&](const QRectF &c) {
+        return horizontal ? c.bottom() > f.top() && c.top() < f.bottom() : c.right() > f.left() && c.left() < f.right();
+    };
+    const auto weighted = [&](const QRectF &c) {
+        const qreal major = qMax<qreal>(0, along(c, false));
+        const qreal minor = horizontal ? c.center().y() - f.center().y() : c.center().x() - f.center().x();
+        return 13 * major * major + minor * minor;
+    };
+    // Whether c is a better target than b: an item in our row wins a
+    // sideways move; up or down it wins unless the other lies wholly nearer.
+    const auto beats = [&](const QRectF &c, const QRectF &b) {
+        const bool cBeam = inBeam(c), bBeam = inBeam(b);
+        if (cBeam && !bBeam && (horizontal || along(c, false) < along(b, true)))
+            return true;
+        if (bBeam && !cBeam && (horizontal || along(b, false) < along(c, true)))
+            return false;
+        return weighted(c) < weighted(b);
+    };
+
     QQuickItem *best = nullptr;
-    std::tuple<qreal, qreal> bestScore{std::numeric_limits<qreal>::max(), 0};
+    QRectF bestRect;
     for (int pass = 0; pass < 2 && !best; ++pass) {
         for (QQuickItem *item : std::as_const(candidates)) {
             if (isAncestor(item, from) || !reachable(item, window))
                 continue;
             const QRectF c = sceneRect(item);
-            // First pass: wholly on that side; second: its centre beyond ours.
+            // First pass: wholly on that side; second: overlapping us in our
+            // row (or column) with its centre beyond ours.
             bool inDirection = false;
-            switch (direction) {
-            case Left:
-                inDirection = pass == 0 ? c.right() <= f.left() + kEdgeTolerance : c.center().x() < f.center().x();
-                break;
-            case Right:
-                inDirection = pass == 0 ? c.left() >= f.right() - kEdgeTolerance : c.center().x() > f.center().x();
-                break;
-            case Up:
-                inDirection = pass == 0 ? c.bottom() <= f.top() + kEdgeTolerance : c.center().y() < f.center().y();
-                break;
-            case Down:
-                inDirection = pass == 0 ? c.top() >= f.bottom() - kEdgeTolerance : c.center().y() > f.center().y();
-                break;
+            if (pass == 0) {
+                inDirection = along(c, false) >= -kEdgeTolerance;
+            } else {
+                const qreal centre = horizontal ? c.center().x() - f.center().x() : c.center().y() - f.center().y();
+                const bool forward = direction == Right || direction == Down;
+                inDirection = inBeam(c) && (forward ? centre > 0 : centre < 0);
             }
             if (!inDirection)
                 continue;
-            qreal along = 0;
-            switch (direction) {
-            case Left: along = f.left() - c.right(); break;
-            case Right: along = c.left() - f.right(); break;
-            case Up: along = f.top() - c.bottom(); break;
-            case Down: along = c.top() - f.bottom(); break;
-            }
-            along = qMax<qreal>(0, along);
-            const qreal across = horizontal ? qMax<qreal>(0, qMax(c.top() - f.bottom(), f.top() - c.bottom()))
-                                            : qMax<qreal>(0, qMax(c.left() - f.right(), f.left() - c.right()));
-            const qreal offset = horizontal ? qAbs(c.center().y() - f.center().y())
-                                            : qAbs(c.center().x() - f.center().x());
-            // Items in our row (or column) come first, the closest of them.
-            const std::tuple<qreal, qreal> score{along + 2 * across, offset};
-            if (score < bestScore) {
-                bestScore = score;
+            if (!best || beats(c, bestRect)) {
                 best = item;
+                bestRect = c;
             }
         }
     }

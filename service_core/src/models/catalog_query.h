@@ -94,8 +94,8 @@ using RangeNumber = std::variant<qint64, double>;
 
 struct RangeBounds
 {
-    std::optional<RangeNumber> lower;
-    std::optional<RangeNumber> upper;
+    std::optional<RangeNumber> lower = {};
+    std::optional<RangeNumber> upper = {};
 
     bool operator==(const RangeBounds &) const = default;
 };
@@ -107,23 +107,23 @@ using FilterRanges = KeyedMap<RangeBounds>;
 // the advanced filter dialog. An immutable value: edits make copies.
 struct CatalogQuery
 {
-    std::optional<QString> scope;
-    std::optional<QString> q;
-    FilterSelections selected;
-    FilterSelections excluded;
-    FilterRanges ranges;
-    std::optional<QString> sort;
-    std::optional<QString> order;
+    std::optional<QString> scope = {};
+    std::optional<QString> q = {};
+    FilterSelections selected = {};
+    FilterSelections excluded = {};
+    FilterRanges ranges = {};
+    std::optional<QString> sort = {};
+    std::optional<QString> order = {};
 
     // What copyWith replaces; an absent member keeps the current value.
     struct Changes
     {
-        std::optional<QString> q;
-        std::optional<FilterSelections> selected;
-        std::optional<FilterSelections> excluded;
-        std::optional<FilterRanges> ranges;
-        std::optional<QString> sort;
-        std::optional<QString> order;
+        std::optional<QString> q = {};
+        std::optional<FilterSelections> selected = {};
+        std::optional<FilterSelections> excluded = {};
+        std::optional<FilterRanges> ranges = {};
+        std::optional<QString> sort = {};
+        std::optional<QString> order = {};
     };
 
     // The filter parameters: texts and numbers by parameter name.

@@ -64,6 +64,12 @@ QCoro::Task<ApiResult<QList<TopicGroup>>> DiscoverRepository::topics()
 
 QCoro::Task<ApiResult<TopicPage>> DiscoverRepository::topic(QString slug, int page)
 {
+    // These would not stay one segment: URL handling reads "." and ".." as path
+    // steps, even encoded, and an empty one names the topic list.
+    if (slug.isEmpty() || slug == QLatin1String(".") || slug == QLatin1String("..")) {
+        InvalidResponseFailure refused{0, QStringLiteral("invalid_request: not a path segment: \"") + slug + '"', {}};
+        co_return ApiResult<TopicPage>(ApiFailure(std::move(refused)));
+    }
     ApiRequest r =
         ApiRequest::get(QStringLiteral("/topics/") + encodeComponent(slug), {{QStringLiteral("page"), page}});
     ApiClient::Reader<TopicPage> reader = &topicPageOf;

@@ -124,7 +124,6 @@ private:
     qint64 m_perfSampleRate = 100;
     qint64 m_uploadIntervalSeconds = kDefaultIntervalSeconds;
     quint64 m_uploadGeneration = 0; // bumping it cancels the running upload timer
-    bool m_uploadTimerRunning = false;
     quint64 m_saveGeneration = 0;   // bumping it cancels the pending save timer
     bool m_flushing = false;
     std::optional<qint64> m_hiddenAtMs;

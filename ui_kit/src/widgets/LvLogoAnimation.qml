@@ -30,26 +30,36 @@ Item {
     Accessible.role: Accessible.Graphic
     Accessible.name: "لومیور"
 
-    LottieAnimation {
-        id: animation
-        objectName: "logoAnimation"
-        // Drawn at 1920 by 1080 design pixels, not shrunk to the box: centred
-        // across, and just below the centre down (alignment 0.00709… on -1…1).
+    // Drawn at 1920 by 1080 design pixels times the scale, not shrunk to the
+    // box: centred across, and just below the centre down (alignment
+    // 0.00709… on a scale from -1 at the top to 1 at the bottom).
+    Item {
+        id: stage
         width: 1920 * logo.scaleFactor
         height: 1080 * logo.scaleFactor
         x: (logo.width - width) / 2
         y: (logo.height - height) * (1 + 0.007092198581560183) / 2
-        visible: !logo.loadFailed
-        source: logo.source
-        autoPlay: false
-        loops: 1
-        quality: LottieAnimation.HighQuality
 
-        onStatusChanged: {
-            if (status === LottieAnimation.Ready)
-                logo._play()
-            else if (status === LottieAnimation.Error)
-                logo._finishAfterNextFrame()
+        LottieAnimation {
+            id: animation
+            objectName: "logoAnimation"
+            // The player sizes itself to the animation's 1920 by 1080 and
+            // paints at that size; the scale makes it the stage's size.
+            transformOrigin: Item.TopLeft
+            scale: logo.scaleFactor
+            smooth: true
+            visible: !logo.loadFailed
+            source: logo.source
+            autoPlay: false
+            loops: 1
+            quality: LottieAnimation.HighQuality
+
+            onStatusChanged: {
+                if (status === LottieAnimation.Ready)
+                    logo._play()
+                else if (status === LottieAnimation.Error)
+                    logo._finishAfterNextFrame()
+            }
         }
     }
 

@@ -1,0 +1,162 @@
+#include "services/session_manager.h"
+
+#include "core/lv/lv.h"
+#include "features/shell/shell_provider.h"
+#include "repositories/auth_repository.h"
+#include "services/app_action_handler.h"
+#include "services/navigator_key.h"
+#include "support/fire_and_forget.h"
+
+#include <QAbstractNetworkCache>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QNetworkAccessManager>
+#include <QPixmapCache>
+#include <QQuickWindow>
+
+#include <exception>
+
+namespace lv {
+
+namespace {
+
+// Qt Quick keeps no public handle on its pixmap cache: what can be dropped is
+// the shared pixmap cache, the engine's network cache (downloaded images), the
+// unused component data and the windows' unused scene-graph textures.
+std::optional<QString> clearImageCaches()
+{
+    QPixmapCache::clear();
+    if (QQmlEngine *engine = NavigatorKey::engine()) {
+        engine->trimComponentCache();
+        if (QNetworkAccessManager *network = engine->networkAccessManager())
+            if (QAbstractNetworkCache *cache = network->cache())
+                cache->clear();
+    }
+    for (QWindow *window : QGuiApplication::topLevelWindows())
+        if (auto *quick = qobject_cast<QQuickWindow *>(window))
+            quick->releaseResources();
+    return std::nullopt;
+}
+
+QCoro::Task<> repositoryLogout(std::shared_ptr<AuthRepository> auth)
+{
+    co_await auth->logout();
+}
+
+// Until the sign-in state holder exists, logout goes to the auth repository,
+// which signs out at the service and ends the core session whatever it answers.
+SessionManager::SignOut readAuthRepository()
+{
+    std::shared_ptr<AuthRepository> auth = Lv::read(authRepositoryProvider);
+    return [auth] { return repositoryLogout(auth); };
+}
+
+std::array<SessionManager::StepAction, SessionManager::kStepCount> defaultSteps()
+{
+    std::array<SessionManager::StepAction, SessionManager::kStepCount> steps;
+    steps[int(SessionManager::Step::shell)] = [] { ShellProvider::instance().resetToInitialState(); };
+    return steps;
+}
+
+QString describe(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+} // namespace
+
+SessionManager &SessionManager::instance()
+{
+    static SessionManager *manager = new SessionManager;
+    return *manager;
+}
+
+SessionManager *SessionManager::create(QQmlEngine *, QJSEngine *)
+{
+    QQmlEngine::setObjectOwnership(&instance(), QQmlEngine::CppOwnership);
+    return &instance();
+}
+
+std::array<SessionManager::StepAction, SessionManager::kStepCount> &SessionManager::steps()
+{
+    static std::array<StepAction, kStepCount> steps = defaultSteps();
+    return steps;
+}
+
+void SessionManager::registerStep(Step step, StepAction action)
+{
+    steps()[int(step)] = std::move(action);
+}
+
+void SessionManager::setImageCacheClear(ImageCacheClear clear)
+{
+    s_imageCacheClear = std::move(clear);
+}
+
+void SessionManager::setAuthReader(AuthReader reader)
+{
+    s_authReader = std::move(reader);
+}
+
+void SessionManager::restoreDefaults()
+{
+    steps() = defaultSteps();
+    s_imageCacheClear = {};
+    s_authReader = {};
+}
+
+void SessionManager::clearUserState()
+{
+    // Answers still under way belong to the user being cleared.
+    UserGeneration::advance();
+
+    std::optional<QString> error;
+    try {
+        error = s_imageCacheClear ? s_imageCacheClear() : clearImageCaches();
+    } catch (...) {
+        error = describe(std::current_exception());
+    }
+    if (error) {
+        qDebug().noquote() << QStringLiteral("Error clearing user state: ") + *error;
+        return;
+    }
+
+    for (const StepAction &step : steps()) {
+        if (!step)
+            continue; // that holder was never created
+        try {
+            step();
+        } catch (...) {
+            // One holder's failure must not keep the next user's state dirty.
+        }
+    }
+}
+
+QCoro::Task<> SessionManager::runLogout(QPointer<QObject> context, bool hasContext)
+{
+    try {
+        const SignOut signOut = s_authReader ? s_authReader() : readAuthRepository();
+        clearUserState();
+        co_await signOut();
+        // Requests started while signing out were still the old user's.
+        UserGeneration::advance();
+        if (hasContext && !context)
+            co_return;
+        NavigatorKey::replaceAll(AppActionHandler::screens().signIn, 500);
+    } catch (...) {
+        qDebug().noquote() << QStringLiteral("Error during session logout: ") + describe(std::current_exception());
+    }
+}
+
+void SessionManager::logout(QObject *context)
+{
+    fireAndForget(runLogout(QPointer<QObject>(context), context != nullptr), QStringLiteral("Logout"));
+}
+
+} // namespace lv

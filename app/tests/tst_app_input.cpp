@@ -1,0 +1,285 @@
+#include "core/input/focus_navigator.h"
+#include "ui/test_view.h"
+
+#include <QSignalSpy>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(LumivorPlugin)
+Q_IMPORT_QML_PLUGIN(Lumivor_UiKitPlugin)
+
+using namespace lv;
+using lv::test::TestView;
+
+namespace {
+
+// A mirrored 3 by 2 grid: a b c run from right to left, d e f under them; a
+// mirrored row with items that cannot take the focus between r1 and r2; a
+// text field; a plain focusable item with a clicked() signal.
+const QByteArray kScene = R"(
+import QtQuick
+import QtQuick.Controls
+Item {
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+    property var log: []
+
+    Grid {
+        y: 10
+        anchors.right: parent.right
+        anchors.rightMargin: 10
+        columns: 3
+        spacing: 10
+        Repeater {
+            model: ["a", "b", "c", "d", "e", "f"]
+            Button {
+                objectName: modelData
+                text: modelData
+                width: 100
+                height: 40
+                onClicked: log.push(modelData)
+            }
+        }
+    }
+    Row {
+        y: 120
+        anchors.right: parent.right
+        anchors.rightMargin: 10
+        spacing: 10
+        Button { objectName: "r1"; width: 80; height: 40; onClicked: log.push("r1") }
+        Button { objectName: "disabled"; width: 80; height: 40; enabled: false }
+        Button { objectName: "hidden"; width: 80; height: 40; visible: false }
+        Button { objectName: "transparent"; width: 80; height: 40; opacity: 0 }
+        Item { width: 80; height: 40; clip: true
+            Button { objectName: "clippedAway"; x: 100; width: 80; height: 40 } }
+        Button { objectName: "r2"; width: 80; height: 40 }
+    }
+    TextField { objectName: "field"; y: 200; x: 200; width: 200; text: "متن" }
+    Rectangle {
+        objectName: "card"
+        y: 260; x: 200; width: 100; height: 60
+        activeFocusOnTab: true
+        signal clicked()
+        onClicked: parent.log.push("card")
+    }
+    Button {
+        objectName: "ownKeys"
+        y: 260; x: 400; width: 100; height: 40
+        Keys.onLeftPressed: event.accepted = true
+    }
+}
+)";
+
+} // namespace
+
+class InputTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void arrowsMoveToNearest_data();
+    void arrowsMoveToNearest();
+    void arrowsWithoutFocusEnterTheChain();
+    void itemsThatHandleArrowsKeepThem();
+    void textFieldKeepsItsArrows_data();
+    void textFieldKeepsItsArrows();
+    void activationKeys_data();
+    void activationKeys();
+    void activationLeavesTextFieldsAlone();
+    void tabSteps();
+    void escapeAndBack();
+    void movingScrollsTheTargetIntoView();
+
+private:
+    QQuickItem *focused() const { return m_view->view.activeFocusItem(); }
+    QStringList clicks() const { return m_view->root()->property("log").toStringList(); }
+    void focus(const char *name)
+    {
+        m_view->find(name)->forceActiveFocus();
+        QCOMPARE(focused(), m_view->find(name));
+    }
+
+    std::unique_ptr<TestView> m_view;
+};
+
+void InputTest::init()
+{
+    m_view = std::make_unique<TestView>(kScene, QSize(800, 400));
+    QVERIFY(m_view->ready());
+    FocusNavigator::instance().attach(&m_view->view);
+}
+
+void InputTest::cleanup()
+{
+    FocusNavigator::instance().detach();
+    m_view.reset();
+}
+
+void InputTest::arrowsMoveToNearest_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("to");
+
+    // Physical directions in the mirrored grid: c b a / f e d.
+    QTest::newRow("a left → b") << "a" << int(Qt::Key_Left) << "b";
+    QTest::newRow("b left → c") << "b" << int(Qt::Key_Left) << "c";
+    QTest::newRow("b right → a") << "b" << int(Qt::Key_Right) << "a";
+    QTest::newRow("a right: nothing") << "a" << int(Qt::Key_Right) << "a";
+    QTest::newRow("a down → d") << "a" << int(Qt::Key_Down) << "d";
+    QTest::newRow("e up → b") << "e" << int(Qt::Key_Up) << "b";
+    QTest::newRow("f right → e") << "f" << int(Qt::Key_Right) << "e";
+    QTest::newRow("d down → row start r1") << "d" << int(Qt::Key_Down) << "r1";
+    // Disabled, invisible, transparent and clipped-away items are skipped.
+    QTest::newRow("r1 left → r2") << "r1" << int(Qt::Key_Left) << "r2";
+    QTest::newRow("r2 right → r1") << "r2" << int(Qt::Key_Right) << "r1";
+    QTest::newRow("numpad arrow") << "a" << int(Qt::Key_Left) + 0x10000000 << "b";
+}
+
+void InputTest::arrowsMoveToNearest()
+{
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(QString, to);
+
+    focus(from.toLatin1());
+    const Qt::KeyboardModifiers mods = (key & 0x10000000) ? Qt::KeypadModifier : Qt::NoModifier;
+    QTest::keyClick(&m_view->view, Qt::Key(key & ~0x10000000), mods);
+    QCOMPARE(focused()->objectName(), to);
+    if (to != from)
+        QCOMPARE(focused()->property("focusReason").toInt(), int(Qt::TabFocusReason));
+}
+
+void InputTest::arrowsWithoutFocusEnterTheChain()
+{
+    m_view->view.contentItem()->forceActiveFocus();
+    QTest::keyClick(&m_view->view, Qt::Key_Down);
+    QVERIFY(focused() && focused()->activeFocusOnTab());
+    QCOMPARE(focused()->objectName(), QStringLiteral("a"));
+}
+
+void InputTest::itemsThatHandleArrowsKeepThem()
+{
+    focus("ownKeys");
+    QTest::keyClick(&m_view->view, Qt::Key_Left);
+    QCOMPARE(focused()->objectName(), QStringLiteral("ownKeys"));
+    QTest::keyClick(&m_view->view, Qt::Key_Up);
+    QCOMPARE(focused()->objectName(), QStringLiteral("card"));
+}
+
+void InputTest::textFieldKeepsItsArrows_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("cursor");
+    QTest::newRow("left at the start") << int(Qt::Key_Left) << 0;
+    QTest::newRow("right at the end") << int(Qt::Key_Right) << 3;
+    QTest::newRow("up") << int(Qt::Key_Up) << 1;
+    QTest::newRow("down") << int(Qt::Key_Down) << 1;
+}
+
+void InputTest::textFieldKeepsItsArrows()
+{
+    QFETCH(int, key);
+    QFETCH(int, cursor);
+    focus("field");
+    m_view->find("field")->setProperty("cursorPosition", cursor);
+    QTest::keyClick(&m_view->view, Qt::Key(key));
+    QCOMPARE(focused()->objectName(), QStringLiteral("field"));
+}
+
+void InputTest::activationKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("item");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << "b";
+    QTest::newRow("Numpad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "b";
+    QTest::newRow("Select") << int(Qt::Key_Select) << int(Qt::NoModifier) << "b";
+    QTest::newRow("item with clicked()") << int(Qt::Key_Return) << int(Qt::NoModifier) << "card";
+}
+
+void InputTest::activationKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, item);
+    QSignalSpy activated(&FocusNavigator::instance(), &FocusNavigator::activated);
+    focus(item.toLatin1());
+    QTest::keyClick(&m_view->view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(clicks(), QStringList{item});
+    QCOMPARE(activated.count(), 1);
+    QCOMPARE(focused()->objectName(), item);
+
+    // A held key activates once.
+    QTest::keyPress(&m_view->view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QKeyEvent repeat(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), QString(), true);
+    QCoreApplication::sendEvent(&m_view->view, &repeat);
+    QTest::keyRelease(&m_view->view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(clicks().size(), 2);
+}
+
+void InputTest::activationLeavesTextFieldsAlone()
+{
+    focus("field");
+    QQuickItem *field = m_view->find("field");
+    QTest::keyClick(&m_view->view, Qt::Key_Return);
+    QTest::keyClick(&m_view->view, Qt::Key_Select);
+    QCOMPARE(field->property("text").toString(), QStringLiteral("متن"));
+    QCOMPARE(focused(), field);
+    QVERIFY(clicks().isEmpty());
+}
+
+void InputTest::tabSteps()
+{
+    focus("a");
+    QTest::keyClick(&m_view->view, Qt::Key_Tab);
+    QCOMPARE(focused()->objectName(), QStringLiteral("b"));
+    QTest::keyClick(&m_view->view, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(focused()->objectName(), QStringLiteral("a"));
+}
+
+void InputTest::escapeAndBack()
+{
+    QSignalSpy dismiss(&FocusNavigator::instance(), &FocusNavigator::dismiss);
+    QSignalSpy back(&FocusNavigator::instance(), &FocusNavigator::back);
+    focus("a");
+    QTest::keyClick(&m_view->view, Qt::Key_Escape);
+    QCOMPARE(dismiss.count(), 1);
+    QTest::mouseClick(&m_view->view, Qt::BackButton, {}, QPoint(5, 390));
+    QCOMPARE(back.count(), 1);
+    QTest::keyClick(&m_view->view, Qt::Key_Back);
+    QCOMPARE(back.count(), 2);
+    // Other mouse buttons are the page's.
+    QTest::mouseClick(&m_view->view, Qt::LeftButton, {}, QPoint(5, 390));
+    QCOMPARE(back.count(), 2);
+    QCOMPARE(dismiss.count(), 1);
+}
+
+void InputTest::movingScrollsTheTargetIntoView()
+{
+    TestView view(R"(
+import QtQuick
+import QtQuick.Controls
+ListView {
+    objectName: "list"
+    model: 20
+    clip: true
+    keyNavigationEnabled: false
+    delegate: Button { objectName: "item" + index; width: 200; height: 50 }
+}
+)",
+                  {220, 160});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    view.find("item0")->forceActiveFocus();
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(&view.view, Qt::Key_Down);
+    QQuickItem *now = view.view.activeFocusItem();
+    QCOMPARE(now->objectName(), QStringLiteral("item5"));
+    const QRectF r = now->mapRectToScene(QRectF(0, 0, now->width(), now->height()));
+    QVERIFY2(r.top() >= 0 && r.bottom() <= 160, qPrintable(QStringLiteral("%1..%2").arg(r.top()).arg(r.bottom())));
+}
+
+QTEST_MAIN(InputTest)
+#include "tst_app_input.moc"

@@ -1,0 +1,231 @@
+#include "services/app_settings_service.h"
+#include "services/global_data_service.h"
+#include "services/plain_preferences.h"
+#include "ui/test_view.h"
+#include "utils/ui_format.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(LumivorPlugin)
+Q_IMPORT_QML_PLUGIN(Lumivor_UiKitPlugin)
+
+using namespace lv;
+using lv::test::TestView;
+
+namespace {
+
+const QString kServerUnreachable = QStringLiteral(
+    "دسترسی به سرور امکان\u200Cپذیر نیست. لطفاً اتصال اینترنت خود را بررسی کنید.");
+const QString kNoConnection = QStringLiteral("ارتباط با سرور برقرار نشد. لطفاً اینترنت خود را بررسی کنید.");
+
+void dragVertically(QQuickView &view, QPoint from, int distance)
+{
+    QTest::mousePress(&view, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 10; ++step) {
+        QTest::mouseMove(&view, from - QPoint(0, distance * step / 10), 16);
+    }
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, from - QPoint(0, distance), 16);
+}
+
+} // namespace
+
+class WidgetsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void formatToman_data();
+    void formatToman();
+    void formatTomanFromQml();
+    void errorViewMessage_data();
+    void errorViewMessage();
+    void errorViewLayoutAndRetry();
+    void glassPanelsFollowLowPerformanceMode();
+    void mouseDragsScrollViews_data();
+    void mouseDragsScrollViews();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void WidgetsTest::initTestCase()
+{
+    PlainPreferences::instance().setFilePath(m_dir.filePath(QStringLiteral("prefs.ini")));
+}
+
+void WidgetsTest::init()
+{
+    AppSettingsService::instance().reset();
+    GlobalDataService::instance().reset();
+}
+
+void WidgetsTest::formatToman_data()
+{
+    QTest::addColumn<qint64>("amount");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("0") << qint64(0) << "0";
+    QTest::newRow("999") << qint64(999) << "999";
+    QTest::newRow("1,000") << qint64(1000) << "1,000";
+    QTest::newRow("six digits") << qint64(250000) << "250,000";
+    QTest::newRow("seven digits") << qint64(1234567) << "1,234,567";
+    QTest::newRow("minus stays in front") << qint64(-1234) << "-1,234";
+    QTest::newRow("minus, three digits") << qint64(-999) << "-999";
+    QTest::newRow("largest") << std::numeric_limits<qint64>::max() << "9,223,372,036,854,775,807";
+    QTest::newRow("smallest") << std::numeric_limits<qint64>::min() << "-9,223,372,036,854,775,808";
+}
+
+void WidgetsTest::formatToman()
+{
+    QFETCH(qint64, amount);
+    QFETCH(QString, text);
+    QCOMPARE(lv::formatToman(amount), text);
+}
+
+void WidgetsTest::formatTomanFromQml()
+{
+    TestView view(R"(
+import QtQuick
+import Lumivor
+Item { property string price: LvFormat.formatToman(1250000) + " تومان" }
+)");
+    QVERIFY(view.root());
+    QCOMPARE(view.root()->property("price").toString(), QStringLiteral("1,250,000 تومان"));
+}
+
+void WidgetsTest::errorViewMessage_data()
+{
+    QTest::addColumn<QString>("error"); // a QML expression
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("host lookup") << R"("Failed host lookup: 'api.example'")" << kServerUnreachable;
+    QTest::newRow("exception") << R"("SocketException")" << kServerUnreachable;
+    QTest::newRow("one Latin letter") << R"("خطای x رخ داد")" << kServerUnreachable;
+    QTest::newRow("Persian stays") << R"("اطلاعاتی یافت نشد.")" << QStringLiteral("اطلاعاتی یافت نشد.");
+    QTest::newRow("Persian with digits") << R"("کد ۴۰۴ - 404")" << QStringLiteral("کد ۴۰۴ - 404");
+    QTest::newRow("empty text") << R"("")" << kNoConnection;
+    QTest::newRow("absent") << "undefined" << kNoConnection;
+    QTest::newRow("null") << "null" << kNoConnection;
+    QTest::newRow("a number") << "42" << kNoConnection;
+    QTest::newRow("an Error object") << R"(new Error("Failed host lookup"))" << kNoConnection;
+    QTest::newRow("an object") << R"(({ message: "x" }))" << kNoConnection;
+}
+
+void WidgetsTest::errorViewMessage()
+{
+    QFETCH(QString, error);
+    QFETCH(QString, message);
+
+    TestView view(QStringLiteral(R"(
+import QtQuick
+import Lumivor
+CustomErrorWidget { error: %1 }
+)").arg(error).toUtf8());
+    QVERIFY(view.ready());
+    QCOMPARE(view.find("errorMessage")->property("text").toString(), message);
+}
+
+void WidgetsTest::errorViewLayoutAndRetry()
+{
+    TestView view(R"(
+import QtQuick
+import Lumivor
+CustomErrorWidget { error: "اطلاعاتی یافت نشد." }
+)");
+    QVERIFY(view.ready());
+    QSignalSpy retry(view.root(), SIGNAL(retry()));
+    QCOMPARE(view.find("errorTitle")->property("text").toString(), QStringLiteral("اوه! مشکلی پیش آمد"));
+    auto *button = view.find("retryButton");
+    QCOMPARE(button->property("text").toString(), QStringLiteral("تلاش مجدد"));
+    // Top to bottom: title, message, button.
+    const auto top = [](QQuickItem *item) { return item->mapToScene(QPointF(0, 0)).y(); };
+    QVERIFY(top(view.find("errorTitle")) < top(view.find("errorMessage")));
+    QVERIFY(top(view.find("errorMessage")) < top(button));
+    QTest::mouseClick(&view.view, Qt::LeftButton, {},
+                      button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    QCOMPARE(retry.count(), 1);
+}
+
+void WidgetsTest::glassPanelsFollowLowPerformanceMode()
+{
+    TestView view(R"(
+import QtQuick
+import Lumivor
+Item {
+    Rectangle { id: page; anchors.fill: parent; color: "#3050a0" }
+    CinematicGlassBox { objectName: "a"; width: 200; height: 100; backdrop: page }
+    CinematicGlassBox { objectName: "b"; y: 120; width: 200; height: 100; backdrop: page; color: "#80102030" }
+}
+)");
+    QVERIFY(view.ready());
+    const auto blurActive = [&](const char *box) {
+        return view.find(box)->findChild<QQuickItem *>(QStringLiteral("glassBlur"))->property("active").toBool();
+    };
+    const auto fill = [&](const char *box) {
+        return view.find(box)->findChild<QQuickItem *>(QStringLiteral("glassFill"))->property("color").value<QColor>();
+    };
+    const QColor solid = QColor::fromRgbF(0x1E / 255.0, 0x1E / 255.0, 0x1E / 255.0, 0.95);
+
+    QVERIFY(blurActive("a") && blurActive("b"));
+    QCOMPARE(fill("a").rgba(), QColor::fromRgbF(0x16 / 255.0, 0x16 / 255.0, 0x18 / 255.0, 0.4).rgba());
+    QCOMPARE(fill("b"), QColor("#80102030"));
+
+    AppSettingsService::instance().setLowPerformanceMode(true);
+    QVERIFY(!blurActive("a") && !blurActive("b"));
+    QCOMPARE(fill("a").rgba(), solid.rgba());
+    QCOMPARE(fill("b").rgba(), solid.rgba());
+
+    AppSettingsService::instance().setEnableBlur(true);
+    QVERIFY(blurActive("a") && blurActive("b"));
+    QCOMPARE(fill("b"), QColor("#80102030"));
+
+    // Blur switched off alone gives the solid form too.
+    AppSettingsService::instance().setEnableBlur(false);
+    QVERIFY(!blurActive("a"));
+    QCOMPARE(fill("a").rgba(), solid.rgba());
+}
+
+void WidgetsTest::mouseDragsScrollViews_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<bool>("moves");
+
+    const QString content = QStringLiteral("Column { Repeater { model: 40; Rectangle { width: 300; height: 60 } } }");
+    const QString common = QStringLiteral("objectName: 'scroller'; anchors.fill: parent; ");
+    QTest::newRow("ScrollView with the behaviour")
+        << "ScrollView { " + common + "DesktopScrollBehavior.enabled: true; " + content + " }" << true;
+    QTest::newRow("ScrollView without it") << "ScrollView { " + common + content + " }" << false;
+    QTest::newRow("ListView as it is")
+        << "ListView { " + common + "model: 40; delegate: Rectangle { width: 300; height: 60 } }" << true;
+}
+
+void WidgetsTest::mouseDragsScrollViews()
+{
+    QFETCH(QString, view);
+    QFETCH(bool, moves);
+
+    TestView scene(QStringLiteral(R"(
+import QtQuick
+import QtQuick.Controls
+import Lumivor
+Item {
+    %1
+}
+)").arg(view).toUtf8(),
+                   {320, 400});
+    QVERIFY(scene.ready());
+    QQuickItem *scroller = scene.find("scroller");
+    QQuickItem *flickable = scroller->inherits("QQuickFlickable") ? scroller
+                                                                  : scroller->property("contentItem").value<QQuickItem *>();
+    QVERIFY(flickable);
+    dragVertically(scene.view, {160, 300}, 200);
+    QTRY_VERIFY(!flickable->property("moving").toBool());
+    QCOMPARE(flickable->property("contentY").toReal() > 50, moves);
+}
+
+QTEST_MAIN(WidgetsTest)
+#include "tst_app_widgets.moc"

@@ -25,7 +25,8 @@ QString AppBoot::missingSettingsMessage(const QStringList &missing)
 QString AppBoot::summaryOf(const BootError &error)
 {
     static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
-    QString summary = (error.type + QStringLiteral(": ") + error.message).replace(whiteSpace, QStringLiteral(" "));
+    QString summary = error.type + QStringLiteral(": ") + error.message;
+    summary.replace(whiteSpace, QStringLiteral(" "));
     if (summary.size() > 300)
         summary = summary.left(300) + QStringLiteral("…");
     return summary;

@@ -1,5 +1,6 @@
 #include "main/app_boot.h"
 #include "support/fire_and_forget.h"
+#include "utils/app_fonts.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -36,6 +37,7 @@ int main(int argc, char *argv[])
     // Video stays blank under other scene-graph back ends.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+    lv::registerAppFonts();
     QGuiApplication::setApplicationName(QStringLiteral("Lumivor"));
     QGuiApplication::setApplicationVersion(QStringLiteral(LV_APP_VERSION));
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);

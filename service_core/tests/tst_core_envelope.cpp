@@ -198,7 +198,7 @@ void EnvelopeTest::serverActionParse()
 {
     QFETCH(QJsonValue, value);
     QFETCH(int, action);
-    QCOMPARE(int(ServerActions::parse(value)), action);
+    QCOMPARE(int(parseServerAction(value)), action);
 }
 
 void EnvelopeTest::failureText_data()

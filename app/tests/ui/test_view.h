@@ -23,6 +23,8 @@ public:
         if (file.open(QIODevice::WriteOnly))
             file.write(qml);
         file.close();
+        // Qt 6.4 puts the static modules at qrc:/<URI>/.
+        view.engine()->addImportPath(QStringLiteral("qrc:/"));
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(size);
         view.setSource(QUrl::fromLocalFile(path));

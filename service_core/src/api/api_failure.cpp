@@ -15,7 +15,7 @@ QString connectionProblemName(ConnectionProblem problem)
 QString ServerFailure::toString() const
 {
     return QStringLiteral("ServerFailure(%1 %2 %3 request=%4)")
-        .arg(QString::number(status), code, ServerActions::wireText(action), requestId);
+        .arg(QString::number(status), code, serverActionWireText(action), requestId);
 }
 
 QString ConnectionFailure::toString() const

@@ -14,7 +14,8 @@ std::optional<qint64> truncatedNumber(const QJsonValue &value)
     if (!value.isDouble())
         return std::nullopt;
     const double d = value.toDouble();
-    if (!std::isfinite(d))
+    // Beyond the 64-bit range the conversion would be undefined; no service sends that.
+    if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
         return std::nullopt;
     return static_cast<qint64>(std::trunc(d));
 }

@@ -30,7 +30,7 @@ std::optional<ServerFailure> Envelope::failure(int status, const ApiMeta &meta) 
     const QJsonValue code = e.value(QLatin1String("code"));
     f.code = code.isString() ? code.toString() : QStringLiteral("unknown");
     f.message = e.value(QLatin1String("message")).toString();
-    f.action = ServerActions::parse(e.value(QLatin1String("action")));
+    f.action = parseServerAction(e.value(QLatin1String("action")));
     f.details = e.value(QLatin1String("details")).toObject();
     f.serverTime = meta.serverTime;
     f.requestId = meta.requestId;

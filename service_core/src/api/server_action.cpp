@@ -22,7 +22,7 @@ constexpr std::array<std::pair<ServerAction, const char *>, 10> kWire{{
 
 } // namespace
 
-ServerAction ServerActions::parse(const QJsonValue &value)
+ServerAction parseServerAction(const QJsonValue &value)
 {
     if (!value.isString())
         return ServerAction::unknown;
@@ -33,7 +33,7 @@ ServerAction ServerActions::parse(const QJsonValue &value)
     return ServerAction::unknown;
 }
 
-QString ServerActions::wireText(ServerAction action)
+QString serverActionWireText(ServerAction action)
 {
     for (const auto &[member, wire] : kWire)
         if (member == action)

@@ -20,11 +20,9 @@ enum class ServerAction {
     unknown,
 };
 
-namespace ServerActions {
 // Exact, case-sensitive match of the wire text; anything else is unknown.
-ServerAction parse(const QJsonValue &value);
+ServerAction parseServerAction(const QJsonValue &value);
 // The wire text; "UNKNOWN" for unknown, which no wire text ever matches.
-QString wireText(ServerAction action);
-} // namespace ServerActions
+QString serverActionWireText(ServerAction action);
 
 } // namespace lv

@@ -31,6 +31,12 @@ public:
     QCoro::Task<ApiResult<SearchResults>> search(QString text, bool track);
     QCoro::Task<ApiResult<QStringList>> trending();
 
+    // The readers of the answers' data; they throw ParseError.
+    static QList<ContentCard> catalogData(const QJsonValue &data);
+    static CatalogFilters filtersData(const QJsonValue &data);
+    static SearchResults searchData(const QJsonValue &data);
+    static QStringList trendingData(const QJsonValue &data);
+
 private:
     ApiClient &m_api;
 };

@@ -17,27 +17,6 @@ QString commentPath(qint64 commentId)
     return QStringLiteral("/comments/%1").arg(commentId);
 }
 
-CommentsPage pageOf(const QJsonValue &data)
-{
-    return CommentsPage::fromJson(_map(data));
-}
-
-CommentPosted postedOf(const QJsonValue &data)
-{
-    return CommentPosted::fromJson(_map(data));
-}
-
-VoteResult voteResultOf(const QJsonValue &data)
-{
-    return VoteResult::fromJson(_map(data));
-}
-
-QString deletedMessageOf(const QJsonValue &data)
-{
-    const QJsonObject object = _map(data);
-    return StrictReader(object, "CommentDeleted").text("message", QString());
-}
-
 ApiRequest withBody(const char *method, QString path, OrderedJsonObject body)
 {
     return ApiRequest::withBody(QString::fromLatin1(method), std::move(path), std::move(body), true);
@@ -45,11 +24,32 @@ ApiRequest withBody(const char *method, QString path, OrderedJsonObject body)
 
 } // namespace
 
+CommentsPage CommentsRepository::listData(const QJsonValue &data)
+{
+    return CommentsPage::fromJson(_map(data));
+}
+
+CommentPosted CommentsRepository::postedData(const QJsonValue &data)
+{
+    return CommentPosted::fromJson(_map(data));
+}
+
+VoteResult CommentsRepository::voteData(const QJsonValue &data)
+{
+    return VoteResult::fromJson(_map(data));
+}
+
+QString CommentsRepository::removeData(const QJsonValue &data)
+{
+    const QJsonObject object = _map(data);
+    return StrictReader(object, "CommentDeleted").text("message", QString());
+}
+
 QCoro::Task<ApiResult<CommentsPage>> CommentsRepository::list(qint64 contentId, int page, QString sort)
 {
     ApiRequest r = ApiRequest::get(commentsPath(contentId),
                                    {{QStringLiteral("page"), page}, {QStringLiteral("sort"), sort}}, true);
-    ApiClient::Reader<CommentsPage> reader = &pageOf;
+    ApiClient::Reader<CommentsPage> reader = &listData;
     const ApiResult<CommentsPage> result = co_await m_api.send<CommentsPage>(std::move(r), std::move(reader));
     if (const auto *success = result.success()) {
         CommentsPage done = success->data;
@@ -70,7 +70,7 @@ QCoro::Task<ApiResult<CommentPosted>> CommentsRepository::post(qint64 contentId,
         body.insert(QStringLiteral("rating"), *rating);
     body.insert(QStringLiteral("is_spoiler"), isSpoiler);
     ApiRequest r = withBody("POST", commentsPath(contentId), std::move(body));
-    co_return co_await m_api.send<CommentPosted>(std::move(r), &postedOf);
+    co_return co_await m_api.send<CommentPosted>(std::move(r), &postedData);
 }
 
 QCoro::Task<ApiResult<CommentPosted>> CommentsRepository::edit(qint64 commentId, QString content, bool isSpoiler,
@@ -81,7 +81,7 @@ QCoro::Task<ApiResult<CommentPosted>> CommentsRepository::edit(qint64 commentId,
     body.insert(QStringLiteral("rating"), rating ? OrderedJson(*rating) : OrderedJson());
     body.insert(QStringLiteral("is_spoiler"), isSpoiler);
     ApiRequest r = withBody("PATCH", commentPath(commentId), std::move(body));
-    co_return co_await m_api.send<CommentPosted>(std::move(r), &postedOf);
+    co_return co_await m_api.send<CommentPosted>(std::move(r), &postedData);
 }
 
 QCoro::Task<ApiResult<VoteResult>> CommentsRepository::vote(qint64 commentId, std::optional<CommentVote> vote)
@@ -89,14 +89,14 @@ QCoro::Task<ApiResult<VoteResult>> CommentsRepository::vote(qint64 commentId, st
     OrderedJsonObject body{
         {QStringLiteral("vote"), vote ? commentVoteTable().wireOf(*vote) : QStringLiteral("none")}};
     ApiRequest r = withBody("PUT", commentPath(commentId) + QStringLiteral("/vote"), std::move(body));
-    co_return co_await m_api.send<VoteResult>(std::move(r), &voteResultOf);
+    co_return co_await m_api.send<VoteResult>(std::move(r), &voteData);
 }
 
 QCoro::Task<ApiResult<QString>> CommentsRepository::remove(qint64 commentId)
 {
     ApiRequest r = ApiRequest::get(commentPath(commentId), {}, true);
     r.method = QStringLiteral("DELETE");
-    co_return co_await m_api.send<QString>(std::move(r), &deletedMessageOf);
+    co_return co_await m_api.send<QString>(std::move(r), &removeData);
 }
 
 } // namespace lv

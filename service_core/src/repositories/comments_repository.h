@@ -32,6 +32,13 @@ public:
     // The service's message; empty when it sent none.
     QCoro::Task<ApiResult<QString>> remove(qint64 commentId);
 
+    // The readers of the answers' data; they throw ParseError. The page comes
+    // without its has-more flag, which the envelope carries.
+    static CommentsPage listData(const QJsonValue &data);
+    static CommentPosted postedData(const QJsonValue &data);
+    static VoteResult voteData(const QJsonValue &data);
+    static QString removeData(const QJsonValue &data);
+
 private:
     ApiClient &m_api;
 };

@@ -5,20 +5,17 @@
 
 namespace lv {
 
-namespace {
-
-QList<HomeWidget> homeRowsOf(const QJsonValue &data)
+QList<HomeWidget> DiscoverRepository::homeData(const QJsonValue &data)
 {
     return parseWidgets(_map(data).value(QLatin1String("widgets")));
 }
 
-QList<TopicGroup> topicGroupsOf(const QJsonValue &data)
+QList<TopicGroup> DiscoverRepository::topicsData(const QJsonValue &data)
 {
     return _list(data, &TopicGroup::fromJson);
 }
 
-// The page without its has-more flag, which the envelope carries.
-TopicPage topicPageOf(const QJsonValue &data)
+TopicPage DiscoverRepository::topicData(const QJsonValue &data)
 {
     const QJsonObject object = _map(data);
     const StrictReader r(object, "TopicPage");
@@ -26,8 +23,6 @@ TopicPage topicPageOf(const QJsonValue &data)
     page.rows = parseWidgets(r.value("widgets"));
     return page;
 }
-
-} // namespace
 
 QString DiscoverRepository::encodeComponent(const QString &text)
 {
@@ -51,14 +46,14 @@ QString DiscoverRepository::encodeComponent(const QString &text)
 QCoro::Task<ApiResult<Paged<HomeWidget>>> DiscoverRepository::home(int page)
 {
     ApiRequest r = ApiRequest::get(QStringLiteral("/home"), {{QStringLiteral("page"), page}}, true);
-    ApiClient::Reader<QList<HomeWidget>> reader = &homeRowsOf;
+    ApiClient::Reader<QList<HomeWidget>> reader = &homeData;
     co_return _paged(co_await m_api.send<QList<HomeWidget>>(std::move(r), std::move(reader)));
 }
 
 QCoro::Task<ApiResult<QList<TopicGroup>>> DiscoverRepository::topics()
 {
     ApiRequest r = ApiRequest::get(QStringLiteral("/topics"));
-    ApiClient::Reader<QList<TopicGroup>> reader = &topicGroupsOf;
+    ApiClient::Reader<QList<TopicGroup>> reader = &topicsData;
     co_return co_await m_api.send<QList<TopicGroup>>(std::move(r), std::move(reader));
 }
 
@@ -72,7 +67,7 @@ QCoro::Task<ApiResult<TopicPage>> DiscoverRepository::topic(QString slug, int pa
     }
     ApiRequest r =
         ApiRequest::get(QStringLiteral("/topics/") + encodeComponent(slug), {{QStringLiteral("page"), page}});
-    ApiClient::Reader<TopicPage> reader = &topicPageOf;
+    ApiClient::Reader<TopicPage> reader = &topicData;
     const ApiResult<TopicPage> result = co_await m_api.send<TopicPage>(std::move(r), std::move(reader));
     if (const auto *success = result.success()) {
         TopicPage done = success->data;

@@ -25,6 +25,12 @@ public:
     // The slug goes into the path as one encoded segment, whatever it holds.
     QCoro::Task<ApiResult<TopicPage>> topic(QString slug, int page = 1);
 
+    // The readers of the answers' data; they throw ParseError. The topic page
+    // comes without its has-more flag, which the envelope carries.
+    static QList<HomeWidget> homeData(const QJsonValue &data);
+    static QList<TopicGroup> topicsData(const QJsonValue &data);
+    static TopicPage topicData(const QJsonValue &data);
+
     // The slug as one URI component: every byte but letters, digits and
     // - _ . ! ~ * ' ( ) percent-encoded as UTF-8.
     static QString encodeComponent(const QString &text);

@@ -31,6 +31,15 @@ public:
     QCoro::Task<ApiResult<CouponQuote>> validateCoupon(qint64 planId, QString code);
     QCoro::Task<ApiResult<Purchase>> purchaseStatus(qint64 purchaseId);
 
+    // The readers of the answers' data; they throw ParseError. Data that is not
+    // an object reads as an empty one.
+    static PlansPage plansData(const QJsonValue &data);
+    static SubscriptionInfo subscriptionData(const QJsonValue &data);
+    static QList<Purchase> purchasesData(const QJsonValue &data);
+    static PurchaseStart purchaseData(const QJsonValue &data);
+    static CouponQuote couponData(const QJsonValue &data);
+    static Purchase purchaseStatusData(const QJsonValue &data);
+
 private:
     ApiClient &m_api;
 };

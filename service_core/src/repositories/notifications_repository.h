@@ -23,6 +23,11 @@ public:
     // Marks every notification up to and including the id as seen; the service's count.
     QCoro::Task<ApiResult<qint64>> seen(qint64 upToId);
 
+    // The readers of the answers' data; they throw ParseError.
+    static QList<AppNotification> listData(const QJsonValue &data);
+    static UnreadCount unreadCountData(const QJsonValue &data);
+    static qint64 seenData(const QJsonValue &data);
+
 private:
     ApiClient &m_api;
 };

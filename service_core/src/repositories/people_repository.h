@@ -22,6 +22,10 @@ public:
     QCoro::Task<ApiResult<PersonDetail>> person(qint64 personId);
     QCoro::Task<ApiResult<Paged<PersonCredit>>> credits(qint64 personId, int page);
 
+    // The readers of the answers' data; they throw ParseError.
+    static PersonDetail personData(const QJsonValue &data);
+    static QList<PersonCredit> creditsData(const QJsonValue &data);
+
 private:
     ApiClient &m_api;
 };

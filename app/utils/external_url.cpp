@@ -1,0 +1,53 @@
+#include "utils/external_url.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+
+namespace lv {
+
+namespace {
+
+ExternalUrl::Opener &opener()
+{
+    static ExternalUrl::Opener open = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    return open;
+}
+
+} // namespace
+
+ExternalUrl &ExternalUrl::instance()
+{
+    static ExternalUrl *urls = new ExternalUrl;
+    return *urls;
+}
+
+ExternalUrl *ExternalUrl::create(QQmlEngine *, QJSEngine *)
+{
+    QQmlEngine::setObjectOwnership(&instance(), QQmlEngine::CppOwnership);
+    return &instance();
+}
+
+bool ExternalUrl::isAllowed(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        && !url.host().isEmpty();
+}
+
+bool ExternalUrl::open(const QString &text)
+{
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    if (!isAllowed(url)) {
+        qDebug().noquote() << QStringLiteral("Ignored a link that is not http(s): ") + text.left(200);
+        return false;
+    }
+    opener()(url);
+    return true;
+}
+
+void ExternalUrl::setOpener(Opener open)
+{
+    opener() = std::move(open);
+}
+
+} // namespace lv

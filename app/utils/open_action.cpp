@@ -1,0 +1,89 @@
+#include "utils/open_action.h"
+
+#include "api/parse_error.h"
+#include "features/shell/shell_provider.h"
+#include "utils/external_url.h"
+
+#include <QDebug>
+#include <QJsonObject>
+
+namespace lv {
+
+QVariantMap ArchiveInfo::fromLink(const ArchiveLink &link)
+{
+    QVariantMap filters{{QStringLiteral("scope"), link.scope}, {QStringLiteral("title"), link.title}};
+    if (link.sort)
+        filters.insert(QStringLiteral("sort"), *link.sort);
+    if (link.order)
+        filters.insert(QStringLiteral("order"), *link.order);
+    if (link.freeOnly)
+        filters.insert(QStringLiteral("free_only"), true);
+    return filters;
+}
+
+void openAction(const LvAction &action, std::optional<ConfirmUrl> confirmUrl, ShellProvider *shell)
+{
+    ShellProvider &navigation = shell ? *shell : ShellProvider::instance();
+    switch (action.type) {
+    case ActionType::none:
+        return;
+    case ActionType::content:
+        if (action.contentId)
+            navigation.openContent(*action.contentId, QStringLiteral("movies"));
+        return;
+    case ActionType::topic:
+        if (action.topicSlug)
+            navigation.openTopic(*action.topicSlug);
+        return;
+    case ActionType::archive:
+        if (action.archive)
+            navigation.openSearchWithFilters(ArchiveInfo::fromLink(*action.archive));
+        return;
+    case ActionType::url:
+        if (!action.url || action.url->isEmpty())
+            return;
+        // Checked before asking too: the user is never asked about a link that cannot be opened.
+        if (!ExternalUrl::isAllowed(QUrl(action.url->trimmed(), QUrl::StrictMode))) {
+            qDebug().noquote() << QStringLiteral("Ignored a link that is not http(s): ") + action.url->left(200);
+            return;
+        }
+        if (confirmUrl && *confirmUrl)
+            (*confirmUrl)(*action.url);
+        else
+            ExternalUrl::open(*action.url);
+        return;
+    }
+}
+
+ServerActions &ServerActions::instance()
+{
+    static ServerActions *actions = new ServerActions;
+    return *actions;
+}
+
+ServerActions *ServerActions::create(QQmlEngine *, QJSEngine *)
+{
+    QQmlEngine::setObjectOwnership(&instance(), QQmlEngine::CppOwnership);
+    return &instance();
+}
+
+void ServerActions::openAction(const QVariantMap &json, const QJSValue &confirmUrl)
+{
+    LvAction action;
+    try {
+        action = LvAction::fromJson(QJsonObject::fromVariantMap(json));
+    } catch (const ParseError &error) {
+        qDebug().noquote() << QStringLiteral("Ignored an unreadable action: ") + QString::fromUtf8(error.what());
+        return;
+    }
+    std::optional<ConfirmUrl> confirm;
+    if (confirmUrl.isCallable()) {
+        confirm = [confirmUrl](const QString &url) {
+            QJSValue callback = confirmUrl;
+            callback.call({QJSValue(url)});
+        };
+    }
+    lv::openAction(action, confirm);
+}
+
+} // namespace lv

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "models/lv_action.h"
+
+#include <QJSValue>
+#include <QObject>
+#include <QQmlEngine>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+namespace lv {
+
+class ShellProvider;
+
+// The filter map that opens the catalogue view of an archive link in search:
+// "scope" and "title" always, "sort" and "order" when the link has them,
+// "free_only" only when it is true.
+struct ArchiveInfo
+{
+    static QVariantMap fromLink(const ArchiveLink &link);
+};
+
+// Asked before a url action leaves for the browser; it gets the URL.
+using ConfirmUrl = std::function<void(const QString &url)>;
+
+// Carries out a server-driven action through the shell's navigation, or opens
+// its URL in the browser (http and https only). Actions without the value
+// their type needs do nothing.
+void openAction(const LvAction &action, std::optional<ConfirmUrl> confirmUrl = std::nullopt,
+                ShellProvider *shell = nullptr);
+
+// openAction for views, with the action in the service's JSON form.
+class ServerActions : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    static ServerActions &instance();
+    static ServerActions *create(QQmlEngine *, QJSEngine *);
+
+    // `confirmUrl`, when a function, is called with the URL instead of opening it.
+    Q_INVOKABLE void openAction(const QVariantMap &action, const QJSValue &confirmUrl = QJSValue());
+
+private:
+    ServerActions() = default;
+};
+
+} // namespace lv

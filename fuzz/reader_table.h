@@ -3,9 +3,10 @@
 // The readers the fuzz target feeds with arbitrary input, and the one step that
 // runs an input through them; the regression test replays saved inputs with it.
 //
-// One input: all its bytes go to Envelope::decode; the first byte then picks a
-// reader (modulo the table's size) and the rest is that reader's JSON data. A
-// ParseError is an expected outcome; anything else escaping is a fault.
+// One input: the first byte picks a reader (modulo the table's size) and the
+// rest is what that reader gets: the raw answer body for the envelope, JSON data
+// for the others. A ParseError is an expected outcome; anything else escaping,
+// a crash, a hang or a sanitizer report is a fault.
 //
 // Append new readers at the end: saved inputs name their reader by position.
 
@@ -49,7 +50,24 @@
 
 namespace lv::fuzz {
 
-using Read = void (*)(const QJsonValue &data);
+using Read = void (*)(const QByteArray &text);
+
+// Any JSON value, also a bare scalar; null when the text is not JSON.
+inline QJsonValue jsonOf(const QByteArray &text)
+{
+    const QJsonArray array = QJsonDocument::fromJson(QByteArray("[") + text + QByteArray("]")).array();
+    return array.size() == 1 ? array.at(0) : QJsonValue();
+}
+
+// The body of an answer as the client reads it.
+inline void envelope(const QByteArray &body)
+{
+    if (const auto decoded = Envelope::decode(body)) {
+        const ApiMeta meta = ApiMeta::fromJson(decoded->meta(), QStringLiteral("fuzz"));
+        (void)decoded->failure(500, meta);
+        (void)decoded->data();
+    }
+}
 
 struct Reader
 {
@@ -59,21 +77,52 @@ struct Reader
 
 // A model's own reader, given the data as an object (anything else as {}).
 template<typename M>
-void model(const QJsonValue &data)
+void model(const QByteArray &text)
 {
-    (void)M::fromJson(data.toObject());
+    (void)M::fromJson(jsonOf(text).toObject());
 }
 
 // A reader of an answer's whole data, as the repository runs it.
 template<auto Step>
-void step(const QJsonValue &data)
+void step(const QByteArray &text)
 {
-    (void)Step(data);
+    (void)Step(jsonOf(text));
 }
+
+// Any other reader of a JSON value.
+template<void (*Read)(const QJsonValue &)>
+void value(const QByteArray &text)
+{
+    Read(jsonOf(text));
+}
+
+namespace detail {
+inline void cardList(const QJsonValue &d) { (void)_list(d, &ContentCard::fromJson); }
+inline void continueList(const QJsonValue &d) { (void)_list(d, &ContinueItem::fromJson); }
+inline void homeWidget(const QJsonValue &d) { (void)HomeWidget::fromJson(d.toObject()); }
+inline void pagination(const QJsonValue &d) { (void)Pagination::fromJson(d); }
+inline void apiMeta(const QJsonValue &d) { (void)ApiMeta::fromJson(d, QStringLiteral("fuzz")); }
+inline void tokenPair(const QJsonValue &d)
+{
+    QString error;
+    (void)TokenPair::fromJson(d, &error);
+}
+inline void versions(const QJsonValue &d)
+{
+    (void)UpdateInfo::compareVersions(d.toArray().at(0).toString(), d.toArray().at(1).toString());
+}
+// The signed configuration document, as text.
+inline void appConfig(const QByteArray &text)
+{
+    (void)AppConfig::verify(QString::fromUtf8(text), QStringLiteral("11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo="));
+}
+} // namespace detail
 
 inline const std::vector<Reader> &readers()
 {
     static const std::vector<Reader> table{
+        {"Envelope", &envelope},
+
         // The answers' data as the repositories read it.
         {"CatalogRepository::catalogData", step<&CatalogRepository::catalogData>},
         {"CatalogRepository::filtersData", step<&CatalogRepository::filtersData>},
@@ -99,11 +148,11 @@ inline const std::vector<Reader> &readers()
         {"FinanceRepository::purchaseStatusData", step<&FinanceRepository::purchaseStatusData>},
         {"parseWidgets", step<&parseWidgets>},
         {"_map", step<&_map>},
-        {"_list of ContentCard", [](const QJsonValue &d) { (void)_list(d, &ContentCard::fromJson); }},
-        {"_list of ContinueItem", [](const QJsonValue &d) { (void)_list(d, &ContinueItem::fromJson); }},
+        {"_list of ContentCard", value<&detail::cardList>},
+        {"_list of ContinueItem", value<&detail::continueList>},
 
         // Models on their own.
-        {"HomeWidget", [](const QJsonValue &d) { (void)HomeWidget::fromJson(d.toObject()); }},
+        {"HomeWidget", value<&detail::homeWidget>},
         {"LvAction", model<LvAction>},
         {"ArchiveLink", model<ArchiveLink>},
         {"HeroItem", model<HeroItem>},
@@ -148,49 +197,37 @@ inline const std::vector<Reader> &readers()
         {"ServerConfig", model<ServerConfig>},
 
         // Other readers of what the service sends.
-        {"Pagination", [](const QJsonValue &d) { (void)Pagination::fromJson(d); }},
-        {"ApiMeta", [](const QJsonValue &d) { (void)ApiMeta::fromJson(d, QStringLiteral("fuzz")); }},
-        {"TokenPair", [](const QJsonValue &d) {
-             QString error;
-             (void)TokenPair::fromJson(d, &error);
-         }},
-        {"AppConfig::verify",
-         [](const QJsonValue &d) {
-             (void)AppConfig::verify(d.isString() ? d.toString() : QString::fromUtf8(QJsonDocument(d.toObject()).toJson()),
-                                     QStringLiteral("11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo="));
-         }},
-        {"UpdateInfo::compareVersions",
-         [](const QJsonValue &d) {
-             (void)UpdateInfo::compareVersions(d.toArray().at(0).toString(), d.toArray().at(1).toString());
-         }},
+        {"Pagination", value<&detail::pagination>},
+        {"ApiMeta", value<&detail::apiMeta>},
+        {"TokenPair", value<&detail::tokenPair>},
+        {"AppConfig::verify", &detail::appConfig},
+        {"UpdateInfo::compareVersions", value<&detail::versions>},
     };
     return table;
 }
 
-// Any JSON value, also a bare scalar; null when the text is not JSON.
-inline QJsonValue jsonOf(const char *text, qsizetype size)
+inline const Reader &readerOf(const uint8_t *data, size_t size)
 {
-    const QByteArray wrapped = QByteArray("[") + QByteArray(text, size) + QByteArray("]");
-    const QJsonArray array = QJsonDocument::fromJson(wrapped).array();
-    return array.size() == 1 ? array.at(0) : QJsonValue();
+    return readers()[size ? data[0] % readers().size() : 0];
 }
 
 inline void runOne(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    if (const auto envelope = Envelope::decode(bytes)) {
-        const ApiMeta meta = ApiMeta::fromJson(envelope->meta(), QStringLiteral("fuzz"));
-        (void)envelope->failure(500, meta);
-    }
-    if (size == 0)
-        return;
-    const Reader &reader = readers()[data[0] % readers().size()];
-    const QJsonValue value = jsonOf(bytes.constData() + 1, bytes.size() - 1);
+    const QByteArray rest = size ? QByteArray(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1)) : QByteArray();
     try {
-        reader.read(value);
+        readerOf(data, size).read(rest);
     } catch (const ParseError &) {
         // An answer the readers refuse: the expected outcome.
     }
+}
+
+// The index of a reader by name, for writing inputs; -1 when there is none.
+inline int indexOf(const char *name)
+{
+    for (size_t i = 0; i < readers().size(); ++i)
+        if (QByteArrayView(readers()[i].name) == QByteArrayView(name))
+            return int(i);
+    return -1;
 }
 
 } // namespace lv::fuzz

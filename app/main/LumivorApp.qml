@@ -28,7 +28,7 @@ Item {
             NumberAnimation { property: "opacity"; from: 1; to: 0; duration: navigator.fadeMs }
         }
 
-        initialItem: SplashScreen {}
+        initialItem: "qrc:/Lumivor/features/splash/SplashScreen.qml"
 
         Component.onCompleted: RootNavigator.stack = navigator
         Component.onDestruction: if (RootNavigator.stack === navigator) RootNavigator.stack = null

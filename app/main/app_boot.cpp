@@ -2,14 +2,18 @@
 
 #include "core/lv/injector.h"
 #include "core/lv/lv.h"
+#include "services/app_action_handler.h"
 #include "services/app_settings_service.h"
 #include "services/global_data_service.h"
+#include "telemetry/app_telemetry.h"
 
 #include <QClipboard>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 
 namespace lv {
 
@@ -53,6 +57,16 @@ QCoro::Task<std::optional<BootError>> AppBoot::steps()
 
     CorePlatform platform;
     platform.appVersion = QStringLiteral(LV_APP_VERSION);
+#ifdef LV_LOCAL_SERVICE
+    // The local test service's certificate authority, as an extra trust anchor.
+    const QList<QSslCertificate> anchor =
+        QSslCertificate::fromPath(qEnvironmentVariable("LV_TRUST_ANCHOR"), QSsl::Pem);
+    if (!anchor.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(anchor);
+        platform.tls = tls;
+    }
+#endif
     const QString startError = co_await Lv::start(*environment, platform);
     if (!startError.isEmpty())
         co_return BootError{QStringLiteral("CoreServicesError"), startError};
@@ -78,6 +92,9 @@ QCoro::Task<> AppBoot::boot()
     }
     m_error.reset();
     Q_EMIT changed();
+    // Only a successful boot installs these, and a boot succeeds once.
+    AppTelemetry::install(Lv::services().telemetry());
+    AppActionHandler::listen(Lv::services().events());
     showRoot(QStringLiteral("LumivorApp.qml"));
 }
 

@@ -1,6 +1,8 @@
 #include "services/navigator_key.h"
 
+#include <QDebug>
 #include <QGuiApplication>
+#include <QQmlComponent>
 #include <QQmlProperty>
 #include <QQuickWindow>
 
@@ -22,11 +24,21 @@ QObject *NavigatorKey::navigator()
     QQmlEngine *qml = engine();
     if (!qml)
         return nullptr;
-    // The type is known once the module was imported, which the root view does.
-    const int type = qmlTypeId("Lumivor", 1, 0, "RootNavigator");
-    if (type < 0)
-        return nullptr;
-    return qml->singletonInstance<QObject *>(type);
+    // RootNavigator is a QML-file singleton, known to the engine by its module
+    // import rather than by a type id: a tiny object of that engine hands it over.
+    if (!s_probe || qmlEngine(s_probe) != qml) {
+        delete s_probe;
+        QQmlComponent component(qml);
+        component.setData("import QtQml\nimport Lumivor\nQtObject { readonly property QtObject navigator: RootNavigator }\n",
+                          QUrl(QStringLiteral("qrc:/Lumivor/services/NavigatorKeyProbe.qml")));
+        s_probe = component.create();
+        if (!s_probe) {
+            qDebug().noquote() << QStringLiteral("Root navigator not reachable: ") + component.errorString();
+            return nullptr;
+        }
+        QQmlEngine::setObjectOwnership(s_probe, QQmlEngine::CppOwnership);
+    }
+    return s_probe->property("navigator").value<QObject *>();
 }
 
 QQuickItem *NavigatorKey::stack()

@@ -27,6 +27,7 @@ public:
 
 private:
     static inline QPointer<QQmlEngine> s_engine;
+    static inline QPointer<QObject> s_probe;
 };
 
 } // namespace lv

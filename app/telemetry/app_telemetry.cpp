@@ -60,7 +60,7 @@ thread_local bool reporting = false;
 
 void onMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (!reporting && AppTelemetry::isViewError(type, context.file)) {
+    if (!reporting && AppTelemetry::isViewError(type, context)) {
         reporting = true;
         const TelemetryError error{AppTelemetry::errorTypeOf(message), message};
         const bool fatal = !AppTelemetry::isSilent(message);
@@ -227,14 +227,18 @@ bool AppTelemetry::reportUncaught(const TelemetryError &error, std::optional<QSt
     return true;
 }
 
-bool AppTelemetry::isViewError(QtMsgType type, const char *file)
+bool AppTelemetry::isViewError(QtMsgType type, const QMessageLogContext &context)
 {
     if (type != QtWarningMsg && type != QtCriticalMsg && type != QtFatalMsg)
         return false;
-    // The engine names the QML or JS file by its URL; C++ code logs plain paths.
-    if (!file)
+    // console.warn and console.error of the views come under "qml" and "js".
+    if (context.category
+        && (qstrcmp(context.category, "qml") == 0 || qstrcmp(context.category, "js") == 0))
         return false;
-    const QLatin1String name(file);
+    // The engine names the QML or JS file by its URL; C++ code logs plain paths.
+    if (!context.file)
+        return false;
+    const QLatin1String name(context.file);
     return name.startsWith(QLatin1String("qrc:/")) || name.startsWith(QLatin1String("file:/"))
         || name.startsWith(QLatin1String("http://")) || name.startsWith(QLatin1String("https://"));
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <QMessageLogContext>
 
 #include <optional>
 
@@ -34,9 +35,10 @@ public:
     static void watchWindow(QQuickWindow *window);
 
     // How a log message is taken: an error of the views is a warning or worse
-    // that the QML engine logged for a QML or JS file; a silent one is a failed
-    // image load, which is reported but not fatal.
-    static bool isViewError(QtMsgType type, const char *file);
+    // that the QML engine logged for a QML or JS file (the views' own console
+    // output is not); a silent one is a failed image load, which is reported
+    // but not fatal.
+    static bool isViewError(QtMsgType type, const QMessageLogContext &context);
     static bool isSilent(const QString &message);
     // "ReferenceError" for "qrc:/x.qml:3: ReferenceError: …", else "QmlError".
     static QString errorTypeOf(const QString &message);

@@ -102,10 +102,19 @@ void EventsTest::initTestCase()
     AppActionHandler::setScreens({m_screens["splashScreen"], m_screens["cinematicAuthScreen"]});
 
     NavigatorKey::attach(&m_engine);
+    m_engine.addImportPath("qrc:/");
     QQmlComponent component(&m_engine);
     component.setData(kRoot, QUrl::fromLocalFile(m_dir.filePath("Root.qml")));
     m_root = component.create();
     QVERIFY2(m_root, qPrintable(component.errorString()));
+    qDebug() << "engine" << NavigatorKey::engine();
+    {
+        QQmlComponent c(&m_engine);
+        c.setData("import QtQml\nimport Lumivor\nQtObject { readonly property QtObject navigator: RootNavigator; property var v: RootNavigator; property var s: RootNavigator.stack }\n", QUrl("qrc:/Lumivor/services/P.qml"));
+        QObject *o = c.create();
+        qDebug() << c.errorString() << o << (o ? o->property("navigator") : QVariant()) << (o ? o->property("v") : QVariant())<< (o ? o->property("s") : QVariant());
+    }
+    qDebug() << "navigator" << NavigatorKey::navigator() << (NavigatorKey::navigator() ? NavigatorKey::navigator()->property("stack") : QVariant());
     QVERIFY(NavigatorKey::stack());
     ToastUtils::instance().registerHost(&m_toastHost);
 
@@ -202,6 +211,7 @@ void EventsTest::sessionExpiry()
 
     recordSteps();
     SessionManager::registerStep(Step::shell, [] { ShellProvider::instance().resetToInitialState(); });
+    SessionManager::setImageCacheClear({}); // the real one, on this engine
     ShellProvider &shell = ShellProvider::instance();
     shell.setTabIndex(3);
     shell.openContent(7);

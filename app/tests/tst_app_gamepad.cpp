@@ -58,7 +58,7 @@ Row {
     }
 }
 )",
-                                        {600, 60});
+                                        QSize(600, 60));
     QVERIFY(m_view->ready());
     QVERIFY(QTest::qWaitForWindowActive(&m_view->view));
     FocusNavigator::instance().attach(&m_view->view);

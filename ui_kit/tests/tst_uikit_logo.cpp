@@ -1,9 +1,9 @@
+#include <QAccessible>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
@@ -41,8 +41,9 @@ public:
         const QByteArray qml = QStringLiteral(R"(
 import QtQuick
 import Lumivor.UiKit
-Item {
+Rectangle {
     width: 600; height: 600
+    color: "#0F0F0F"
     property int finishedCount: 0
     property bool finishedDuringCreation: false
     LvLogoAnimation {
@@ -214,7 +215,8 @@ void LogoTest::shippedLogoStandsOnItsFrame()
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
             const QColor c = shot.pixelColor(x, y);
-            white += c.red() > 230 && c.green() > 230 && c.blue() > 230;
+            // The word lies under the badge.
+            white += y > 220 && c.red() > 230 && c.green() > 230 && c.blue() > 230;
             accent += qAbs(c.red() - 0x4E) < 20 && qAbs(c.green() - 0x60) < 20 && c.blue() > 235;
         }
     }
@@ -227,10 +229,11 @@ void LogoTest::accessibleAsAnImage()
 {
     Scene scene(280, asset(30));
     QVERIFY(scene.ready());
-    QQmlExpression name(scene.view.rootContext(), scene.logo(), QStringLiteral("Accessible.name"));
-    QQmlExpression role(scene.view.rootContext(), scene.logo(), QStringLiteral("Accessible.role === Accessible.Graphic"));
-    QCOMPARE(name.evaluate().toString(), QStringLiteral("لومیور"));
-    QVERIFY(role.evaluate().toBool());
+    QAccessible::setActive(true);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(scene.logo());
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("لومیور"));
+    QCOMPARE(accessible->role(), QAccessible::Graphic);
 }
 
 QTEST_MAIN(LogoTest)

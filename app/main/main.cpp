@@ -47,6 +47,8 @@ int main(int argc, char *argv[])
     previousHandler = qInstallMessageHandler(logMessage);
 
     QQmlApplicationEngine engine;
+    // The static QML modules live at qrc:/<URI>/.
+    engine.addImportPath(QStringLiteral("qrc:/"));
     lv::AppBoot boot(engine);
     engine.rootContext()->setContextProperty(QStringLiteral("appBoot"), &boot);
     lv::fireAndForget(boot.boot(), QStringLiteral("Boot"));

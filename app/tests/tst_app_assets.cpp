@@ -63,12 +63,13 @@ void AssetsTest::familiesResolveToBundledFaces_data()
     QTest::addColumn<QString>("family");
     QTest::addColumn<bool>("bold");
     QTest::addColumn<QString>("resolved");
-    QTest::addColumn<int>("weight");
+    QTest::addColumn<QString>("style");
 
-    QTest::newRow("IranYekan") << "IranYekan" << false << "Vazirmatn" << int(QFont::Normal);
-    QTest::newRow("IranYekan bold") << "IranYekan" << true << "Vazirmatn" << int(QFont::Bold);
-    QTest::newRow("IranYekanBold") << "IranYekanBold" << false << "IranYekanBold" << int(QFont::Bold);
-    QTest::newRow("default family") << QString() << false << "Vazirmatn" << int(QFont::Normal);
+    QTest::newRow("IranYekan") << "IranYekan" << false << "Vazirmatn" << "Regular";
+    QTest::newRow("IranYekan bold") << "IranYekan" << true << "Vazirmatn" << "Bold";
+    QTest::newRow("IranYekan medium") << "IranYekan" << false << "Vazirmatn" << "Medium";
+    QTest::newRow("IranYekanBold") << "IranYekanBold" << false << "IranYekanBold" << "Bold";
+    QTest::newRow("default family") << QString() << false << "Vazirmatn" << "Regular";
 }
 
 void AssetsTest::familiesResolveToBundledFaces()
@@ -76,32 +77,40 @@ void AssetsTest::familiesResolveToBundledFaces()
     QFETCH(QString, family);
     QFETCH(bool, bold);
     QFETCH(QString, resolved);
-    QFETCH(int, weight);
+    QFETCH(QString, style);
 
     QFont font = family.isEmpty() ? QGuiApplication::font() : QFont(family);
     font.setBold(bold);
+    if (style == QLatin1String("Medium"))
+        font.setWeight(QFont::Medium);
     const QFontInfo info(font);
     QCOMPARE(info.family(), resolved);
-    QCOMPARE(info.weight(), weight);
+    QCOMPARE(info.styleName(), style);
 }
 
 void AssetsTest::boldFamilyRendersBoldFace()
 {
-    // The same text in the three ways a view can ask for bold or regular.
+    // The same text asked for as regular, through the bold family, and as bold.
     TestView view(R"(
 import QtQuick
-Column {
-    Text { objectName: "regular"; font.family: "IranYekan"; font.pixelSize: 40; text: "لومیور Lumivor" }
-    Text { objectName: "boldFamily"; font.family: "IranYekanBold"; font.pixelSize: 40; text: "لومیور Lumivor" }
-    Text { objectName: "boldWeight"; font.family: "IranYekan"; font.bold: true; font.pixelSize: 40; text: "لومیور Lumivor" }
+Rectangle {
+    color: "black"
+    Text { objectName: "regular"; y: 0; font.family: "IranYekan"; font.pixelSize: 40; color: "white"; text: "لومیور Lumivor" }
+    Text { objectName: "boldFamily"; y: 60; font.family: "IranYekanBold"; font.pixelSize: 40; color: "white"; text: "لومیور Lumivor" }
+    Text { objectName: "boldWeight"; y: 120; font.family: "IranYekan"; font.bold: true; font.pixelSize: 40; color: "white"; text: "لومیور Lumivor" }
 }
-)");
+)",
+                  {400, 180});
     QVERIFY(view.ready());
-    const qreal regular = view.find("regular")->implicitWidth();
-    const qreal boldFamily = view.find("boldFamily")->implicitWidth();
-    const qreal boldWeight = view.find("boldWeight")->implicitWidth();
-    QVERIFY2(boldFamily > regular * 1.02, qPrintable(QStringLiteral("%1 vs %2").arg(boldFamily).arg(regular)));
-    QCOMPARE(boldFamily, boldWeight);
+    const QImage shot = view.view.grabWindow();
+    const auto ink = [&](int top) {
+        return countOf(shot.copy(0, top, 400, 60), [](QColor c) { return c.lightness() > 128; });
+    };
+    const int regular = ink(0), boldFamily = ink(60), boldWeight = ink(120);
+    QVERIFY2(boldFamily > regular * 1.2, qPrintable(QStringLiteral("%1 vs %2").arg(boldFamily).arg(regular)));
+    QVERIFY2(qAbs(boldFamily - boldWeight) <= boldWeight / 50,
+             qPrintable(QStringLiteral("%1 vs %2").arg(boldFamily).arg(boldWeight)));
+    QCOMPARE(view.find("boldFamily")->implicitWidth(), view.find("boldWeight")->implicitWidth());
 }
 
 void AssetsTest::renamedFontKeepsItsGlyphs()

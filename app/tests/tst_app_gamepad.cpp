@@ -120,7 +120,7 @@ void GamepadTest::heldDpadRepeats()
 
 void GamepadTest::inactiveWindowIgnoresThePad()
 {
-    m_view->find("first")->forceActiveFocus();
+    m_view->find("third")->forceActiveFocus();
     QQuickView other;
     other.resize(100, 100);
     other.show();
@@ -131,7 +131,8 @@ void GamepadTest::inactiveWindowIgnoresThePad()
     QTest::qWait(5 * GamepadInput::kPollMs);
     press(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
     QTest::qWait(3 * GamepadInput::kPollMs);
-    QCOMPARE(focused(), QStringLiteral("first"));
+    // An inactive window has no active focus item; the focus stays put.
+    QVERIFY(m_view->find("third")->hasFocus());
 }
 
 QTEST_MAIN(GamepadTest)

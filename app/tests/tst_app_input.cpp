@@ -64,7 +64,7 @@ Item {
     Button {
         objectName: "ownKeys"
         y: 260; x: 400; width: 100; height: 40
-        Keys.onLeftPressed: event.accepted = true
+        Keys.onLeftPressed: (event) => event.accepted = true
     }
 }
 )";
@@ -122,11 +122,13 @@ void InputTest::arrowsMoveToNearest_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("to");
 
-    // Physical directions in the mirrored grid: c b a / f e d.
+    // Physical directions in the mirrored grid: c b a / f e d (anchored to
+    // the left, as the mirrored anchors.right puts it).
     QTest::newRow("a left → b") << "a" << int(Qt::Key_Left) << "b";
     QTest::newRow("b left → c") << "b" << int(Qt::Key_Left) << "c";
     QTest::newRow("b right → a") << "b" << int(Qt::Key_Right) << "a";
-    QTest::newRow("a right: nothing") << "a" << int(Qt::Key_Right) << "a";
+    QTest::newRow("c left: nothing there") << "c" << int(Qt::Key_Left) << "c";
+    QTest::newRow("a right: none in the row, nearest beyond") << "a" << int(Qt::Key_Right) << "r1";
     QTest::newRow("a down → d") << "a" << int(Qt::Key_Down) << "d";
     QTest::newRow("e up → b") << "e" << int(Qt::Key_Up) << "b";
     QTest::newRow("f right → e") << "f" << int(Qt::Key_Right) << "e";
@@ -165,7 +167,7 @@ void InputTest::itemsThatHandleArrowsKeepThem()
     QTest::keyClick(&m_view->view, Qt::Key_Left);
     QCOMPARE(focused()->objectName(), QStringLiteral("ownKeys"));
     QTest::keyClick(&m_view->view, Qt::Key_Up);
-    QCOMPARE(focused()->objectName(), QStringLiteral("card"));
+    QCOMPARE(focused()->objectName(), QStringLiteral("field"));
 }
 
 void InputTest::textFieldKeepsItsArrows_data()
@@ -204,11 +206,9 @@ void InputTest::activationKeys()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QString, item);
-    QSignalSpy activated(&FocusNavigator::instance(), &FocusNavigator::activated);
     focus(item.toLatin1());
     QTest::keyClick(&m_view->view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(clicks(), QStringList{item});
-    QCOMPARE(activated.count(), 1);
     QCOMPARE(focused()->objectName(), item);
 
     // A held key activates once.

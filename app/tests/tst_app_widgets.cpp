@@ -4,6 +4,8 @@
 #include "ui/test_view.h"
 #include "utils/ui_format.h"
 
+#include <QDir>
+#include <QSGRendererInterface>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -45,6 +47,7 @@ private Q_SLOTS:
     void errorViewMessage();
     void errorViewLayoutAndRetry();
     void glassPanelsFollowLowPerformanceMode();
+    void blurredPanelSoftensWhatIsBehind();
     void mouseDragsScrollViews_data();
     void mouseDragsScrollViews();
 
@@ -187,6 +190,52 @@ Item {
     AppSettingsService::instance().setEnableBlur(false);
     QVERIFY(!blurActive("a"));
     QCOMPARE(fill("a").rgba(), solid.rgba());
+}
+
+void WidgetsTest::blurredPanelSoftensWhatIsBehind()
+{
+    // Sharp 4 px stripes behind; the panel covers the middle.
+    TestView view(R"(
+import QtQuick
+import Lumivor
+Item {
+    Item {
+        id: page
+        anchors.fill: parent
+        Row { Repeater { model: 100; Rectangle { width: 4; height: 300; color: index % 2 ? "white" : "black" } } }
+    }
+    CinematicGlassBox { x: 100; y: 50; width: 200; height: 200; radius: 20; backdrop: page }
+}
+)",
+                  {400, 300});
+    QVERIFY(view.ready());
+    if (view.view.rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
+        QSKIP("The blur needs a GPU scene graph");
+    QTest::qWait(200);
+    const QImage blurred = view.view.grabWindow();
+    if (blurred.isNull())
+        QSKIP("This platform cannot grab the window");
+    blurred.save(QDir::current().filePath(QStringLiteral("glass_blurred.png")));
+
+    // Neighbouring columns: far apart outside, close together under the panel.
+    const auto contrast = [](const QImage &image, int x0, int y) {
+        int most = 0;
+        for (int x = x0; x < x0 + 40; ++x)
+            most = qMax(most, qAbs(qGray(image.pixel(x, y)) - qGray(image.pixel(x + 1, y))));
+        return most;
+    };
+    QVERIFY(contrast(blurred, 20, 150) > 200);
+    QVERIFY2(contrast(blurred, 180, 150) < 20, qPrintable(QString::number(contrast(blurred, 180, 150))));
+    // The stripes still show through as a mid grey, darkened by the panel's tint.
+    const int grey = qGray(blurred.pixel(200, 150));
+    QVERIFY2(grey > 40 && grey < 120, qPrintable(QString::number(grey)));
+
+    AppSettingsService::instance().setLowPerformanceMode(true);
+    QTest::qWait(100);
+    const QImage solid = view.view.grabWindow();
+    solid.save(QDir::current().filePath(QStringLiteral("glass_solid.png")));
+    QVERIFY(qAbs(qGray(solid.pixel(200, 150)) - 0x1E) <= 10);
+    QVERIFY(contrast(solid, 180, 150) < 6);
 }
 
 void WidgetsTest::mouseDragsScrollViews_data()

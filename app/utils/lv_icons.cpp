@@ -92,7 +92,7 @@ bool LvIcons::has(int glyph) const
         return true;
     if (glyph != 0 && !m_reported.contains(glyph)) {
         m_reported.insert(glyph);
-        qDebug().noquote() << "No icon for glyph" << QStringLiteral("0x%1").arg(glyph, 0, 16).toUpper();
+        qDebug().noquote() << "No icon for glyph" << QStringLiteral("0x") + QString::number(glyph, 16).toUpper();
     }
     return false;
 }

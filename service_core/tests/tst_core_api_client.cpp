@@ -283,6 +283,8 @@ void ApiClientTest::unauthorizedRefreshesOnceAndResends()
     ServiceRig rig({BaseMode::Normal});
     rig.signIn();
     rig.service.expireAccessTokens();
+    // Both refusals must arrive while the one refresh is still under way.
+    rig.service.setAnswerDelay(0, 300);
 
     auto first = rig.api->send<QJsonValue>(ApiRequest::get("/me", {}, true), rawData());
     auto second = rig.api->send<QJsonValue>(ApiRequest::get("/me", {}, true), rawData());
@@ -292,6 +294,7 @@ void ApiClientTest::unauthorizedRefreshesOnceAndResends()
     QCOMPARE(rig.seen("/me").size(), 4); // each call: refused once, resent once
 
     // Refused again after the resend: no second refresh; the failure's LOGIN ends the session.
+    rig.service.setAnswerDelay(0, 0);
     rig.service.setAccessTokensExpired(true);
     const auto result = await(rig.api->send<QJsonValue>(ApiRequest::get("/me", {}, true), rawData()));
     QCOMPARE(outcomeOf(result), QString("server:auth_unauthorized"));

@@ -55,7 +55,8 @@ Q_SIGNALS:
     void dismiss();
     // The mouse's back button or a remote's Back key.
     void back();
-    // A control was activated by an activation key.
+    // The navigator activated a control (not emitted when the control took the
+    // key itself, as a Button does with Select).
     void activated(QQuickItem *item);
 
 protected:

@@ -41,15 +41,31 @@ public:
     bool ready() const { return m_ready; }
     QQuickItem *root() const { return view.rootObject(); }
 
+    // Also finds items that views and repeaters made (they have no QObject parent).
     template<typename T = QQuickItem>
     T *find(const char *objectName) const
     {
-        return root() ? root()->findChild<T *>(QLatin1String(objectName)) : nullptr;
+        if (!root())
+            return nullptr;
+        if (T *found = root()->findChild<T *>(QLatin1String(objectName)))
+            return found;
+        return qobject_cast<T *>(findItem(root(), QLatin1String(objectName)));
     }
 
     QQuickView view;
 
 private:
+    static QQuickItem *findItem(QQuickItem *item, QLatin1String name)
+    {
+        for (QQuickItem *child : item->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem *found = findItem(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
     QTemporaryDir m_dir;
     bool m_ready = false;
 };

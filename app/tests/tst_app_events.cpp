@@ -107,14 +107,6 @@ void EventsTest::initTestCase()
     component.setData(kRoot, QUrl::fromLocalFile(m_dir.filePath("Root.qml")));
     m_root = component.create();
     QVERIFY2(m_root, qPrintable(component.errorString()));
-    qDebug() << "engine" << NavigatorKey::engine();
-    {
-        QQmlComponent c(&m_engine);
-        c.setData("import QtQml\nimport Lumivor\nQtObject { readonly property QtObject navigator: RootNavigator; property var v: RootNavigator; property var s: RootNavigator.stack }\n", QUrl("qrc:/Lumivor/services/P.qml"));
-        QObject *o = c.create();
-        qDebug() << c.errorString() << o << (o ? o->property("navigator") : QVariant()) << (o ? o->property("v") : QVariant())<< (o ? o->property("s") : QVariant());
-    }
-    qDebug() << "navigator" << NavigatorKey::navigator() << (NavigatorKey::navigator() ? NavigatorKey::navigator()->property("stack") : QVariant());
     QVERIFY(NavigatorKey::stack());
     ToastUtils::instance().registerHost(&m_toastHost);
 

@@ -235,7 +235,8 @@ Item {
     const QImage solid = view.view.grabWindow();
     solid.save(QDir::current().filePath(QStringLiteral("glass_solid.png")));
     QVERIFY(qAbs(qGray(solid.pixel(200, 150)) - 0x1E) <= 10);
-    QVERIFY(contrast(solid, 180, 150) < 6);
+    // 95 % opaque: the stripes shine through at 5 % at most.
+    QVERIFY(contrast(solid, 180, 150) <= 14);
 }
 
 void WidgetsTest::mouseDragsScrollViews_data()

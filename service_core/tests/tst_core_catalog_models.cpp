@@ -547,7 +547,7 @@ void CatalogModelsTest::catalogOnTheWire()
     QVERIFY2(first.isSuccess(), qPrintable(outcomeOf(first)));
     QCOMPARE(first.success()->data.items.size(), 24);
     QVERIFY(first.success()->data.hasMore);
-    const auto &seen = rig.seen("/catalog");
+    const auto seen = rig.seen("/catalog");
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen[0].method, QByteArray("GET"));
     QCOMPARE(seen[0].rawQuery, QByteArray("page=1&per_page=24"));
@@ -688,7 +688,7 @@ void CatalogModelsTest::commentsOnTheWire()
     rig.signIn();
     const auto second = await(repository.list(1001, 2, "top"));
     QVERIFY2(second.isSuccess(), qPrintable(outcomeOf(second)));
-    const auto &seen = rig.seen("/content/1001/comments").last();
+    const auto seen = rig.seen("/content/1001/comments").last();
     QCOMPARE(seen.method, QByteArray("GET"));
     QCOMPARE(seen.rawQuery, QByteArray("page=2&sort=top"));
     QVERIFY(seen.header("Authorization").startsWith("Bearer "));
@@ -747,7 +747,7 @@ void CatalogModelsTest::commentWrites()
 
     const auto edited = await(repository.edit(mine.id, "ویرایش", true));
     QVERIFY2(edited.isSuccess(), qPrintable(outcomeOf(edited)));
-    const auto &patch = rig.seen(QStringLiteral("/comments/%1").arg(mine.id)).last();
+    const auto patch = rig.seen(QStringLiteral("/comments/%1").arg(mine.id)).last();
     QCOMPARE(patch.method, QByteArray("PATCH"));
     QCOMPARE(bodyOf(patch), QByteArray(R"({"content":"ویرایش","rating":null,"is_spoiler":true})"));
     QCOMPARE(edited.success()->data.comment.content, QStringLiteral("ویرایش"));

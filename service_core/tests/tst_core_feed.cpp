@@ -383,7 +383,7 @@ void FeedTest::homeOnTheWire()
     for (int page = 1; page <= 3; ++page) {
         const auto result = await(repository.home(page));
         QVERIFY2(result.isSuccess(), qPrintable(outcomeOf(result)));
-        const auto &seen = rig.seen("/home").last();
+        const auto seen = rig.seen("/home").last();
         QCOMPARE(seen.rawQuery, QStringLiteral("page=%1").arg(page).toUtf8());
         QVERIFY(seen.header("Authorization").startsWith("Bearer "));
         QCOMPARE(result.success()->data.hasMore, page < 3);
@@ -426,7 +426,7 @@ void FeedTest::topicsOnTheWire()
 
     const auto first = await(repository.topic("award-winners"));
     QVERIFY2(first.isSuccess(), qPrintable(outcomeOf(first)));
-    const auto &seen = rig.seen("/topics/award-winners").last();
+    const auto seen = rig.seen("/topics/award-winners").last();
     QCOMPARE(seen.rawQuery, QByteArray("page=1"));
     QVERIFY(seen.header("Authorization").isEmpty());
     QCOMPARE(describe(first.success()->data.topic), QStringLiteral("برندگان جوایز (topic:award-winners|برندگان جوایز|-|-|free=false)"));

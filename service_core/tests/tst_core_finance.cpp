@@ -224,7 +224,7 @@ void FinanceTest::plansAndSubscriptionOnTheWire()
 
     const auto plans = await(repository.plans());
     QVERIFY2(plans.isSuccess(), qPrintable(outcomeOf(plans)));
-    const auto &seen = rig.seen("/plans").last();
+    const auto seen = rig.seen("/plans").last();
     QCOMPARE(seen.method, QByteArray("GET"));
     QCOMPARE(seen.rawQuery, QByteArray());
     QVERIFY(seen.header("Authorization").startsWith("Bearer "));
@@ -280,7 +280,7 @@ void FinanceTest::purchaseIsIdempotent()
 
     const auto started = await(repository.purchase(2, std::nullopt, key));
     QVERIFY2(started.isSuccess(), qPrintable(outcomeOf(started)));
-    const auto &seen = rig.seen("/purchases").last();
+    const auto seen = rig.seen("/purchases").last();
     QCOMPARE(seen.method, QByteArray("POST"));
     QCOMPARE(seen.body, QStringLiteral("{\"plan_id\":2,\"idempotency_key\":\"%1\",\"app_return\":\"\"}").arg(key).toUtf8());
     const PurchaseStart &start = started.success()->data;

@@ -102,6 +102,7 @@ void EventsTest::initTestCase()
     AppActionHandler::setScreens({m_screens["splashScreen"], m_screens["cinematicAuthScreen"]});
 
     NavigatorKey::attach(&m_engine);
+    m_engine.addImportPath("qrc:/"); // as main() does
     QQmlComponent component(&m_engine);
     component.setData(kRoot, QUrl::fromLocalFile(m_dir.filePath("Root.qml")));
     m_root = component.create();

@@ -339,6 +339,28 @@ QVariant ShellProvider::pageTitleForViews() const
     return title ? QVariant(*title) : QVariant();
 }
 
+namespace {
+
+QVariantList viewsOf(const QList<NavItem> &items)
+{
+    QVariantList list;
+    for (const NavItem &item : items)
+        list.append(item.toVariantMap());
+    return list;
+}
+
+} // namespace
+
+QVariantList ShellProvider::mainNavItemsForViews()
+{
+    return viewsOf(MainModule::navItems());
+}
+
+QVariantList ShellProvider::profileNavItemsForViews()
+{
+    return viewsOf(ProfileModule::navItems());
+}
+
 QVariantList ShellProvider::activeNavItemsForViews() const
 {
     QVariantList list;

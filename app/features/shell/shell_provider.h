@@ -32,6 +32,9 @@ class ShellProvider : public QObject
     Q_PROPERTY(QVariant pageTitle READ pageTitleForViews NOTIFY changed)
     Q_PROPERTY(bool isSidebarExpanded READ isSidebarExpanded NOTIFY changed)
     Q_PROPERTY(QVariantList activeNavItems READ activeNavItemsForViews NOTIFY changed)
+    // The tab entries of the two tab modes, for the tab root's stacks.
+    Q_PROPERTY(QVariantList mainNavItems READ mainNavItemsForViews CONSTANT)
+    Q_PROPERTY(QVariantList profileNavItems READ profileNavItemsForViews CONSTANT)
 
 public:
     explicit ShellProvider(QObject *parent = nullptr);
@@ -99,6 +102,8 @@ public:
     QVariant searchFiltersForViews() const;
     QVariant pageTitleForViews() const;
     QVariantList activeNavItemsForViews() const;
+    static QVariantList mainNavItemsForViews();
+    static QVariantList profileNavItemsForViews();
 
 Q_SIGNALS:
     void changed();

@@ -1,0 +1,110 @@
+import QtQuick
+import QtQuick.Controls.Material
+import Lumivor
+
+// The account item: the profile pill, and behind it the logout pill, which
+// rises above it while the pointer is over the item or either pill has the
+// keyboard focus.
+Item {
+    id: account
+    objectName: "profileSidebarItem"
+    property bool expanded: false
+    signal clicked()
+
+    readonly property bool revealed: hover.hovered || profilePill.activeFocus || logoutPill.activeFocus
+    readonly property string displayName: {
+        // The sign-in state holder comes with the account area.
+        if (typeof AuthProvider !== "undefined" && AuthProvider.user && AuthProvider.user.displayName)
+            return AuthProvider.user.displayName
+        return "کاربر"
+    }
+    readonly property real pillWidth: expanded ? 210 : 44
+
+    implicitWidth: 220
+    implicitHeight: 44
+
+    HoverHandler {
+        id: hover
+        cursorShape: Qt.PointingHandCursor
+    }
+
+    Pill {
+        id: logoutPill
+        objectName: "logoutPill"
+        z: 0
+        fill: "#E53935"
+        glyph: 0xEAE9
+        text: "خروج از حساب"
+        y: account.revealed ? -52 : 0
+        opacity: account.revealed ? 1 : 0
+        enabled: account.revealed
+        Behavior on y { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+        onClicked: SessionManager.logout(account)
+    }
+
+    Pill {
+        id: profilePill
+        objectName: "profilePill"
+        z: 1
+        fill: "#26262A"
+        glyph: 0xEC52
+        text: account.displayName
+        onClicked: account.clicked()
+    }
+
+    component Pill: Rectangle {
+        id: pill
+        property color fill
+        property int glyph
+        property string text
+        signal clicked()
+
+        anchors.left: parent.left
+        anchors.leftMargin: 4
+        width: account.pillWidth
+        height: 44
+        radius: 14
+        color: fill
+        border.color: activeFocus ? "#4E60FF" : Qt.rgba(1, 1, 1, 0.06)
+        border.width: activeFocus ? 1.5 : 1
+        clip: true
+        activeFocusOnTab: enabled
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+        Behavior on width { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
+
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
+        Keys.onSpacePressed: clicked()
+        Keys.onSelectPressed: clicked()
+
+        LvIcon {
+            id: pillIcon
+            anchors.left: parent.left
+            anchors.leftMargin: 11
+            anchors.verticalCenter: parent.verticalCenter
+            glyph: pill.glyph
+            size: 22
+            color: "white"
+        }
+        Label {
+            anchors.left: pillIcon.right
+            anchors.leftMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            width: 210 - 11 - 22 - 10 - 12
+            horizontalAlignment: Text.AlignLeft
+            text: pill.text
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font.family: "IranYekan"
+            font.pixelSize: 14
+            color: "white"
+        }
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: pill.clicked()
+        }
+    }
+}

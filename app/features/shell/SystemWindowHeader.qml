@@ -1,0 +1,116 @@
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Window
+
+// The application's own title bar, left to right: version, drag area, caption buttons.
+Rectangle {
+    id: bar
+    objectName: "systemWindowHeader"
+    implicitHeight: 36
+    color: "#0A0A0A"
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
+
+    // "..." until the platform has told the application's version.
+    property string version: "..."
+    readonly property var window: bar.Window.window
+    readonly property bool maximized: window !== null && window.visibility === Window.Maximized
+
+    Component.onCompleted: {
+        const known = Qt.application.version
+        if (known)
+            version = known
+    }
+
+    Text {
+        id: versionText
+        objectName: "versionText"
+        anchors.left: parent.left
+        anchors.leftMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        text: "Lumivor v" + bar.version
+        font.family: "Courier"
+        font.pixelSize: 11
+        color: Qt.rgba(1, 1, 1, 0.4)
+    }
+
+    Item {
+        objectName: "dragArea"
+        anchors.left: versionText.right
+        anchors.right: captions.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        DragHandler {
+            target: null
+            onActiveChanged: if (active && bar.window) bar.window.startSystemMove()
+        }
+    }
+
+    Row {
+        id: captions
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+
+        CaptionButton {
+            objectName: "minimizeButton"
+            onClicked: if (bar.window) bar.window.showMinimized()
+            Rectangle { anchors.centerIn: parent; width: 10; height: 1; color: "white" }
+        }
+        CaptionButton {
+            objectName: "maximizeButton"
+            onClicked: {
+                if (!bar.window)
+                    return
+                if (bar.maximized)
+                    bar.window.showNormal()
+                else
+                    bar.window.showMaximized()
+            }
+            Rectangle {
+                anchors.centerIn: parent
+                anchors.horizontalCenterOffset: bar.maximized ? 1 : 0
+                anchors.verticalCenterOffset: bar.maximized ? -1 : 0
+                width: bar.maximized ? 8 : 10
+                height: width
+                color: "transparent"
+                border.color: "white"
+                border.width: 1
+            }
+            Rectangle {
+                visible: bar.maximized
+                anchors.centerIn: parent
+                anchors.horizontalCenterOffset: -1
+                anchors.verticalCenterOffset: 1
+                width: 8
+                height: 8
+                color: "#0A0A0A"
+                border.color: "white"
+                border.width: 1
+            }
+        }
+        CaptionButton {
+            objectName: "closeButton"
+            hoverColor: "#E81123"
+            onClicked: if (bar.window) bar.window.close()
+            Rectangle { anchors.centerIn: parent; width: 13; height: 1; rotation: 45; color: "white" }
+            Rectangle { anchors.centerIn: parent; width: 13; height: 1; rotation: -45; color: "white" }
+        }
+    }
+
+    component CaptionButton: Rectangle {
+        id: caption
+        property color hoverColor: Qt.rgba(1, 1, 1, 0.1)
+        signal clicked()
+        width: 46
+        height: bar.height
+        color: area.containsMouse ? hoverColor : "transparent"
+        MouseArea {
+            id: area
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: caption.clicked()
+        }
+    }
+}

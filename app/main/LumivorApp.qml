@@ -33,4 +33,8 @@ Item {
         Component.onCompleted: RootNavigator.stack = navigator
         Component.onDestruction: if (RootNavigator.stack === navigator) RootNavigator.stack = null
     }
+
+    ToastHost {
+        anchors.fill: parent
+    }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Lumivor
 
 // Shown instead of the application when the boot step failed.
 Rectangle {

@@ -1,5 +1,6 @@
 #include "core/lv/injector.h"
 
+#include "core/input/focus_navigator.h"
 #include "media_engine.h"
 
 #include <QQmlApplicationEngine>
@@ -25,6 +26,8 @@ QQuickWindow *Injector::window(QQmlApplicationEngine &engine, QString *error)
     window->setTitle(QStringLiteral("Lumivor"));
     window->setMinimumSize(QSize(kMinimumWidth, kMinimumHeight));
     window->setColor(QColor(0xFF0F0F0F));
+    // Arrow keys, activation, Escape and the back button on every screen.
+    FocusNavigator::instance().attach(window);
     s_window = window;
     return window;
 }

@@ -7,10 +7,10 @@ Loader {
     id: tab
     property var entry: ({})
     property string mode: "main"
-    property int index: 0
+    property int tabIndex: 0
     readonly property bool tabVisible: {
         void (ShellProvider.currentRoute + ShellProvider.sidebarMode + ShellProvider.currentTabIndex)
-        return ShellProvider.isTabVisible(mode, index)
+        return ShellProvider.isTabVisible(mode, tabIndex)
     }
 
     Component.onCompleted: {
@@ -18,13 +18,14 @@ Loader {
         if (screen !== "")
             setSource(screen, {})
         else
-            setSource("qrc:/Lumivor/features/shell/ShellStandInPage.qml", { kind: entry.title, args: { tab: index } })
+            setSource("qrc:/Lumivor/features/shell/ShellStandInPage.qml", { kind: entry.title, args: { tab: tabIndex } })
     }
 
-    Binding {
-        target: tab.item
-        property: "tabVisible"
-        value: tab.tabVisible
-        when: tab.item !== null && tab.item.tabVisible !== undefined
+    // Pages that declare tabVisible are told; others ask ShellProvider themselves.
+    function tell() {
+        if (item && ("tabVisible" in item))
+            item.tabVisible = tabVisible
     }
+    onLoaded: tell()
+    onTabVisibleChanged: tell()
 }

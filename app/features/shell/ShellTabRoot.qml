@@ -34,6 +34,7 @@ Item {
                     required property var modelData
                     required property int index
                     entry: modelData
+                    tabIndex: index
                     mode: "main"
                     objectName: "mainTab" + index
                 }
@@ -52,6 +53,7 @@ Item {
                         required property var modelData
                         required property int index
                         entry: modelData
+                        tabIndex: index
                         mode: "profile"
                         objectName: "profileTab" + index
                     }

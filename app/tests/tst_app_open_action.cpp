@@ -94,7 +94,7 @@ void OpenActionTest::actions()
     QFETCH(QString, opened);
     QFETCH(QString, confirmed);
 
-    ShellProvider shell;
+    ShellProvider shell(nullptr);
     const LvAction action = LvAction::fromJson(QJsonDocument::fromJson(json.toUtf8()).object());
     QStringList asked;
     std::optional<ConfirmUrl> confirm;

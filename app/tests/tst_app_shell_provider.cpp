@@ -131,7 +131,7 @@ private Q_SLOTS:
 
 void ShellProviderTest::freshProvider()
 {
-    ShellProvider shell;
+    ShellProvider shell(nullptr);
     QCOMPARE(describe(shell), QString("home:main#0"));
     QCOMPARE(shell.currentRoute(), AppRoute::home);
     QCOMPARE(shell.sidebarMode(), SidebarMode::main);
@@ -261,7 +261,7 @@ void ShellProviderTest::operations()
     QFETCH(QString, tabs);
     QFETCH(int, notified);
 
-    ShellProvider shell;
+    ShellProvider shell(nullptr);
     run(shell, setup);
     QSignalSpy changed(&shell, &ShellProvider::changed);
     run(shell, step);
@@ -298,7 +298,7 @@ void ShellProviderTest::pageTitles()
     QFETCH(int, notified);
     QFETCH(QString, pageTitle);
 
-    ShellProvider shell;
+    ShellProvider shell(nullptr);
     run(shell, setup);
     QSignalSpy changed(&shell, &ShellProvider::changed);
     run(shell, step);
@@ -308,7 +308,7 @@ void ShellProviderTest::pageTitles()
 
 void ShellProviderTest::seasonEntriesAndData()
 {
-    ShellProvider shell;
+    ShellProvider shell(nullptr);
     QList<QVariantMap> list = seasons(3);
     list[1].remove("season_title"); // a season without a title
     shell.openSeriesEpisodes(9, "سریال", "p.jpg", list, "Series");
@@ -341,7 +341,7 @@ void ShellProviderTest::seasonEntriesAndData()
 
 void ShellProviderTest::navItemsByMode()
 {
-    ShellProvider shell;
+    ShellProvider shell(nullptr);
     QStringList titles;
     for (const NavItem &item : shell.getActiveNavItems())
         titles << item.title;
@@ -357,7 +357,7 @@ void ShellProviderTest::navItemsByMode()
 
 void ShellProviderTest::tabVisibility()
 {
-    ShellProvider shell;
+    ShellProvider shell(nullptr);
     QVERIFY(shell.isTabVisible("main", 0));
     shell.setTabIndex(3);
     QVERIFY(shell.isTabVisible("main", 3));
@@ -371,7 +371,7 @@ void ShellProviderTest::tabVisibility()
 
 void ShellProviderTest::viewOverloads()
 {
-    ShellProvider shell;
+    ShellProvider shell(nullptr);
     shell.openContent(QVariant(7), QVariant()); // null type: absent
     QVERIFY(!shell.topPage().contentType);
     shell.openContent(QVariant(8), QVariant("series"));
@@ -393,7 +393,7 @@ void ShellProviderTest::viewOverloads()
 
 void ShellProviderTest::pageModelKeepsRowsAndFadesDroppedPages()
 {
-    ShellProvider shell;
+    ShellProvider shell(nullptr);
     ShellPageModel model;
     model.setExitDurationMs(50);
     model.setProvider(&shell);

@@ -26,8 +26,8 @@ CinematicGlassBox {
         ShellIconButton {
             objectName: "headerBack"
             glyph: 0xE936
+            // Keeps its place while hidden: it fades, and takes no clicks then.
             opacity: dock.showBack ? 1 : 0
-            visible: opacity > 0
             enabled: dock.showBack
             Behavior on opacity { NumberAnimation { duration: 300 } }
             onClicked: dock.backClicked()

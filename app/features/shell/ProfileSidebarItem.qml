@@ -28,6 +28,17 @@ Item {
         cursorShape: Qt.PointingHandCursor
     }
 
+    // Declared first for the focus chain: Tab goes from the profile pill to logout.
+    Pill {
+        id: profilePill
+        objectName: "profilePill"
+        z: 1
+        fill: "#26262A"
+        glyph: 0xEC52
+        text: account.displayName
+        onClicked: account.clicked()
+    }
+
     Pill {
         id: logoutPill
         objectName: "logoutPill"
@@ -41,16 +52,6 @@ Item {
         Behavior on y { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
         Behavior on opacity { NumberAnimation { duration: 200 } }
         onClicked: SessionManager.logout(account)
-    }
-
-    Pill {
-        id: profilePill
-        objectName: "profilePill"
-        z: 1
-        fill: "#26262A"
-        glyph: 0xEC52
-        text: account.displayName
-        onClicked: account.clicked()
     }
 
     component Pill: Rectangle {

@@ -8,10 +8,9 @@ Loader {
     property var entry: ({})
     property string mode: "main"
     property int tabIndex: 0
-    readonly property bool tabVisible: {
-        void (ShellProvider.currentRoute + ShellProvider.sidebarMode + ShellProvider.currentTabIndex)
-        return ShellProvider.isTabVisible(mode, tabIndex)
-    }
+    // The same test as ShellProvider.isTabVisible, written out so the binding follows it.
+    readonly property bool tabVisible: ShellProvider.currentRoute === "home" && ShellProvider.sidebarMode === mode
+                                       && ShellProvider.currentTabIndex === tabIndex
 
     Component.onCompleted: {
         const screen = entry.screen ? entry.screen.toString() : ""
@@ -23,7 +22,7 @@ Loader {
 
     // Pages that declare tabVisible are told; others ask ShellProvider themselves.
     function tell() {
-        if (item && ("tabVisible" in item))
+        if (item && item.tabVisible !== undefined)
             item.tabVisible = tabVisible
     }
     onLoaded: tell()

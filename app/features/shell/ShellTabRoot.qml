@@ -1,9 +1,9 @@
 import QtQuick
-import QtQuick.Layouts
 import Lumivor
 
 // The page of the history's root: the main tabs and, once the account area was
-// opened, the account tabs. Every tab stays built and keeps its state.
+// opened, the account tabs. Every tab stays built and keeps its state; only the
+// chosen one shows.
 Item {
     id: root
     objectName: "shellTabRoot"
@@ -19,44 +19,46 @@ Item {
         return Math.max(0, Math.min(index, count - 1))
     }
 
-    StackLayout {
-        anchors.fill: parent
-        currentIndex: root.mode === "profile" ? 1 : 0
+    // The main tab index itself: a covering episodes page has an index of its own.
+    readonly property int mainIndex: mode === "profile" ? 0 : clamped(ShellProvider.mainTabIndex, ShellProvider.mainNavItems.length)
+    readonly property int accountIndex: mode === "profile" ? clamped(ShellProvider.profileTabIndex, ShellProvider.profileNavItems.length) : 0
 
-        StackLayout {
-            id: mainStack
-            objectName: "mainTabs"
-            // The main tab index itself: a covering episodes page has its own.
-            currentIndex: root.mode === "profile" ? 0 : root.clamped(ShellProvider.mainTabIndex, count)
+    Item {
+        objectName: "mainTabs"
+        anchors.fill: parent
+        visible: root.mode !== "profile"
+        Repeater {
+            model: ShellProvider.mainNavItems
+            ShellTabPage {
+                required property var modelData
+                required property int index
+                objectName: "mainTab" + index
+                anchors.fill: parent
+                visible: index === root.mainIndex
+                entry: modelData
+                tabIndex: index
+                mode: "main"
+            }
+        }
+    }
+
+    Loader {
+        objectName: "accountTabs"
+        anchors.fill: parent
+        active: root.accountTabsBuilt
+        visible: root.mode === "profile"
+        sourceComponent: Item {
             Repeater {
-                model: ShellProvider.mainNavItems
+                model: ShellProvider.profileNavItems
                 ShellTabPage {
                     required property var modelData
                     required property int index
+                    objectName: "profileTab" + index
+                    anchors.fill: parent
+                    visible: index === root.accountIndex
                     entry: modelData
                     tabIndex: index
-                    mode: "main"
-                    objectName: "mainTab" + index
-                }
-            }
-        }
-
-        Loader {
-            id: accountStack
-            objectName: "accountTabs"
-            active: root.accountTabsBuilt
-            sourceComponent: StackLayout {
-                currentIndex: root.mode === "profile" ? root.clamped(ShellProvider.profileTabIndex, count) : 0
-                Repeater {
-                    model: ShellProvider.profileNavItems
-                    ShellTabPage {
-                        required property var modelData
-                        required property int index
-                        entry: modelData
-                        tabIndex: index
-                        mode: "profile"
-                        objectName: "profileTab" + index
-                    }
+                    mode: "profile"
                 }
             }
         }

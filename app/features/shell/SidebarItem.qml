@@ -85,7 +85,8 @@ Item {
     Label {
         objectName: "entryTitle"
         anchors.left: iconPart.right
-        anchors.leftMargin: 12
+        // Starts beyond the collapsed width, so a collapsed sidebar shows no cut titles.
+        anchors.leftMargin: 18
         anchors.right: parent.right
         anchors.rightMargin: 10
         anchors.verticalCenter: parent.verticalCenter

@@ -35,7 +35,7 @@ ShellProvider::ShellProvider(QObject *parent) : QObject(parent), m_history{Shell
 ShellProvider &ShellProvider::instance()
 {
     // Lives as long as the application: pages come and go, the stack stays.
-    static ShellProvider *provider = new ShellProvider;
+    static ShellProvider *provider = new ShellProvider(nullptr);
     return *provider;
 }
 

@@ -37,7 +37,9 @@ class ShellProvider : public QObject
     Q_PROPERTY(QVariantList profileNavItems READ profileNavItemsForViews CONSTANT)
 
 public:
-    explicit ShellProvider(QObject *parent = nullptr);
+    // Not default-constructible: QML must take instance() through create()
+    // rather than make its own. Tests make their own with a null parent.
+    explicit ShellProvider(QObject *parent);
 
     // The application's one shell state, made on first use.
     static ShellProvider &instance();

@@ -1,0 +1,392 @@
+#include "features/shell/pointy_rounded_hexagon.h"
+#include "features/shell/shell_provider.h"
+#include "services/global_data_service.h"
+#include "services/session_manager.h"
+#include "utils/external_url.h"
+
+#include "ui/test_view.h"
+
+#include <QGuiApplication>
+#include <QQuickItemGrabResult>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(LumivorPlugin)
+Q_IMPORT_QML_PLUGIN(Lumivor_UiKitPlugin)
+
+using namespace lv;
+using namespace lv::test;
+
+namespace {
+
+const QByteArray kScene = R"(
+import QtQuick
+import Lumivor
+Item {
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+    MainShell { anchors.fill: parent }
+}
+)";
+
+QQuickItem *findUnder(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    for (QQuickItem *child : item->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = findUnder(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+} // namespace
+
+class ShellViewTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void titleBarAndHeader();
+    void tabsStayBuiltAndKnowWhetherTheyShow();
+    void accountTabsBuiltOnFirstVisit();
+    void pushedPagesAndTheMouseBackButton();
+    void headerButtonsAndTitles();
+    void sidebarWidthAndEntries();
+    void seasonsSidebar();
+    void logoutByKeyboard();
+    void socialLinks();
+    void hexagonOutline();
+    void windowGrab();
+
+private:
+    QQuickItem *find(const char *name) const { return m_view->find(name); }
+    QQuickItem *page(qint64 id) const { return find(qPrintable("shellPage" + QString::number(id))); }
+    // Sidebar rows are wider than the collapsed sidebar: they are clicked on their icon part.
+    void click(QQuickItem *item)
+    {
+        QQuickItem *icon = findUnder(item, "iconPart");
+        QTest::mouseClick(&m_view->view, Qt::LeftButton, {}, centreOf(icon ? icon : item));
+    }
+    void backButton() { QTest::mousePress(&m_view->view, Qt::BackButton, {}, QPoint(600, 400)); QTest::mouseRelease(&m_view->view, Qt::BackButton, {}, QPoint(600, 400)); }
+    QQuickItem *tabItem(const char *tab) const
+    {
+        QQuickItem *loader = find(tab);
+        return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    }
+
+    std::unique_ptr<TestView> m_view;
+    QStringList m_log;
+    QStringList m_opened;
+};
+
+void ShellViewTest::initTestCase()
+{
+    QGuiApplication::setApplicationVersion("1.4.2");
+    ShellProvider::instance().resetToInitialState();
+    m_view = std::make_unique<TestView>(kScene, QSize(1280, 800));
+    QVERIFY(m_view->ready());
+    ExternalUrl::setOpener([this](const QUrl &url) { m_opened << url.toString(); });
+}
+
+void ShellViewTest::init()
+{
+    ShellProvider::instance().resetToInitialState();
+    m_log.clear();
+    m_opened.clear();
+    // Every page but the root has faded out and gone.
+    QTRY_VERIFY(!page(1) || !page(1)->isVisible());
+    QTRY_COMPARE(page(0)->opacity(), 1.0); // the root has faded in
+}
+
+void ShellViewTest::cleanup()
+{
+    SessionManager::restoreDefaults();
+}
+
+void ShellViewTest::titleBarAndHeader()
+{
+    QQuickItem *bar = find("systemWindowHeader");
+    QVERIFY(bar);
+    QCOMPARE(bar->height(), 36.0);
+    QCOMPARE(bar->y(), 0.0);
+    QCOMPARE(find("versionText")->property("text").toString(), QString("Lumivor v1.4.2"));
+    // Left to right although the screen is mirrored: the version at the left, close at the right.
+    QVERIFY(find("versionText")->mapToScene({0, 0}).x() < 100);
+    QVERIFY(find("closeButton")->mapToScene({0, 0}).x() > 1200);
+
+    QQuickItem *header = find("appHeaderDock");
+    QCOMPARE(header->height(), 70.0);
+    QQuickItem *back = find("headerBack");
+    QVERIFY(!back->isEnabled()); // the tab root in the main mode
+    // The sidebar stands at the right edge.
+    QQuickItem *sidebar = find("sidebar");
+    QCOMPARE(qRound(sidebar->mapToScene({0, 0}).x() + sidebar->width()), 1280);
+}
+
+void ShellViewTest::tabsStayBuiltAndKnowWhetherTheyShow()
+{
+    ShellProvider &shell = ShellProvider::instance();
+    QPointer<QQuickItem> archive = tabItem("mainTab1");
+    QVERIFY(archive);
+    QVERIFY(tabItem("mainTab0")->property("tabVisible").toBool());
+    QVERIFY(!archive->property("tabVisible").toBool());
+
+    click(find("navEntry1"));
+    QCOMPARE(shell.mainTabIndex(), 1);
+    QVERIFY(archive->property("tabVisible").toBool());
+    QVERIFY(archive->isVisible());
+    QVERIFY(!tabItem("mainTab0")->property("tabVisible").toBool());
+
+    shell.openContent(5); // covered: not the tab in view, still built
+    QVERIFY(!archive->property("tabVisible").toBool());
+    click(find("navEntry2"));
+    click(find("navEntry1"));
+    QCOMPARE(tabItem("mainTab1"), archive.data()); // the same page, state kept
+}
+
+void ShellViewTest::accountTabsBuiltOnFirstVisit()
+{
+    ShellProvider &shell = ShellProvider::instance();
+    // The shell of this test is long-lived: if an earlier test opened the account
+    // area its tabs exist; a fresh shell shows the rule.
+    TestView fresh(kScene, QSize(1280, 800));
+    QVERIFY(fresh.ready());
+    QVERIFY(!fresh.find("profileTab0"));
+
+    shell.switchToProfileMenu();
+    QTRY_VERIFY(fresh.find("profileTab0"));
+    QPointer<QQuickItem> dashboard = fresh.find("profileTab0")->property("item").value<QQuickItem *>();
+    QVERIFY(dashboard->property("tabVisible").toBool());
+    shell.goBack(); // back to the main tabs
+    QCOMPARE(shell.sidebarModeText(), QString("main"));
+    QVERIFY(fresh.find("profileTab0"));
+    QVERIFY(!dashboard->property("tabVisible").toBool());
+    shell.switchToProfileMenu();
+    QCOMPARE(fresh.find("profileTab0")->property("item").value<QQuickItem *>(), dashboard.data());
+}
+
+void ShellViewTest::pushedPagesAndTheMouseBackButton()
+{
+    ShellProvider &shell = ShellProvider::instance();
+    // On the home tab the back button changes nothing.
+    backButton();
+    QCOMPARE(shell.history().size(), 1);
+    QCOMPARE(shell.mainTabIndex(), 0);
+
+    // On another main tab it selects home.
+    shell.setTabIndex(2);
+    backButton();
+    QCOMPARE(shell.mainTabIndex(), 0);
+
+    // On a pushed page it closes the page with a fade.
+    shell.openContent(42);
+    QQuickItem *title = page(shell.topPage().id);
+    QVERIFY(title);
+    QQuickItem *standIn = findUnder(title, "shellStandIn");
+    QVERIFY(standIn);
+    const QVariantMap args = standIn->property("args").toMap();
+    QCOMPARE(args.value("contentId").toLongLong(), 42);
+    QCOMPARE(args.value("contentType").toString(), QString("movies")); // the entry had none
+    QTRY_COMPARE(title->opacity(), 1.0);
+    QVERIFY(page(0)); // the tab root stays built below
+    QVERIFY(find("headerBack")->isEnabled());
+
+    const QString name = title->objectName();
+    backButton();
+    QCOMPARE(shell.history().size(), 1);
+    QVERIFY(find(qPrintable(name))); // still there while it fades
+    QTRY_VERIFY(!find(qPrintable(name)));
+    QVERIFY(!find("headerBack")->isEnabled());
+}
+
+void ShellViewTest::headerButtonsAndTitles()
+{
+    ShellProvider &shell = ShellProvider::instance();
+    click(find("headerNotifications"));
+    QCOMPARE(shell.currentRouteName(), QString("notifications"));
+    QTRY_VERIFY(find("headerSearch")->isVisible());
+    click(find("headerSearch"));
+    QCOMPARE(shell.currentRouteName(), QString("search"));
+    QVERIFY(!find("unreadDot")->isVisible()); // nothing unread without the notification holder
+
+    // A page that publishes a title shows it; closing it removes it.
+    shell.openSubscription();
+    QQuickItem *title = find("headerTitle");
+    QTRY_COMPARE(title->property("text").toString(), QString("خرید اشتراک"));
+    QTRY_COMPARE(shell.pageTitle().value_or(""), QString("خرید اشتراک"));
+    const qint64 subscription = shell.topPage().id;
+    click(find("headerBack"));
+    QCOMPARE(shell.currentRouteName(), QString("search"));
+    QCOMPARE(title->property("text").toString(), QString());
+    QTRY_VERIFY(!page(subscription));
+    shell.setPageTitle(subscription, std::nullopt);
+    QVERIFY(!shell.pageTitle());
+
+    // The account root shows back, which leaves the account area.
+    shell.switchToProfileMenu();
+    QVERIFY(find("headerBack")->isEnabled());
+    QTRY_COMPARE(find("headerBack")->opacity(), 1.0);
+    click(find("headerBack"));
+    QCOMPARE(shell.sidebarModeText(), QString("main"));
+}
+
+void ShellViewTest::sidebarWidthAndEntries()
+{
+    ShellProvider &shell = ShellProvider::instance();
+    QQuickItem *sidebar = find("sidebar");
+    QCOMPARE(sidebar->width(), 70.0);
+    QVERIFY(findUnder(find("navEntry0"), "homeHexagon")->isVisible());
+    QVERIFY(!findUnder(find("navEntry1"), "homeHexagon")->isVisible());
+    QCOMPARE(findUnder(find("navEntry3"), "entryTitle")->property("text").toString(), QString("لیست تماشا"));
+
+    // The logo is clicked where the collapsed sidebar shows it: at its start (right) edge.
+    QQuickItem *logo = find("sidebarLogo");
+    QTest::mouseClick(&m_view->view, Qt::LeftButton, {},
+                      logo->mapToScene(QPointF(logo->width() - 35, logo->height() / 2)).toPoint());
+    QVERIFY(shell.isSidebarExpanded());
+    QTRY_COMPARE(sidebar->width(), 240.0);
+    // Rows keep the full width while the sidebar is narrow: titles are clipped, not wrapped.
+    QCOMPARE(find("navEntry1")->width(), find("navEntry2")->width());
+
+    // After a title page from home the home entry stays chosen; choosing it closes the page.
+    shell.openContent(9);
+    QVERIFY(find("navEntry0")->property("selected").toBool());
+    click(find("navEntry0"));
+    QCOMPARE(shell.history().size(), 1);
+
+    shell.toggleSidebar();
+    QTRY_COMPARE(sidebar->width(), 70.0);
+}
+
+void ShellViewTest::seasonsSidebar()
+{
+    ShellProvider &shell = ShellProvider::instance();
+    shell.openContent(9, "series");
+    shell.openSeriesEpisodes(9, "سریال", "p.jpg",
+                             {QVariantMap{{"season_title", "فصل اول"}, {"number", 1}},
+                              QVariantMap{{"season_title", "فصل دوم"}, {"number", 2}}});
+    QTRY_VERIFY(find("backToContent")->isVisible());
+    QVERIFY(!find("sidebarBottom")->isVisible());
+    QCOMPARE(findUnder(find("navEntry1"), "entryTitle")->property("text").toString(), QString("فصل دوم"));
+    QVERIFY(findUnder(find("navEntry1"), "leadingCircle")->isVisible());
+    QVERIFY(!find("navEntry2"));
+
+    // Choosing a season builds the episodes page again with that season.
+    QQuickItem *episodes = page(shell.topPage().id);
+    click(find("navEntry1"));
+    QCOMPARE(shell.seasonsTabIndex(), 1);
+    const QVariantMap season = findUnder(episodes, "shellStandIn")->property("args").toMap().value("seasonData").toMap();
+    QCOMPARE(season.value("season_index").toInt(), 1);
+    QCOMPARE(season.value("number").toInt(), 2);
+
+    click(find("backToContent"));
+    QCOMPARE(shell.currentRouteName(), QString("contentDetail"));
+    QTRY_VERIFY(find("sidebarBottom")->isVisible());
+}
+
+void ShellViewTest::logoutByKeyboard()
+{
+    SessionManager::setImageCacheClear([] { return std::optional<QString>(); });
+    SessionManager::setAuthReader([this]() -> SessionManager::SignOut {
+        m_log << "read";
+        return [this]() -> QCoro::Task<> {
+            m_log << "signOut";
+            return []() -> QCoro::Task<> { co_return; }();
+        };
+    });
+    ShellProvider::instance().openContent(3);
+
+    QQuickItem *profile = find("profilePill");
+    QQuickItem *logout = find("logoutPill");
+    QCOMPARE(profile->property("text").toString(), QString("کاربر")); // no user known
+    QCOMPARE(logout->opacity(), 0.0);
+    QVERIFY(!logout->isEnabled()); // hidden behind the profile pill
+    profile->forceActiveFocus();
+    QTRY_COMPARE(logout->opacity(), 1.0); // focus reveals it as hover does
+    QTest::keyClick(&m_view->view, Qt::Key_Tab);
+    QVERIFY(logout->hasActiveFocus());
+    QTest::keyClick(&m_view->view, Qt::Key_Return);
+    QTRY_COMPARE(m_log, (QStringList{"read", "signOut"}));
+    QCOMPARE(ShellProvider::instance().history().size(), 1); // the per-user reset ran
+
+    // The profile pill itself opens the account area.
+    profile->forceActiveFocus();
+    QTest::keyClick(&m_view->view, Qt::Key_Return);
+    QCOMPARE(ShellProvider::instance().sidebarModeText(), QString("profile"));
+}
+
+void ShellViewTest::socialLinks()
+{
+    ShellProvider &shell = ShellProvider::instance();
+    QQuickItem *row = find("socialLinks");
+    GlobalDataService::instance().setSocials(std::nullopt, std::nullopt);
+    QVERIFY(!row->isVisible());
+
+    GlobalDataService::instance().setSocials(std::nullopt, QString("https://instagram.com/lumivor"));
+    QVERIFY(row->isVisible());
+    QVERIFY(!find("telegramButton")->isVisible());
+    QCOMPARE(row->height(), 0.0); // collapsed: no links
+
+    shell.toggleSidebar();
+    QTRY_COMPARE(row->height(), 48.0);
+    QQuickItem *instagram = find("instagramButton");
+    // Alone, it sits in the middle of the row: no gap for the missing button.
+    QCOMPARE(qRound(instagram->mapToItem(row, QPointF(instagram->width() / 2, 0)).x()), qRound(row->width() / 2));
+    click(instagram);
+    QCOMPARE(m_opened, (QStringList{"https://instagram.com/lumivor"}));
+
+    GlobalDataService::instance().setSocials(QString("https://t.me/lumivor"), QString("https://instagram.com/lumivor"));
+    QVERIFY(find("telegramButton")->isVisible());
+    shell.toggleSidebar();
+    QTRY_COMPARE(row->height(), 0.0);
+}
+
+void ShellViewTest::hexagonOutline()
+{
+    const QPainterPath path = PointyRoundedHexagonPainter::outline({32, 36}, 4);
+    QVERIFY(path.contains(QPointF(16, 18)));
+    QVERIFY(!path.contains(QPointF(1, 1)));  // the box corners stay empty
+    QVERIFY(!path.contains(QPointF(16, 0.5))); // the tip is rounded off
+    QCOMPARE(path.boundingRect().left(), 0.0);
+    QVERIFY(path.boundingRect().top() > 0);
+    // Tiny boxes round by half an edge at most.
+    QVERIFY(PointyRoundedHexagonPainter::outline({4, 4}, 4).boundingRect().width() <= 4);
+}
+
+// LV_SHELL_GRAB=<file.png> saves the window (run under Xvfb for a real render).
+void ShellViewTest::windowGrab()
+{
+    const QString file = qEnvironmentVariable("LV_SHELL_GRAB");
+    if (file.isEmpty())
+        QSKIP("LV_SHELL_GRAB not set");
+    ShellProvider &shell = ShellProvider::instance();
+    GlobalDataService::instance().setSocials(QString("https://t.me/lumivor"), QString("https://instagram.com/lumivor"));
+    m_view->root()->forceActiveFocus(); // no pill keeps the focus of an earlier test
+    shell.toggleSidebar();
+    shell.openSubscription();
+    QTest::qWait(800);
+    QImage image = m_view->view.grabWindow();
+    QVERIFY(!image.isNull());
+    QVERIFY(image.save(file));
+    shell.resetToInitialState();
+    shell.setTabIndex(0);
+    shell.openSeriesEpisodes(9, "سریال", "p.jpg",
+                             {QVariantMap{{"season_title", "فصل اول"}, {"number", 1}},
+                              QVariantMap{{"season_title", "فصل دوم"}, {"number", 2}}});
+    QTest::qWait(800);
+    QVERIFY(m_view->view.grabWindow().save(QString(file).replace(".png", "-seasons.png")));
+}
+
+QTEST_MAIN(ShellViewTest)
+#include "tst_app_shell_view.moc"

@@ -1,6 +1,7 @@
 #include "models/account_models.h"
 #include "providers.h"
 #include "repositories/account_repository.h"
+#include "support/outcome.h"
 #include "support/service_rig.h"
 
 #include "account_endpoints.h"
@@ -22,15 +23,6 @@ Q_DECLARE_METATYPE(Run)
 Q_DECLARE_METATYPE(lv::ProfileChanges)
 
 namespace {
-
-QString reasonOf(const ApiFailure &f)
-{
-    if (const auto *c = f.connection())
-        return "connection:" + connectionProblemName(c->problem);
-    if (const auto *i = f.invalidResponse())
-        return "invalid:" + i->reason;
-    return "server:" + f.server()->code;
-}
 
 QString yesNo(bool b)
 {

@@ -1,3 +1,4 @@
+#include "support/outcome.h"
 #include "support/service_rig.h"
 
 #include <QJsonArray>
@@ -11,21 +12,6 @@ using testservice::BaseMode;
 using testservice::Reply;
 
 namespace {
-
-QString reasonOf(const ApiFailure &f)
-{
-    if (const auto *c = f.connection())
-        return "connection:" + connectionProblemName(c->problem);
-    if (const auto *i = f.invalidResponse())
-        return "invalid:" + i->reason;
-    return "server:" + f.server()->code;
-}
-
-template<typename T>
-QString outcomeOf(const ApiResult<T> &result)
-{
-    return result.isSuccess() ? QStringLiteral("success") : reasonOf(*result.failure());
-}
 
 ApiRequest post(QString path, bool withKey)
 {

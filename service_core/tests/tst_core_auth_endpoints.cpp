@@ -1,3 +1,4 @@
+#include "support/outcome.h"
 #include "support/service_rig.h"
 
 #include "auth_endpoints.h"
@@ -47,15 +48,6 @@ enum class Flow {
     WrongPassword,
     DeviceLimit,
 };
-
-QString reasonOf(const ApiFailure &f)
-{
-    if (const auto *c = f.connection())
-        return "connection:" + connectionProblemName(c->problem);
-    if (const auto *i = f.invalidResponse())
-        return "invalid:" + i->reason;
-    return "server:" + f.server()->code;
-}
 
 // Writes finish only after a real wait, so a session start that is not awaited
 // has not published anything yet when the call returns.

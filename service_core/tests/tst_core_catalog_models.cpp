@@ -8,6 +8,7 @@
 #include "repositories/comments_repository.h"
 #include "repositories/notifications_repository.h"
 #include "repositories/people_repository.h"
+#include "support/outcome.h"
 #include "support/service_rig.h"
 
 #include <QJsonArray>
@@ -160,19 +161,6 @@ QByteArray withCard(const char *text)
 QByteArray comment(const char *extra)
 {
     return QByteArray(R"({"id":5,"author":)") + kAuthor + R"(,"content":"hi")" + extra + "}";
-}
-
-template<typename T>
-QString outcomeOf(const ApiResult<T> &result)
-{
-    if (result.isSuccess())
-        return QStringLiteral("success");
-    const ApiFailure &f = *result.failure();
-    if (const auto *i = f.invalidResponse())
-        return "invalid:" + i->reason;
-    if (const auto *c = f.connection())
-        return "connection:" + connectionProblemName(c->problem);
-    return "server:" + f.server()->code;
 }
 
 QString canonical(const QVariantMap &params)

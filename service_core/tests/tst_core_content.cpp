@@ -1,5 +1,6 @@
 #include "providers.h"
 #include "repositories/content_repository.h"
+#include "support/outcome.h"
 #include "support/service_rig.h"
 
 #include "content_endpoints.h"
@@ -18,21 +19,6 @@ namespace samples = testservice::sampleTitles;
 namespace {
 
 constexpr char kApi[] = "/wp-json/lv-api/v3";
-
-QString reasonOf(const ApiFailure &f)
-{
-    if (const auto *c = f.connection())
-        return "connection:" + connectionProblemName(c->problem);
-    if (const auto *i = f.invalidResponse())
-        return "invalid:" + i->reason;
-    return "server:" + f.server()->code;
-}
-
-template<typename T>
-QString outcomeOf(const ApiResult<T> &result)
-{
-    return result.isSuccess() ? QStringLiteral("success") : reasonOf(*result.failure());
-}
 
 // Runs one repository operation by name; answers its outcome.
 QString run(ContentRepository &repo, const QString &op)

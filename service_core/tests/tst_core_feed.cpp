@@ -2,6 +2,7 @@
 #include "models/lv_action.h"
 #include "models/topic_models.h"
 #include "repositories/discover_repository.h"
+#include "support/outcome.h"
 #include "support/service_rig.h"
 
 #include <QJsonArray>
@@ -117,19 +118,6 @@ QString failure(const char *model, const char *key, const QString &description)
 {
     return QStringLiteral("error:ModelReadError\nCould not create `%1`.\nThere is a problem with \"%2\".\n%3")
         .arg(QLatin1String(model), QLatin1String(key), description);
-}
-
-template<typename T>
-QString outcomeOf(const ApiResult<T> &result)
-{
-    if (result.isSuccess())
-        return QStringLiteral("success");
-    const ApiFailure &f = *result.failure();
-    if (const auto *i = f.invalidResponse())
-        return "invalid:" + i->reason;
-    if (const auto *c = f.connection())
-        return "connection:" + connectionProblemName(c->problem);
-    return "server:" + f.server()->code;
 }
 
 const char kCard[] = R"({"id":1,"type":"movie","title":"T"})";

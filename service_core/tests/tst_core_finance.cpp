@@ -1,5 +1,6 @@
 #include "models/finance_models.h"
 #include "repositories/finance_repository.h"
+#include "support/outcome.h"
 #include "support/service_rig.h"
 
 #include <QJsonArray>
@@ -65,19 +66,6 @@ QString describe(const CouponQuote &q)
 QJsonValue json(const QByteArray &text)
 {
     return QJsonDocument::fromJson("[" + text + "]").array().at(0);
-}
-
-template<typename T>
-QString outcomeOf(const ApiResult<T> &result)
-{
-    if (result.isSuccess())
-        return QStringLiteral("success");
-    const ApiFailure &f = *result.failure();
-    if (const auto *i = f.invalidResponse())
-        return "invalid:" + i->reason;
-    if (const auto *c = f.connection())
-        return "connection:" + connectionProblemName(c->problem);
-    return "server:" + f.server()->code;
 }
 
 const char kPurchaseDefaults[] = "0 \"\" PurchaseStatus.pending \"\" 0/0/0 plan=- failure=- bank=- number=- date=-";

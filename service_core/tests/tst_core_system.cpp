@@ -1,3 +1,4 @@
+#include "support/outcome.h"
 #include "support/service_rig.h"
 
 #include "providers.h"
@@ -12,15 +13,6 @@ using testservice::BaseMode;
 using testservice::Reply;
 
 namespace {
-
-QString reasonOf(const ApiFailure &f)
-{
-    if (const auto *c = f.connection())
-        return "connection:" + connectionProblemName(c->problem);
-    if (const auto *i = f.invalidResponse())
-        return "invalid:" + i->reason;
-    return "server:" + f.server()->code;
-}
 
 QString opt(const std::optional<QString> &text)
 {

@@ -54,7 +54,7 @@ void patch(QJsonObject &object, QStringList path, const QJsonValue &value)
 }
 
 const QString kDefaults = QStringLiteral(
-    "windows maintenance=0/- update=1.2.0/1.4.2/0/https://downloads.lv.example/windows/lv-setup-1.4.2.exe/"
+    "windows maintenance=0/- update=1.0.0/1.4.2/0/https://downloads.lv.example/windows/lv-setup-1.4.2.exe/"
     "نسخه تازه با پخش روان‌تر آماده است. announcement=قسمت تازه سریال‌های محبوب هر پنجشنبه منتشر می‌شود. "
     "socials=https://t.me/lv_app/https://instagram.com/lv.app telemetry=1/10/300");
 

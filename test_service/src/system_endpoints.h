@@ -21,7 +21,7 @@ struct ServerConfigSample
     QStringList platformsFirst;      // answered one per request, before `platform` (a stale cache)
     bool maintenance = false;
     QString maintenanceMessage;      // empty: no message
-    QString minVersion = QStringLiteral("1.2.0");
+    QString minVersion = QStringLiteral("1.0.0");
     QString latestVersion = QStringLiteral("1.4.2");
     bool forcedUpdate = false;
     QString downloadUrl = QStringLiteral("https://downloads.lv.example/windows/lv-setup-1.4.2.exe");

@@ -26,6 +26,11 @@ QQuickWindow *Injector::window(QQmlApplicationEngine &engine, QString *error)
     window->setTitle(QStringLiteral("Lumivor"));
     window->setMinimumSize(QSize(kMinimumWidth, kMinimumHeight));
     window->setColor(QColor(0xFF0F0F0F));
+    // Centred at its minimum size for when it leaves the maximised state (and
+    // where nothing maximises it: a window of size 0 is never drawn).
+    window->resize(kMinimumWidth, kMinimumHeight);
+    if (QScreen *screen = window->screen())
+        window->setPosition(screen->availableGeometry().center() - QPoint(kMinimumWidth / 2, kMinimumHeight / 2));
     // Arrow keys, activation, Escape and the back button on every screen.
     FocusNavigator::instance().attach(window);
     s_window = window;
@@ -42,9 +47,6 @@ bool Injector::init(QQmlApplicationEngine &engine, QString *error)
     QQuickWindow *w = window(engine, error);
     if (!w)
         return false;
-    // Centred for when it leaves the maximised state.
-    if (QScreen *screen = w->screen())
-        w->setPosition(screen->availableGeometry().center() - QPoint(kMinimumWidth / 2, kMinimumHeight / 2));
     w->showMaximized();
     w->requestActivate();
     return true;

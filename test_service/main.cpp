@@ -1,5 +1,6 @@
 // The local test service as a program, for running the app against it.
 #include "settings_files.h"
+#include "system_endpoints.h"
 #include "test_pki.h"
 #include "test_service.h"
 
@@ -111,6 +112,14 @@ int main(int argc, char *argv[])
     for (const char *path : {"/lv/app-config.json", "/mirror2/lv/app-config.json",
                              "/mirror3/lv/app-config.json"})
         service.addMirror(base, QLatin1String(path));
+    // The update policy links to an installer served here, slowly enough to watch the progress.
+    const QUrl installer = service.addDownload(base);
+    InstallerFile file;
+    file.body = sampleInstaller(4 * 1024 * 1024);
+    file.parts = 16;
+    file.partDelayMs = 150;
+    service.downloads().set(installer, file);
+    systemDesk(service)->config.downloadUrl = installer.toString();
 
     quitOnSignals(app);
     std::printf("%s\n", qPrintable(service.baseUrl(base).toString()));

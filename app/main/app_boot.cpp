@@ -65,6 +65,8 @@ QCoro::Task<std::optional<BootError>> AppBoot::steps()
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.addCaCertificates(anchor);
         platform.tls = tls;
+        // The installer download has a network manager of its own.
+        QSslConfiguration::setDefaultConfiguration(tls);
     }
 #endif
     const QString startError = co_await Lv::start(*environment, platform);
@@ -121,6 +123,20 @@ void AppBoot::showRoot(const QString &file)
         window->requestActivate();
     }
     QMetaObject::invokeMethod(window, "showRoot", Q_ARG(QVariant, QVariant(file)));
+    if (lvStartup().isDebugEnabled()) {
+        // Swapped on the render thread; frames already queued are ignored.
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        auto done = std::make_shared<bool>(false);
+        *connection = connect(
+            window, &QQuickWindow::frameSwapped, this,
+            [connection, done, file] {
+                if (std::exchange(*done, true))
+                    return;
+                QObject::disconnect(*connection);
+                qCDebug(lvStartup).noquote() << "first frame of" << file;
+            },
+            Qt::QueuedConnection);
+    }
     Q_EMIT rootChanged(file);
 }
 

@@ -1,5 +1,6 @@
 #include "main/app_boot.h"
 #include "support/fire_and_forget.h"
+#include "telemetry/app_telemetry.h"
 #include "utils/app_fonts.h"
 
 #include <QFontDatabase>
@@ -22,18 +23,31 @@ QtMessageHandler previousHandler = nullptr;
 // Errors of the views that nobody handled go to the debug log, one line each.
 void logMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type == QtWarningMsg && context.category && QLatin1String(context.category) == QLatin1String("qml")) {
-        fprintf(stderr, "Uncaught view error: %s\n", qPrintable(message));
+    if (lv::AppTelemetry::isViewError(type, context)) {
+        QString line = QStringLiteral("Uncaught view error: ") + message;
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        fprintf(stderr, "%s\n", qPrintable(line));
         return;
     }
     if (previousHandler)
         previousHandler(type, context, message);
 }
 
+// Errors of tasks nobody awaited, until the telemetry hooks take them over.
+bool logUncaught(const QString &type, const QString &message, const QString &what)
+{
+    QString line = QStringLiteral("Uncaught async error: ") + type + QStringLiteral(": ") + message
+        + QStringLiteral(" (") + what + QStringLiteral(")");
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    fprintf(stderr, "%s\n", qPrintable(line));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    lv::AppTelemetry::markLaunch();
     // Video stays blank under other scene-graph back ends.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
@@ -45,6 +59,7 @@ int main(int argc, char *argv[])
     std::setlocale(LC_NUMERIC, "C");
     QQuickStyle::setStyle(QStringLiteral("Material"));
     previousHandler = qInstallMessageHandler(logMessage);
+    lv::setUncaughtErrorHandler(logUncaught);
 
     QQmlApplicationEngine engine;
     // The static QML modules live at qrc:/<URI>/.

@@ -4,6 +4,7 @@
 #include <QCoroNetworkReply>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -11,10 +12,26 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <iterator>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 #ifdef Q_OS_WIN
 #include <windows.h>
 #include <softpub.h>
+#include <wincrypt.h>
 #include <wintrust.h>
+#ifdef _MSC_VER
+#pragma comment(lib, "wintrust")
+#pragma comment(lib, "crypt32")
+#endif
+#endif
+
+// The subject name of the certificate our installers are signed with.
+#ifndef LV_INSTALLER_PUBLISHER
+#define LV_INSTALLER_PUBLISHER "Lumivor"
 #endif
 
 namespace lv {
@@ -24,6 +41,45 @@ namespace {
 const QString kNoLink = QStringLiteral("لینک دانلود نسخه جدید تنظیم نشده است.");
 const QString kDownloadFailed = QStringLiteral("دانلود نسخه جدید انجام نشد. اتصال اینترنت را بررسی کنید.");
 const QString kCannotRun = QStringLiteral("اجرای نصب‌کننده ممکن نشد.");
+
+constexpr QFileDevice::Permissions kOwnerOnly =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+// The download folder exists, is a real folder of this user and nobody else
+// may enter it, so the file cannot be swapped between the check and the start.
+bool prepareFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (!info.exists()) {
+        if (!QDir().mkpath(info.absolutePath()) || !QDir().mkdir(folder, kOwnerOnly))
+            return false;
+    }
+    QFile::setPermissions(folder, kOwnerOnly);
+#ifdef Q_OS_UNIX
+    const QFileInfo made(folder);
+    constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    return made.isDir() && !made.isSymLink() && made.ownerId() == ::getuid() && !(made.permissions() & others);
+#else
+    return QFileInfo(folder).isDir(); // the per-user data folder's own access rules apply
+#endif
+}
+
+#ifdef Q_OS_WIN
+QString signerName(HANDLE state)
+{
+    CRYPT_PROVIDER_DATA *provider = WTHelperProvDataFromStateData(state);
+    if (!provider)
+        return {};
+    CRYPT_PROVIDER_SGNR *signer = WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0);
+    if (!signer || signer->csCertChain == 0 || !signer->pasCertChain || !signer->pasCertChain[0].pCert)
+        return {};
+    wchar_t name[512] = {};
+    const DWORD length = CertGetNameStringW(signer->pasCertChain[0].pCert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0,
+                                            nullptr, name, DWORD(std::size(name)));
+    return length > 1 ? QString::fromWCharArray(name, int(length - 1)) : QString();
+}
+#endif
 
 } // namespace
 
@@ -43,9 +99,12 @@ bool InstallerPlatform::verifySignature(const QString &path) const
     data.pFile = &fileInfo;
     data.dwStateAction = WTD_STATEACTION_VERIFY;
     const LONG status = WinVerifyTrust(nullptr, &policy, &data);
+    // A valid signature of anybody is not enough: it must be ours.
+    const bool ours = status == ERROR_SUCCESS
+        && signerName(data.hWVTStateData) == QLatin1String(LV_INSTALLER_PUBLISHER);
     data.dwStateAction = WTD_STATEACTION_CLOSE;
     WinVerifyTrust(nullptr, &policy, &data);
-    return status == ERROR_SUCCESS;
+    return ours;
 #else
     // No trust verification of Windows installers here: nothing downloaded ever runs.
     Q_UNUSED(path);
@@ -76,47 +135,88 @@ InstallerPlatform &InstallerPlatform::system()
     return platform;
 }
 
+QString UpdateInstaller::installerPath(const InstallerPlatform &platform)
+{
+    return platform.downloadFolder() + QLatin1Char('/') + kFileName;
+}
+
 QCoro::Task<std::optional<QString>> UpdateInstaller::install(std::optional<QString> url,
                                                              std::function<void(double)> onProgress,
                                                              std::shared_ptr<CancelToken> cancel,
-                                                             InstallerPlatform *platform, int receiveTimeoutMs)
+                                                             InstallOptions options)
 {
-    InstallerPlatform &os = platform ? *platform : InstallerPlatform::system();
+    InstallerPlatform &os = options.platform ? *options.platform : InstallerPlatform::system();
     const QUrl link(url.value_or(QString()), QUrl::StrictMode);
     if (!link.isValid() || link.scheme().isEmpty())
         co_return kNoLink;
     if (link.scheme() != QLatin1String("https") && link.scheme() != QLatin1String("http"))
         co_return kDownloadFailed; // the download client speaks HTTP only
+    if (cancel && cancel->isCancelled())
+        co_return std::nullopt;
 
     const QString folder = os.downloadFolder();
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString path = folder + QLatin1Char('/') + kFileName;
+    if (!prepareFolder(folder))
+        co_return kDownloadFailed;
+    const QString path = installerPath(os);
+    // A fresh file rather than an opened old one: whatever was there is not followed.
+    QFile::remove(path);
     auto file = std::make_shared<QFile>(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly))
         co_return kDownloadFailed;
 
     QNetworkAccessManager network;
     QNetworkRequest request(link);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
-    // A stalled server ends the download instead of leaving the card waiting forever.
-    request.setTransferTimeout(receiveTimeoutMs);
+    // The bytes as they are on the server: the file is checked as a whole and
+    // the progress is measured against the length the server sends.
+    request.setRawHeader("Accept-Encoding", "identity");
+    if (options.tls)
+        request.setSslConfiguration(*options.tls);
+    // A stalled server ends the download instead of leaving the caller waiting
+    // forever. It ends in OperationCanceledError like an abort, so a cancel is
+    // told by the token alone.
+    if (options.receiveTimeoutMs > 0)
+        request.setTransferTimeout(options.receiveTimeoutMs);
     QPointer<QNetworkReply> reply = network.get(request);
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, file] { file->write(reply->readAll()); });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [onProgress](qint64 received, qint64 total) {
+    // Progress is counted here rather than taken from downloadProgress: Qt
+    // reports redirect and error pages there, throttles it, and makes up a
+    // total when the answer has no length.
+    struct Transfer
+    {
+        qint64 received = 0;
+        bool writeFailed = false;
+    };
+    auto transfer = std::make_shared<Transfer>();
+    const auto store = [reply, file, transfer, onProgress] {
+        const QByteArray bytes = reply->readAll();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (bytes.isEmpty() || transfer->writeFailed || status < 200 || status > 299)
+            return;
+        if (file->write(bytes) != bytes.size()) {
+            transfer->writeFailed = true;
+            reply->abort();
+            return;
+        }
+        transfer->received += bytes.size();
+        const qint64 total = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (total > 0 && onProgress)
-            onProgress(double(received) / double(total));
-    });
+            onProgress(qMin(1.0, double(transfer->received) / double(total)));
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, store);
     if (cancel)
-        QObject::connect(cancel.get(), &CancelToken::cancelled, reply, [reply] { reply->abort(); });
-    if (cancel && cancel->isCancelled())
-        reply->abort();
+        QObject::connect(cancel.get(), &CancelToken::cancelled, reply, [reply] {
+            if (reply)
+                reply->abort();
+        });
 
     co_await qCoro(reply.get()).waitForFinished();
-    file->write(reply->readAll());
+    if (reply->error() == QNetworkReply::NoError)
+        store();
     file->close();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
+    const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300
+        && !transfer->writeFailed && file->error() == QFileDevice::NoError;
     reply->deleteLater();
     if (cancel && cancel->isCancelled()) {
         QFile::remove(path);

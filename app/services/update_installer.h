@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QString>
 
 #include <functional>
@@ -46,20 +47,29 @@ public:
     static InstallerPlatform &system();
 };
 
+struct InstallOptions
+{
+    InstallerPlatform *platform = nullptr; // none: InstallerPlatform::system()
+    // Silence (no byte, no header) that ends a stalled download; 0: none.
+    int receiveTimeoutMs = 60'000;
+    std::optional<QSslConfiguration> tls; // none: the default configuration
+};
+
 // Downloads, verifies and starts the new installer, then ends the application.
 class UpdateInstaller
 {
 public:
     static inline const QString kFileName = QStringLiteral("Lumivor_Setup.exe");
-    static constexpr int kReceiveTimeoutMs = 60'000;
 
-    // Nothing when cancelled, else the error text for the user; a successful
-    // start ends the application.
+    // Nothing when cancelled (or once the installer has started and the
+    // application is ending), else the error text for the user.
     static QCoro::Task<std::optional<QString>> install(std::optional<QString> url,
                                                        std::function<void(double)> onProgress,
-                                                       std::shared_ptr<CancelToken> cancel,
-                                                       InstallerPlatform *platform = nullptr,
-                                                       int receiveTimeoutMs = kReceiveTimeoutMs);
+                                                       std::shared_ptr<CancelToken> cancel = {},
+                                                       InstallOptions options = {});
+
+    // Where the installer is downloaded to.
+    static QString installerPath(const InstallerPlatform &platform = InstallerPlatform::system());
 };
 
 } // namespace lv

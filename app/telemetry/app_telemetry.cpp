@@ -1,5 +1,6 @@
 #include "telemetry/app_telemetry.h"
 
+#include "support/fire_and_forget.h"
 #include "telemetry/telemetry.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,8 @@
 
 #include <chrono>
 #include <memory>
+
+Q_LOGGING_CATEGORY(lvStartup, "lv.startup", QtWarningMsg)
 
 namespace lv {
 
@@ -151,6 +154,10 @@ void AppTelemetry::install(Telemetry &telemetry)
         return;
     s.installed = true;
     s.previous = qInstallMessageHandler(onMessage);
+    // Errors of tasks nobody awaited: reported, handled, no longer logged.
+    setUncaughtErrorHandler([](const QString &type, const QString &message, const QString &what) {
+        return reportUncaught({type, message}, QStringLiteral("at ") + what);
+    });
     for (QWindow *window : QGuiApplication::topLevelWindows())
         watchWindow(qobject_cast<QQuickWindow *>(window));
     if (qGuiApp)
@@ -194,6 +201,7 @@ void AppTelemetry::startupFinished()
     s.stopwatch.reset(); // a restarted splash screen reports nothing more
 
     const auto report = [watch] {
+        qCDebug(lvStartup, "start-up finished after %lld ms", watch.elapsed());
         if (Telemetry *telemetry = state().telemetry)
             telemetry->startup(microseconds(watch.nsecsElapsed() / 1000));
     };

@@ -3,12 +3,17 @@
 #include "telemetry/telemetry_error.h"
 
 #include <QString>
-#include <QtGlobal>
+#include <QLoggingCategory>
 #include <QMessageLogContext>
+#include <QtGlobal>
 
 #include <optional>
 
 class QQuickWindow;
+
+// Milestones of the start-up (first frame, hand-over), off unless enabled with
+// QT_LOGGING_RULES="lv.startup.debug=true".
+Q_DECLARE_LOGGING_CATEGORY(lvStartup)
 
 namespace lv {
 

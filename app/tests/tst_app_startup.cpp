@@ -4,7 +4,7 @@
 #include "services/startup_service.h"
 #include "telemetry/telemetry.h"
 
-#include "support/service_rig.h"
+#include "ui/app_rig.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -48,36 +48,6 @@ QString kindName(StartupResult::Kind kind)
     }
     return {};
 }
-
-// A started core against the local test service, installed as Lv's.
-struct AppRig
-{
-    explicit AppRig(BaseMode mode = BaseMode::Normal) : service(sharedPki(), {kSigningKey, {}})
-    {
-        const QUrl base = service.baseUrl(service.openBase(mode));
-        AppEnvironment env;
-        env.apiFallbacks = {base};
-        env.signingKey = QString::fromLatin1(kSigningKey);
-        CorePlatform platform;
-        platform.preferences = &preferences;
-        platform.appVersion = "1.4.2";
-        platform.tls = trustingTestCa();
-        CoreStart started = await(LvCoreServices::start(env, "windows", tokens, platform));
-        if (!started.services)
-            qFatal("core: %s", qPrintable(started.error));
-        started.services->api().setTimeouts({800, 800, 800});
-        Lv::install(std::shared_ptr<LvCoreServices>(std::move(started.services)));
-    }
-
-    void answerConfig(Reply reply)
-    {
-        service.route("GET", "/config", [reply](const testservice::Call &) { return reply; });
-    }
-
-    testservice::TestService service;
-    MemoryStore preferences;
-    MemoryStore tokens;
-};
 
 } // namespace
 

@@ -203,6 +203,11 @@ QUrl TestService::addMirror(int base, const QString &path)
     return m_mirrors.add(port(base), path);
 }
 
+QUrl TestService::addDownload(int base, const QString &path)
+{
+    return m_downloads.add(port(base), path);
+}
+
 // ---- clock, tokens, log
 
 qint64 TestService::nowSeconds() const
@@ -241,6 +246,7 @@ void TestService::clearLog()
     for (Base &base : m_bases)
         base.stats = {};
     m_mirrors.clearStats();
+    m_downloads.clearStats();
     m_refreshCount = 0;
 }
 
@@ -271,6 +277,8 @@ void TestService::onRequest(int index, const QHttpServerRequest &request, QTcpSo
     default:
         break;
     }
+    if (m_downloads.answer(logged, socket))
+        return;
     if (const auto mirror = m_mirrors.answer(logged, now())) {
         deliver(index, socket, *mirror);
         return;

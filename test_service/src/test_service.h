@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config_mirrors.h"
+#include "download_endpoints.h"
 #include "service_types.h"
 #include "test_pki.h"
 #include "token_store.h"
@@ -83,6 +84,10 @@ public:
     ConfigMirrors &mirrors() { return m_mirrors; }
     QUrl addMirror(int base, const QString &path = QStringLiteral("/lv/app-config.json"));
 
+    // Plain file downloads (the installer); a download answers on a Normal base.
+    InstallerDownloads &downloads() { return m_downloads; }
+    QUrl addDownload(int base, const QString &path = QStringLiteral("/downloads/Lumivor_Setup.exe"));
+
     // Every request seen, oldest first.
     const QList<LoggedRequest> &requests() const { return m_log; }
     // Empties the log and resets every counter (bases, mirrors, refreshes).
@@ -127,6 +132,7 @@ private:
     TestPki m_pki;
     QByteArray m_signingKey;
     ConfigMirrors m_mirrors;
+    InstallerDownloads m_downloads;
     TokenStore m_tokens;
     QList<Base> m_bases;
     QList<Endpoint> m_endpoints;

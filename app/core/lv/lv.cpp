@@ -17,8 +17,9 @@ QCoro::Task<QString> Lv::start(AppEnvironment environment, CorePlatform platform
     auto secure = std::make_unique<SecureStore>();
     auto preferences = std::make_unique<PreferencesStore>();
     auto tokenStore = std::make_unique<FallbackStore>(*secure, *preferences);
-    CoreStart started = co_await LvCoreServices::start(std::move(environment), QStringLiteral("windows"), *tokenStore,
-                                                       std::move(platform));
+    QString platformName = QStringLiteral("windows");
+    CoreStart started =
+        co_await LvCoreServices::start(std::move(environment), std::move(platformName), *tokenStore, std::move(platform));
     if (!started.services)
         co_return started.error.isEmpty() ? QStringLiteral("the core services did not start") : started.error;
 

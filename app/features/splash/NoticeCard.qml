@@ -6,13 +6,19 @@ import Lumivor
 // No connection or maintenance, with a retry.
 Rectangle {
     id: card
+    objectName: "noticeCard"
     property var splashState
     width: 400
     height: column.implicitHeight + 48
     radius: 20
     color: "#1E1E1E"
 
-    onVisibleChanged: if (visible && retryButton.visible) retryButton.forceActiveFocus()
+    // After every binding of the new notice has settled.
+    onVisibleChanged: if (visible) Qt.callLater(focusRetry)
+    function focusRetry() {
+        if (visible && retryButton.visible)
+            retryButton.forceActiveFocus()
+    }
 
     ColumnLayout {
         id: column

@@ -17,7 +17,7 @@ Rectangle {
     })
 
     SplashState {
-        id: state
+        id: splashModel
         onProceed: screen => RootNavigator.replaceAll(splash.screens[screen], 600)
         onInstallerError: text => ToastUtils.showError(text)
     }
@@ -31,24 +31,24 @@ Rectangle {
     Loader {
         id: loadingView
         anchors.centerIn: parent
-        active: !state.updateShown && !state.hasNotice
+        active: !splashModel.updateShown && !splashModel.hasNotice
         sourceComponent: LvLogoAnimation {
             width: Math.max(260, Math.min(420, splash.width * 0.26))
-            onFinished: state.logoFinished()
+            onFinished: splashModel.logoFinished()
         }
     }
 
     NoticeCard {
         anchors.centerIn: parent
-        visible: !state.updateShown && state.hasNotice
-        splashState: state
+        visible: !splashModel.updateShown && splashModel.hasNotice
+        splashState: splashModel
     }
 
     UpdateCard {
         anchors.centerIn: parent
-        visible: state.updateShown
-        splashState: state
+        visible: splashModel.updateShown
+        splashState: splashModel
     }
 
-    Component.onCompleted: state.start()
+    Component.onCompleted: splashModel.start()
 }

@@ -6,6 +6,7 @@ import Lumivor
 // The forced update: versions, message, and the installer download.
 Rectangle {
     id: card
+    objectName: "updateCard"
     property var splashState
     width: 400
     height: column.implicitHeight + 48
@@ -27,6 +28,7 @@ Rectangle {
             LvIcon { anchors.centerIn: parent; glyph: 0xE9D4; size: 34; color: "#4E60FF" }
         }
         Label {
+            objectName: "updateTitle"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: "بروزرسانی جدید اجباری!"

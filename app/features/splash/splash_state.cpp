@@ -3,6 +3,7 @@
 #include "auth/auth_session.h"
 #include "core/lv/lv.h"
 #include "services/update_installer.h"
+#include "telemetry/app_telemetry.h"
 
 #include <QCoroSignal>
 
@@ -103,7 +104,10 @@ QCoro::Task<> SplashState::initializeApp(bool retry)
         co_await qCoro(this, &SplashState::logoDone);
     if (!self)
         co_return;
-    Q_EMIT proceed(signedIn ? QStringLiteral("MainShell") : QStringLiteral("CinematicAuthScreen"));
+    const QString next = signedIn ? QStringLiteral("MainShell") : QStringLiteral("CinematicAuthScreen");
+    qCDebug(lvStartup).noquote() << "hand-over to" << next;
+    AppTelemetry::startupFinished();
+    Q_EMIT proceed(next);
 }
 
 void SplashState::startDownloadAndInstall()
@@ -123,15 +127,17 @@ QCoro::Task<> SplashState::downloadAndInstall()
     const QVariant link = m_updateInfo.value(QStringLiteral("download_url"));
     if (link.typeId() == QMetaType::QString)
         url = link.toString();
-    const std::optional<QString> error = co_await UpdateInstaller::install(
-        url,
-        [self](double fraction) {
-            if (self) {
-                self->m_progress = fraction;
-                self->notify();
-            }
-        },
-        m_cancel);
+    // Arguments built before the await: GCC 12 destroys temporaries of a
+    // co_await expression twice.
+    std::function<void(double)> onProgress = [self](double fraction) {
+        if (self) {
+            self->m_progress = fraction;
+            self->notify();
+        }
+    };
+    std::shared_ptr<CancelToken> cancel = m_cancel;
+    const std::optional<QString> error =
+        co_await UpdateInstaller::install(std::move(url), std::move(onProgress), std::move(cancel));
     if (!self)
         co_return;
     m_downloading = false;

@@ -312,7 +312,10 @@ QCoro::Task<> ApiClient::adoptDomains(QString text, qint64 version)
 QCoro::Task<> ApiClient::askConfig()
 {
     auto alive = m_alive;
-    const Raw raw = co_await sendRaw(ApiRequest::get(QStringLiteral("/config")), [](const QJsonValue &) {});
+    // Built before the await: GCC 12 destroys a co_await expression's temporaries twice.
+    ApiRequest request = ApiRequest::get(QStringLiteral("/config"));
+    DataSink ignore = [](const QJsonValue &) {};
+    const Raw raw = co_await sendRaw(std::move(request), std::move(ignore));
     if (*alive && raw.failure)
         m_lastConfigVersionAsked = 0; // a later envelope asks again
 }
@@ -331,13 +334,14 @@ QCoro::Task<bool> ApiClient::doRefresh()
     ApiRequest request = ApiRequest::withBody(
         QStringLiteral("POST"), QStringLiteral("/auth/refresh"),
         OrderedJsonObject{{QStringLiteral("refresh_token"), sent}, {QStringLiteral("device"), m_device.toJson()}});
-    const ApiResult<TokenPair> result = co_await send<TokenPair>(std::move(request), [](const QJsonValue &data) {
+    Reader<TokenPair> reader = [](const QJsonValue &data) {
         QString error;
         const auto pair = TokenPair::fromJson(data.toObject().value(QLatin1String("token")), &error);
         if (!pair)
             throw ParseError(error);
         return *pair;
-    });
+    };
+    const ApiResult<TokenPair> result = co_await send<TokenPair>(std::move(request), std::move(reader));
     if (!*alive)
         co_return false;
     if (const auto *success = result.success()) {

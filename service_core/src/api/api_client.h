@@ -100,8 +100,9 @@ template<typename T>
 QCoro::Task<ApiResult<T>> ApiClient::send(ApiRequest request, Reader<T> reader)
 {
     std::optional<T> value;
-    Raw raw = co_await sendRaw(std::move(request),
-                               [&value, reader = std::move(reader)](const QJsonValue &data) { value.emplace(reader(data)); });
+    // Built before the await: GCC 12 may destroy a co_await expression's temporaries twice.
+    DataSink sink = [&value, reader = std::move(reader)](const QJsonValue &data) { value.emplace(reader(data)); };
+    Raw raw = co_await sendRaw(std::move(request), std::move(sink));
     if (raw.failure)
         co_return ApiResult<T>(*raw.failure);
     co_return ApiResult<T>(ApiSuccess<T>{std::move(*value), raw.meta});

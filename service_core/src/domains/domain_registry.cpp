@@ -157,7 +157,8 @@ QCoro::Task<bool> DomainRegistry::adopt(QString text)
 QCoro::Task<bool> DomainRegistry::refresh(qint64 atLeast)
 {
     // Only the flight's own state is touched after the await, never `this`.
-    co_return co_await m_refreshFlight.run([this, atLeast] { return _refresh(atLeast); });
+    auto work = [this, atLeast] { return _refresh(atLeast); };
+    co_return co_await m_refreshFlight.run(std::move(work));
 }
 
 QCoro::Task<bool> DomainRegistry::_refresh(qint64 atLeast)

@@ -177,7 +177,8 @@ QCoro::Task<> AuthRepository::logout()
     request.path = QStringLiteral("/auth/logout");
     request.auth = true;
     // The outcome does not matter: the session ends either way.
-    co_await api.send<bool>(request, [](const QJsonValue &) { return true; });
+    ApiClient::Reader<bool> ignore = [](const QJsonValue &) { return true; };
+    co_await api.send<bool>(request, std::move(ignore));
     co_await session.end();
 }
 

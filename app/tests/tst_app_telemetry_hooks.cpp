@@ -1,8 +1,10 @@
 #include "telemetry/app_telemetry.h"
 #include "telemetry/telemetry.h"
+#include "support/fire_and_forget.h"
 
 #include "support/service_rig.h"
 
+#include <QCoroTimer>
 #include <QJsonObject>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -127,12 +129,20 @@ void TelemetryHooksTest::otherMessagesOnlyReachTheLog()
 
 void TelemetryHooksTest::uncaughtErrorsAreHandled()
 {
-    QVERIFY(AppTelemetry::reportUncaught({"std::runtime_error", "nobody awaited this"}, QString("at a task")));
-    const QList<QJsonObject> errors = eventsOf(*m_telemetry, "error");
-    QVERIFY(!errors.isEmpty());
-    QCOMPARE(errors.last().value("message").toString(), QString("nobody awaited this"));
-    QCOMPARE(errors.last().value("fatal").toBool(), false);
-    QVERIFY(logged.isEmpty()); // not written to the debug log
+    // A task nobody awaits throws after its first suspension.
+    const int before = eventsOf(*m_telemetry, "error").size();
+    fireAndForget(
+        []() -> QCoro::Task<> {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+            throw std::runtime_error("nobody awaited this");
+        }(),
+        "Background work");
+    QTRY_COMPARE(eventsOf(*m_telemetry, "error").size(), before + 1);
+    const QJsonObject error = eventsOf(*m_telemetry, "error").last();
+    QCOMPARE(error.value("message").toString(), QString("nobody awaited this"));
+    QCOMPARE(error.value("error_type").toString(), QString("std::runtime_error"));
+    QCOMPARE(error.value("fatal").toBool(), false);
+    QVERIFY(logged.isEmpty()); // handled: not written to the debug log
 }
 
 void TelemetryHooksTest::startupReportedOnce()

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSize>
+#include <QStringList>
+
+#include <memory>
+
+namespace lv::test {
+
+// A private X server (Xvfb) for the real application and its grabs. It has no
+// window manager, so windows keep the size and place they ask for.
+class XServer
+{
+public:
+    ~XServer()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            m_process.waitForFinished(3000);
+        }
+    }
+
+    // Starts one on a free display number; false when Xvfb is missing.
+    bool start(QSize size = {1280, 800})
+    {
+        const QString screen = QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height());
+        m_process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                                 QStringLiteral("-screen"), QStringLiteral("0"), screen,
+                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!m_process.waitForStarted(5000))
+            return false;
+        // The display number arrives on the named descriptor once it is ready.
+        QDeadlineTimer deadline(10000);
+        QByteArray out;
+        while (!out.contains('\n') && !deadline.hasExpired() && m_process.waitForReadyRead(int(deadline.remainingTime())))
+            out += m_process.readAllStandardOutput();
+        bool ok = false;
+        const int number = out.trimmed().toInt(&ok);
+        if (!ok)
+            return false;
+        m_display = QStringLiteral(":%1").arg(number);
+        return true;
+    }
+
+    QString display() const { return m_display; }
+
+private:
+    QProcess m_process;
+    QString m_display;
+};
+
+// One run of a program whose debug log is read line by line, each line with
+// the time it arrived since the start.
+class WatchedProcess
+{
+public:
+    struct Line
+    {
+        qint64 ms;
+        QString text;
+    };
+
+    ~WatchedProcess() { stop(); }
+
+    void start(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
+    {
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_clock.start();
+        m_process.start(program, arguments);
+    }
+
+    // Waits, serving the event loop, until a line containing `text` arrived.
+    const Line *waitForLine(const QString &text, int timeoutMs)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        for (;;) {
+            read();
+            for (const Line &line : std::as_const(m_lines))
+                if (line.text.contains(text))
+                    return &line;
+            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
+                return nullptr;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            m_process.waitForReadyRead(20);
+        }
+    }
+
+    // The resident memory of the process now, in KiB (0 when unknown).
+    qint64 residentKiB() const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        return 0;
+    }
+
+    QStringList log()
+    {
+        read();
+        QStringList texts;
+        for (const Line &line : std::as_const(m_lines))
+            texts << line.text;
+        return texts;
+    }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+
+private:
+    void read()
+    {
+        m_pending += m_process.readAll();
+        for (qsizetype end = m_pending.indexOf('\n'); end >= 0; end = m_pending.indexOf('\n')) {
+            m_lines.append({m_clock.elapsed(), QString::fromUtf8(m_pending.left(end))});
+            m_pending.remove(0, end + 1);
+        }
+    }
+
+    QProcess m_process;
+    QElapsedTimer m_clock;
+    QByteArray m_pending;
+    QList<Line> m_lines;
+};
+
+} // namespace lv::test

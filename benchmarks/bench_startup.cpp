@@ -1,0 +1,121 @@
+// Time from process start to the splash's first frame and to the hand-over to
+// the next screen, against a bare QML window started the same way in the same
+// run, under a private X server with the local test service; and the resident
+// memory at the hand-over.
+#include "settings_files.h"
+#include "test_pki.h"
+#include "test_service.h"
+#include "ui/app_process.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace lv::test;
+using namespace lv::testservice;
+
+namespace {
+
+constexpr int kRuns = 5;
+
+quint16 builtInPort()
+{
+    QFile file(QStringLiteral(LV_ENV_FILE));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QJsonObject settings = QJsonDocument::fromJson(file.readAll()).object();
+    return quint16(QUrl(settings.value("LV_API_FALLBACKS").toString().split(',').value(0)).port());
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+QProcessEnvironment environment(const QString &display, const QString &home, const QString &anchor)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    env.remove("QT_QPA_PLATFORM");
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/config");
+    env.insert("XDG_DATA_HOME", home + "/data");
+    env.insert("XDG_CACHE_HOME", home + "/cache");
+    env.insert("LV_TRUST_ANCHOR", anchor);
+    env.insert("QT_LOGGING_RULES", "lv.startup.debug=true");
+    return env;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    XServer x;
+    if (!x.start()) {
+        std::fprintf(stderr, "Xvfb could not be started\n");
+        return 1;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    QTemporaryDir pkiDir;
+    TestPki pki(pkiDir.path());
+    QString error;
+    const auto key = readSigningKey(QStringLiteral(LV_ENV_FILE), &error);
+    const auto seed = readSeedFile(defaultSeedFile(), &error);
+    if (!pki.prepare() || !key || !seed) {
+        std::fprintf(stderr, "set-up failed: %s %s\n", qPrintable(pki.error()), qPrintable(error));
+        return 1;
+    }
+    TestService service(pki, {*key, *seed});
+    const int base = service.openBase(BaseMode::Normal, builtInPort());
+    if (base < 0) {
+        std::fprintf(stderr, "port %d is taken\n", builtInPort());
+        return 1;
+    }
+    for (const char *path : {"/lv/app-config.json", "/mirror2/lv/app-config.json"})
+        service.addMirror(base, QLatin1String(path));
+
+    QList<double> bare, splash, handOver, resident;
+    for (int run = 0; run < kRuns; ++run) {
+        QTemporaryDir home;
+        const QProcessEnvironment env = environment(x.display(), home.path(), pki.caPemPath());
+        {
+            WatchedProcess baseline;
+            baseline.start(QStringLiteral(LV_BARE_BINARY), {}, env);
+            const auto *frame = baseline.waitForLine("first frame", 20000);
+            if (!frame) {
+                std::fprintf(stderr, "the bare window drew nothing\n");
+                return 1;
+            }
+            bare << double(frame->ms);
+        }
+        WatchedProcess lumivor;
+        lumivor.start(QStringLiteral(LV_APP_BINARY), {}, env);
+        const auto *first = lumivor.waitForLine("first frame of LumivorApp.qml", 20000);
+        const auto *next = lumivor.waitForLine("hand-over to", 20000);
+        if (!first || !next) {
+            std::fprintf(stderr, "the app did not reach the hand-over:\n%s\n", qPrintable(lumivor.log().join('\n')));
+            return 1;
+        }
+        splash << double(first->ms);
+        handOver << double(next->ms);
+        resident << double(lumivor.residentKiB()) / 1024.0;
+    }
+
+    const double baseMs = median(bare);
+    std::printf("start-up over %d runs (medians), baseline: bare QML window to first frame = %.0f ms\n", kRuns,
+                baseMs);
+    std::printf("  splash first frame: %6.0f ms  ratio to baseline %.2f\n", median(splash), median(splash) / baseMs);
+    std::printf("  hand-over:          %6.0f ms  ratio to baseline %.2f (includes the logo's %.1f s)\n",
+                median(handOver), median(handOver) / baseMs, 5.0 * 0.42);
+    std::printf("  resident memory at hand-over: %.1f MiB\n", median(resident));
+    std::fflush(stdout);
+    return 0;
+}

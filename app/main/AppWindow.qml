@@ -20,6 +20,13 @@ ApplicationWindow {
         id: root
         anchors.fill: parent
         focus: true
-        onLoaded: item.forceActiveFocus()
+        // The keyboard goes to the new root unless it already placed the focus
+        // itself (the failure screen focuses its retry button).
+        onLoaded: {
+            for (let focused = window.activeFocusItem; focused; focused = focused.parent)
+                if (focused === item)
+                    return
+            item.forceActiveFocus()
+        }
     }
 }

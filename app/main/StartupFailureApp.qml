@@ -95,6 +95,7 @@ Rectangle {
                 Keys.onSelectPressed: clicked()
 
                 BusyIndicator {
+                    objectName: "retryBusy"
                     anchors.centerIn: parent
                     width: 24
                     height: 24

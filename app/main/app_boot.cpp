@@ -83,7 +83,8 @@ QCoro::Task<std::optional<BootError>> AppBoot::steps()
 
 QCoro::Task<> AppBoot::boot()
 {
-    const std::optional<BootError> failure = co_await steps();
+    QCoro::Task<std::optional<BootError>> run = m_steps ? m_steps() : steps();
+    const std::optional<BootError> failure = co_await std::move(run);
     if (failure) {
         qDebug().noquote() << QStringLiteral("Startup failed: ") + failure->type + QStringLiteral(": ")
                                   + failure->message + QStringLiteral("\n") + QStringLiteral("at the boot step");

@@ -4,6 +4,9 @@
 #include <QObject>
 #include <QQmlEngine>
 
+#include <functional>
+#include <optional>
+
 class QQmlApplicationEngine;
 
 namespace lv {
@@ -42,6 +45,10 @@ public:
     static QString summaryOf(const BootError &error);
     static QString missingSettingsMessage(const QStringList &missing);
 
+    // Steps 1 to 6 of the boot; tests replace them.
+    using Steps = std::function<QCoro::Task<std::optional<BootError>>()>;
+    void setSteps(Steps steps) { m_steps = std::move(steps); }
+
 Q_SIGNALS:
     void changed();
     // The root view to show: "LumivorApp.qml" or "StartupFailureApp.qml".
@@ -54,7 +61,7 @@ private:
     QQmlApplicationEngine &m_engine;
     std::optional<BootError> m_error;
     bool m_busy = false;
-    bool m_started = false;
+    Steps m_steps;
 };
 
 } // namespace lv

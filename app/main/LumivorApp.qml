@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Material
 import Lumivor
 
@@ -34,7 +35,9 @@ Item {
         Component.onDestruction: if (RootNavigator.stack === navigator) RootNavigator.stack = null
     }
 
+    // In the window's overlay, so that a modal dialog does not dim its toasts.
     ToastHost {
+        parent: Overlay.overlay
         anchors.fill: parent
     }
 }

@@ -1,4 +1,5 @@
 #include "features/shell/pointy_rounded_hexagon.h"
+#include "core/input/focus_navigator.h"
 #include "features/shell/shell_provider.h"
 #include "services/global_data_service.h"
 #include "services/session_manager.h"
@@ -6,6 +7,7 @@
 
 #include "ui/test_view.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QQuickItemGrabResult>
 #include <QtQml/qqmlextensionplugin.h>
@@ -67,6 +69,7 @@ private Q_SLOTS:
     void logoutByKeyboard();
     void socialLinks();
     void hexagonOutline();
+    void arrowsMoveAcrossSidebarAndHeader();
     void windowGrab();
 
 private:
@@ -364,12 +367,41 @@ void ShellViewTest::hexagonOutline()
     QVERIFY(PointyRoundedHexagonPainter::outline({4, 4}, 4).boundingRect().width() <= 4);
 }
 
-// LV_SHELL_GRAB=<file.png> saves the window (run under Xvfb for a real render).
+void ShellViewTest::arrowsMoveAcrossSidebarAndHeader()
+{
+    FocusNavigator::instance().attach(&m_view->view);
+    QQuickItem *sidebar = find("sidebar");
+    const auto inSidebar = [sidebar](QQuickItem *item) {
+        for (; item; item = item->parentItem())
+            if (item == sidebar)
+                return true;
+        return false;
+    };
+    find("navEntry0")->forceActiveFocus();
+    QTRY_VERIFY(find("navEntry0")->hasActiveFocus());
+
+    QTest::keyClick(&m_view->view, Qt::Key_Down);
+    QTRY_VERIFY(find("navEntry1")->hasActiveFocus());
+    // Enter activates the focused entry.
+    QTest::keyClick(&m_view->view, Qt::Key_Return);
+    QTRY_COMPARE(ShellProvider::instance().mainTabIndex(), 1);
+
+    // Left leaves the sidebar (at the right edge) for the header over the page.
+    QTest::keyClick(&m_view->view, Qt::Key_Left);
+    QQuickItem *focused = m_view->view.activeFocusItem();
+    QVERIFY(focused && !inSidebar(focused));
+    QVERIFY(findUnder(find("appHeaderDock"), focused->objectName()) == focused || inSidebar(focused) == false);
+    // Right comes back into the sidebar.
+    QTest::keyClick(&m_view->view, Qt::Key_Right);
+    QTRY_VERIFY(inSidebar(m_view->view.activeFocusItem()));
+    FocusNavigator::instance().detach();
+}
+
+// The shell as drawn, under gui-grabs/ of the working folder.
 void ShellViewTest::windowGrab()
 {
-    const QString file = qEnvironmentVariable("LV_SHELL_GRAB");
-    if (file.isEmpty())
-        QSKIP("LV_SHELL_GRAB not set");
+    QVERIFY(QDir().mkpath("gui-grabs"));
+    const QString file = QDir::current().filePath("gui-grabs/shell.png");
     ShellProvider &shell = ShellProvider::instance();
     GlobalDataService::instance().setSocials(QString("https://t.me/lumivor"), QString("https://instagram.com/lumivor"));
     m_view->root()->forceActiveFocus(); // no pill keeps the focus of an earlier test

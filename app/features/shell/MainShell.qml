@@ -88,23 +88,8 @@ Rectangle {
         }
     }
 
-    // Stands in for the settings dialog until it is built.
-    Popup {
+    SettingsDialogDesktop {
         id: settings
-        objectName: "settingsDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: 420
-        height: 220
-        modal: true
-        dim: true
-        Overlay.modal: Rectangle { color: "#B3000000" }
-        background: Rectangle { radius: 20; color: "#1E1E1E" }
-        Label {
-            anchors.centerIn: parent
-            text: "تنظیمات برنامه"
-            font.family: "IranYekanBold"
-            font.pixelSize: 20
-        }
+        backdrop: shell
     }
 }

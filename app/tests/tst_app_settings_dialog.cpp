@@ -1,3 +1,4 @@
+#include "utils/app_fonts.h"
 #include "features/settings/settings_dialog_state.h"
 #include "models/server_config.h"
 #include "services/app_settings_service.h"
@@ -11,6 +12,7 @@
 #include "ui/app_rig.h"
 #include "ui/test_view.h"
 
+#include <QDir>
 #include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QImage>
@@ -205,6 +207,7 @@ void SettingsDialogTest::initTestCase()
     // The real installer and caches write below the test locations, never the user's.
     QStandardPaths::setTestModeEnabled(true);
     sharedPki();
+    registerAppFonts(); // the grabs show the application's own fonts
 }
 
 void SettingsDialogTest::init()
@@ -645,6 +648,9 @@ void SettingsDialogTest::viewShowsVersionOrUpdate()
     QCOMPARE(shown(item("versionBox")), !update);
     QCOMPARE(shown(item("updateBox")), update);
     QCOMPARE(toasts.shown, update ? QStringList() : QStringList{kUpToDate});
+    QTest::qWait(300); // the ring has stopped, the box settled
+    QVERIFY(QDir().mkpath("gui-grabs"));
+    QVERIFY(view.view.grabWindow().save(update ? "gui-grabs/settings-update.png" : "gui-grabs/settings.png"));
     if (update) {
         QCOMPARE(item("fromVersion")->property("text").toString(), QString("v1.4.2"));
         QCOMPARE(item("toVersion")->property("text").toString(), QString("v1.6.0"));

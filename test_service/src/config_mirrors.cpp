@@ -1,4 +1,5 @@
 #include "config_mirrors.h"
+#include "served_places.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -47,21 +48,12 @@ QUrl ConfigMirrors::add(quint16 port, const QString &path)
 {
     if (indexOf(port, path) < 0)
         m_mirrors.append(Mirror{port, path, {}, MirrorMode::Good, {}});
-    QUrl url;
-    url.setScheme(QStringLiteral("https"));
-    url.setHost(QStringLiteral("127.0.0.1"));
-    url.setPort(port);
-    url.setPath(path);
-    return url;
+    return placeUrl(port, path);
 }
 
 qsizetype ConfigMirrors::indexOf(quint16 port, const QString &path) const
 {
-    for (qsizetype i = 0; i < m_mirrors.size(); ++i) {
-        if (m_mirrors.at(i).port == port && m_mirrors.at(i).path == path)
-            return i;
-    }
-    return -1;
+    return indexOfPlace(m_mirrors, port, path);
 }
 
 qsizetype ConfigMirrors::indexOf(const QUrl &mirror) const

@@ -1,4 +1,5 @@
 #include "download_endpoints.h"
+#include "served_places.h"
 
 #include <QPointer>
 #include <QTcpSocket>
@@ -130,21 +131,12 @@ QUrl InstallerDownloads::add(quint16 port, const QString &path)
 {
     if (indexOf(port, path) < 0)
         m_places.append(Place{port, path, {}, {}});
-    QUrl url;
-    url.setScheme(QStringLiteral("https"));
-    url.setHost(QStringLiteral("127.0.0.1"));
-    url.setPort(port);
-    url.setPath(path);
-    return url;
+    return placeUrl(port, path);
 }
 
 qsizetype InstallerDownloads::indexOf(quint16 port, const QString &path) const
 {
-    for (qsizetype i = 0; i < m_places.size(); ++i) {
-        if (m_places.at(i).port == port && m_places.at(i).path == path)
-            return i;
-    }
-    return -1;
+    return indexOfPlace(m_places, port, path);
 }
 
 qsizetype InstallerDownloads::indexOf(const QUrl &place) const

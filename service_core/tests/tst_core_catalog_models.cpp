@@ -8,6 +8,7 @@
 #include "repositories/comments_repository.h"
 #include "repositories/notifications_repository.h"
 #include "repositories/people_repository.h"
+#include "support/describe.h"
 #include "support/outcome.h"
 #include "support/service_rig.h"
 
@@ -28,19 +29,6 @@ namespace {
 
 // ---- compact descriptions, so that a table row states a whole model
 
-QString s(const std::optional<QString> &v) { return v ? QLatin1Char('"') + *v + QLatin1Char('"') : QStringLiteral("-"); }
-QString s(const std::optional<qint64> &v) { return v ? QString::number(*v) : QStringLiteral("-"); }
-QString s(const std::optional<double> &v) { return v ? QString::number(*v) : QStringLiteral("-"); }
-QString s(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
-
-template<typename T, typename F>
-QString each(const QList<T> &list, F describe)
-{
-    QStringList out;
-    for (const T &item : list)
-        out << describe(item);
-    return QLatin1Char('[') + out.join(QStringLiteral(", ")) + QLatin1Char(']');
-}
 
 QString describe(const SortOption &o) { return o.key + QLatin1Char('/') + o.label + QLatin1Char('/') + o.defaultOrder; }
 QString describe(const FilterOption &o) { return QStringLiteral("%1/%2/%3").arg(o.value, o.label).arg(o.count); }

@@ -2,6 +2,7 @@
 #include "models/lv_action.h"
 #include "models/topic_models.h"
 #include "repositories/discover_repository.h"
+#include "support/describe.h"
 #include "support/outcome.h"
 #include "support/service_rig.h"
 
@@ -16,18 +17,6 @@ using testservice::Reply;
 
 namespace {
 
-QString s(const std::optional<QString> &v) { return v ? QLatin1Char('"') + *v + QLatin1Char('"') : QStringLiteral("-"); }
-QString s(const std::optional<qint64> &v) { return v ? QString::number(*v) : QStringLiteral("-"); }
-QString s(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
-
-template<typename T, typename F>
-QString each(const QList<T> &list, F describe)
-{
-    QStringList out;
-    for (const T &item : list)
-        out << describe(item);
-    return QLatin1Char('[') + out.join(QStringLiteral(", ")) + QLatin1Char(']');
-}
 
 QString describe(const ArchiveLink &a)
 {

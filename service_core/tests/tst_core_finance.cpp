@@ -1,5 +1,6 @@
 #include "models/finance_models.h"
 #include "repositories/finance_repository.h"
+#include "support/describe.h"
 #include "support/outcome.h"
 #include "support/service_rig.h"
 
@@ -14,9 +15,6 @@ using testservice::Reply;
 
 namespace {
 
-QString s(const std::optional<QString> &v) { return v ? QLatin1Char('"') + *v + QLatin1Char('"') : QStringLiteral("-"); }
-QString s(const std::optional<qint64> &v) { return v ? QString::number(*v) : QStringLiteral("-"); }
-QString s(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
 
 QString describe(const Plan &p)
 {

@@ -5,6 +5,8 @@
 #include "models/title_detail_models.h"
 #include "repositories/list_readers.h"
 
+#include "support/describe.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
@@ -14,25 +16,12 @@
 #include <optional>
 
 using namespace lv;
+using namespace lv::test;
 
 namespace {
 
 // ---- compact descriptions of read models, so that each table row states a whole model
 
-QString s(const std::optional<QString> &v) { return v ? QLatin1Char('"') + *v + QLatin1Char('"') : QStringLiteral("-"); }
-QString s(const QString &v) { return QLatin1Char('"') + v + QLatin1Char('"'); }
-QString s(const std::optional<qint64> &v) { return v ? QString::number(*v) : QStringLiteral("-"); }
-QString s(const std::optional<double> &v) { return v ? QString::number(*v) : QStringLiteral("-"); }
-QString s(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
-
-template<typename T, typename F>
-QString each(const QList<T> &list, F describe)
-{
-    QStringList out;
-    for (const T &item : list)
-        out << describe(item);
-    return QLatin1Char('[') + out.join(QStringLiteral(", ")) + QLatin1Char(']');
-}
 
 QString describe(const CardRatings &r)
 {

@@ -7,10 +7,7 @@
 #include "test_service.h"
 #include "ui/app_process.h"
 
-#include <QFile>
 #include <QGuiApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -23,33 +20,10 @@ namespace {
 
 constexpr int kRuns = 5;
 
-quint16 builtInPort()
-{
-    QFile file(QStringLiteral(LV_ENV_FILE));
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QJsonObject settings = QJsonDocument::fromJson(file.readAll()).object();
-    return quint16(QUrl(settings.value("LV_API_FALLBACKS").toString().split(',').value(0)).port());
-}
-
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
-
-QProcessEnvironment environment(const QString &display, const QString &home, const QString &anchor)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    env.remove("QT_QPA_PLATFORM");
-    env.insert("HOME", home);
-    env.insert("XDG_CONFIG_HOME", home + "/config");
-    env.insert("XDG_DATA_HOME", home + "/data");
-    env.insert("XDG_CACHE_HOME", home + "/cache");
-    env.insert("LV_TRUST_ANCHOR", anchor);
-    env.insert("QT_LOGGING_RULES", "lv.startup.debug=true");
-    return env;
 }
 
 } // namespace
@@ -74,9 +48,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     TestService service(pki, {*key, *seed});
-    const int base = service.openBase(BaseMode::Normal, builtInPort());
+    const int base = service.openBase(BaseMode::Normal, builtInPort(QStringLiteral(LV_ENV_FILE)));
     if (base < 0) {
-        std::fprintf(stderr, "port %d is taken\n", builtInPort());
+        std::fprintf(stderr, "port %d is taken\n", builtInPort(QStringLiteral(LV_ENV_FILE)));
         return 1;
     }
     for (const char *path : {"/lv/app-config.json", "/mirror2/lv/app-config.json"})
@@ -85,7 +59,8 @@ int main(int argc, char *argv[])
     QList<double> bare, splash, handOver, resident;
     for (int run = 0; run < kRuns; ++run) {
         QTemporaryDir home;
-        const QProcessEnvironment env = environment(x.display(), home.path(), pki.caPemPath());
+        QProcessEnvironment env = appEnvironment(home.path(), pki.caPemPath());
+        env.insert("DISPLAY", x.display());
         {
             WatchedProcess baseline;
             baseline.start(QStringLiteral(LV_BARE_BINARY), {}, env);

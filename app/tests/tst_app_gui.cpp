@@ -9,11 +9,8 @@
 #include "ui/app_process.h"
 
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -32,17 +29,6 @@ const QRect kWindowArea(QPoint((kScreen.width() - kWindow.width()) / 2, (kScreen
                         kWindow);
 
 enum class Service { healthy, maintenance, forcedUpdate, down };
-
-// The port of the API base the application was built with.
-quint16 builtInPort()
-{
-    QFile file(QStringLiteral(LV_ENV_FILE));
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QJsonObject settings = QJsonDocument::fromJson(file.readAll()).object();
-    const QString first = settings.value("LV_API_FALLBACKS").toString().split(',').value(0);
-    return quint16(QUrl(first).port());
-}
 
 QImage grabWindow()
 {
@@ -85,7 +71,7 @@ private:
 
 void AppGuiTest::initTestCase()
 {
-    m_port = builtInPort();
+    m_port = builtInPort(QStringLiteral(LV_ENV_FILE));
     QVERIFY2(m_port != 0, "no API base port in the build settings");
     m_grabs = QDir(QDir::currentPath() + "/gui-grabs");
     QVERIFY(m_grabs.mkpath("."));
@@ -126,16 +112,8 @@ void AppGuiTest::states()
     if (service == Service::forcedUpdate)
         config.minVersion = "9.0.0";
 
-    // A home of its own: no stored session or settings from another run.
     QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    env.insert("XDG_DATA_HOME", home.filePath("data"));
-    env.insert("XDG_CACHE_HOME", home.filePath("cache"));
-    env.remove("QT_QPA_PLATFORM");
-    env.insert("LV_TRUST_ANCHOR", sharedPki().caPemPath());
-    env.insert("QT_LOGGING_RULES", "lv.startup.debug=true");
+    const QProcessEnvironment env = appEnvironment(home.path(), sharedPki().caPemPath());
 
     WatchedProcess app;
     app.start(QStringLiteral(LV_APP_BINARY), {}, env);

@@ -4,14 +4,43 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSize>
 #include <QStringList>
+#include <QUrl>
 
 #include <memory>
 
 namespace lv::test {
+
+// The port of the first API base in a build-settings file (the app's, compiled in).
+inline quint16 builtInPort(const QString &envFile)
+{
+    QFile file(envFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QJsonObject settings = QJsonDocument::fromJson(file.readAll()).object();
+    return quint16(QUrl(settings.value(QStringLiteral("LV_API_FALLBACKS")).toString().split(QLatin1Char(',')).value(0)).port());
+}
+
+// The app's environment for one run: a home of its own (no stored session or
+// settings from another run), the test service's trust anchor, and the
+// start-up milestones in its log.
+inline QProcessEnvironment appEnvironment(const QString &home, const QString &trustAnchor)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("LV_TRUST_ANCHOR"), trustAnchor);
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lv.startup.debug=true"));
+    return env;
+}
 
 // A private X server (Xvfb) for the real application and its grabs. It has no
 // window manager, so windows keep the size and place they ask for.

@@ -64,7 +64,7 @@ int main(int argc, char *argv[])
         {
             WatchedProcess baseline;
             baseline.start(QStringLiteral(LV_BARE_BINARY), {}, env);
-            const auto *frame = baseline.waitForLine("first frame", 20000);
+            const auto frame = baseline.waitForLine("first frame", 20000);
             if (!frame) {
                 std::fprintf(stderr, "the bare window drew nothing\n");
                 return 1;
@@ -73,8 +73,8 @@ int main(int argc, char *argv[])
         }
         WatchedProcess lumivor;
         lumivor.start(QStringLiteral(LV_APP_BINARY), {}, env);
-        const auto *first = lumivor.waitForLine("first frame of LumivorApp.qml", 20000);
-        const auto *next = lumivor.waitForLine("hand-over to", 20000);
+        const auto first = lumivor.waitForLine("first frame of LumivorApp.qml", 20000);
+        const auto next = lumivor.waitForLine("hand-over to", 20000);
         if (!first || !next) {
             std::fprintf(stderr, "the app did not reach the hand-over:\n%s\n", qPrintable(lumivor.log().join('\n')));
             return 1;

@@ -370,13 +370,13 @@ void ShellViewTest::hexagonOutline()
 void ShellViewTest::arrowsMoveAcrossSidebarAndHeader()
 {
     FocusNavigator::instance().attach(&m_view->view);
-    QQuickItem *sidebar = find("sidebar");
-    const auto inSidebar = [sidebar](QQuickItem *item) {
+    const auto under = [](QQuickItem *area, QQuickItem *item) {
         for (; item; item = item->parentItem())
-            if (item == sidebar)
+            if (item == area)
                 return true;
         return false;
     };
+    const auto inSidebar = [&](QQuickItem *item) { return under(find("sidebar"), item); };
     find("navEntry0")->forceActiveFocus();
     QTRY_VERIFY(find("navEntry0")->hasActiveFocus());
 
@@ -390,7 +390,7 @@ void ShellViewTest::arrowsMoveAcrossSidebarAndHeader()
     QTest::keyClick(&m_view->view, Qt::Key_Left);
     QQuickItem *focused = m_view->view.activeFocusItem();
     QVERIFY(focused && !inSidebar(focused));
-    QVERIFY(findUnder(find("appHeaderDock"), focused->objectName()) == focused || inSidebar(focused) == false);
+    QVERIFY(under(find("appHeaderDock"), focused));
     // Right comes back into the sidebar.
     QTest::keyClick(&m_view->view, Qt::Key_Right);
     QTRY_VERIFY(inSidebar(m_view->view.activeFocusItem()));

@@ -12,7 +12,7 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <memory>
+#include <optional>
 
 namespace lv::test {
 
@@ -106,16 +106,16 @@ public:
     }
 
     // Waits, serving the event loop, until a line containing `text` arrived.
-    const Line *waitForLine(const QString &text, int timeoutMs)
+    std::optional<Line> waitForLine(const QString &text, int timeoutMs)
     {
         QDeadlineTimer deadline(timeoutMs);
         for (;;) {
             read();
             for (const Line &line : std::as_const(m_lines))
                 if (line.text.contains(text))
-                    return &line;
+                    return line;
             if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
-                return nullptr;
+                return std::nullopt;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             m_process.waitForReadyRead(20);
         }

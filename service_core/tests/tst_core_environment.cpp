@@ -93,6 +93,17 @@ void EnvironmentTest::urlList_data()
     QTest::newRow("masked of wrong shape is empty") << "m1:AAAA" << true << QStringList{};
     QTest::newRow("a piece that is no URL fails") << "https://a.example,https://bad host/" << false << QStringList{};
     QTest::newRow("malformed masked base64 fails") << "m1:!!!!:AAAA" << false << QStringList{};
+    // Pieces that parse as URLs but are not https with a host are dropped, not refused.
+    QTest::newRow("no scheme is dropped")
+        << "example.com/lv/app-config.json,https://a.example/x" << true << QStringList{"https://a.example/x"};
+    QTest::newRow("relative path is dropped") << "/relative,https://a.example/x" << true
+                                              << QStringList{"https://a.example/x"};
+    QTest::newRow("plain http host is dropped") << "http://x,https://a.example/x" << true
+                                                << QStringList{"https://a.example/x"};
+    QTest::newRow("other scheme is dropped") << "ftp://f.example/a,https://a.example/x" << true
+                                             << QStringList{"https://a.example/x"};
+    QTest::newRow("a bad piece after good ones fails") << "https://a.example/x,http://[::1" << false
+                                                       << QStringList{};
 }
 
 void EnvironmentTest::urlList()

@@ -44,7 +44,7 @@ std::optional<QList<QUrl>> AppEnvironment::urlList(const QString &value, QString
         if (piece.isEmpty())
             continue;
         const QUrl url(piece, QUrl::StrictMode);
-        if (!url.isValid() || url.scheme().isEmpty()) {
+        if (!url.isValid()) {
             // A masked list is secret: its pieces never reach an error text.
             fail(error, masked ? QStringLiteral("a masked piece is not a URL")
                                : QStringLiteral("not a URL: \"%1\"").arg(piece));

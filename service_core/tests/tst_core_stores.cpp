@@ -1,11 +1,14 @@
 #include "storage/fallback_store.h"
 #include "storage/preferences_store.h"
+#include "storage/protected_file_store.h"
 #include "storage/secure_store.h"
 #include "support/memory_store.h"
 
 #include <QCoroTask>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -29,6 +32,45 @@ const QString tokenPair = QString::fromUtf8(
 const QString persian = QString::fromUtf8("می\u200cخواهم فیلم ببینم؛ «سلام»، ۱۲۳");
 
 std::optional<QString> absent() { return std::nullopt; }
+
+// Stand-in for the user's data-protection keys: a marker and flipped bits, so
+// a plain secret never appears in a file, and switches for each failure.
+class StandInProtector final : public DataProtector
+{
+public:
+    bool failProtect = false;
+    bool failUnprotect = false;
+
+    static QByteArray seal(const QByteArray &plain)
+    {
+        QByteArray out = plain;
+        for (char &c : out)
+            c = char(c ^ 0x5a);
+        return QByteArrayLiteral("SEALED:") + out;
+    }
+
+    ProtectorResult protect(const QByteArray &plain) const override
+    {
+        if (failProtect)
+            return ProtectorResult::failure(QStringLiteral("protect refused"));
+        return ProtectorResult::success(seal(plain));
+    }
+
+    ProtectorResult unprotect(const QByteArray &sealed) const override
+    {
+        if (failUnprotect || !sealed.startsWith("SEALED:"))
+            return ProtectorResult::failure(QStringLiteral("unprotect refused"));
+        QByteArray out = sealed.mid(7);
+        for (char &c : out)
+            c = char(c ^ 0x5a);
+        return ProtectorResult::success(out);
+    }
+};
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
 
 // Argument that turns this executable into a one-shot SecureStore client
 // (see main), for checks that need a process of their own.
@@ -56,6 +98,14 @@ private Q_SLOTS:
     void preferencesRefusesKeysQSettingsWouldChange();
     void preferencesPlatformErrors_data();
     void preferencesPlatformErrors();
+
+    void protectedFileRoundTrip_data();
+    void protectedFileRoundTrip();
+    void protectedFileKeysStayApart_data();
+    void protectedFileKeysStayApart();
+    void protectedFileFailures_data();
+    void protectedFileFailures();
+    void protectedFileLongTokensSurviveARestart();
 
     void secureStoreWithoutKeychainFailsAndWritesNothingPlain_data();
     void secureStoreWithoutKeychainFailsAndWritesNothingPlain();
@@ -388,6 +438,191 @@ void StoresTest::preferencesPlatformErrors()
         QVERIFY2(retried.ok, qPrintable(retried.error));
         QCOMPARE(QCoro::waitFor(store.read(key)).value, std::optional<QString>(QStringLiteral("8")));
     }
+}
+
+// ---- ProtectedFileStore (the secure store's file layer on Windows) --------
+
+void StoresTest::protectedFileRoundTrip_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("overwrite"); // empty: written once
+
+    QTest::newRow("token pair") << tokenPair << "";
+    QTest::newRow("Persian text") << persian << "";
+    QTest::newRow("empty value is stored, not absent") << "" << "";
+    // Longer than the 2560 bytes the Windows credential store accepts.
+    QTest::newRow("long token") << QString(6000, QLatin1Char('t')) << "";
+    QTest::newRow("overwrite replaces") << "first value" << "second";
+}
+
+void StoresTest::protectedFileRoundTrip()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, overwrite);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("secure/Lumivor")); // made on the first write
+    ProtectedFileStore store(folder, std::make_shared<StandInProtector>());
+
+    StoreStatus status = QCoro::waitFor(store.write(tokenKey, value));
+    QVERIFY2(status.ok, qPrintable(status.error));
+    QString expected = value;
+    if (!overwrite.isEmpty()) {
+        status = QCoro::waitFor(store.write(tokenKey, overwrite));
+        QVERIFY2(status.ok, qPrintable(status.error));
+        expected = overwrite;
+    }
+
+    const StoreRead got = QCoro::waitFor(store.read(tokenKey));
+    QVERIFY2(got.ok, qPrintable(got.error));
+    QCOMPARE(got.value, std::optional<QString>(expected));
+
+    // One file for the key, holding exactly the protector's bytes: no plain
+    // copy, no leftover temporary file of the atomic write.
+    QCOMPARE(filesIn(folder).size(), 1);
+    QFile file(store.filePath(tokenKey));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), StandInProtector::seal(expected.toUtf8()));
+
+    status = QCoro::waitFor(store.remove(tokenKey));
+    QVERIFY2(status.ok, qPrintable(status.error));
+    QCOMPARE(QCoro::waitFor(store.read(tokenKey)).value, absent());
+    QCOMPARE(filesIn(folder), QStringList{});
+}
+
+void StoresTest::protectedFileKeysStayApart_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("other");
+
+    QTest::newRow("dotted keys") << "lv.auth.tokens" << "lv.auth.user_id";
+    QTest::newRow("dot segments") << "." << "..";
+    QTest::newRow("slashes stay in the folder") << "../escape" << "a/b";
+    QTest::newRow("backslash and colon") << "a\\b" << "c:d";
+    QTest::newRow("case differs") << "lv.Token" << "lv.token";
+    QTest::newRow("encoded look-alike") << "a%2Fb" << "a/b";
+}
+
+void StoresTest::protectedFileKeysStayApart()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, other);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("secure"));
+    ProtectedFileStore store(folder, std::make_shared<StandInProtector>());
+
+    QVERIFY(QCoro::waitFor(store.write(key, QStringLiteral("one"))).ok);
+    QVERIFY(QCoro::waitFor(store.write(other, QStringLiteral("two"))).ok);
+    QCOMPARE(QCoro::waitFor(store.read(key)).value, std::optional<QString>(QStringLiteral("one")));
+    QCOMPARE(QCoro::waitFor(store.read(other)).value, std::optional<QString>(QStringLiteral("two")));
+
+    // Two plain files directly in the folder, nothing beside or below it.
+    QCOMPARE(filesIn(dir.path()), QStringList{QStringLiteral("secure")});
+    const QStringList files = filesIn(folder);
+    QCOMPARE(files.size(), 2);
+    for (const QString &name : files)
+        QVERIFY2(QFileInfo(QDir(folder).filePath(name)).isFile(), qPrintable(name));
+    // Windows folds case in file names: the two must differ even then.
+    QVERIFY(files.at(0).compare(files.at(1), Qt::CaseInsensitive) != 0);
+}
+
+void StoresTest::protectedFileFailures_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("protect refused: write fails, old value kept") << "protect" << "write" << "protect refused";
+    QTest::newRow("unprotect refused: read fails, not nothing") << "unprotect" << "read" << "unprotect refused";
+    QTest::newRow("foreign bytes in the file: read fails") << "foreign" << "read" << "unprotect refused";
+    QTest::newRow("folder cannot be made: write fails") << "folder" << "write" << "secure file write failed";
+    QTest::newRow("key's file is a folder: read fails") << "dir" << "read" << "secure file read failed";
+    QTest::newRow("key's file is a folder: write fails") << "dir" << "write" << "secure file write failed";
+    QTest::newRow("key's file is a folder: delete fails") << "dir" << "delete" << "secure file delete failed";
+    QTest::newRow("deleting a missing key succeeds") << "missing" << "delete" << "";
+}
+
+void StoresTest::protectedFileFailures()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, op);
+    QFETCH(QString, error);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto protector = std::make_shared<StandInProtector>();
+    QString folder = dir.filePath(QStringLiteral("secure"));
+    if (fault == QLatin1String("folder")) {
+        // A plain file where the folder should be made.
+        QFile blocker(dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        folder = blocker.fileName() + QStringLiteral("/secure");
+    }
+    ProtectedFileStore store(folder, protector);
+    if (fault != QLatin1String("folder") && fault != QLatin1String("missing"))
+        QVERIFY(QCoro::waitFor(store.write(tokenKey, QStringLiteral("old"))).ok);
+
+    if (fault == QLatin1String("protect"))
+        protector->failProtect = true;
+    else if (fault == QLatin1String("unprotect"))
+        protector->failUnprotect = true;
+    else if (fault == QLatin1String("foreign")) {
+        QFile file(store.filePath(tokenKey));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("plain old");
+    } else if (fault == QLatin1String("dir")) {
+        QVERIFY(QFile::remove(store.filePath(tokenKey)));
+        QVERIFY(QDir().mkpath(store.filePath(tokenKey) + QStringLiteral("/inside")));
+    }
+
+    bool ok = false;
+    QString message;
+    if (op == QLatin1String("read")) {
+        const StoreRead got = QCoro::waitFor(store.read(tokenKey));
+        ok = got.ok;
+        message = got.error;
+        QCOMPARE(got.value, absent());
+    } else {
+        const StoreStatus status = op == QLatin1String("write") ? QCoro::waitFor(store.write(tokenKey, QStringLiteral("new")))
+                                                                : QCoro::waitFor(store.remove(tokenKey));
+        ok = status.ok;
+        message = status.error;
+    }
+    QCOMPARE(ok, error.isEmpty());
+    if (error.isEmpty())
+        QCOMPARE(message, QString());
+    else
+        QVERIFY2(message.startsWith(error), qPrintable(message));
+
+    if (fault == QLatin1String("protect")) {
+        protector->failProtect = false;
+        QCOMPARE(QCoro::waitFor(store.read(tokenKey)).value, std::optional<QString>(QStringLiteral("old")));
+    }
+}
+
+// The fault this store mends: a token pair too long for the Windows credential
+// store was hidden by FallbackStore and lost at every restart.
+void StoresTest::protectedFileLongTokensSurviveARestart()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("secure"));
+    const QString longPair = tokenPair + QString(4000, QLatin1Char('x'));
+    PreferencesStore plain(dir.filePath(QStringLiteral("preferences.ini")));
+    {
+        ProtectedFileStore secure(folder, std::make_shared<StandInProtector>());
+        FallbackStore tokens(secure, plain);
+        QVERIFY(QCoro::waitFor(tokens.write(tokenKey, longPair)).ok);
+    }
+    ProtectedFileStore secure(folder, std::make_shared<StandInProtector>());
+    FallbackStore tokens(secure, plain);
+    const StoreRead got = QCoro::waitFor(tokens.read(tokenKey));
+    QVERIFY2(got.ok, qPrintable(got.error));
+    QCOMPARE(got.value, std::optional<QString>(longPair));
+    QCOMPARE(QCoro::waitFor(plain.read(tokenKey)).value, absent());
 }
 
 // ---- SecureStore --------------------------------------------------------

@@ -1,5 +1,40 @@
 #include "storage/secure_store.h"
 
+#ifdef Q_OS_WIN
+
+#include <QStandardPaths>
+
+namespace lv {
+
+QString SecureStore::folderFor(const QString &service)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/secure/") + service;
+}
+
+SecureStore::SecureStore(QString service)
+    : m_service(std::move(service)), m_files(folderFor(m_service), std::make_shared<UserDataProtector>())
+{
+}
+
+QCoro::Task<StoreRead> SecureStore::read(QString key)
+{
+    return m_files.read(std::move(key));
+}
+
+QCoro::Task<StoreStatus> SecureStore::write(QString key, QString value)
+{
+    return m_files.write(std::move(key), std::move(value));
+}
+
+QCoro::Task<StoreStatus> SecureStore::remove(QString key)
+{
+    return m_files.remove(std::move(key));
+}
+
+} // namespace lv
+
+#else // keychain
+
 #include <QCoroSignal>
 #include <qt6keychain/keychain.h>
 
@@ -84,3 +119,5 @@ QCoro::Task<StoreStatus> SecureStore::remove(QString key)
 }
 
 } // namespace lv
+
+#endif // Q_OS_WIN

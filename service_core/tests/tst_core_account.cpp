@@ -169,6 +169,8 @@ private Q_SLOTS:
     void profileChangesBody();
     void codeFrom_data();
     void codeFrom();
+    void easyLoginCodeStaysOneSegment_data();
+    void easyLoginCodeStaysOneSegment();
     void providerNeedsTheCore();
 
 private:
@@ -491,6 +493,46 @@ void AccountTest::sessionsAndEasyLoginApproval()
     QCOMPARE(outcomeOf(repository.revokeSession(101)), QString("server:session_is_current"));
     QCOMPARE(outcomeOf(repository.revokeOthers()), QString("2"));
     QCOMPARE(outcomeOf(repository.sessions()), QString("items=101"));
+}
+
+void AccountTest::easyLoginCodeStaysOneSegment_data()
+{
+    QTest::addColumn<bool>("approve");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("segment"); // empty: refused, nothing sent
+
+    for (const bool approve : {false, true}) {
+        const char *op = approve ? "approve: " : "request: ";
+        QTest::addRow("%sslash", op) << approve << "K7/M2" << "K7%2FM2";
+        QTest::addRow("%squery and blank", op) << approve << "K7 M2?x=1" << "K7%20M2%3Fx%3D1";
+        QTest::addRow("%sdots among letters", op) << approve << "..K7" << "..K7";
+        QTest::addRow("%sdot-dot", op) << approve << ".." << "";
+        QTest::addRow("%sone dot", op) << approve << "." << "";
+        QTest::addRow("%sempty", op) << approve << "" << "";
+    }
+}
+
+void AccountTest::easyLoginCodeStaysOneSegment()
+{
+    QFETCH(bool, approve);
+    QFETCH(QString, code);
+    QFETCH(QString, segment);
+
+    ServiceRig rig({BaseMode::Normal});
+    rig.signIn();
+    const qsizetype before = rig.service.requests().size();
+    AccountRepository repository(*rig.api);
+    const QString outcome = approve ? outcomeOf(await(repository.approveEasyLogin(code)))
+                                    : outcomeOf(await(repository.easyLoginRequest(code)));
+    if (segment.isEmpty()) {
+        QCOMPARE(outcome, QStringLiteral("invalid:invalid_request: not a path segment: \"%1\"").arg(code));
+        QCOMPARE(rig.service.requests().size(), before);
+        return;
+    }
+    QCOMPARE(rig.service.requests().size(), before + 1);
+    QCOMPARE(rig.service.requests().last().path, QString::fromLatin1(testservice::TestService::kApiPath)
+                                                      + QStringLiteral("/auth/easy-login/requests/") + segment
+                                                      + (approve ? QStringLiteral("/approve") : QString()));
 }
 
 void AccountTest::profileChangesBody_data()

@@ -678,13 +678,17 @@ void AuthEndpointsTest::pollInterval()
 void AuthEndpointsTest::ticketStaysOneSegment_data()
 {
     QTest::addColumn<QString>("token");
-    QTest::addColumn<QString>("segment");
+    QTest::addColumn<QString>("segment"); // empty: refused, nothing sent
 
     QTest::newRow("slash") << "ab/cd" << "ab%2Fcd";
     QTest::newRow("query") << "ab?x=1" << "ab%3Fx%3D1";
     QTest::newRow("fragment, blank, dot-dot") << "../a b#c" << "..%2Fa%20b%23c";
     QTest::newRow("percent and non-ASCII") << "50%ی" << "50%25%DB%8C";
     QTest::newRow("unreserved kept") << "Az09-._~" << "Az09-._~";
+    QTest::newRow("component marks kept") << "a!*'()" << "a!*'()";
+    QTest::newRow("dot-dot is refused") << ".." << "";
+    QTest::newRow("one dot is refused") << "." << "";
+    QTest::newRow("empty is refused") << "" << "";
 }
 
 void AuthEndpointsTest::ticketStaysOneSegment()
@@ -697,8 +701,14 @@ void AuthEndpointsTest::ticketStaysOneSegment()
     const auto started = await(f.repository.easyLoginStart());
     QCOMPARE(started.success()->data.qrToken, token);
 
-    // The service finds the ticket, so the token arrived as one segment and whole.
+    const qsizetype sent = f.rig.service.requests().size();
     const auto status = await(f.repository.easyLoginStatus(started.success()->data));
+    if (segment.isEmpty()) {
+        QCOMPARE(failureOf(status), std::optional<QString>("invalid:invalid_request: not a path segment: \"" + token + '"'));
+        QCOMPARE(f.rig.service.requests().size(), sent);
+        return;
+    }
+    // The service finds the ticket, so the token arrived as one segment and whole.
     QCOMPARE(failureOf(status).value_or("success"), QString("success"));
     QVERIFY(status.success()->data.isPending());
 

@@ -1,3 +1,4 @@
+#include "api/path_segment.h"
 #include "models/feed_models.h"
 #include "models/lv_action.h"
 #include "models/topic_models.h"
@@ -339,7 +340,7 @@ void FeedTest::pathSegment()
 {
     QFETCH(QString, slug);
     QFETCH(QString, segment);
-    QCOMPARE(DiscoverRepository::encodeComponent(slug), segment);
+    QCOMPARE(encodePathSegment(slug), segment);
 }
 
 // ---- against the test service

@@ -1,9 +1,8 @@
 #include "repositories/account_repository.h"
 
 #include "api/api_client.h"
+#include "api/path_segment.h"
 #include "models/lenient_reader.h"
-
-#include <QUrl>
 
 namespace lv {
 
@@ -18,12 +17,6 @@ ApiRequest request(QString method, QString path, std::optional<OrderedJsonObject
     r.body = std::move(body);
     r.auth = true;
     return r;
-}
-
-// The user types the code; it goes into the path as one segment whatever it holds.
-QString segment(const QString &text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
 QJsonValue member(const QJsonValue &data, const char *key)
@@ -137,17 +130,24 @@ QCoro::Task<ApiResult<qint64>> AccountRepository::revokeOthers()
 
 QCoro::Task<ApiResult<EasyLoginRequest>> AccountRepository::easyLoginRequest(QString code)
 {
-    ApiRequest r = request(QStringLiteral("GET"), QStringLiteral("/auth/easy-login/requests/") + segment(code));
+    // The user types the code.
+    const std::optional<QString> segment = pathSegment(code);
+    if (!segment)
+        co_return ApiResult<EasyLoginRequest>(notAPathSegment(code));
+    ApiRequest r = request(QStringLiteral("GET"), QStringLiteral("/auth/easy-login/requests/") + *segment);
     co_return co_await m_api.send<EasyLoginRequest>(std::move(r), &easyLoginRequestOf);
 }
 
 QCoro::Task<ApiResult<QString>> AccountRepository::approveEasyLogin(QString code, std::optional<qint64> replaceSessionId)
 {
+    const std::optional<QString> segment = pathSegment(code);
+    if (!segment)
+        co_return ApiResult<QString>(notAPathSegment(code));
     OrderedJsonObject body;
     if (replaceSessionId)
         body.insert(QStringLiteral("replace_session_id"), *replaceSessionId);
     ApiRequest r = request(QStringLiteral("POST"),
-                           QStringLiteral("/auth/easy-login/requests/") + segment(code) + QStringLiteral("/approve"),
+                           QStringLiteral("/auth/easy-login/requests/") + *segment + QStringLiteral("/approve"),
                            std::move(body));
     co_return co_await m_api.send<QString>(std::move(r), &messageOf);
 }

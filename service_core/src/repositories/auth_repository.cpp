@@ -1,11 +1,11 @@
 #include "repositories/auth_repository.h"
 
 #include "api/api_client.h"
+#include "api/path_segment.h"
 #include "auth/auth_session.h"
 #include "device/device_identity.h"
 #include "models/strict_reader.h"
 
-#include <QUrl>
 
 namespace lv {
 
@@ -158,9 +158,11 @@ QCoro::Task<ApiResult<EasyLoginStatus>> AuthRepository::easyLoginStatus(EasyLogi
 {
     ApiClient &api = m_api;
     AuthSession &session = m_session;
-    // The service's token goes into the path as one segment, whatever it holds.
-    const ApiRequest request = ApiRequest::get(QStringLiteral("/auth/easy-login/")
-                                               + QString::fromLatin1(QUrl::toPercentEncoding(ticket.qrToken)));
+    // The service's token.
+    const std::optional<QString> segment = pathSegment(ticket.qrToken);
+    if (!segment)
+        co_return ApiResult<EasyLoginStatus>(notAPathSegment(ticket.qrToken));
+    const ApiRequest request = ApiRequest::get(QStringLiteral("/auth/easy-login/") + *segment);
     ApiResult<EasyLoginStatus> result = co_await api.send<EasyLoginStatus>(request, &statusOf);
     if (const auto *success = result.success())
         if (const EasyLoginCompleted *completed = success->data.completed())

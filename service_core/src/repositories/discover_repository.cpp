@@ -1,6 +1,7 @@
 #include "repositories/discover_repository.h"
 
 #include "api/api_client.h"
+#include "api/path_segment.h"
 #include "repositories/list_readers.h"
 
 namespace lv {
@@ -24,25 +25,6 @@ TopicPage DiscoverRepository::topicData(const QJsonValue &data)
     return page;
 }
 
-QString DiscoverRepository::encodeComponent(const QString &text)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    QString out;
-    for (const char ch : text.toUtf8()) {
-        const auto c = static_cast<unsigned char>(ch);
-        const bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-                          || QByteArrayView("-_.!~*'()").contains(ch);
-        if (kept) {
-            out += QLatin1Char(ch);
-        } else {
-            out += QLatin1Char('%');
-            out += QLatin1Char(hex[c >> 4]);
-            out += QLatin1Char(hex[c & 0xF]);
-        }
-    }
-    return out;
-}
-
 QCoro::Task<ApiResult<Paged<HomeWidget>>> DiscoverRepository::home(int page)
 {
     ApiRequest r = ApiRequest::get(QStringLiteral("/home"), {{QStringLiteral("page"), page}}, true);
@@ -59,14 +41,10 @@ QCoro::Task<ApiResult<QList<TopicGroup>>> DiscoverRepository::topics()
 
 QCoro::Task<ApiResult<TopicPage>> DiscoverRepository::topic(QString slug, int page)
 {
-    // These would not stay one segment: URL handling reads "." and ".." as path
-    // steps, even encoded, and an empty one names the topic list.
-    if (slug.isEmpty() || slug == QLatin1String(".") || slug == QLatin1String("..")) {
-        InvalidResponseFailure refused{0, QStringLiteral("invalid_request: not a path segment: \"") + slug + '"', {}};
-        co_return ApiResult<TopicPage>(ApiFailure(std::move(refused)));
-    }
-    ApiRequest r =
-        ApiRequest::get(QStringLiteral("/topics/") + encodeComponent(slug), {{QStringLiteral("page"), page}});
+    const std::optional<QString> segment = pathSegment(slug);
+    if (!segment)
+        co_return ApiResult<TopicPage>(notAPathSegment(slug));
+    ApiRequest r = ApiRequest::get(QStringLiteral("/topics/") + *segment, {{QStringLiteral("page"), page}});
     ApiClient::Reader<TopicPage> reader = &topicData;
     const ApiResult<TopicPage> result = co_await m_api.send<TopicPage>(std::move(r), std::move(reader));
     if (const auto *success = result.success()) {

@@ -31,10 +31,6 @@ public:
     static QList<TopicGroup> topicsData(const QJsonValue &data);
     static TopicPage topicData(const QJsonValue &data);
 
-    // The slug as one URI component: every byte but letters, digits and
-    // - _ . ! ~ * ' ( ) percent-encoded as UTF-8.
-    static QString encodeComponent(const QString &text);
-
 private:
     ApiClient &m_api;
 };

@@ -178,6 +178,7 @@ private Q_SLOTS:
     void batchAnswers();
     void trimmedDuringUploadRemovesExactlyTheBatch();
     void goneWhileUploading();
+    void flushUsableAfterAnUploadThrew();
 
     // Scrubbing.
     void scrub_data();
@@ -759,6 +760,26 @@ void TelemetryTest::batchAnswers()
     QCOMPARE(atsOf(t.queue()), left);
     QTRY_VERIFY(fx.stored() && atsOf(*fx.stored()) == left);
     QCOMPARE(fx.rig.seen("/telemetry").size(), sent.size()); // a failure ends the flush
+}
+
+// Whatever breaks inside an upload, the single-flight flag is cleared: a
+// stuck flag would silence every later flush of the run.
+void TelemetryTest::flushUsableAfterAnUploadThrew()
+{
+    Fixture fx;
+    fx.rig.signIn(30); // due for a refresh, whose token write throws
+    fx.rig.tokens.throwWrites = true;
+    Telemetry &t = fx.start();
+    t.configure(std::nullopt);
+    QVERIFY(fx.settled());
+    QCOMPARE(t.queue().size(), 1); // the run's session, kept for later
+    QTRY_VERIFY(fx.stored() && fx.stored()->size() == 1);
+
+    fx.rig.tokens.throwWrites = false;
+    QCoro::waitFor(t.flush());
+    QVERIFY(fx.settled());
+    QCOMPARE(fx.batchSizes(), QList<int>{1});
+    QVERIFY(t.queue().isEmpty());
 }
 
 void TelemetryTest::trimmedDuringUploadRemovesExactlyTheBatch()

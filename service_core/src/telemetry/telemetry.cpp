@@ -404,6 +404,27 @@ QCoro::Task<> Telemetry::flush()
     }
     m_flushing = true;
     const auto alive = m_alive;
+    try {
+        co_await uploadQueue();
+    } catch (const std::exception &e) {
+        // Telemetry never raises to its callers; the events stay queued.
+        if (*alive)
+            debugLine(QStringLiteral("Telemetry upload failed: ") + QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        if (*alive)
+            debugLine(QStringLiteral("Telemetry upload failed: unknown error"));
+    }
+    if (!*alive)
+        co_return;
+    m_flushing = false;
+    co_await save();
+}
+
+// The batches of one flush; returns when the queue is empty, a batch failed or
+// the telemetry is gone.
+QCoro::Task<> Telemetry::uploadQueue()
+{
+    const auto alive = m_alive;
     while (!m_queue.isEmpty()) {
         // Remembered by identity: events trimmed or added meanwhile must not
         // shift which ones this batch removes.
@@ -431,8 +452,6 @@ QCoro::Task<> Telemetry::flush()
         }
         m_queue.removeIf([&sent](const Queued &queued) { return sent.contains(queued.id); });
     }
-    m_flushing = false;
-    co_await save();
 }
 
 // ---- pure helpers

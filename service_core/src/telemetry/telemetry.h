@@ -102,6 +102,7 @@ private:
     void trim();
     void apply();
     QCoro::Task<> save();
+    QCoro::Task<> uploadQueue();
     void saveLater();
     void scheduleSave();
     void startUploadTimer();

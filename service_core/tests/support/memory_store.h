@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <stdexcept>
+
 namespace lv::test {
 
 // An in-memory store whose operations can be made to fail, for the rules that
@@ -15,6 +17,7 @@ public:
     bool failReads = false;
     bool failWrites = false;
     bool failRemoves = false;
+    bool throwWrites = false; // a broken implementation, not an error value
     int writes = 0;
     int removes = 0;
 
@@ -30,6 +33,8 @@ public:
     QCoro::Task<StoreStatus> write(QString key, QString value) override
     {
         ++writes;
+        if (throwWrites)
+            throw std::runtime_error("store write threw");
         if (failWrites)
             co_return StoreStatus::failure(QStringLiteral("write failed"));
         values.insert(key, value);

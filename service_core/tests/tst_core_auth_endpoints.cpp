@@ -524,6 +524,12 @@ void AuthEndpointsTest::strictReadFailures_data()
     QTest::newRow("user with a bad registration time")
         << Op::Login << "/auth/login" << auth(with(user, "registered_at", "yesterday"), token)
         << QStringList{"`AppUser`", "\"registered_at\""};
+    QTest::newRow("user with a bare registration date")
+        << Op::Login << "/auth/login" << auth(with(user, "registered_at", "2024-03-01"), token)
+        << QStringList{"`AppUser`", "\"registered_at\"", "2024-03-01"};
+    QTest::newRow("token with a bare expiry date") << Op::Login << "/auth/login"
+                                                   << auth(user, with(token, "expires_at", "2100-01-01"))
+                                                   << QStringList{"TokenPair", "expires_at"};
     QTest::newRow("user id as text") << Op::Login << "/auth/login" << auth(with(user, "id", "7"), token)
                                      << QStringList{"`AppUser`", "\"id\""};
     QTest::newRow("deletion flag as text") << Op::Login << "/auth/login"
@@ -568,6 +574,10 @@ void AuthEndpointsTest::strictReadFailures_data()
     QTest::newRow("ticket with a bad expiry")
         << Op::EasyLoginStart << "/auth/easy-login"
         << QJsonObject{{"qr_token", "q"}, {"short_code", "ABC234"}, {"approve_url", "https://x"}, {"expires_at", "soon"}}
+        << QStringList{"`EasyLoginTicket`", "\"expires_at\""};
+    QTest::newRow("ticket with a bare expiry date")
+        << Op::EasyLoginStart << "/auth/easy-login"
+        << QJsonObject{{"qr_token", "q"}, {"short_code", "ABC234"}, {"approve_url", "https://x"}, {"expires_at", "2030-01-01"}}
         << QStringList{"`EasyLoginTicket`", "\"expires_at\""};
     QTest::newRow("ticket with interval as text")
         << Op::EasyLoginStart << "/auth/easy-login"

@@ -369,6 +369,13 @@ private Q_SLOTS:
         QTest::newRow("expires_at unparseable")
             << QByteArray(R"({"access_token":"a","refresh_token":"r","expires_at":"2100-13-01T00:00:00Z","refresh_expires_at":"2100-01-01T00:00:00Z"})")
             << "TokenPair.expires_at: ";
+        // A bare date names no moment: not a date-time.
+        QTest::newRow("expires_at a bare date")
+            << QByteArray(R"({"access_token":"a","refresh_token":"r","expires_at":"2100-01-01","refresh_expires_at":"2100-01-02T00:00:00Z"})")
+            << "TokenPair.expires_at: ";
+        QTest::newRow("refresh_expires_at a bare date")
+            << QByteArray(R"({"access_token":"a","refresh_token":"r","expires_at":"2100-01-01T00:00:00Z","refresh_expires_at":"2100-01-02"})")
+            << "TokenPair.refresh_expires_at: ";
         QTest::newRow("refresh_expires_at a number")
             << QByteArray(R"({"access_token":"a","refresh_token":"r","expires_at":"2100-01-01T00:00:00Z","refresh_expires_at":4102444800})")
             << "TokenPair.refresh_expires_at: ";

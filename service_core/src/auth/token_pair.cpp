@@ -1,5 +1,7 @@
 #include "auth/token_pair.h"
 
+#include "support/iso_date_time.h"
+
 #include <QJsonObject>
 
 namespace lv {
@@ -31,10 +33,10 @@ bool readTime(const QJsonObject &object, const QString &key, QDateTime *out, QSt
     QString text;
     if (!readText(object, key, &text, error))
         return false;
-    const QDateTime time = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!time.isValid())
+    const std::optional<QDateTime> time = parseIsoDateTime(text);
+    if (!time)
         return fail(error, key, QStringLiteral("not an ISO-8601 date-time: ") + text);
-    *out = time;
+    *out = *time;
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "models/strict_reader.h"
 
+#include "support/iso_date_time.h"
+
 #include <QJsonDocument>
 
 #include <cmath>
@@ -113,10 +115,10 @@ std::optional<QDateTime> StrictReader::optDateTime(const char *key) const
     const std::optional<QString> text = optText(key);
     if (!text)
         return std::nullopt;
-    const QDateTime moment = QDateTime::fromString(*text, Qt::ISODateWithMs);
-    if (!moment.isValid())
+    const std::optional<QDateTime> moment = parseIsoDateTime(*text);
+    if (!moment)
         fail(key, QStringLiteral("Expected an ISO-8601 date-time, got \"%1\".").arg(*text));
-    return moment;
+    return *moment;
 }
 
 QDateTime StrictReader::dateTime(const char *key) const

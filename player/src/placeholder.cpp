@@ -1,1 +1,0 @@
-// This subsystem has no code yet.

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "playback_snapshot.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+namespace lv {
+
+// What the playback controller drives: one engine plays one media at a time.
+// After dispose() no snapshot follows and no other operation is called.
+class PlayerEngine : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    ~PlayerEngine() override = default;
+
+    virtual QCoro::Task<> open(QString url, std::chrono::milliseconds start,
+                               std::optional<QString> caption, std::optional<QString> title) = 0;
+    virtual QCoro::Task<> play() = 0;
+    virtual QCoro::Task<> pause() = 0;
+    virtual QCoro::Task<> seekTo(std::chrono::milliseconds position) = 0;
+    virtual QCoro::Task<> setSpeed(double rate) = 0; // 1.0 is normal speed
+    virtual QCoro::Task<> selectTextTrack(std::optional<QString> id) = 0;
+    virtual QCoro::Task<> dispose() = 0;
+
+Q_SIGNALS:
+    void snapshots(const lv::PlaybackSnapshot &snapshot);
+};
+
+} // namespace lv

@@ -1,6 +1,8 @@
 #include "support/outcome.h"
 #include "support/service_rig.h"
 
+#include "request_signature.h"
+
 #include <QJsonArray>
 #include <vector>
 #include <QJsonDocument>
@@ -38,6 +40,12 @@ private Q_SLOTS:
     void expiringTokenRefreshedOnceForConcurrentCalls();
     void unauthorizedRefreshesOnceAndResends();
     void skewedClockCorrectedAndResent();
+    void reauthAppResendsAtMostOnce_data();
+    void reauthAppResendsAtMostOnce();
+    void refreshConflict_data();
+    void refreshConflict();
+    void signedRouteOfTheBasePath_data();
+    void signedRouteOfTheBasePath();
     void appEvents_data();
     void appEvents();
     void configHints();
@@ -302,6 +310,118 @@ void ApiClientTest::skewedClockCorrectedAndResent()
     QVERIFY(home[0].header("X-LV-Nonce") != home[1].header("X-LV-Nonce"));
     QVERIFY(qAbs(rig.serverClock.offset() - 2 * 3600) <= 2);
     QVERIFY(qAbs(home[1].header("X-LV-Timestamp").toLongLong() - rig.service.nowSeconds()) <= 2);
+}
+
+void ApiClientTest::reauthAppResendsAtMostOnce_data()
+{
+    QTest::addColumn<bool>("withServerTime");
+    QTest::addColumn<int>("refusals"); // answered REAUTH_APP this many times, then success
+    QTest::addColumn<int>("sent");
+    QTest::addColumn<QString>("outcome");
+
+    QTest::newRow("once with a server time: resent") << true << 1 << 2 << "success";
+    QTest::newRow("twice: the second ends the call") << true << 2 << 2 << "server:lv_api_timestamp_out_of_window";
+    QTest::newRow("without a server time: ends at once") << false << 1 << 1
+                                                         << "server:lv_api_timestamp_out_of_window";
+}
+
+void ApiClientTest::reauthAppResendsAtMostOnce()
+{
+    QFETCH(bool, withServerTime);
+    QFETCH(int, refusals);
+    QFETCH(int, sent);
+    QFETCH(QString, outcome);
+
+    ServiceRig rig({BaseMode::Normal});
+    int answered = 0;
+    rig.service.route("GET", "/probe", [&answered, refusals, withServerTime](const testservice::Call &) {
+        if (answered++ >= refusals)
+            return Reply::ok(QJsonObject{{"ok", true}});
+        Reply reply = Reply::failure(401, "lv_api_timestamp_out_of_window", "ساعت دستگاه", "REAUTH_APP");
+        if (!withServerTime)
+            reply.meta.insert("server_time", QJsonValue::Null);
+        return reply;
+    });
+    const auto result = await(rig.api->send<QJsonValue>(ApiRequest::get("/probe"), rawData()));
+    QCOMPARE(outcomeOf(result), outcome);
+    QCOMPARE(rig.seen("/probe").size(), sent);
+}
+
+void ApiClientTest::refreshConflict_data()
+{
+    QTest::addColumn<QString>("stored"); // the pair in the token store when the conflict comes
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<bool>("signedIn");
+
+    // Another refresh replaced the pair: it is taken and the call resent with it.
+    QTest::newRow("stored pair differs") << "other" << "success" << true;
+    QTest::newRow("stored pair is the one sent") << "same" << "server:auth_unauthorized" << false;
+    QTest::newRow("nothing stored") << "none" << "server:auth_unauthorized" << false;
+}
+
+void ApiClientTest::refreshConflict()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, outcome);
+    QFETCH(bool, signedIn);
+
+    ServiceRig rig({BaseMode::Normal});
+    const auto sentPair = rig.signIn();
+    rig.service.expireAccessTokens();
+    const auto other = rig.service.issueTokens(7); // what the other refresh stored
+    if (stored == "other") {
+        const QJsonObject json{{"access_token", other.accessToken},
+                               {"refresh_token", other.refreshToken},
+                               {"expires_at", other.expiresAt},
+                               {"refresh_expires_at", other.refreshExpiresAt}};
+        rig.tokens.values.insert("lv.auth.tokens", QString::fromUtf8(QJsonDocument(json).toJson()));
+    } else if (stored == "none") {
+        rig.tokens.values.remove("lv.auth.tokens");
+    }
+    rig.service.failNextRefreshWithConflict();
+
+    const auto result = await(rig.api->send<QJsonValue>(ApiRequest::get("/me", {}, true), rawData()));
+    QCOMPARE(outcomeOf(result), outcome);
+    QCOMPARE(rig.service.refreshCount(), 1);
+    QCOMPARE(rig.session.state().isSignedIn(), signedIn);
+    const auto me = rig.seen("/me");
+    QCOMPARE(me.size(), stored == "other" ? 2 : 1);
+    QCOMPARE(me.first().header("Authorization"), "Bearer " + sentPair.accessToken.toUtf8());
+    if (stored == "other") {
+        QCOMPARE(me.last().header("Authorization"), "Bearer " + other.accessToken.toUtf8());
+        QCOMPARE(rig.session.tokens()->refreshToken, other.refreshToken);
+    }
+}
+
+void ApiClientTest::signedRouteOfTheBasePath_data()
+{
+    QTest::addColumn<QString>("basePath");
+    QTest::addColumn<QString>("route");
+
+    QTest::newRow("without /wp-json: the whole path") << "/lv-api/v3" << "/lv-api/v3/probe";
+    QTest::newRow("trailing slashes dropped") << "/lv-api/v3//" << "/lv-api/v3/probe";
+    QTest::newRow("cut after the first /wp-json") << "/site/wp-json/lv-api/wp-json/v3" << "/lv-api/wp-json/v3/probe";
+    QTest::newRow("root base") << "/" << "/probe";
+}
+
+// The service checks the signature over its own reading of the route before it
+// looks for an endpoint, so a base it does not serve still tells which route
+// was signed.
+void ApiClientTest::signedRouteOfTheBasePath()
+{
+    QFETCH(QString, basePath);
+    QFETCH(QString, route);
+
+    ServiceRig rig({BaseMode::Normal}, {}, basePath);
+    const auto result = await(rig.api->send<QJsonValue>(ApiRequest::get("/probe", {{"q", "1"}}), rawData()));
+    QCOMPARE(outcomeOf(result), QString("server:lv_api_no_route")); // not refused for its signature
+    QCOMPARE(rig.service.requests().size(), 1);
+    const auto &seen = rig.service.requests().first();
+    QVERIFY(seen.signatureValid);
+    const QByteArray expected = testservice::hmacHex(
+        kSigningKey, testservice::textToSign("GET", route, "q=1", seen.header("X-LV-Timestamp").toLongLong(),
+                                             seen.header("X-LV-Nonce"), QByteArray()));
+    QCOMPARE(seen.header("X-LV-Signature"), expected);
 }
 
 void ApiClientTest::appEvents_data()

@@ -46,15 +46,21 @@ inline QSslConfiguration trustingTestCa()
 // the real time, so throttles can be moved without waiting.
 struct ServiceRig
 {
-    explicit ServiceRig(QList<testservice::BaseMode> modes, QList<QUrl> mirrorSources = {})
+    // basePath, when given, replaces the path of every base URL.
+    explicit ServiceRig(QList<testservice::BaseMode> modes, QList<QUrl> mirrorSources = {},
+                        const QString &basePath = {})
         : service(sharedPki(), {kSigningKey, {}}),
           clock(QDateTime::currentMSecsSinceEpoch()),
           serverClock(clock),
           session(tokens, serverClock)
     {
         QList<QUrl> bases;
-        for (const auto mode : modes)
-            bases << service.baseUrl(service.openBase(mode));
+        for (const auto mode : modes) {
+            QUrl base = service.baseUrl(service.openBase(mode));
+            if (!basePath.isNull())
+                base.setPath(basePath);
+            bases << base;
+        }
         fallbacks = bases;
         device.id = "0123456789abcdef0123456789abcdef";
         device.platform = "windows";

@@ -1,0 +1,78 @@
+#include "models/paged_list_model.h"
+
+namespace lv {
+
+PagedListModel::PagedListModel(QObject *parent) : QAbstractListModel(parent) { }
+
+void PagedListModel::setViewportFilled(bool filled)
+{
+    if (m_viewportFilled != filled) {
+        m_viewportFilled = filled;
+        Q_EMIT changed();
+    }
+    if (!filled)
+        loadMore();
+}
+
+void PagedListModel::refresh()
+{
+    clear();
+    load(1);
+}
+
+void PagedListModel::clear()
+{
+    ++m_generation;
+    dropRows();
+    m_nextPage = 1;
+    m_loading = false;
+    m_loaded = false;
+    m_hasMore = false;
+    m_failed = false;
+    m_errorText.clear();
+    Q_EMIT changed();
+}
+
+void PagedListModel::loadMore()
+{
+    if (m_loaded && m_hasMore && !m_loading && !hasError())
+        load(m_nextPage);
+}
+
+void PagedListModel::retry()
+{
+    if (hasError() && !m_loading)
+        load(m_nextPage);
+}
+
+void PagedListModel::load(int page)
+{
+    m_loading = true;
+    m_failed = false;
+    m_errorText.clear();
+    Q_EMIT changed();
+    startFetch(page, m_generation);
+}
+
+void PagedListModel::pageArrived(bool hasMore, int added)
+{
+    m_loading = false;
+    m_loaded = true;
+    m_hasMore = hasMore;
+    ++m_nextPage;
+    Q_EMIT changed();
+    // A page without rows changes nothing the view could measure, so the view
+    // would not ask again.
+    if (added == 0 && !m_viewportFilled)
+        loadMore();
+}
+
+void PagedListModel::pageFailed(const QString &errorText)
+{
+    m_loading = false;
+    m_failed = true;
+    m_errorText = errorText;
+    Q_EMIT changed();
+}
+
+} // namespace lv

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QQmlEngine>
+#include <QString>
+
+namespace lv {
+
+// The state every paged list shows, shared by browsing and account lists:
+// rows, loading, the error of the last load, whether the service has more.
+// Rows are held by PagedList<T>; this part has no item type so views can name it.
+//
+// States: before the first page nothing is loaded; a failed load keeps the
+// rows already shown and sets `errorText` (never an empty list standing for a
+// failure); `retry` repeats exactly the load that failed.
+//
+// Filling the view: a view sets `viewportFilled` to whether its content reaches
+// its paging threshold below the visible area (600 px on home and topic pages,
+// 400 on grids, ...). Setting it false asks for the next page when idle, so
+// the same input pages on scrolling and loads a second page when the first
+// does not fill the view. Set it again whenever the view has laid out new rows
+// (for example from onContentHeightChanged): an unchanged false asks again.
+class PagedListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the base of the paged lists")
+    Q_PROPERTY(int count READ count NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(bool viewportFilled READ viewportFilled WRITE setViewportFilled NOTIFY changed)
+
+public:
+    explicit PagedListModel(QObject *parent = nullptr);
+
+    int count() const { return rowCount(); }
+    bool loading() const { return m_loading; }
+    // The first page has arrived: an empty list is then really empty.
+    bool loaded() const { return m_loaded; }
+    bool hasMore() const { return m_hasMore; }
+    bool hasError() const { return m_failed; }
+    QString errorText() const { return m_errorText; }
+    bool viewportFilled() const { return m_viewportFilled; }
+    void setViewportFilled(bool filled);
+
+    // Drops the rows and loads the first page; answers of earlier loads are dropped.
+    Q_INVOKABLE void refresh();
+    // Drops the rows and loads nothing (the per-user reset).
+    Q_INVOKABLE void clear();
+    // The next page, when there is one and nothing is loading or failed.
+    Q_INVOKABLE void loadMore();
+    // Repeats the load that failed; nothing when none did.
+    Q_INVOKABLE void retry();
+
+    // Moves on with every first-page load and every clear.
+    quint64 generation() const { return m_generation; }
+
+Q_SIGNALS:
+    void changed();
+
+protected:
+    // Starts fetching `page` (1 for the first) for `generation`; the answer
+    // comes back through pageArrived or pageFailed with the same generation.
+    virtual void startFetch(int page, quint64 generation) = 0;
+    // Removes every row (with remove notifications).
+    virtual void dropRows() = 0;
+
+    // False when the answer belongs to a superseded load and was dropped.
+    bool acceptAnswer(quint64 generation) const { return generation == m_generation && m_loading; }
+    // After the rows of a page were appended (`added` of them).
+    void pageArrived(bool hasMore, int added);
+    void pageFailed(const QString &errorText);
+
+private:
+    void load(int page);
+
+    quint64 m_generation = 0;
+    int m_nextPage = 1;
+    bool m_loading = false;
+    bool m_loaded = false;
+    bool m_hasMore = false;
+    bool m_failed = false;
+    bool m_viewportFilled = true;
+    QString m_errorText;
+};
+
+} // namespace lv

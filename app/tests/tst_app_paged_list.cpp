@@ -1,0 +1,310 @@
+#include "models/paged_list.h"
+
+#include <QAbstractItemModelTester>
+#include <QCoroSignal>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace lv;
+
+namespace {
+
+using Page = ApiResult<Paged<QString>>;
+
+// One fetch the test answers when it likes. Gates belong to the test, so an
+// answer can arrive after the model is gone.
+class Gate : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Gate(int page, QObject *parent) : QObject(parent), page(page) { }
+    void open(Page answer)
+    {
+        result = std::move(answer);
+        Q_EMIT opened();
+    }
+    const int page;
+    std::optional<Page> result;
+Q_SIGNALS:
+    void opened();
+};
+
+class FakeList : public PagedList<QString>
+{
+    Q_OBJECT
+public:
+    enum Role { NameRole = Qt::UserRole + 1 };
+
+    explicit FakeList(QObject *gateOwner) : m_gateOwner(gateOwner) { }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const QString *item = itemAt(index);
+        return item && (role == NameRole || role == Qt::DisplayRole) ? QVariant(*item) : QVariant();
+    }
+    QHash<int, QByteArray> roleNames() const override { return {{NameRole, "name"}}; }
+
+    QList<QPointer<Gate>> asked; // every fetch, oldest first
+
+private:
+    QCoro::Task<Page> fetchPage(int page) override
+    {
+        QPointer<Gate> gate = new Gate(page, m_gateOwner);
+        asked.append(gate);
+        co_await qCoro(gate.data(), &Gate::opened);
+        co_return *gate->result;
+    }
+
+    QObject *m_gateOwner;
+};
+
+Page pageOf(const QStringList &items, bool hasMore)
+{
+    return ApiSuccess<Paged<QString>>{{items, hasMore}, {}};
+}
+
+Page failure()
+{
+    return ApiFailure(ConnectionFailure{ConnectionProblem::unreachable, {}});
+}
+
+QStringList namesOf(const FakeList &list)
+{
+    return list.items();
+}
+
+QList<int> pagesAskedBy(const FakeList &list)
+{
+    QList<int> pages;
+    for (const QPointer<Gate> &gate : list.asked)
+        pages << gate->page;
+    return pages;
+}
+
+// Awaited signals resume their coroutines through the event loop.
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// A model under QAbstractItemModelTester, with the structural signals counted.
+struct Fixture
+{
+    explicit Fixture(QObject *gateOwner)
+        : list(std::make_unique<FakeList>(gateOwner)),
+          tester(std::make_unique<QAbstractItemModelTester>(list.get(), QAbstractItemModelTester::FailureReportingMode::QtTest)),
+          inserted(list.get(), &QAbstractItemModel::rowsInserted),
+          removed(list.get(), &QAbstractItemModel::rowsRemoved),
+          resets(list.get(), &QAbstractItemModel::modelReset)
+    {
+    }
+
+    // Answers the newest open fetch and lets the coroutine finish.
+    void answer(Page page, int which = -1)
+    {
+        Gate *gate = list->asked.value(which < 0 ? list->asked.size() - 1 : which);
+        QVERIFY(gate);
+        gate->open(std::move(page));
+        settle();
+    }
+
+    std::unique_ptr<FakeList> list;
+    std::unique_ptr<QAbstractItemModelTester> tester;
+    QSignalSpy inserted;
+    QSignalSpy removed;
+    QSignalSpy resets;
+};
+
+} // namespace
+
+class PagedListTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstAndNextPagesAppendRows();
+    void staleAnswersAreDropped_data();
+    void staleAnswersAreDropped();
+    void failedLoadIsAnErrorWithRetry_data();
+    void failedLoadIsAnErrorWithRetry();
+    void unfilledViewAsksForMore();
+    void changedItemIsOneRowChange();
+};
+
+void PagedListTest::firstAndNextPagesAppendRows()
+{
+    Fixture f(this);
+    FakeList &list = *f.list;
+    QVERIFY(!list.loaded());
+    list.loadMore(); // nothing loaded yet: no page to follow
+    QVERIFY(list.asked.isEmpty());
+
+    list.refresh();
+    QVERIFY(list.loading());
+    QCOMPARE(pagesAskedBy(list), QList<int>{1});
+    f.answer(pageOf({"a", "b", "c"}, true));
+    QVERIFY(!list.loading());
+    QVERIFY(list.loaded());
+    QVERIFY(list.hasMore());
+    QCOMPARE(list.count(), 3);
+    QCOMPARE(list.data(list.index(1), FakeList::NameRole).toString(), "b");
+
+    list.loadMore();
+    list.loadMore(); // one request while one is under way
+    QCOMPARE(pagesAskedBy(list), (QList<int>{1, 2}));
+    f.answer(pageOf({"d", "e"}, false));
+    QCOMPARE(namesOf(list), (QStringList{"a", "b", "c", "d", "e"}));
+    QVERIFY(!list.hasMore());
+
+    list.loadMore(); // the service said there is no more
+    QCOMPARE(list.asked.size(), 2);
+    QCOMPARE(f.inserted.size(), 2);
+    QCOMPARE(f.inserted.at(1).at(1).toInt(), 3); // appended after the first page
+    QCOMPARE(f.inserted.at(1).at(2).toInt(), 4);
+    QCOMPARE(f.resets.size(), 0);
+
+    // Refreshing removes the old rows at once and starts over at page 1.
+    list.refresh();
+    QCOMPARE(list.count(), 0);
+    QCOMPARE(f.removed.size(), 1);
+    QVERIFY(!list.loaded());
+    QCOMPARE(pagesAskedBy(list).last(), 1);
+    f.answer(pageOf({}, false));
+    QVERIFY(list.loaded()); // really empty now, and no error
+    QVERIFY(!list.hasError());
+}
+
+void PagedListTest::staleAnswersAreDropped_data()
+{
+    QTest::addColumn<QString>("supersede"); // what happens while page 1 is under way
+    QTest::newRow("refreshed") << "refresh";
+    QTest::newRow("cleared") << "clear";
+    QTest::newRow("model destroyed") << "destroy";
+}
+
+void PagedListTest::staleAnswersAreDropped()
+{
+    QFETCH(QString, supersede);
+    Fixture f(this);
+    f.list->refresh();
+    const QPointer<Gate> first = f.list->asked.first();
+    const quint64 generation = f.list->generation();
+
+    if (supersede == "destroy") {
+        f.tester.reset(); // it must not outlive its model
+        f.list.reset();
+        first->open(pageOf({"old"}, true)); // lands nowhere, and nothing crashes
+        settle();
+        return;
+    }
+    if (supersede == "refresh")
+        f.list->refresh();
+    else
+        f.list->clear();
+    QVERIFY(f.list->generation() > generation);
+
+    first->open(pageOf({"old"}, true));
+    settle();
+    QCOMPARE(f.list->count(), 0);
+    QCOMPARE(f.inserted.size(), 0);
+    if (supersede == "refresh") {
+        QVERIFY(f.list->loading()); // the newer load is still awaited
+        f.answer(pageOf({"new"}, false));
+        QCOMPARE(namesOf(*f.list), QStringList{"new"});
+        QVERIFY(!f.list->hasMore());
+    } else {
+        QVERIFY(!f.list->loading());
+        QVERIFY(!f.list->loaded());
+    }
+}
+
+void PagedListTest::failedLoadIsAnErrorWithRetry_data()
+{
+    QTest::addColumn<int>("failingPage");
+    QTest::addColumn<QStringList>("shownWhileFailed");
+    QTest::newRow("first page") << 1 << QStringList{};
+    QTest::newRow("a later page") << 2 << QStringList{"a", "b"};
+}
+
+void PagedListTest::failedLoadIsAnErrorWithRetry()
+{
+    QFETCH(int, failingPage);
+    QFETCH(QStringList, shownWhileFailed);
+    Fixture f(this);
+    FakeList &list = *f.list;
+
+    list.refresh();
+    if (failingPage == 2) {
+        f.answer(pageOf({"a", "b"}, true));
+        list.loadMore();
+    }
+    f.answer(failure());
+    QVERIFY(list.hasError());
+    QCOMPARE(list.errorText(), FailureText::of(ConnectionFailure{ConnectionProblem::unreachable, {}}));
+    QVERIFY(!list.errorText().isEmpty());
+    QVERIFY(!list.loading());
+    QCOMPARE(namesOf(list), shownWhileFailed); // the rows shown stay; a failure is no empty list
+
+    const int asked = int(list.asked.size());
+    list.loadMore(); // a failed page is retried only on request
+    list.setViewportFilled(false);
+    QCOMPARE(list.asked.size(), asked);
+
+    list.retry();
+    QVERIFY(!list.hasError());
+    QVERIFY(list.errorText().isEmpty());
+    QCOMPARE(pagesAskedBy(list).last(), failingPage);
+    f.answer(pageOf({"c"}, false));
+    QCOMPARE(namesOf(list), shownWhileFailed + QStringList{"c"});
+
+    list.retry(); // nothing failed: nothing to repeat
+    QCOMPARE(list.asked.size(), asked + 1);
+}
+
+void PagedListTest::unfilledViewAsksForMore()
+{
+    Fixture f(this);
+    FakeList &list = *f.list;
+    list.setViewportFilled(false); // before anything loaded: only the first page
+    list.refresh();
+    QCOMPARE(pagesAskedBy(list), QList<int>{1});
+    f.answer(pageOf({"a"}, true));
+    QCOMPARE(pagesAskedBy(list), QList<int>{1}); // the view has not measured the new rows yet
+
+    // The view laid the row out and still is not filled.
+    list.setViewportFilled(false);
+    QCOMPARE(pagesAskedBy(list), (QList<int>{1, 2}));
+    // A page without rows gives the view nothing to measure: the next one is asked at once.
+    f.answer(pageOf({}, true));
+    QCOMPARE(pagesAskedBy(list), (QList<int>{1, 2, 3}));
+    f.answer(pageOf({"b", "c"}, true));
+
+    list.setViewportFilled(true);
+    QCOMPARE(list.asked.size(), 3); // filled: no more until the view asks
+
+    list.setViewportFilled(false);
+    f.answer(pageOf({"d"}, false));
+    list.setViewportFilled(false); // the last page: nothing more to ask for
+    QCOMPARE(pagesAskedBy(list), (QList<int>{1, 2, 3, 4}));
+    QCOMPARE(namesOf(list), (QStringList{"a", "b", "c", "d"}));
+}
+
+void PagedListTest::changedItemIsOneRowChange()
+{
+    Fixture f(this);
+    f.list->refresh();
+    f.answer(pageOf({"a", "b", "c"}, false));
+    QSignalSpy changed(f.list.get(), &QAbstractItemModel::dataChanged);
+    f.list->setItem(1, "B");
+    f.list->setItem(7, "x"); // no such row
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 1);
+    QCOMPARE(namesOf(*f.list), (QStringList{"a", "B", "c"}));
+    QCOMPARE(f.resets.size(), 0);
+}
+
+QTEST_GUILESS_MAIN(PagedListTest)
+#include "tst_app_paged_list.moc"

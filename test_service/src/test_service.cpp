@@ -208,6 +208,11 @@ QUrl TestService::addDownload(int base, const QString &path)
     return m_downloads.add(port(base), path);
 }
 
+QUrl TestService::addMedia(int base, const QString &path, const QString &file, const QByteArray &contentType)
+{
+    return m_media.add(port(base), path, file, contentType);
+}
+
 // ---- clock, tokens, log
 
 qint64 TestService::nowSeconds() const
@@ -247,6 +252,7 @@ void TestService::clearLog()
         base.stats = {};
     m_mirrors.clearStats();
     m_downloads.clearStats();
+    m_media.clearStats();
     m_refreshCount = 0;
 }
 
@@ -278,6 +284,8 @@ void TestService::onRequest(int index, const QHttpServerRequest &request, QTcpSo
         break;
     }
     if (m_downloads.answer(logged, socket))
+        return;
+    if (m_media.answer(logged, socket))
         return;
     if (const auto mirror = m_mirrors.answer(logged, now())) {
         deliver(index, socket, *mirror);

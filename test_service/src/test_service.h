@@ -2,6 +2,7 @@
 
 #include "config_mirrors.h"
 #include "download_endpoints.h"
+#include "media_files.h"
 #include "service_types.h"
 #include "test_pki.h"
 #include "token_store.h"
@@ -88,6 +89,10 @@ public:
     InstallerDownloads &downloads() { return m_downloads; }
     QUrl addDownload(int base, const QString &path = QStringLiteral("/downloads/Lumivor_Setup.exe"));
 
+    // Media files with byte ranges and fault switches; they answer on a Normal base.
+    MediaFiles &media() { return m_media; }
+    QUrl addMedia(int base, const QString &path, const QString &file, const QByteArray &contentType);
+
     // Every request seen, oldest first.
     const QList<LoggedRequest> &requests() const { return m_log; }
     // Empties the log and resets every counter (bases, mirrors, refreshes).
@@ -133,6 +138,7 @@ private:
     QByteArray m_signingKey;
     ConfigMirrors m_mirrors;
     InstallerDownloads m_downloads;
+    MediaFiles m_media;
     TokenStore m_tokens;
     QList<Base> m_bases;
     QList<Endpoint> m_endpoints;

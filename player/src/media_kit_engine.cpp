@@ -1,0 +1,456 @@
+#include "media_kit_engine.h"
+
+#include "mpv_video_controller.h"
+
+#include <QCoroSignal>
+#include <QDir>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <mpv/client.h>
+
+#include <cmath>
+
+namespace lv {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// Ids of the observed properties (libmpv's reply user data).
+enum Observed : quint64 {
+    TimePos = 1, Duration, CacheTime, Pause, PausedForCache, CoreIdle, EofReached, VideoWidth, VideoHeight,
+    SubText, ObservedEnd
+};
+
+struct ObservedProperty
+{
+    Observed id;
+    const char *name;
+    mpv_format format;
+};
+
+constexpr ObservedProperty kObserved[] = {
+    {TimePos, "time-pos", MPV_FORMAT_DOUBLE},
+    {Duration, "duration", MPV_FORMAT_DOUBLE},
+    {CacheTime, "demuxer-cache-time", MPV_FORMAT_DOUBLE},
+    {Pause, "pause", MPV_FORMAT_FLAG},
+    {PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG},
+    {CoreIdle, "core-idle", MPV_FORMAT_FLAG},
+    {EofReached, "eof-reached", MPV_FORMAT_FLAG},
+    {VideoWidth, "video-params/w", MPV_FORMAT_INT64},
+    {VideoHeight, "video-params/h", MPV_FORMAT_INT64},
+    {SubText, "sub-text", MPV_FORMAT_STRING},
+};
+
+milliseconds toMs(double seconds)
+{
+    return std::isfinite(seconds) && seconds > 0 ? milliseconds(qint64(std::llround(seconds * 1000))) : milliseconds(0);
+}
+
+bool isSpecific(const QString &code)
+{
+    return code == QLatin1String("ERROR_CODE_IO_BAD_HTTP_STATUS") || code.contains(QLatin1String("NETWORK_CONNECTION"));
+}
+
+} // namespace
+
+MediaKitEngineOptions MediaKitEngineOptions::standard()
+{
+    MediaKitEngineOptions options;
+#ifdef LV_LOCAL_SERVICE
+    options.trustAnchorFile = qEnvironmentVariable("LV_TRUST_ANCHOR");
+#endif
+    return options;
+}
+
+MediaKitEngine::MediaKitEngine(MediaKitEngineOptions options, QObject *parent)
+    : PlayerEngine(parent), m_player(createMpvHandle())
+{
+    m_videoController = new MpvVideoController(m_player, this);
+    m_libmpvOutput = options.videoOutput == QLatin1String("libmpv");
+    if (m_player)
+        configure(options);
+}
+
+MediaKitEngine::~MediaKitEngine()
+{
+    if (!m_disposed) {
+        m_disposed = true;
+        if (m_player) {
+            mpv_set_wakeup_callback(m_player.get(), nullptr, nullptr);
+            mpv_command_string(m_player.get(), "stop");
+        }
+        if (m_videoController)
+            m_videoController->release();
+        m_player.reset();
+    }
+}
+
+void MediaKitEngine::configure(const MediaKitEngineOptions &options)
+{
+    mpv_handle *h = m_player.get();
+    const auto option = [h](const char *name, const QString &value) {
+        mpv_set_option_string(h, name, value.toUtf8().constData());
+    };
+    option("vo", options.videoOutput);
+    if (!options.audioOutput.isEmpty())
+        option("ao", options.audioOutput);
+    // Nothing but the URLs the app gives: no site extractors, scripts or config files.
+    option("ytdl", QStringLiteral("no"));
+    option("load-scripts", QStringLiteral("no"));
+    option("config", QStringLiteral("no"));
+    option("input-default-bindings", QStringLiteral("no"));
+    option("input-vo-keyboard", QStringLiteral("no"));
+    option("audio-display", QStringLiteral("no"));
+    // Completion and seeks after the end need the file kept open.
+    option("keep-open", QStringLiteral("yes"));
+    option("idle", QStringLiteral("yes"));
+    // The view draws subtitles itself; an embedded track is only read as text.
+    option("sid", QStringLiteral("no"));
+    option("sub-visibility", QStringLiteral("no"));
+    // libmpv does not check certificates unless told to.
+    option("tls-verify", QStringLiteral("yes"));
+    if (!options.trustAnchorFile.isEmpty())
+        option("tls-ca-file", options.trustAnchorFile);
+    if (options.networkTimeoutSeconds > 0)
+        option("network-timeout", QString::number(options.networkTimeoutSeconds));
+    if (mpv_initialize(h) < 0) {
+        m_player.reset();
+        m_videoController->release();
+        return;
+    }
+
+    // Demuxer buffers; the first refusal leaves the rest at libmpv's defaults
+    // (0.35 has no "demuxer-pause-time-within-cache").
+    const std::pair<const char *, const char *> demuxer[] = {
+        {"demuxer-max-bytes", "157286400"},
+        {"demuxer-max-back-bytes", "52428800"},
+        {"demuxer-readahead-secs", "60"},
+        {"demuxer-pause-time-within-cache", "yes"},
+    };
+    for (const auto &[name, value] : demuxer) {
+        if (mpv_set_property_string(h, name, value) < 0)
+            break;
+    }
+
+    for (const ObservedProperty &property : kObserved)
+        mpv_observe_property(h, property.id, property.name, property.format);
+    // Warnings too: libmpv 0.35 logs a refused stream's HTTP status as a warning.
+    mpv_request_log_messages(h, "warn");
+    mpv_set_wakeup_callback(h, [](void *engine) { static_cast<MediaKitEngine *>(engine)->scheduleDrain(); }, this);
+}
+
+void MediaKitEngine::scheduleDrain()
+{
+    // Any thread; one queued drain at a time.
+    if (!m_drainQueued.exchange(true))
+        QMetaObject::invokeMethod(this, [this] { drain(); }, Qt::QueuedConnection);
+}
+
+void MediaKitEngine::drain()
+{
+    m_drainQueued = false;
+    while (m_player && !m_disposed) {
+        const mpv_event *event = mpv_wait_event(m_player.get(), 0);
+        if (!event || event->event_id == MPV_EVENT_NONE)
+            break;
+        handle(*event);
+    }
+}
+
+void MediaKitEngine::handle(const mpv_event &event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto *property = static_cast<const mpv_event_property *>(event.data);
+        const bool has = property->format != MPV_FORMAT_NONE && property->data;
+        const auto number = [&] { return has ? *static_cast<double *>(property->data) : 0.0; };
+        const auto flag = [&](bool fallback) { return has ? *static_cast<int *>(property->data) != 0 : fallback; };
+        const auto integer = [&] { return has ? *static_cast<int64_t *>(property->data) : 0; };
+        switch (event.reply_userdata) {
+        case TimePos:
+            m_state.position = number();
+            emitSnapshot(current().playing);
+            return;
+        case Duration: m_state.duration = number(); break;
+        case CacheTime: m_state.buffered = number(); break;
+        case Pause: m_state.pause = flag(false); break;
+        case PausedForCache: m_state.pausedForCache = flag(false); break;
+        case CoreIdle: m_state.coreIdle = flag(true); break;
+        case EofReached: m_state.eofReached = flag(false); break;
+        case VideoWidth: m_state.width = integer(); break;
+        case VideoHeight: m_state.height = integer(); break;
+        case SubText:
+            m_state.subText = has ? QString::fromUtf8(*static_cast<char **>(property->data)) : QString();
+            break;
+        default: return;
+        }
+        emitSnapshot();
+        return;
+    }
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto *message = static_cast<const mpv_event_log_message *>(event.data);
+        if (const auto text = errorTextOf(QString::fromUtf8(message->prefix), QString::fromUtf8(message->level),
+                                          QString::fromUtf8(message->text)))
+            onError(*text);
+        return;
+    }
+    case MPV_EVENT_FILE_LOADED:
+        m_state.loaded = true;
+        emitSnapshot();
+        return;
+    case MPV_EVENT_START_FILE:
+    case MPV_EVENT_END_FILE:
+        m_state.loaded = false;
+        emitSnapshot();
+        return;
+    default:
+        return;
+    }
+}
+
+std::optional<QString> MediaKitEngine::errorTextOf(const QString &module, const QString &level, const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (module == QLatin1String("ffmpeg")) {
+        // libmpv 0.35: a refused stream's status is a warning of the HTTP layer,
+        // a stalled one's time-out an error of the TLS layer.
+        if (trimmed.startsWith(QLatin1String("http:")) || trimmed.startsWith(QLatin1String("https:")))
+            return trimmed.contains(QLatin1String("HTTP error")) ? std::optional(trimmed) : std::nullopt;
+        if (level != QLatin1String("error"))
+            return std::nullopt;
+        if (trimmed.startsWith(QLatin1String("tcp:")))
+            return trimmed;
+        // Of the TLS layer only network failures: a reset mid-file also logs
+        // "Error in the pull function", and the player recovers by range requests.
+        if (trimmed.startsWith(QLatin1String("tls:")) && classify(trimmed).isNetwork())
+            return trimmed;
+        return std::nullopt;
+    }
+    if (level != QLatin1String("error"))
+        return std::nullopt;
+    static const QStringList modules{QStringLiteral("file"), QStringLiteral("vd"), QStringLiteral("ad"),
+                                     QStringLiteral("cplayer"), QStringLiteral("stream")};
+    return modules.contains(module) ? std::optional(trimmed) : std::nullopt;
+}
+
+PlaybackError MediaKitEngine::classify(const QString &text)
+{
+    const QString lower = text.toLower();
+    static const QRegularExpression httpStatus(QStringLiteral(R"(http (?:error )?(\d{3}))"));
+    const QRegularExpressionMatch status = httpStatus.match(lower);
+    if (status.hasMatch())
+        return {QStringLiteral("ERROR_CODE_IO_BAD_HTTP_STATUS"), text, status.captured(1).toInt()};
+    const auto has = [&lower](std::initializer_list<const char *> words) {
+        for (const char *word : words) {
+            if (lower.contains(QLatin1String(word)))
+                return true;
+        }
+        return false;
+    };
+    if (has({"timed out", "timeout"}))
+        return {QStringLiteral("ERROR_CODE_IO_NETWORK_CONNECTION_TIMEOUT"), text};
+    if (has({"connection", "resolve", "network"}))
+        return {QStringLiteral("ERROR_CODE_IO_NETWORK_CONNECTION_FAILED"), text};
+    if (has({"codec", "decod", "format"}))
+        return {QStringLiteral("ERROR_CODE_DECODER_INIT_FAILED"), text};
+    if (has({"failed to open", "not found"}))
+        return {QStringLiteral("ERROR_CODE_IO_FILE_NOT_FOUND"), text};
+    return {QStringLiteral("ERROR_CODE_MPV"), text};
+}
+
+PlaybackError MediaKitEngine::keepMoreSpecific(const std::optional<PlaybackError> &previous, const PlaybackError &next)
+{
+    if (previous && isSpecific(previous->code()) && !isSpecific(next.code()))
+        return *previous;
+    return next;
+}
+
+bool MediaKitEngine::isOpenable(const QString &url)
+{
+    if (QDir::isAbsolutePath(url) && !url.contains(QLatin1String("://")))
+        return true;
+    const QUrl parsed(url);
+    const QString scheme = parsed.scheme().toLower();
+    if (scheme == QLatin1String("file"))
+        return parsed.isLocalFile();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !parsed.host().isEmpty();
+}
+
+void MediaKitEngine::onError(const QString &text)
+{
+    m_lastError = keepMoreSpecific(m_lastError, classify(text));
+    emitSnapshot();
+}
+
+PlaybackSnapshot MediaKitEngine::current() const
+{
+    PlaybackSnapshot snapshot;
+    snapshot.position = toMs(m_state.position);
+    snapshot.duration = toMs(m_state.duration);
+    snapshot.buffered = toMs(m_state.buffered);
+    snapshot.completed = m_state.eofReached;
+    snapshot.playing = m_state.loaded && !m_state.pause && !m_state.eofReached;
+    snapshot.buffering = m_state.pausedForCache || (m_state.coreIdle && !m_state.pause && !m_state.eofReached);
+    snapshot.width = int(m_state.width);
+    snapshot.height = int(m_state.height);
+    snapshot.error = m_lastError;
+    if (m_textTrackOn) {
+        QStringList lines;
+        for (const QString &line : m_state.subText.split(QLatin1Char('\n'))) {
+            if (!line.trimmed().isEmpty())
+                lines.append(line);
+        }
+        if (!lines.isEmpty())
+            snapshot.subtitle = lines.join(QLatin1Char('\n'));
+    }
+    return snapshot;
+}
+
+void MediaKitEngine::emitSnapshot(bool clearTransientError)
+{
+    if (clearTransientError)
+        m_lastError.reset();
+    if (m_disposed)
+        return;
+    Q_EMIT snapshots(current());
+}
+
+void MediaKitEngine::command(const QList<QByteArray> &args)
+{
+    if (!m_player || m_disposed)
+        return;
+    QList<const char *> argv;
+    for (const QByteArray &arg : args)
+        argv.append(arg.constData());
+    argv.append(nullptr);
+    mpv_command(m_player.get(), argv.data());
+}
+
+void MediaKitEngine::setProperty(const char *name, const QByteArray &value)
+{
+    if (m_player && !m_disposed)
+        mpv_set_property_string(m_player.get(), name, value.constData());
+}
+
+QCoro::Task<> MediaKitEngine::open(QString url, milliseconds start, std::optional<QString> caption,
+                                   std::optional<QString> title)
+{
+    Q_UNUSED(caption);
+    Q_UNUSED(title);
+    m_lastError.reset();
+    m_textTrackOn = false;
+    if (m_disposed)
+        co_return;
+    if (!m_player) {
+        m_lastError = PlaybackError(QStringLiteral("ERROR_CODE_MPV"), QStringLiteral("libmpv could not start"));
+        emitSnapshot();
+        co_return;
+    }
+    if (!isOpenable(url)) {
+        m_lastError = PlaybackError(QStringLiteral("ERROR_CODE_MPV"), QStringLiteral("Unsupported source"));
+        emitSnapshot();
+        co_return;
+    }
+    if (m_libmpvOutput && m_videoController && !m_videoController->isRenderReady()) {
+        // libmpv refuses media until the video item has made its render context.
+        QPointer<MediaKitEngine> self(this);
+        co_await qCoro(m_videoController.data(), &MpvVideoController::renderReady);
+        if (!self || m_disposed)
+            co_return;
+    }
+    const QUrl parsed(url);
+    const QString target = parsed.scheme() == QLatin1String("file") ? parsed.toLocalFile() : url;
+    setProperty("pause", "no");
+    QList<QByteArray> args{"loadfile", target.toUtf8(), "replace"};
+    if (start > milliseconds(0))
+        args.append("start=" + QByteArray::number(double(start.count()) / 1000.0, 'f', 3));
+    command(args);
+}
+
+QCoro::Task<> MediaKitEngine::play()
+{
+    setProperty("pause", "no");
+    co_return;
+}
+
+QCoro::Task<> MediaKitEngine::pause()
+{
+    setProperty("pause", "yes");
+    co_return;
+}
+
+QCoro::Task<> MediaKitEngine::seekTo(milliseconds position)
+{
+    command({"seek", QByteArray::number(double(position.count()) / 1000.0, 'f', 3), "absolute"});
+    co_return;
+}
+
+QCoro::Task<> MediaKitEngine::setSpeed(double rate)
+{
+    setProperty("speed", QByteArray::number(rate, 'g', 6));
+    co_return;
+}
+
+QCoro::Task<> MediaKitEngine::setVolume(double volume)
+{
+    setProperty("volume", QByteArray::number(qBound(0.0, volume, 100.0), 'g', 6));
+    co_return;
+}
+
+QCoro::Task<> MediaKitEngine::selectTextTrack(std::optional<QString> id)
+{
+    if (!m_player || m_disposed)
+        co_return;
+    std::optional<QByteArray> found;
+    if (id) {
+        mpv_node tracks;
+        if (mpv_get_property(m_player.get(), "track-list", MPV_FORMAT_NODE, &tracks) >= 0) {
+            if (tracks.format == MPV_FORMAT_NODE_ARRAY) {
+                for (int i = 0; i < tracks.u.list->num && !found; ++i) {
+                    const mpv_node &track = tracks.u.list->values[i];
+                    if (track.format != MPV_FORMAT_NODE_MAP)
+                        continue;
+                    QString type;
+                    qint64 trackId = -1;
+                    for (int k = 0; k < track.u.list->num; ++k) {
+                        const char *key = track.u.list->keys[k];
+                        const mpv_node &value = track.u.list->values[k];
+                        if (qstrcmp(key, "type") == 0 && value.format == MPV_FORMAT_STRING)
+                            type = QString::fromUtf8(value.u.string);
+                        else if (qstrcmp(key, "id") == 0 && value.format == MPV_FORMAT_INT64)
+                            trackId = value.u.int64;
+                    }
+                    if (type == QLatin1String("sub") && QString::number(trackId) == *id)
+                        found = QByteArray::number(trackId);
+                }
+            }
+            mpv_free_node_contents(&tracks);
+        }
+    }
+    m_textTrackOn = found.has_value();
+    setProperty("sid", found.value_or("no"));
+    emitSnapshot();
+}
+
+QCoro::Task<> MediaKitEngine::dispose()
+{
+    if (m_disposed)
+        co_return;
+    if (m_player) {
+        mpv_handle *h = m_player.get();
+        mpv_set_wakeup_callback(h, nullptr, nullptr);
+        for (const ObservedProperty &property : kObserved)
+            mpv_unobserve_property(h, property.id);
+        mpv_request_log_messages(h, "no");
+    }
+    m_disposed = true; // the snapshot stream is closed
+    if (m_player)
+        mpv_command_string(m_player.get(), "stop");
+    if (m_videoController)
+        m_videoController->release();
+    m_player.reset();
+}
+
+} // namespace lv

@@ -1,0 +1,304 @@
+#include "media_kit_engine.h"
+#include "mpv_video_controller.h"
+#include "port_listener.h"
+#include "support/media_rig.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <clocale>
+#include <functional>
+
+using namespace lv;
+using lv::testservice::MediaFault;
+using std::chrono::milliseconds;
+
+namespace {
+
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// An engine without picture or sound, and every snapshot it publishes.
+struct EngineFixture
+{
+    explicit EngineFixture(const test::MediaRig &rig)
+        : engine(MediaKitEngineOptions{QStringLiteral("null"), QStringLiteral("null"), 2, rig.caFile()})
+    {
+        QObject::connect(&engine, &PlayerEngine::snapshots, &engine,
+                         [this](const PlaybackSnapshot &snapshot) { seen.append(snapshot); });
+    }
+
+    void run(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
+
+    // Waits for a snapshot from now on that satisfies the check.
+    bool waitFor(const std::function<bool(const PlaybackSnapshot &)> &check, int timeoutMs = 8000)
+    {
+        qsizetype from = seen.size();
+        return QTest::qWaitFor([&] {
+            for (; from < seen.size(); ++from) {
+                if (check(seen.at(from)))
+                    return true;
+            }
+            return false;
+        }, timeoutMs);
+    }
+
+    PlaybackSnapshot last() const { return seen.isEmpty() ? PlaybackSnapshot{} : seen.last(); }
+
+    MediaKitEngine engine;
+    QList<PlaybackSnapshot> seen;
+};
+
+bool isPlayingAt(const PlaybackSnapshot &s, qint64 fromMs)
+{
+    return s.playing && s.position >= milliseconds(fromMs);
+}
+
+} // namespace
+
+class TestEngine : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void openReportsTheMedia_data();
+    void openReportsTheMedia();
+    void openAtAStartPosition_data();
+    void openAtAStartPosition();
+    void pauseSeekAndSpeed();
+    void completionKeepsTheFileOpen();
+    void embeddedTextTrack();
+    void faults_data();
+    void faults();
+    void openClearsThePreviousError();
+    void resetMidFileRecovers();
+    void refusesOtherSources();
+    void nothingAfterDispose();
+
+private:
+    std::unique_ptr<test::MediaRig> m_rig;
+};
+
+void TestEngine::initTestCase()
+{
+    std::setlocale(LC_NUMERIC, "C");
+    m_rig = std::make_unique<test::MediaRig>();
+}
+
+void TestEngine::openReportsTheMedia_data()
+{
+    QTest::addColumn<bool>("hd");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("640x360") << false << 640 << 360;
+    QTest::newRow("1280x720") << true << 1280 << 720;
+}
+
+void TestEngine::openReportsTheMedia()
+{
+    QFETCH(bool, hd);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    EngineFixture f(*m_rig);
+    f.run(f.engine.open((hd ? m_rig->clip720 : m_rig->clip360).toString(), {}, {}, {}));
+    QVERIFY(f.waitFor([&](const PlaybackSnapshot &s) {
+        return s.width == width && s.height == height && s.playing && s.position > milliseconds(300);
+    }));
+    const PlaybackSnapshot s = f.last();
+    QVERIFY2(qAbs(s.duration.count() - 20000) <= 100, qPrintable(QString::number(s.duration.count())));
+    QVERIFY(s.buffered > s.position);
+    QVERIFY(!s.completed);
+    QVERIFY(!s.error);
+    QVERIFY(!s.subtitle);
+    // Before the media's length was known, snapshots said 0.
+    QCOMPARE(f.seen.first().duration, milliseconds(0));
+    // Range requests: the player reads the index first.
+    QVERIFY(m_rig->service->media().stats(hd ? m_rig->clip720 : m_rig->clip360).hits >= 1);
+}
+
+void TestEngine::openAtAStartPosition_data()
+{
+    QTest::addColumn<qint64>("start");
+    QTest::newRow("from the beginning") << qint64(0);
+    QTest::newRow("at 12 s") << qint64(12000);
+}
+
+void TestEngine::openAtAStartPosition()
+{
+    QFETCH(qint64, start);
+    EngineFixture f(*m_rig);
+    f.run(f.engine.open(m_rig->clip360.toString(), milliseconds(start), {}, {}));
+    QVERIFY(f.waitFor([&](const PlaybackSnapshot &s) { return isPlayingAt(s, start + 200); }));
+    // No position far from the start was ever reported.
+    for (const PlaybackSnapshot &s : std::as_const(f.seen))
+        QVERIFY2(s.position == milliseconds(0) || s.position >= milliseconds(start - 100),
+                 qPrintable(QString::number(s.position.count())));
+    QVERIFY(f.last().position < milliseconds(start + 3000));
+}
+
+void TestEngine::pauseSeekAndSpeed()
+{
+    EngineFixture f(*m_rig);
+    f.run(f.engine.open(m_rig->clip360.toString(), {}, {}, {}));
+    QVERIFY(f.waitFor([](const PlaybackSnapshot &s) { return isPlayingAt(s, 200); }));
+
+    f.run(f.engine.pause());
+    QVERIFY(f.waitFor([](const PlaybackSnapshot &s) { return !s.playing; }));
+    const milliseconds paused = f.last().position;
+    QTest::qWait(400);
+    QVERIFY(f.last().position - paused < milliseconds(100));
+
+    f.run(f.engine.seekTo(milliseconds(15000)));
+    QVERIFY(f.waitFor([](const PlaybackSnapshot &s) { return s.position >= milliseconds(14900); }));
+    QVERIFY(f.last().position < milliseconds(15500));
+    QVERIFY(!f.last().playing);
+
+    f.run(f.engine.seekTo(milliseconds(2000)));
+    QVERIFY(f.waitFor([](const PlaybackSnapshot &s) { return qAbs(s.position.count() - 2000) < 200; }));
+    f.run(f.engine.setSpeed(2.0));
+    f.run(f.engine.play());
+    QVERIFY(f.waitFor([](const PlaybackSnapshot &s) { return isPlayingAt(s, 2100); }));
+    const milliseconds from = f.last().position;
+    QElapsedTimer clock;
+    clock.start();
+    QTest::qWait(1200);
+    const double rate = double((f.last().position - from).count()) / double(clock.elapsed());
+    QVERIFY2(rate > 1.6 && rate < 2.4, qPrintable(QString::number(rate)));
+}
+
+void TestEngine::completionKeepsTheFileOpen()
+{
+    EngineFixture f(*m_rig);
+    f.run(f.engine.open(m_rig->clip360.toString(), milliseconds(19000), {}, {}));
+    QVERIFY(f.waitFor([](const PlaybackSnapshot &s) { return s.completed; }));
+    QVERIFY(!f.last().playing);
+    QVERIFY(!f.last().error);
+    // Kept open: a seek after the end shows the media again.
+    f.run(f.engine.seekTo(milliseconds(5000)));
+    f.run(f.engine.play());
+    QVERIFY(f.waitFor([](const PlaybackSnapshot &s) { return !s.completed && isPlayingAt(s, 5100); }));
+}
+
+void TestEngine::embeddedTextTrack()
+{
+    EngineFixture f(*m_rig);
+    f.run(f.engine.open(m_rig->clip360.toString(), milliseconds(1000), {}, {}));
+    QVERIFY(f.waitFor([](const PlaybackSnapshot &s) { return isPlayingAt(s, 1100); }));
+    QVERIFY(!f.last().subtitle);
+
+    f.run(f.engine.selectTextTrack(QStringLiteral("1")));
+    QVERIFY(f.waitFor([](const PlaybackSnapshot &s) {
+        return s.subtitle == testservice::MediaSamples::firstCueText();
+    }));
+
+    f.run(f.engine.selectTextTrack(std::nullopt));
+    QVERIFY(!f.last().subtitle);
+    QTest::qWait(300);
+    QVERIFY(!f.last().subtitle);
+
+    // An id that matches no text track (1 is also the video's and audio's id: not a text track).
+    f.run(f.engine.selectTextTrack(QStringLiteral("7")));
+    QTest::qWait(300);
+    QVERIFY(!f.last().subtitle);
+}
+
+void TestEngine::faults_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("404") << m_rig->faulty(MediaFault::NotFound, QStringLiteral("gone")).toString()
+                         << "ERROR_CODE_IO_BAD_HTTP_STATUS" << 404;
+    QTest::newRow("503") << m_rig->faulty(MediaFault::Unavailable, QStringLiteral("busy")).toString()
+                         << "ERROR_CODE_IO_BAD_HTTP_STATUS" << 503;
+    QTest::newRow("stalled") << m_rig->faulty(MediaFault::Stall, QStringLiteral("stall")).toString()
+                             << "ERROR_CODE_IO_NETWORK_CONNECTION_TIMEOUT" << 0;
+    QTest::newRow("refused")
+        << QStringLiteral("https://127.0.0.1:%1/media/clip.mp4").arg(testservice::unusedPort())
+        << "ERROR_CODE_IO_NETWORK_CONNECTION_FAILED" << 0;
+    // A reserved name: resolving it fails without any traffic to a server.
+    QTest::newRow("unresolvable") << QStringLiteral("https://media.invalid/clip.mp4")
+                                  << "ERROR_CODE_IO_NETWORK_CONNECTION_FAILED" << 0;
+}
+
+void TestEngine::faults()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, code);
+    QFETCH(int, status);
+    EngineFixture f(*m_rig);
+    f.run(f.engine.open(url, {}, {}, {}));
+    QVERIFY(f.waitFor([](const PlaybackSnapshot &s) { return s.error.has_value(); }));
+    // libmpv's last word is always "Failed to open"; let it arrive.
+    QTest::qWait(300);
+    const PlaybackSnapshot s = f.last();
+    QVERIFY(s.error);
+    QCOMPARE(s.error->code(), code);
+    QCOMPARE(s.error->httpStatus().value_or(0), status);
+    QVERIFY(s.error->message() && !s.error->message()->isEmpty());
+    QVERIFY(!s.playing);
+}
+
+// A connection reset mid-file is not an error: the player asks for the rest by range.
+void TestEngine::resetMidFileRecovers()
+{
+    EngineFixture f(*m_rig);
+    const QUrl url = m_rig->faulty(MediaFault::ResetMidFile, QStringLiteral("reset"));
+    f.run(f.engine.open(url.toString(), milliseconds(8000), {}, {}));
+    QVERIFY(f.waitFor([](const PlaybackSnapshot &s) { return isPlayingAt(s, 9500); }, 10000));
+    QVERIFY(!f.last().error);
+    QVERIFY(m_rig->service->media().stats(url).rangeRequests > 3);
+}
+
+void TestEngine::openClearsThePreviousError()
+{
+    EngineFixture f(*m_rig);
+    f.run(f.engine.open(m_rig->faulty(MediaFault::NotFound, QStringLiteral("gone-again")).toString(), {}, {}, {}));
+    QVERIFY(f.waitFor([](const PlaybackSnapshot &s) { return s.error.has_value(); }));
+    QTest::qWait(200);
+    f.run(f.engine.open(m_rig->clip360.toString(), {}, {}, {}));
+    QVERIFY(f.waitFor([](const PlaybackSnapshot &s) { return isPlayingAt(s, 200); }));
+    QVERIFY(!f.last().error);
+}
+
+void TestEngine::refusesOtherSources()
+{
+    EngineFixture f(*m_rig);
+    f.run(f.engine.open(QStringLiteral("lavfi://testsrc"), {}, {}, {}));
+    QVERIFY(f.last().error);
+    QCOMPARE(f.last().error->code(), QStringLiteral("ERROR_CODE_MPV"));
+    QTest::qWait(300);
+    QVERIFY(!f.last().playing);
+}
+
+void TestEngine::nothingAfterDispose()
+{
+    const int threadsBefore = threadCount();
+    {
+        EngineFixture f(*m_rig);
+        f.run(f.engine.open(m_rig->clip360.toString(), {}, {}, {}));
+        QVERIFY(f.waitFor([](const PlaybackSnapshot &s) { return isPlayingAt(s, 200); }));
+        QVERIFY(threadCount() > threadsBefore);
+        f.run(f.engine.dispose());
+        QVERIFY(!f.engine.videoController()->handle());
+        const qsizetype count = f.seen.size();
+        QTest::qWait(500);
+        QCOMPARE(f.seen.size(), count);
+        // The player and its threads are gone with the dispose, not with the engine object.
+        QTRY_COMPARE_WITH_TIMEOUT(threadCount(), threadsBefore, 3000);
+        // Operations after dispose do nothing.
+        f.run(f.engine.play());
+        f.run(f.engine.seekTo(milliseconds(1000)));
+        QCOMPARE(f.seen.size(), count);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestEngine)
+#include "tst_player_engine.moc"

@@ -3,6 +3,9 @@
 #include "support/outcome.h"
 #include "support/service_rig.h"
 
+#include "api/path_segment.h"
+
+#include "catalogue_sample.h"
 #include "content_endpoints.h"
 
 #include <QJsonArray>
@@ -73,6 +76,40 @@ QString ids(const QSet<qint64> &set)
     return out.join(QLatin1Char(','));
 }
 
+// Every title card in an answer, by id: the objects with an id, a title and a
+// content type, wherever they sit (rows, heroes, credits, continue items).
+void collectCards(const QJsonValue &value, const QString &where, QMap<qint64, QString> &cards)
+{
+    if (value.isArray()) {
+        for (const QJsonValue &v : value.toArray())
+            collectCards(v, where, cards);
+        return;
+    }
+    if (!value.isObject())
+        return;
+    const QJsonObject o = value.toObject();
+    const QString type = o.value("type").toString();
+    if (o.value("id").isDouble() && o.value("title").isString() && (type == "movie" || type == "series"))
+        cards.insert(o.value("id").toInteger(), where);
+    for (const QJsonValue &v : o)
+        collectCards(v, where, cards);
+}
+
+// The media links of a stream or download answer.
+int linkCount(const QJsonValue &value)
+{
+    int n = 0;
+    if (value.isArray())
+        for (const QJsonValue &v : value.toArray())
+            n += linkCount(v);
+    if (value.isObject()) {
+        const QJsonObject o = value.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            n += it.key() == "url" && it.value().toString().startsWith("https://") ? 1 : linkCount(it.value());
+    }
+    return n;
+}
+
 } // namespace
 
 class ContentTest : public QObject
@@ -88,6 +125,7 @@ private Q_SLOTS:
     void watchlistRoundTrip();
     void watchlistPages();
     void progressRoundTrip();
+    void everyListedTitleOpens();
     void malformedAnswers_data();
     void malformedAnswers();
     void serviceFailuresPassThrough();
@@ -125,7 +163,7 @@ void ContentTest::requestsOnTheWire_data()
     row("dismissProgress", "DELETE", "/content/" + film + "/progress", "", "", true);
     row("watchlist", "GET", "/me/watchlist", "page=1&per_page=21", "", true);
     row("watchlistIds", "GET", "/me/watchlist/ids", "", "", true);
-    row("addToWatchlist", "POST", "/me/watchlist", "", R"({"content_id":101})", true);
+    row("addToWatchlist", "POST", "/me/watchlist", "", QByteArray(R"({"content_id":)") + film.toLatin1() + "}", true);
     row("removeFromWatchlist", "DELETE", "/me/watchlist/" + film, "", "", true);
     row("history", "GET", "/me/history", "page=3&per_page=20&state=in_progress", "", true);
 }
@@ -175,7 +213,7 @@ void ContentTest::titlePageAnswersRead()
     const ContentDetail &d = detail.success()->data;
     QCOMPARE(d.id, samples::series);
     QCOMPARE(d.type, ContentType::series);
-    QCOMPARE(d.title, QString("Glass Mountain"));
+    QCOMPARE(d.title, QString("The Broken Mirror"));
     QVERIFY(d.hasDubbed && d.hasSubtitled && d.hasStream);
     QVERIFY(d.media.trailerUrl && d.media.trailerUrl->startsWith("https://"));
     QCOMPARE(d.taxonomies.genres.size(), 2);
@@ -186,9 +224,12 @@ void ContentTest::titlePageAnswersRead()
     QVERIFY(!detail.success()->meta.requestId.isEmpty());
 
     QVERIFY2(credits.isSuccess(), qPrintable(outcomeOf(credits)));
-    QCOMPARE(credits.success()->data.people.size(), 3);
-    QCOMPARE(credits.success()->data.people.first().role, PersonRole::director);
-    QCOMPARE(credits.success()->data.people.first().roles, (QList<PersonRole>{PersonRole::director, PersonRole::writer}));
+    // The people whose own credits list the film, with their roles in it.
+    QCOMPARE(credits.success()->data.people.size(), 2);
+    QCOMPARE(credits.success()->data.people.first().id, qint64(5002));
+    QCOMPARE(credits.success()->data.people.first().role, PersonRole::actor);
+    QCOMPARE(credits.success()->data.people.last().id, qint64(5004));
+    QCOMPARE(credits.success()->data.people.last().roles, (QList<PersonRole>{PersonRole::actor, PersonRole::director}));
     QCOMPARE(credits.success()->data.dubStudios.size(), 1);
     QCOMPARE(credits.success()->data.dubStudios.first().cast.size(), 2);
 
@@ -277,7 +318,7 @@ void ContentTest::watchlistRoundTrip()
 
     const auto idsAfterAdd = await(repo.watchlistIds());
     QVERIFY2(idsAfterAdd.isSuccess(), qPrintable(outcomeOf(idsAfterAdd)));
-    QCOMPARE(ids(idsAfterAdd.success()->data), QString("101,201"));
+    QCOMPARE(ids(idsAfterAdd.success()->data), QStringLiteral("%1,%2").arg(samples::film).arg(samples::series));
     const auto page = await(repo.watchlist(1));
     QVERIFY2(page.isSuccess(), qPrintable(outcomeOf(page)));
     QCOMPARE(page.success()->data.items.size(), 2);
@@ -289,7 +330,7 @@ void ContentTest::watchlistRoundTrip()
     QVERIFY2(removed.isSuccess(), qPrintable(outcomeOf(removed)));
     QCOMPARE(removed.success()->data.message, QString("از لیست تماشا حذف شد."));
     QVERIFY(!removed.success()->data.inWatchlist);
-    QCOMPARE(ids(await(repo.watchlistIds()).success()->data), QString("101"));
+    QCOMPARE(ids(await(repo.watchlistIds()).success()->data), QString::number(samples::film));
 
     // Another user has a watchlist of their own.
     signInAs(rig, 8);
@@ -302,7 +343,7 @@ void ContentTest::watchlistPages()
     rig.signIn();
     QList<qint64> many;
     for (int i = 0; i < 25; ++i)
-        many << samples::fillerFirst + i;
+        many << testservice::catalogue::firstTitleId + i;
     testservice::contentState(rig.service).setWatchlist(7, many);
     ContentRepository repo(*rig.api);
 
@@ -316,7 +357,7 @@ void ContentTest::watchlistPages()
     const auto second = await(repo.watchlist(2));
     QVERIFY2(second.isSuccess(), qPrintable(outcomeOf(second)));
     QCOMPARE(second.success()->data.items.size(), 4);
-    QCOMPARE(second.success()->data.items.last().id, samples::fillerFirst + 24);
+    QCOMPARE(second.success()->data.items.last().id, testservice::catalogue::firstTitleId + 24);
     QVERIFY(!second.success()->data.hasMore);
 }
 
@@ -361,6 +402,72 @@ void ContentTest::progressRoundTrip()
     QVERIFY(await(repo.dismissProgress(samples::series)).isSuccess());
     QVERIFY(await(repo.dismissProgress(samples::film)).isSuccess());
     QVERIFY(await(repo.history(1)).success()->data.items.isEmpty());
+}
+
+// One sample catalogue: every title that any list shows opens its title page,
+// episodes, streams and download links, and is the same title there.
+void ContentTest::everyListedTitleOpens()
+{
+    ServiceRig rig({BaseMode::Normal});
+    rig.signIn();
+    ContentRepository repo(*rig.api);
+    QVERIFY(await(repo.addToWatchlist(samples::film)).isSuccess());
+    QVERIFY(await(repo.saveProgress(samples::series, 120, 3120, 1, 2)).isSuccess());
+
+    QMap<qint64, QString> cards; // id -> the first list that showed it
+    const auto walk = [&](const QString &path, QVariantMap query, bool paged) {
+        for (qint64 page = 1;; ++page) {
+            if (paged)
+                query.insert("page", page);
+            const auto result = await(rig.api->send<QJsonValue>(ApiRequest::get(path, query, true), rawData()));
+            QVERIFY2(result.isSuccess(), qPrintable(path + ": " + outcomeOf(result)));
+            collectCards(result.success()->data, path, cards);
+            const auto &pagination = result.success()->meta.pagination;
+            if (!paged || !pagination || !pagination->hasMore)
+                return;
+            QVERIFY2(page < 20, qPrintable(path));
+        }
+    };
+    walk("/home", {}, true);
+    walk("/catalog", {}, true);
+    walk("/catalog", {{"sort", "imdb"}, {"type", "series"}}, true);
+    walk("/search", {{"q", "The"}}, false);
+    walk("/search/trending", {}, false);
+    walk("/me/watchlist", {}, true);
+    walk("/me/history", {{"state", "in_progress"}}, true);
+    walk("/me/dashboard", {}, false);
+    walk("/content/" + QString::number(samples::film) + "/related", {}, false);
+    for (const auto &person : testservice::catalogue::people())
+        walk("/people/" + QString::number(person.id) + "/credits", {}, true);
+    for (const auto &topic : testservice::catalogue::topics())
+        walk("/topics/" + encodePathSegment(topic.slug), {}, true);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(cards.size(), testservice::catalogue::titleCount); // the lists reach the whole catalogue
+
+    for (auto it = cards.cbegin(); it != cards.cend(); ++it) {
+        const qint64 id = it.key();
+        const QString seen = QStringLiteral("%1 (from %2)").arg(id).arg(it.value());
+        const auto detail = await(repo.detail(id));
+        QVERIFY2(detail.isSuccess(), qPrintable(seen + ": " + outcomeOf(detail)));
+        QCOMPARE(detail.success()->data.id, id);
+        QCOMPARE(detail.success()->data.title, testservice::catalogue::title(id)->title);
+        const bool series = detail.success()->data.type == ContentType::series;
+        if (series) {
+            const auto episodes = await(repo.episodes(id));
+            QVERIFY2(episodes.isSuccess(), qPrintable(seen + ": " + outcomeOf(episodes)));
+            QVERIFY2(!episodes.success()->data.seasons.isEmpty(), qPrintable(seen));
+        }
+        QVERIFY2(await(repo.streams(id)).isSuccess(), qPrintable(seen));
+        QVERIFY2(await(repo.downloadOptions(id)).isSuccess(), qPrintable(seen));
+        for (const char *tail : {"/streams", "/downloads"}) {
+            if (id == samples::freeFilm && QByteArray(tail) == "/downloads")
+                continue; // the one title without downloads
+            const auto raw = await(rig.api->send<QJsonValue>(
+                ApiRequest::get("/content/" + QString::number(id) + tail, {}, true), rawData()));
+            QVERIFY2(linkCount(raw.success()->data) > 0, qPrintable(seen + tail));
+        }
+    }
 }
 
 void ContentTest::malformedAnswers_data()

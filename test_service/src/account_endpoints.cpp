@@ -1,5 +1,6 @@
 #include "account_endpoints.h"
 
+#include "catalogue_sample.h"
 #include "service_texts.h"
 #include "test_service.h"
 
@@ -178,17 +179,8 @@ QJsonObject profileOf(const Account &a, qint64 now)
 
 QJsonObject dashboardOf(const Account &a)
 {
-    const QJsonObject card{{QStringLiteral("id"), 501},
-                           {QStringLiteral("type"), QStringLiteral("series")},
-                           {QStringLiteral("title"), QStringLiteral("شب‌های روشن")},
-                           {QStringLiteral("title_fa"), QStringLiteral("شب‌های روشن")},
-                           {QStringLiteral("year"), 2023},
-                           {QStringLiteral("poster_url"), QStringLiteral("https://cdn.example.com/posters/501.jpg")},
-                           {QStringLiteral("is_free"), false},
-                           {QStringLiteral("has_dubbed"), true},
-                           {QStringLiteral("has_subtitled"), true},
-                           {QStringLiteral("has_stream"), true},
-                           {QStringLiteral("series_status"), QStringLiteral("running")}};
+    // A title of the sample catalogue, so the entry opens its title page.
+    const QJsonObject card = catalogue::cardJson(*catalogue::title(catalogue::endedSeries));
     const QJsonObject resume{{QStringLiteral("position_seconds"), 1260},
                              {QStringLiteral("duration_seconds"), 2700},
                              {QStringLiteral("season"), 1},

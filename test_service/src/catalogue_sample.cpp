@@ -51,8 +51,49 @@ QList<CatalogueTitle> makeTitles()
             t.seriesStatus = QLatin1String(kStatuses[(i / 3) % 4]);
             t.updateReason = QString::fromUtf8(kUpdates[(i / 3) % 4]);
         }
+        // Streams and downloads agree with the card's flags.
+        if (t.dubbed)
+            t.versions << QStringLiteral("dubbed");
+        if (t.subtitled)
+            t.versions << QStringLiteral("subtitled");
+        if (t.versions.isEmpty())
+            t.versions << QStringLiteral("original");
+        t.qualities = i % 2 == 0 ? QStringList{QStringLiteral("1080p"), QStringLiteral("720p")}
+                                 : QStringList{QStringLiteral("720p")};
+        if (t.series) {
+            // One or two seasons of three or four episodes.
+            const int seasonCount = 1 + (i / 3) % 2;
+            const int episodeCount = 3 + (i / 3) % 2;
+            for (int s = 1; s <= seasonCount; ++s) {
+                CatalogueSeason season{s, QStringLiteral("فصل %1").arg(s), {}};
+                for (int e = 1; e <= episodeCount; ++e)
+                    season.episodes << CatalogueEpisode{e, QStringLiteral("قسمت %1").arg(e),
+                                                        t.runtimeMinutes * 60 + e * 30};
+                t.seasons << season;
+            }
+        }
         out << t;
     }
+
+    // The hand-made ones keep their cards' flags and take richer playback data.
+    CatalogueTitle &film = out[featureFilm - firstTitleId];
+    film.versions = {QStringLiteral("dubbed"), QStringLiteral("subtitled"), QStringLiteral("original")};
+    film.qualities = {QStringLiteral("1080p"), QStringLiteral("720p"), QStringLiteral("480p")};
+
+    CatalogueTitle &free = out[freeFilm - firstTitleId];
+    free.versions = {QStringLiteral("subtitled")};
+    free.qualities = {QStringLiteral("HD 720")};
+    free.downloadable = false;
+
+    CatalogueTitle &series = out[featureSeries - firstTitleId];
+    series.versions = {QStringLiteral("dubbed"), QStringLiteral("subtitled")};
+    series.qualities = {QStringLiteral("1080p"), QStringLiteral("720p")};
+    series.seasons = {
+        {1, QStringLiteral("فصل اول"),
+         {{1, QStringLiteral("آغاز"), 3120}, {2, QStringLiteral("گذرگاه"), 3000}, {3, QStringLiteral("طوفان"), 3300}}},
+        {2, QStringLiteral("فصل دوم"),
+         {{1, QStringLiteral("بازگشت"), 3180}, {2, QStringLiteral("قله"), 2940}, {3, QStringLiteral("پایان راه"), 3420}}},
+    };
     return out;
 }
 
@@ -303,3 +344,29 @@ QJsonObject archiveJson(const QString &scope, const QString &title, const QStrin
 }
 
 } // namespace lv::testservice::catalogue
+
+namespace lv::testservice {
+
+const CatalogueEpisode *CatalogueTitle::episode(qint64 season, qint64 number) const
+{
+    for (const CatalogueSeason &s : seasons)
+        if (s.number == season)
+            for (const CatalogueEpisode &e : s.episodes)
+                if (e.number == number)
+                    return &e;
+    return nullptr;
+}
+
+std::optional<std::pair<qint64, CatalogueEpisode>> CatalogueTitle::after(qint64 season, qint64 number) const
+{
+    bool found = false;
+    for (const CatalogueSeason &s : seasons)
+        for (const CatalogueEpisode &e : s.episodes) {
+            if (found)
+                return std::pair{s.number, e};
+            found = s.number == season && e.number == number;
+        }
+    return std::nullopt;
+}
+
+} // namespace lv::testservice

@@ -6,17 +6,35 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace lv::testservice {
 
-// The fixed sample catalogue behind the catalogue, search, people, home feed
-// and topic endpoints: 60 titles in several pages, with terms, people and topics.
+// The one fixed sample catalogue behind every endpoint that names a title: the
+// catalogue, search, people, home feed and topics, and the title endpoints
+// (detail, credits, episodes, streams, downloads, watchlist, history). 60
+// titles in several pages, with terms, people and topics; every id a list
+// shows opens its title page.
 
 struct CatalogueTerm
 {
     qint64 id = 0;
     QString slug;
     QString name;
+};
+
+struct CatalogueEpisode
+{
+    qint64 number = 0;
+    QString title;
+    qint64 durationSeconds = 0;
+};
+
+struct CatalogueSeason
+{
+    qint64 number = 0;
+    QString title;
+    QList<CatalogueEpisode> episodes;
 };
 
 struct CatalogueTitle
@@ -36,6 +54,15 @@ struct CatalogueTitle
     QString ageRating;
     QString seriesStatus; // series only
     QString updateReason; // series only: what is new
+    QStringList versions;  // of its streams and downloads: "dubbed", "subtitled", "original"
+    QStringList qualities; // of every version
+    bool downloadable = true;
+    QList<CatalogueSeason> seasons; // series only
+
+    bool has(const char *version) const { return versions.contains(QLatin1String(version)); }
+    const CatalogueEpisode *episode(qint64 season, qint64 number) const;
+    // The episode after (season, number), crossing into the next season.
+    std::optional<std::pair<qint64, CatalogueEpisode>> after(qint64 season, qint64 number) const;
 };
 
 struct CataloguePerson
@@ -75,6 +102,11 @@ namespace catalogue {
 
 constexpr qint64 firstTitleId = 1001;
 constexpr int titleCount = 60;
+// Titles with hand-made playback data, for tests of the title endpoints.
+constexpr qint64 featureFilm = firstTitleId + 8;    // dubbed, subtitled and original; three qualities
+constexpr qint64 freeFilm = firstTitleId + 5;       // free, subtitled only, one quality, no downloads
+constexpr qint64 featureSeries = firstTitleId + 54; // renewed; two seasons of three named episodes
+constexpr qint64 endedSeries = firstTitleId + 3;    // ended
 constexpr qint64 busyPerson = 5002; // credits over three pages of 21
 constexpr qint64 missingPerson = 5999;
 

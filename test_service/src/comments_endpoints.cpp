@@ -53,9 +53,7 @@ struct StoredComment
 
 bool titleKnown(qint64 id)
 {
-    using namespace sampleTitles;
-    return catalogue::title(id) || id == film || id == freeFilm || id == series || id == endedSeries
-           || (id >= fillerFirst && id < fillerFirst + fillerCount);
+    return catalogue::title(id) != nullptr;
 }
 
 bool commentsOpen(qint64 contentId)

@@ -1,5 +1,6 @@
 #include "content_endpoints.h"
 
+#include "catalogue_sample.h"
 #include "service_texts.h"
 #include "test_service.h"
 
@@ -17,208 +18,31 @@ QString notFoundText() { return QStringLiteral("عنوان مورد نظر پی�
 QString addedText() { return QStringLiteral("به لیست تماشا اضافه شد."); }
 QString removedText() { return QStringLiteral("از لیست تماشا حذف شد."); }
 
-constexpr char kMedia[] = "https://media.lv.test";
+using catalogue::cardJson;
+using catalogue::termJson;
 
-struct SampleEpisode
+const CatalogueTerm kLanguages[] = {{20, QStringLiteral("persian"), QStringLiteral("فارسی")},
+                                    {21, QStringLiteral("english"), QStringLiteral("انگلیسی")}};
+
+QString mediaUrl(const CatalogueTitle &t, const QString &tail)
 {
-    qint64 number = 0;
-    QString title;
-    qint64 durationSeconds = 0;
-};
-
-struct SampleSeason
-{
-    qint64 number = 0;
-    QString title;
-    QList<SampleEpisode> episodes;
-};
-
-struct SampleTerm
-{
-    qint64 id;
-    const char *name;
-    const char *slug;
-};
-
-const SampleTerm kGenres[] = {{1, "درام", "drama"}, {2, "علمی تخیلی", "sci-fi"}, {3, "جنایی", "crime"},
-                              {4, "کمدی", "comedy"}};
-const SampleTerm kCountries[] = {{10, "ایران", "iran"}, {11, "فرانسه", "france"}};
-const SampleTerm kLanguages[] = {{20, "فارسی", "persian"}, {21, "انگلیسی", "english"}};
-
-struct SampleTitle
-{
-    qint64 id = 0;
-    bool series = false;
-    QString title;
-    QString titleFa;
-    qint64 year = 0;
-    qint64 runtimeMinutes = 0;
-    QString ageRating;
-    bool isFree = false;
-    QStringList versions; // "dubbed", "subtitled", "original"
-    QStringList qualities;
-    bool downloadable = true;
-    double imdb = 0;
-    QList<int> genres; // indexes into kGenres
-    QString status;    // series only
-    QList<SampleSeason> seasons;
-
-    bool has(const char *version) const { return versions.contains(QLatin1String(version)); }
-    const SampleEpisode *episode(qint64 season, qint64 number) const
-    {
-        for (const SampleSeason &s : seasons)
-            if (s.number == season)
-                for (const SampleEpisode &e : s.episodes)
-                    if (e.number == number)
-                        return &e;
-        return nullptr;
-    }
-    // The episode after (season, number), crossing into the next season.
-    std::optional<std::pair<qint64, SampleEpisode>> after(qint64 season, qint64 number) const
-    {
-        bool found = false;
-        for (const SampleSeason &s : seasons)
-            for (const SampleEpisode &e : s.episodes) {
-                if (found)
-                    return std::pair{s.number, e};
-                found = s.number == season && e.number == number;
-            }
-        return std::nullopt;
-    }
-};
-
-QList<SampleTitle> makeCatalogue()
-{
-    QList<SampleTitle> titles;
-    SampleTitle film;
-    film.id = sampleTitles::film;
-    film.title = QStringLiteral("The Silent Harbor");
-    film.titleFa = QStringLiteral("بندر خاموش");
-    film.year = 2021;
-    film.runtimeMinutes = 128;
-    film.ageRating = QStringLiteral("PG-13");
-    film.versions = {QStringLiteral("dubbed"), QStringLiteral("subtitled"), QStringLiteral("original")};
-    film.qualities = {QStringLiteral("1080p"), QStringLiteral("720p"), QStringLiteral("480p")};
-    film.imdb = 7.8;
-    film.genres = {0, 2};
-    titles << film;
-
-    SampleTitle free;
-    free.id = sampleTitles::freeFilm;
-    free.title = QStringLiteral("Paper Moon Road");
-    free.titleFa = QStringLiteral("جاده ماه کاغذی");
-    free.year = 2019;
-    free.runtimeMinutes = 97;
-    free.ageRating = QStringLiteral("G");
-    free.isFree = true;
-    free.versions = {QStringLiteral("subtitled")};
-    free.qualities = {QStringLiteral("HD 720")};
-    free.downloadable = false;
-    free.imdb = 6.4;
-    free.genres = {3};
-    titles << free;
-
-    SampleTitle series;
-    series.id = sampleTitles::series;
-    series.series = true;
-    series.title = QStringLiteral("Glass Mountain");
-    series.titleFa = QStringLiteral("کوهستان شیشه");
-    series.year = 2022;
-    series.runtimeMinutes = 52;
-    series.ageRating = QStringLiteral("TV-14");
-    series.versions = {QStringLiteral("dubbed"), QStringLiteral("subtitled")};
-    series.qualities = {QStringLiteral("1080p"), QStringLiteral("720p")};
-    series.imdb = 8.3;
-    series.genres = {0, 1};
-    series.status = QStringLiteral("renewed");
-    series.seasons = {
-        {1, QStringLiteral("فصل اول"),
-         {{1, QStringLiteral("آغاز"), 3120}, {2, QStringLiteral("گذرگاه"), 3000}, {3, QStringLiteral("طوفان"), 3300}}},
-        {2, QStringLiteral("فصل دوم"),
-         {{1, QStringLiteral("بازگشت"), 3180}, {2, QStringLiteral("قله"), 2940}, {3, QStringLiteral("پایان راه"), 3420}}},
-    };
-    titles << series;
-
-    SampleTitle ended;
-    ended.id = sampleTitles::endedSeries;
-    ended.series = true;
-    ended.title = QStringLiteral("Salt River");
-    ended.titleFa = QStringLiteral("رود نمک");
-    ended.year = 2016;
-    ended.runtimeMinutes = 44;
-    ended.ageRating = QStringLiteral("TV-MA");
-    ended.versions = {QStringLiteral("original")};
-    ended.qualities = {QStringLiteral("720p")};
-    ended.imdb = 7.1;
-    ended.genres = {2};
-    ended.status = QStringLiteral("ended");
-    ended.seasons = {{1, QStringLiteral("فصل اول"), {{1, QStringLiteral("سرچشمه"), 2640}, {2, QStringLiteral("دلتا"), 2700}}}};
-    titles << ended;
-
-    for (int i = 0; i < sampleTitles::fillerCount; ++i) {
-        SampleTitle filler;
-        filler.id = sampleTitles::fillerFirst + i;
-        filler.title = QStringLiteral("Sample Title %1").arg(i + 1);
-        filler.titleFa = QStringLiteral("عنوان نمونه %1").arg(i + 1);
-        filler.year = 2000 + i % 24;
-        filler.runtimeMinutes = 90 + i;
-        filler.ageRating = QStringLiteral("PG");
-        filler.isFree = i % 5 == 0;
-        filler.versions = {QStringLiteral("original")};
-        filler.qualities = {QStringLiteral("720p")};
-        filler.imdb = 5.0 + (i % 40) / 10.0;
-        filler.genres = {i % 4};
-        titles << filler;
-    }
-    return titles;
+    return QStringLiteral("https://media.lv.test/catalogue/%1/%2").arg(t.id).arg(tail);
 }
 
-QString mediaUrl(const SampleTitle &t, const QString &tail)
-{
-    return QStringLiteral("%1/%2/%3").arg(QLatin1String(kMedia)).arg(t.id).arg(tail);
-}
-
-QString slugOf(const SampleTitle &t)
+QString slugOf(const CatalogueTitle &t)
 {
     return t.title.toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
 }
 
-QJsonObject termJson(const SampleTerm &term)
-{
-    return {{QStringLiteral("id"), term.id},
-            {QStringLiteral("name"), QString::fromUtf8(term.name)},
-            {QStringLiteral("slug"), QString::fromUtf8(term.slug)}};
-}
-
-QJsonObject cardJson(const SampleTitle &t)
-{
-    QJsonObject card{
-        {QStringLiteral("id"), t.id},
-        {QStringLiteral("type"), t.series ? QStringLiteral("series") : QStringLiteral("movie")},
-        {QStringLiteral("title"), t.title},
-        {QStringLiteral("title_fa"), t.titleFa},
-        {QStringLiteral("subtitle"), t.titleFa},
-        {QStringLiteral("year"), t.year},
-        {QStringLiteral("poster_url"), mediaUrl(t, QStringLiteral("poster.jpg"))},
-        {QStringLiteral("ratings"), QJsonObject{{QStringLiteral("imdb"), t.imdb},
-                                                {QStringLiteral("rotten_tomatoes"), qint64(t.imdb * 11)},
-                                                {QStringLiteral("metacritic"), qint64(t.imdb * 9)},
-                                                {QStringLiteral("users"), t.imdb - 0.3}}},
-        {QStringLiteral("is_free"), t.isFree},
-        {QStringLiteral("has_dubbed"), t.has("dubbed")},
-        {QStringLiteral("has_subtitled"), t.has("subtitled")},
-        {QStringLiteral("has_stream"), true},
-    };
-    if (t.series)
-        card.insert(QStringLiteral("series_status"), t.status);
-    return card;
-}
-
-QJsonObject detailJson(const SampleTitle &t)
+QJsonObject detailJson(const CatalogueTitle &t)
 {
     QJsonArray genres;
-    for (const int g : t.genres)
-        genres.append(termJson(kGenres[g]));
+    for (const QString &slug : t.genres)
+        if (const CatalogueTerm *g = catalogue::genre(slug))
+            genres.append(termJson(*g));
+    QJsonArray countries;
+    if (const CatalogueTerm *c = catalogue::country(t.country))
+        countries.append(termJson(*c));
     QJsonObject detail{
         {QStringLiteral("id"), t.id},
         {QStringLiteral("type"), t.series ? QStringLiteral("series") : QStringLiteral("movie")},
@@ -230,8 +54,8 @@ QJsonObject detailJson(const SampleTitle &t)
         {QStringLiteral("runtime_minutes"), t.runtimeMinutes},
         {QStringLiteral("age_rating"), t.ageRating},
         {QStringLiteral("is_free"), t.isFree},
-        {QStringLiteral("has_dubbed"), t.has("dubbed")},
-        {QStringLiteral("has_subtitled"), t.has("subtitled")},
+        {QStringLiteral("has_dubbed"), t.dubbed},
+        {QStringLiteral("has_subtitled"), t.subtitled},
         {QStringLiteral("has_stream"), true},
         {QStringLiteral("plot"), QJsonObject{{QStringLiteral("fa"), QStringLiteral("داستان %1.").arg(t.titleFa)},
                                              {QStringLiteral("en"), QStringLiteral("The story of %1.").arg(t.title)}}},
@@ -255,7 +79,7 @@ QJsonObject detailJson(const SampleTitle &t)
                      {QStringLiteral("imdb_top250_rank"), t.imdb >= 8 ? QJsonValue(187) : QJsonValue()}}},
         {QStringLiteral("taxonomies"),
          QJsonObject{{QStringLiteral("genres"), genres},
-                     {QStringLiteral("countries"), QJsonArray{termJson(kCountries[t.id % 2])}},
+                     {QStringLiteral("countries"), countries},
                      {QStringLiteral("languages"), QJsonArray{termJson(kLanguages[0]), termJson(kLanguages[1])}},
                      {QStringLiteral("years"), QJsonArray{QJsonObject{{QStringLiteral("id"), 1000 + t.year},
                                                                       {QStringLiteral("name"), QString::number(t.year)},
@@ -268,35 +92,35 @@ QJsonObject detailJson(const SampleTitle &t)
     };
     if (t.series) {
         QJsonArray seasons;
-        for (const SampleSeason &s : t.seasons)
+        for (const CatalogueSeason &s : t.seasons)
             seasons.append(QJsonObject{{QStringLiteral("number"), s.number},
                                        {QStringLiteral("title"), s.title},
                                        {QStringLiteral("episode_count"), s.episodes.size()}});
         detail.insert(QStringLiteral("series"),
-                      QJsonObject{{QStringLiteral("status"), t.status},
+                      QJsonObject{{QStringLiteral("status"), t.seriesStatus},
                                   {QStringLiteral("network"), QStringLiteral("Channel North")},
-                                  {QStringLiteral("is_finished"), t.status == QLatin1String("ended")},
+                                  {QStringLiteral("is_finished"), t.seriesStatus == QLatin1String("ended")},
                                   {QStringLiteral("schedule_days"), QJsonArray{QStringLiteral("شنبه"), QStringLiteral("چهارشنبه")}},
                                   {QStringLiteral("seasons"), seasons}});
     }
     return detail;
 }
 
-QJsonObject creditsJson(const SampleTitle &t)
+QJsonObject creditsJson(const CatalogueTitle &t)
 {
-    const auto person = [](qint64 id, const char *name, const char *nameFa, const char *role, QJsonArray roles) {
-        return QJsonObject{{QStringLiteral("id"), id},
-                           {QStringLiteral("name"), QString::fromUtf8(name)},
-                           {QStringLiteral("role"), QString::fromUtf8(role)},
-                           {QStringLiteral("name_fa"), QString::fromUtf8(nameFa)},
-                           {QStringLiteral("image_url"), QStringLiteral("%1/people/%2.jpg").arg(QLatin1String(kMedia)).arg(id)},
-                           {QStringLiteral("roles"), roles}};
-    };
-    const QJsonArray people{
-        person(5001, "Mara Lind", "مارا لیند", "director", {QStringLiteral("director"), QStringLiteral("writer")}),
-        person(5002, "Owen Hale", "اوون هیل", "actor", {QStringLiteral("actor")}),
-        person(5003, "Ines Roca", "اینس روکا", "actor", {QStringLiteral("actor")}),
-    };
+    // The people whose credits list this title, as the people endpoints tell it.
+    QJsonArray people;
+    for (const CataloguePerson &p : catalogue::people())
+        for (const CatalogueCredit &c : catalogue::credits(p.id))
+            if (c.title->id == t.id) {
+                QJsonObject card = catalogue::personCardJson(p);
+                QJsonArray roles;
+                for (const QString &r : c.roles)
+                    roles.append(r);
+                card.insert(QStringLiteral("role"), c.roles.first());
+                card.insert(QStringLiteral("roles"), roles);
+                people.append(card);
+            }
     QJsonArray studios;
     if (t.has("dubbed"))
         studios.append(QJsonObject{
@@ -309,14 +133,14 @@ QJsonObject creditsJson(const SampleTitle &t)
     return {{QStringLiteral("people"), people}, {QStringLiteral("dub_studios"), studios}};
 }
 
-QJsonObject episodesJson(const SampleTitle &t)
+QJsonObject episodesJson(const CatalogueTitle &t)
 {
     QJsonArray numbers;
     QJsonArray seasons;
-    for (const SampleSeason &s : t.seasons) {
+    for (const CatalogueSeason &s : t.seasons) {
         numbers.append(s.number);
         QJsonArray episodes;
-        for (const SampleEpisode &e : s.episodes)
+        for (const CatalogueEpisode &e : s.episodes)
             episodes.append(QJsonObject{{QStringLiteral("number"), e.number},
                                         {QStringLiteral("title"), e.title},
                                         {QStringLiteral("duration_seconds"), e.durationSeconds}});
@@ -336,7 +160,7 @@ QString versionLabel(const QString &version)
     return QStringLiteral("زبان اصلی");
 }
 
-QJsonArray sourcesJson(const SampleTitle &t, const QString &where)
+QJsonArray sourcesJson(const CatalogueTitle &t, const QString &where)
 {
     QJsonArray sources;
     for (const QString &version : t.versions) {
@@ -358,16 +182,16 @@ QJsonArray sourcesJson(const SampleTitle &t, const QString &where)
     return sources;
 }
 
-QJsonObject streamsJson(const SampleTitle &t)
+QJsonObject streamsJson(const CatalogueTitle &t)
 {
     if (!t.series)
         return {{QStringLiteral("type"), QStringLiteral("movie")}, {QStringLiteral("sources"), sourcesJson(t, {})}};
     QJsonArray numbers;
     QJsonArray seasons;
-    for (const SampleSeason &s : t.seasons) {
+    for (const CatalogueSeason &s : t.seasons) {
         numbers.append(s.number);
         QJsonArray episodes;
-        for (const SampleEpisode &e : s.episodes)
+        for (const CatalogueEpisode &e : s.episodes)
             episodes.append(QJsonObject{
                 {QStringLiteral("number"), e.number},
                 {QStringLiteral("title"), e.title},
@@ -392,7 +216,7 @@ QJsonObject fileJson(const QString &url, const QString &size)
     return {{QStringLiteral("url"), url}, {QStringLiteral("size"), size}};
 }
 
-QJsonObject downloadsJson(const SampleTitle &t)
+QJsonObject downloadsJson(const CatalogueTitle &t)
 {
     if (!t.downloadable)
         return {{QStringLiteral("type"), t.series ? QStringLiteral("series") : QStringLiteral("movie")},
@@ -423,7 +247,7 @@ QJsonObject downloadsJson(const SampleTitle &t)
         return {{QStringLiteral("type"), QStringLiteral("movie")}, {QStringLiteral("versions"), versions}};
     }
     QJsonArray seasons;
-    for (const SampleSeason &s : t.seasons) {
+    for (const CatalogueSeason &s : t.seasons) {
         QJsonArray versions;
         for (const QString &version : t.versions) {
             QJsonArray packs;
@@ -433,7 +257,7 @@ QJsonObject downloadsJson(const SampleTitle &t)
                 q.insert(QStringLiteral("url"), mediaUrl(t, QStringLiteral("dl/s%1-%2-%3.zip").arg(s.number).arg(version, quality)));
                 q.insert(QStringLiteral("size"), sizeText(quality, t.runtimeMinutes * s.episodes.size()));
                 QJsonArray episodes;
-                for (const SampleEpisode &e : s.episodes) {
+                for (const CatalogueEpisode &e : s.episodes) {
                     QJsonObject file = fileJson(
                         mediaUrl(t, QStringLiteral("dl/s%1e%2-%3-%4.mkv").arg(s.number).arg(e.number).arg(version, quality)),
                         sizeText(quality, e.durationSeconds / 60));
@@ -451,24 +275,6 @@ QJsonObject downloadsJson(const SampleTitle &t)
     }
     return {{QStringLiteral("type"), QStringLiteral("series")}, {QStringLiteral("seasons"), seasons}};
 }
-
-class Catalogue
-{
-public:
-    Catalogue() : m_titles(makeCatalogue()) { }
-
-    const SampleTitle *find(qint64 id) const
-    {
-        for (const SampleTitle &t : m_titles)
-            if (t.id == id)
-                return &t;
-        return nullptr;
-    }
-    const QList<SampleTitle> &titles() const { return m_titles; }
-
-private:
-    QList<SampleTitle> m_titles;
-};
 
 Reply notFound()
 {
@@ -549,15 +355,15 @@ QJsonObject progressJson(qint64 position, qint64 duration, std::optional<qint64>
     return o;
 }
 
-QJsonObject progressJson(const SampleTitle &t, const ContentState::Progress &p)
+QJsonObject progressJson(const CatalogueTitle &t, const ContentState::Progress &p)
 {
-    const SampleEpisode *e = p.season && p.episode ? t.episode(*p.season, *p.episode) : nullptr;
+    const CatalogueEpisode *e = p.season && p.episode ? t.episode(*p.season, *p.episode) : nullptr;
     return progressJson(p.positionSeconds, p.durationSeconds, p.season, p.episode, e ? e->title : QString(), false);
 }
 
 // Where to resume a title: its newest point, or the following episode once an
 // episode is watched to the end; none for a film watched to the end.
-std::optional<QJsonObject> resumeOf(const SampleTitle &t, const QList<ContentState::Progress> &saved)
+std::optional<QJsonObject> resumeOf(const CatalogueTitle &t, const QList<ContentState::Progress> &saved)
 {
     for (const ContentState::Progress &p : saved) {
         if (p.contentId != t.id)
@@ -602,15 +408,14 @@ ContentState &contentState(TestService &service)
 
 void addContentEndpoints(TestService &service)
 {
-    const auto catalogue = std::make_shared<const Catalogue>();
     ContentState *state = new ContentState(&service);
 
     // A public route that answers the JSON that `answer` makes of the title.
-    const auto titleRoute = [&service, catalogue](const QString &path, QJsonObject (*answer)(const SampleTitle &),
+    const auto titleRoute = [&service](const QString &path, QJsonObject (*answer)(const CatalogueTitle &),
                                                    Access access) {
-        service.route("GET", path, [catalogue, answer](const Call &call) {
+        service.route("GET", path, [answer](const Call &call) {
             const auto id = pathId(call);
-            const SampleTitle *t = id ? catalogue->find(*id) : nullptr;
+            const CatalogueTitle *t = id ? catalogue::title(*id) : nullptr;
             return t ? Reply::ok(answer(*t)) : notFound();
         }, access);
     };
@@ -620,14 +425,14 @@ void addContentEndpoints(TestService &service)
     titleRoute(QStringLiteral("/content/{id}/streams"), streamsJson, Access::SignedIn);
     titleRoute(QStringLiteral("/content/{id}/downloads"), downloadsJson, Access::SignedIn);
 
-    service.route("GET", QStringLiteral("/content/{id}/related"), [catalogue](const Call &call) {
+    service.route("GET", QStringLiteral("/content/{id}/related"), [](const Call &call) {
         const auto id = pathId(call);
-        const SampleTitle *t = id ? catalogue->find(*id) : nullptr;
+        const CatalogueTitle *t = id ? catalogue::title(*id) : nullptr;
         if (!t)
             return notFound();
         QJsonArray titles;
         QJsonArray collected;
-        for (const SampleTitle &other : catalogue->titles()) {
+        for (const CatalogueTitle &other : catalogue::titles()) {
             if (other.id == t->id)
                 continue;
             if (titles.size() < 6 && other.genres.value(0) == t->genres.value(0))
@@ -638,15 +443,15 @@ void addContentEndpoints(TestService &service)
         const QJsonArray collections{QJsonObject{
             {QStringLiteral("id"), 77},
             {QStringLiteral("title"), QStringLiteral("برگزیده منتقدان")},
-            {QStringLiteral("image_url"), QStringLiteral("%1/collections/77.jpg").arg(QLatin1String(kMedia))},
+            {QStringLiteral("image_url"), QStringLiteral("https://media.lv.test/catalogue/collections/77.jpg")},
             {QStringLiteral("item_count"), collected.size()},
             {QStringLiteral("items"), collected}}};
         return Reply::ok(QJsonObject{{QStringLiteral("titles"), titles}, {QStringLiteral("collections"), collections}});
     });
 
-    service.route("GET", QStringLiteral("/content/{id}/me"), [catalogue, state](const Call &call) {
+    service.route("GET", QStringLiteral("/content/{id}/me"), [state](const Call &call) {
         const auto id = pathId(call);
-        const SampleTitle *t = id ? catalogue->find(*id) : nullptr;
+        const CatalogueTitle *t = id ? catalogue::title(*id) : nullptr;
         if (!t)
             return notFound();
         const QList<ContentState::Progress> saved = state->progress(call.userId);
@@ -662,9 +467,9 @@ void addContentEndpoints(TestService &service)
                                      {QStringLiteral("episodes"), episodes}});
     }, Access::SignedIn);
 
-    service.route("PUT", QStringLiteral("/content/{id}/progress"), [catalogue, state](const Call &call) {
+    service.route("PUT", QStringLiteral("/content/{id}/progress"), [state](const Call &call) {
         const auto id = pathId(call);
-        const SampleTitle *t = id ? catalogue->find(*id) : nullptr;
+        const CatalogueTitle *t = id ? catalogue::title(*id) : nullptr;
         if (!t)
             return notFound();
         ContentState::Progress p;
@@ -688,19 +493,19 @@ void addContentEndpoints(TestService &service)
         return Reply::ok(QJsonObject{{QStringLiteral("saved"), true}, {QStringLiteral("progress"), progressJson(*t, p)}});
     }, Access::SignedIn);
 
-    service.route("DELETE", QStringLiteral("/content/{id}/progress"), [catalogue, state](const Call &call) {
+    service.route("DELETE", QStringLiteral("/content/{id}/progress"), [state](const Call &call) {
         const auto id = pathId(call);
-        const SampleTitle *t = id ? catalogue->find(*id) : nullptr;
+        const CatalogueTitle *t = id ? catalogue::title(*id) : nullptr;
         if (!t)
             return notFound();
         state->dismissProgress(call.userId, t->id);
         return Reply::ok(QJsonObject{{QStringLiteral("dismissed"), true}});
     }, Access::SignedIn);
 
-    service.route("GET", QStringLiteral("/me/watchlist"), [catalogue, state](const Call &call) {
+    service.route("GET", QStringLiteral("/me/watchlist"), [state](const Call &call) {
         QJsonArray cards;
         for (const qint64 id : state->watchlist(call.userId))
-            if (const SampleTitle *t = catalogue->find(id))
+            if (const CatalogueTitle *t = catalogue::title(id))
                 cards.append(cardJson(*t));
         return pageOf(cards, pageArgs(call));
     }, Access::SignedIn);
@@ -712,11 +517,11 @@ void addContentEndpoints(TestService &service)
         return Reply::ok(QJsonObject{{QStringLiteral("ids"), ids}});
     }, Access::SignedIn);
 
-    service.route("POST", QStringLiteral("/me/watchlist"), [catalogue, state](const Call &call) {
+    service.route("POST", QStringLiteral("/me/watchlist"), [state](const Call &call) {
         const auto id = bodyInteger(call, QStringLiteral("content_id"));
         if (!id)
             return invalidParams(QStringLiteral("content_id"));
-        if (!catalogue->find(*id))
+        if (!catalogue::title(*id))
             return notFound();
         QList<qint64> ids = state->watchlist(call.userId);
         if (!ids.contains(*id))
@@ -727,9 +532,9 @@ void addContentEndpoints(TestService &service)
                                      {QStringLiteral("count"), ids.size()}});
     }, Access::SignedIn);
 
-    service.route("DELETE", QStringLiteral("/me/watchlist/{id}"), [catalogue, state](const Call &call) {
+    service.route("DELETE", QStringLiteral("/me/watchlist/{id}"), [state](const Call &call) {
         const auto id = pathId(call);
-        if (!id || !catalogue->find(*id))
+        if (!id || !catalogue::title(*id))
             return notFound();
         QList<qint64> ids = state->watchlist(call.userId);
         ids.removeAll(*id);
@@ -739,7 +544,7 @@ void addContentEndpoints(TestService &service)
                                      {QStringLiteral("count"), ids.size()}});
     }, Access::SignedIn);
 
-    service.route("GET", QStringLiteral("/me/history"), [catalogue, state](const Call &call) {
+    service.route("GET", QStringLiteral("/me/history"), [state](const Call &call) {
         if (call.query.contains("state") && call.query.value("state").text != "in_progress")
             return invalidParams(QStringLiteral("state"));
         const QList<ContentState::Progress> saved = state->progress(call.userId);
@@ -749,7 +554,7 @@ void addContentEndpoints(TestService &service)
             if (seen.contains(p.contentId))
                 continue;
             seen << p.contentId;
-            const SampleTitle *t = catalogue->find(p.contentId);
+            const CatalogueTitle *t = catalogue::title(p.contentId);
             const auto resume = t ? resumeOf(*t, saved) : std::nullopt;
             if (resume)
                 items.append(QJsonObject{{QStringLiteral("content"), cardJson(*t)}, {QStringLiteral("resume"), *resume}});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue_sample.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -14,18 +16,16 @@ class TestService;
 // "/episodes" (public), GET "/content/{id}/me", "/streams", "/downloads",
 // PUT/DELETE "/content/{id}/progress", GET/POST "/me/watchlist",
 // GET "/me/watchlist/ids", DELETE "/me/watchlist/{id}" and GET "/me/history"
-// (signed in). The catalogue is fixed (sampleTitles); the watchlist and the
-// saved progress are kept per user, every user starting with none.
+// (signed in). Every title of the sample catalogue (catalogue_sample.h) answers;
+// the watchlist and the saved progress are kept per user, every user starting
+// with none.
 void addContentEndpoints(TestService &service);
 
 namespace sampleTitles {
-constexpr qint64 film = 101;        // dubbed, subtitled and original; three qualities; subtitles
-constexpr qint64 freeFilm = 102;    // free, subtitled only, one quality without a download
-constexpr qint64 series = 201;      // two seasons of three episodes; season packs and episode files
-constexpr qint64 endedSeries = 202; // one season, ended
-// Plain films that fill lists: fillerFirst .. fillerFirst + fillerCount - 1.
-constexpr qint64 fillerFirst = 301;
-constexpr int fillerCount = 30;
+constexpr qint64 film = catalogue::featureFilm;     // dubbed, subtitled and original; three qualities; subtitles
+constexpr qint64 freeFilm = catalogue::freeFilm;    // free, subtitled only, one quality without a download
+constexpr qint64 series = catalogue::featureSeries; // two seasons of three episodes; season packs and episode files
+constexpr qint64 endedSeries = catalogue::endedSeries; // ended
 constexpr qint64 missing = 999; // answered "content_not_found"
 } // namespace sampleTitles
 

@@ -1,9 +1,12 @@
-// The fuzz target's inputs in the ordinary build: every input that once found a
-// fault is replayed (fuzz/regressions), and the test service's sample answers
-// go through their readers, which must take them. With LV_FUZZ_CORPUS_DIR set,
+// The fuzz target's inputs in the ordinary build: whatever inputs
+// fuzz/regressions holds are replayed (scripts/fuzz keeps there each input that
+// made a run fail; none has so far), and every sample answer of the test
+// service must come and go through its reader. With LV_FUZZ_CORPUS_DIR set,
 // those answers are also written there as the fuzz target's seed corpus.
 #include "../../fuzz/reader_table.h"
 #include "support/service_rig.h"
+
+#include "content_endpoints.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,13 +60,17 @@ void FuzzInputsTest::readerNamesAreUnique()
     QVERIFY(fuzz::readers().size() <= 256); // the first byte picks one
 }
 
-// A crash, a sanitizer report or an exception other than ParseError fails here.
+// Replays whatever the folder holds; a crash, a sanitizer report or an
+// exception other than ParseError fails here.
 void FuzzInputsTest::regressions()
 {
-    const QFileInfoList files = QDir(regressionsDir()).entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
+    QFileInfoList files;
+    for (const QFileInfo &file : QDir(regressionsDir()).entryInfoList(QDir::Files | QDir::NoDotAndDotDot))
+        if (!file.fileName().startsWith(QLatin1Char('.')) && file.suffix() != QLatin1String("md"))
+            files << file;
+    if (files.isEmpty())
+        QSKIP("fuzz/regressions holds no fault inputs: no fuzz run has failed yet");
     for (const QFileInfo &file : files) {
-        if (file.fileName().startsWith(QLatin1Char('.')) || file.suffix() == QLatin1String("md"))
-            continue;
         QFile f(file.filePath());
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
@@ -80,12 +87,13 @@ void FuzzInputsTest::sampleAnswers_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QVariantMap>("query");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<bool>("ours"); // endpoints of this area must answer; others may not exist yet
 
-    const auto row = [](const char *name, const char *reader, const char *method, const char *path,
-                        QVariantMap query = {}, QByteArray body = {}, bool ours = true) {
-        QTest::newRow(name) << reader << method << path << query << body << ours;
+    const auto row = [](const char *name, const char *reader, const char *method, const QString &path,
+                        QVariantMap query = {}, QByteArray body = {}) {
+        QTest::newRow(name) << reader << method << path << query << body;
     };
+    const QString film = QStringLiteral("/content/%1").arg(testservice::sampleTitles::film);
+    const QString series = QStringLiteral("/content/%1").arg(testservice::sampleTitles::series);
     row("catalog", "CatalogRepository::catalogData", "GET", "/catalog", {{"page", 2}, {"sort", "imdb"}});
     row("catalog filtered", "CatalogRepository::catalogData", "GET", "/catalog", {{"genres", "drama"}, {"free", "true"}});
     row("filters", "CatalogRepository::filtersData", "GET", "/catalog/filters", {{"genres_not", "comedy"}});
@@ -114,20 +122,19 @@ void FuzzInputsTest::sampleAnswers_data()
     row("coupon", "FinanceRepository::couponData", "POST", "/coupons/validate", {}, R"({"plan_id":2,"code":"WELCOME"})");
     row("purchase status", "FinanceRepository::purchaseStatusData", "GET", "/purchases/1");
 
-    // Answers of the other areas, read by their models.
-    row("content detail", "ContentDetail", "GET", "/content/101", {}, {}, false);
-    row("content credits", "Credits", "GET", "/content/101/credits", {}, {}, false);
-    row("related", "RelatedContent", "GET", "/content/101/related", {}, {}, false);
-    row("episodes", "EpisodeList", "GET", "/content/201/episodes", {}, {}, false);
-    row("title state", "TitleState", "GET", "/content/201/me", {}, {}, false);
-    row("streams", "StreamOptions", "GET", "/content/201/streams", {}, {}, false);
-    row("downloads", "DownloadOptions", "GET", "/content/101/downloads", {}, {}, false);
-    row("history", "_list of ContinueItem", "GET", "/me/history", {{"state", "in_progress"}, {"page", 1}}, {}, false);
-    row("watchlist", "_list of ContentCard", "GET", "/me/watchlist", {{"page", 1}}, {}, false);
-    row("profile", "Profile", "GET", "/me", {}, {}, false);
-    row("dashboard", "Dashboard", "GET", "/me/dashboard", {}, {}, false);
-    row("sessions", "SessionsPage", "GET", "/me/sessions", {}, {}, false);
-    row("server config", "ServerConfig", "GET", "/config", {}, {}, false);
+    row("content detail", "ContentDetail", "GET", film);
+    row("content credits", "Credits", "GET", film + "/credits");
+    row("related", "RelatedContent", "GET", film + "/related");
+    row("episodes", "EpisodeList", "GET", series + "/episodes");
+    row("title state", "TitleState", "GET", series + "/me");
+    row("streams", "StreamOptions", "GET", series + "/streams");
+    row("downloads", "DownloadOptions", "GET", film + "/downloads");
+    row("history", "_list of ContinueItem", "GET", "/me/history", {{"state", "in_progress"}, {"page", 1}});
+    row("watchlist", "_list of ContentCard", "GET", "/me/watchlist", {{"page", 1}});
+    row("profile", "Profile", "GET", "/me");
+    row("dashboard", "Dashboard", "GET", "/me/dashboard");
+    row("sessions", "SessionsPage", "GET", "/me/sessions");
+    row("server config", "ServerConfig", "GET", "/config");
 }
 
 void FuzzInputsTest::sampleAnswers()
@@ -137,7 +144,6 @@ void FuzzInputsTest::sampleAnswers()
     QFETCH(QString, path);
     QFETCH(QVariantMap, query);
     QFETCH(QByteArray, body);
-    QFETCH(bool, ours);
 
     ServiceRig rig({BaseMode::Normal});
     rig.signIn();
@@ -150,11 +156,8 @@ void FuzzInputsTest::sampleAnswers()
         QJsonValue data;
     };
     const auto result = await(rig.api->send<Answer>(request, [](const QJsonValue &data) { return Answer{data}; }));
-    if (!result.isSuccess()) {
-        if (ours)
-            QFAIL(qPrintable(result.failure()->toString()));
-        QSKIP(qPrintable("not answered yet: " + result.failure()->toString()));
-    }
+    if (!result.isSuccess())
+        QFAIL(qPrintable(result.failure()->toString()));
     const QByteArray data = compact(result.success()->data.data);
     const QByteArray name = reader.toUtf8();
     const QByteArray seed = input(name.constData(), data);
@@ -163,9 +166,7 @@ void FuzzInputsTest::sampleAnswers()
     try {
         fuzz::readers()[uchar(seed.at(0))].read(data);
     } catch (const ParseError &e) {
-        if (ours)
-            QFAIL(qPrintable(e.message()));
-        QWARN(qPrintable("the sample answer does not read: " + e.message()));
+        QFAIL(qPrintable(e.message()));
     }
 
     const QString dir = qEnvironmentVariable("LV_FUZZ_CORPUS_DIR");

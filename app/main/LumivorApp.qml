@@ -10,29 +10,14 @@ Item {
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true
     Material.theme: Material.Dark
-    Material.accent: "#4E60FF"
-    Material.primary: "#4E60FF"
-    Material.background: "#0F0F0F"
-    Material.foreground: "white"
+    Material.accent: Theme.primary
+    Material.primary: Theme.primary
+    Material.background: Theme.pageBackground
+    Material.foreground: Theme.backgroundForeground
 
-    StackView {
-        id: navigator
-        objectName: "rootNavigator"
+    RootStack {
         anchors.fill: parent
-        focus: true
-        property int fadeMs: 600
-
-        replaceEnter: Transition {
-            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: navigator.fadeMs }
-        }
-        replaceExit: Transition {
-            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: navigator.fadeMs }
-        }
-
-        initialItem: "qrc:/Lumivor/features/splash/SplashScreen.qml"
-
-        Component.onCompleted: RootNavigator.stack = navigator
-        Component.onDestruction: if (RootNavigator.stack === navigator) RootNavigator.stack = null
+        home: RootNavigator.SplashScreen
     }
 
     // In the window's overlay, so that a modal dialog does not dim its toasts.

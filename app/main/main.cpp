@@ -1,3 +1,4 @@
+#include "main/static_qml_modules.h"
 #include "main/app_boot.h"
 #include "support/fire_and_forget.h"
 #include "telemetry/app_telemetry.h"
@@ -9,12 +10,9 @@
 #include <QQmlContext>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <clocale>
 
-Q_IMPORT_QML_PLUGIN(LumivorPlugin)
-Q_IMPORT_QML_PLUGIN(Lumivor_UiKitPlugin)
 
 namespace {
 

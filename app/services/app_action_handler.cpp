@@ -1,7 +1,7 @@
 #include "services/app_action_handler.h"
 
 #include "api/app_events.h"
-#include "services/navigator_key.h"
+#include "services/root_navigator.h"
 #include "services/session_manager.h"
 #include "utils/toast_utils.h"
 
@@ -11,13 +11,6 @@ namespace lv {
 
 namespace {
 
-AppActionHandler::Screens &currentScreens()
-{
-    static AppActionHandler::Screens screens{QUrl(QStringLiteral("qrc:/Lumivor/features/splash/SplashScreen.qml")),
-                                             QUrl(QStringLiteral("qrc:/Lumivor/features/auth/CinematicAuthScreen.qml"))};
-    return screens;
-}
-
 QMetaObject::Connection &subscription()
 {
     static QMetaObject::Connection connection;
@@ -26,14 +19,9 @@ QMetaObject::Connection &subscription()
 
 } // namespace
 
-const AppActionHandler::Screens &AppActionHandler::screens()
+RootNavigator &AppActionHandler::navigatorKey()
 {
-    return currentScreens();
-}
-
-void AppActionHandler::setScreens(Screens screens)
-{
-    currentScreens() = std::move(screens);
+    return RootNavigator::instance();
 }
 
 void AppActionHandler::listen(AppEvents &events)
@@ -53,7 +41,7 @@ void AppActionHandler::react(const AppEvent &event)
     switch (event.kind) {
     case AppEvent::Kind::maintenance:
     case AppEvent::Kind::updateRequired:
-        if (!NavigatorKey::showsSplash())
+        if (!navigatorKey().showsSplash())
             restart();
         return;
     case AppEvent::Kind::sessionExpired:
@@ -65,20 +53,18 @@ void AppActionHandler::react(const AppEvent &event)
 
 void AppActionHandler::restart()
 {
-    if (!NavigatorKey::stack())
-        return;
-    NavigatorKey::replaceAll(screens().splash, 500);
+    navigatorKey().replaceAll(RootNavigator::Screen::SplashScreen, 500);
 }
 
 void AppActionHandler::handleGlobalAction(const QString &message)
 {
     // Before the root application exists there is nothing to reset or replace.
-    if (!NavigatorKey::stack())
+    if (!navigatorKey().isAttached())
         return;
     SessionManager::clearUserState();
     if (!message.isEmpty())
         ToastUtils::instance().showError(message);
-    NavigatorKey::replaceAll(screens().signIn, 600);
+    navigatorKey().replaceAll(RootNavigator::Screen::CinematicAuthScreen, 600);
 }
 
 } // namespace lv

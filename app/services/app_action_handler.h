@@ -1,27 +1,20 @@
 #pragma once
 
 #include <QString>
-#include <QUrl>
 
 namespace lv {
 
 class AppEvents;
+class RootNavigator;
 struct AppEvent;
 
 // The one listener of the core's app events. Every reaction goes through the
-// root navigator (NavigatorKey) and replaces the whole root stack.
+// root navigator and replaces the whole root stack.
 class AppActionHandler
 {
 public:
-    // Where the reactions lead.
-    struct Screens
-    {
-        QUrl splash;
-        QUrl signIn;
-    };
-    static const Screens &screens();
-    // Tests point the reactions at screens of their own.
-    static void setScreens(Screens screens);
+    // The root navigator, reached without a view context.
+    static RootNavigator &navigatorKey();
 
     // Subscribes once for the life of the process; a second call does nothing.
     static void listen(AppEvents &events);

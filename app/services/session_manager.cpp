@@ -4,15 +4,12 @@
 #include "features/shell/shell_provider.h"
 #include "repositories/auth_repository.h"
 #include "services/app_action_handler.h"
-#include "services/navigator_key.h"
+#include "core/lv/holder_stand_ins.h"
+#include "services/root_navigator.h"
 #include "support/fire_and_forget.h"
+#include "utils/image_cache.h"
 
-#include <QAbstractNetworkCache>
 #include <QDebug>
-#include <QGuiApplication>
-#include <QNetworkAccessManager>
-#include <QPixmapCache>
-#include <QQuickWindow>
 
 #include <exception>
 
@@ -20,22 +17,14 @@ namespace lv {
 
 namespace {
 
-// Qt Quick keeps no public handle on its pixmap cache: what can be dropped is
-// the shared pixmap cache, the engine's network cache (downloaded images), the
-// unused component data and the windows' unused scene-graph textures.
+// The images of the user being cleared: Qt Quick's memory cache as far as Qt
+// lets go of it (images on screen stay), the unused component data, and the
+// shared disk cache of the network image view.
 std::optional<QString> clearImageCaches()
 {
-    QPixmapCache::clear();
-    if (QQmlEngine *engine = NavigatorKey::engine()) {
+    if (QQmlEngine *engine = RootNavigator::instance().engine())
         engine->trimComponentCache();
-        if (QNetworkAccessManager *network = engine->networkAccessManager())
-            if (QAbstractNetworkCache *cache = network->cache())
-                cache->clear();
-    }
-    for (QWindow *window : QGuiApplication::topLevelWindows())
-        if (auto *quick = qobject_cast<QQuickWindow *>(window))
-            quick->releaseResources();
-    return std::nullopt;
+    return ImageCache::clearAll();
 }
 
 QCoro::Task<> repositoryLogout(std::shared_ptr<AuthRepository> auth)
@@ -53,8 +42,15 @@ SessionManager::SignOut readAuthRepository()
 
 std::array<SessionManager::StepAction, SessionManager::kStepCount> defaultSteps()
 {
+    // Each step resets its holder if it was ever made.
+    using Step = SessionManager::Step;
     std::array<SessionManager::StepAction, SessionManager::kStepCount> steps;
-    steps[int(SessionManager::Step::shell)] = [] { ShellProvider::instance().resetToInitialState(); };
+    steps[int(Step::profile)] = [] { if (auto *h = GlobalProviders::existing<ProfileProvider>()) h->reset(); };
+    steps[int(Step::payment)] = [] { if (auto *h = GlobalProviders::existing<PaymentController>()) h->reset(); };
+    steps[int(Step::homeFeed)] = [] { if (auto *h = GlobalProviders::existing<HomeProvider>()) h->reset(); };
+    steps[int(Step::watchlist)] = [] { if (auto *h = GlobalProviders::existing<WatchlistProvider>()) h->reset(); };
+    steps[int(Step::notifications)] = [] { if (auto *h = GlobalProviders::existing<NotificationProvider>()) h->reset(); };
+    steps[int(Step::shell)] = [] { if (auto *h = GlobalProviders::existing<ShellProvider>()) h->resetToInitialState(); };
     return steps;
 }
 
@@ -148,7 +144,7 @@ QCoro::Task<> SessionManager::runLogout(QPointer<QObject> context, bool hasConte
         UserGeneration::advance();
         if (hasContext && !context)
             co_return;
-        NavigatorKey::replaceAll(AppActionHandler::screens().signIn, 500);
+        RootNavigator::instance().replaceAll(RootNavigator::Screen::CinematicAuthScreen, 500);
     } catch (...) {
         qDebug().noquote() << QStringLiteral("Error during session logout: ") + describe(std::current_exception());
     }

@@ -1,3 +1,4 @@
+#include "main/static_qml_modules.h"
 #include "ui/test_view.h"
 #include "utils/app_fonts.h"
 #include "utils/lv_icons.h"
@@ -9,10 +10,7 @@
 #include <QImage>
 #include <QQmlExpression>
 #include <QSvgRenderer>
-#include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(LumivorPlugin)
-Q_IMPORT_QML_PLUGIN(Lumivor_UiKitPlugin)
 
 using namespace lv;
 using lv::test::TestView;

@@ -1,6 +1,7 @@
+#include "main/static_qml_modules.h"
 #include "features/shell/shell_provider.h"
 #include "services/app_action_handler.h"
-#include "services/navigator_key.h"
+#include "services/root_navigator.h"
 #include "services/session_manager.h"
 #include "utils/toast_utils.h"
 
@@ -11,13 +12,10 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <chrono>
 #include <stdexcept>
 
-Q_IMPORT_QML_PLUGIN(LumivorPlugin)
-Q_IMPORT_QML_PLUGIN(Lumivor_UiKitPlugin)
 
 using namespace lv;
 using namespace lv::test;
@@ -30,17 +28,14 @@ namespace {
 
 const char *const kStepNames[] = {"profile", "payment", "homeFeed", "watchlist", "notifications", "shell"};
 
-// A root navigator like the application's, without transitions, and three
-// screens that only carry the object names the reactions look at.
+// The application's root navigator view, and three screens that only carry
+// the object names the reactions look at.
 const char kRoot[] = R"(
 import QtQuick
-import QtQuick.Controls
 import Lumivor
-StackView {
-    id: nav
+RootStack {
     width: 400; height: 300
-    property int fadeMs: -1
-    Component.onCompleted: RootNavigator.stack = nav
+    fadeMs: -1
 }
 )";
 
@@ -73,7 +68,7 @@ private:
     QUrl writeScreen(const QString &name, const QString &objectName);
     void show(const QString &objectName);
     QString top() const;
-    int fade() const { return NavigatorKey::stack()->property("fadeMs").toInt(); }
+    int fade() const { return RootNavigator::instance().stack()->property("fadeMs").toInt(); }
     void recordSteps(const QStringList &failing = {});
 
     QTemporaryDir m_dir;
@@ -99,15 +94,16 @@ void EventsTest::initTestCase()
     m_screens["splashScreen"] = writeScreen("Splash", "splashScreen");
     m_screens["cinematicAuthScreen"] = writeScreen("SignIn", "cinematicAuthScreen");
     m_screens["mainShell"] = writeScreen("Shell", "mainShell");
-    AppActionHandler::setScreens({m_screens["splashScreen"], m_screens["cinematicAuthScreen"]});
+    RootNavigator::setScreenUrl(RootNavigator::Screen::SplashScreen, m_screens["splashScreen"]);
+    RootNavigator::setScreenUrl(RootNavigator::Screen::CinematicAuthScreen, m_screens["cinematicAuthScreen"]);
+    RootNavigator::setScreenUrl(RootNavigator::Screen::MainShell, m_screens["mainShell"]);
 
-    NavigatorKey::attach(&m_engine);
     m_engine.addImportPath("qrc:/"); // as main() does
     QQmlComponent component(&m_engine);
     component.setData(kRoot, QUrl::fromLocalFile(m_dir.filePath("Root.qml")));
     m_root = component.create();
     QVERIFY2(m_root, qPrintable(component.errorString()));
-    QVERIFY(NavigatorKey::stack());
+    QVERIFY(RootNavigator::instance().isAttached());
     ToastUtils::instance().registerHost(&m_toastHost);
 
     // The events of a real client against the local service.
@@ -134,14 +130,17 @@ void EventsTest::init()
 
 void EventsTest::show(const QString &objectName)
 {
-    QVERIFY(NavigatorKey::replaceAll(m_screens.value(objectName), 0));
+    static const QHash<QString, RootNavigator::Screen> screens{
+        {"splashScreen", RootNavigator::Screen::SplashScreen},
+        {"cinematicAuthScreen", RootNavigator::Screen::CinematicAuthScreen},
+        {"mainShell", RootNavigator::Screen::MainShell}};
+    QVERIFY(RootNavigator::instance().replaceAll(screens.value(objectName), 0));
     QCOMPARE(top(), objectName);
 }
 
 QString EventsTest::top() const
 {
-    QQuickItem *stack = NavigatorKey::stack();
-    const QObject *item = stack ? stack->property("currentItem").value<QObject *>() : nullptr;
+    const QObject *item = RootNavigator::instance().currentItem();
     return item ? item->objectName() : QString();
 }
 
@@ -259,9 +258,9 @@ void EventsTest::secondListenDoesNotDoubleReactions()
 void EventsTest::nothingBeforeTheRootNavigator()
 {
     recordSteps();
-    QObject *navigator = NavigatorKey::navigator();
-    QVariant stack = navigator->property("stack");
-    navigator->setProperty("stack", QVariant::fromValue<QObject *>(nullptr));
+    RootNavigator &navigator = RootNavigator::instance();
+    QQuickItem *stack = navigator.stack();
+    navigator.detach(stack);
 
     ServerFailure failure;
     failure.message = "پیام";
@@ -270,7 +269,7 @@ void EventsTest::nothingBeforeTheRootNavigator()
     QVERIFY(m_log.isEmpty()); // the expiry's reset is skipped too
     QVERIFY(!ToastUtils::instance().isVisible());
 
-    navigator->setProperty("stack", stack);
+    navigator.attach(stack);
     QCOMPARE(top(), QString("mainShell"));
 }
 

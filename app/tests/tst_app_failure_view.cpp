@@ -1,5 +1,6 @@
 // The start-up failure screen in the real application window: summary, copy,
 // retry by keyboard, the busy state, and a successful retry.
+#include "main/static_qml_modules.h"
 #include "core/lv/injector.h"
 #include "main/app_boot.h"
 #include "utils/app_fonts.h"
@@ -14,10 +15,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(LumivorPlugin)
-Q_IMPORT_QML_PLUGIN(Lumivor_UiKitPlugin)
 
 using namespace lv;
 using namespace lv::test;

@@ -1,14 +1,12 @@
+#include "main/static_qml_modules.h"
 #include "core/input/focus_navigator.h"
 #include "core/input/gamepad_input.h"
 #include "ui/test_view.h"
 
-#include <QtQml/qqmlextensionplugin.h>
 
 #define SDL_MAIN_HANDLED
 #include <SDL.h>
 
-Q_IMPORT_QML_PLUGIN(LumivorPlugin)
-Q_IMPORT_QML_PLUGIN(Lumivor_UiKitPlugin)
 
 using namespace lv;
 using lv::test::TestView;

@@ -1,3 +1,4 @@
+#include "main/static_qml_modules.h"
 #include "ui/test_view.h"
 #include "utils/external_url.h"
 #include "utils/idm_utils.h"
@@ -10,12 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <memory>
 
-Q_IMPORT_QML_PLUGIN(LumivorPlugin)
-Q_IMPORT_QML_PLUGIN(Lumivor_UiKitPlugin)
 
 using namespace lv;
 using namespace std::chrono_literals;

@@ -1,11 +1,9 @@
+#include "main/static_qml_modules.h"
 #include "core/input/focus_navigator.h"
 #include "ui/test_view.h"
 
 #include <QSignalSpy>
-#include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(LumivorPlugin)
-Q_IMPORT_QML_PLUGIN(Lumivor_UiKitPlugin)
 
 using namespace lv;
 using lv::test::TestView;

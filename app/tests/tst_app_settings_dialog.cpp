@@ -1,3 +1,4 @@
+#include "main/static_qml_modules.h"
 #include "utils/app_fonts.h"
 #include "features/settings/settings_dialog_state.h"
 #include "models/server_config.h"
@@ -20,10 +21,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(LumivorPlugin)
-Q_IMPORT_QML_PLUGIN(Lumivor_UiKitPlugin)
 
 using namespace lv;
 using namespace lv::test;

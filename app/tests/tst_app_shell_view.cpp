@@ -1,3 +1,4 @@
+#include "main/static_qml_modules.h"
 #include "features/shell/pointy_rounded_hexagon.h"
 #include "core/input/focus_navigator.h"
 #include "features/shell/shell_provider.h"
@@ -10,10 +11,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QQuickItemGrabResult>
-#include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(LumivorPlugin)
-Q_IMPORT_QML_PLUGIN(Lumivor_UiKitPlugin)
 
 using namespace lv;
 using namespace lv::test;

@@ -1,4 +1,5 @@
 // The splash screen inside the real root application, against the test service.
+#include "main/static_qml_modules.h"
 #include "service_texts.h"
 #include "system_endpoints.h"
 #include "utils/app_fonts.h"
@@ -8,10 +9,7 @@
 #include "ui/test_view.h"
 
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(LumivorPlugin)
-Q_IMPORT_QML_PLUGIN(Lumivor_UiKitPlugin)
 
 using namespace lv;
 using namespace lv::test;

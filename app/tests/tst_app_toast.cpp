@@ -1,12 +1,10 @@
+#include "main/static_qml_modules.h"
 #include "ui/test_view.h"
 #include "utils/toast_utils.h"
 
 #include <QElapsedTimer>
 #include <QQmlContext>
-#include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(LumivorPlugin)
-Q_IMPORT_QML_PLUGIN(Lumivor_UiKitPlugin)
 
 using namespace lv;
 using lv::test::TestView;

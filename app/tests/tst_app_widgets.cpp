@@ -1,3 +1,4 @@
+#include "main/static_qml_modules.h"
 #include "services/app_settings_service.h"
 #include "services/global_data_service.h"
 #include "services/plain_preferences.h"
@@ -8,10 +9,7 @@
 #include <QSGRendererInterface>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 
-Q_IMPORT_QML_PLUGIN(LumivorPlugin)
-Q_IMPORT_QML_PLUGIN(Lumivor_UiKitPlugin)
 
 using namespace lv;
 using lv::test::TestView;

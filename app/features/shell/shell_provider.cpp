@@ -32,19 +32,6 @@ QVariantMap withSeasonIndex(QVariantMap season, int index)
 
 ShellProvider::ShellProvider(QObject *parent) : QObject(parent), m_history{ShellSnapshot::root(SidebarMode::main)} { }
 
-ShellProvider &ShellProvider::instance()
-{
-    // Lives as long as the application: pages come and go, the stack stays.
-    static ShellProvider *provider = new ShellProvider(nullptr);
-    return *provider;
-}
-
-ShellProvider *ShellProvider::create(QQmlEngine *, QJSEngine *)
-{
-    QQmlEngine::setObjectOwnership(&instance(), QQmlEngine::CppOwnership);
-    return &instance();
-}
-
 int ShellProvider::currentTabIndex() const
 {
     switch (sidebarMode()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/lv/global_providers.h"
 #include "features/shell/shell_snapshot.h"
 
 #include <QHash>
@@ -19,6 +20,7 @@ class ShellProvider : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    LV_GLOBAL_HOLDER(ShellProvider)
     Q_PROPERTY(QVariantList history READ historyForViews NOTIFY changed)
     Q_PROPERTY(QVariantMap top READ topForViews NOTIFY changed)
     Q_PROPERTY(QString currentRoute READ currentRouteName NOTIFY changed)
@@ -40,10 +42,6 @@ public:
     // Not default-constructible: QML must take instance() through create()
     // rather than make its own. Tests make their own with a null parent.
     explicit ShellProvider(QObject *parent);
-
-    // The application's one shell state, made on first use.
-    static ShellProvider &instance();
-    static ShellProvider *create(QQmlEngine *, QJSEngine *);
 
     // Read-only accessors, all about the top page.
     const QList<ShellSnapshot> &history() const { return m_history; }

@@ -11,14 +11,9 @@ Rectangle {
     objectName: "splashScreen"
     color: "black"
 
-    readonly property var screens: ({
-        MainShell: "qrc:/Lumivor/features/shell/MainShell.qml",
-        CinematicAuthScreen: "qrc:/Lumivor/features/auth/CinematicAuthScreen.qml"
-    })
-
     SplashState {
         id: splashModel
-        onProceed: screen => RootNavigator.replaceAll(splash.screens[screen], 600)
+        onProceed: screen => RootNavigator.replaceAll(screen, 600)
         onInstallerError: text => ToastUtils.showError(text)
     }
 

@@ -104,8 +104,8 @@ QCoro::Task<> SplashState::initializeApp(bool retry)
         co_await qCoro(this, &SplashState::logoDone);
     if (!self)
         co_return;
-    const QString next = signedIn ? QStringLiteral("MainShell") : QStringLiteral("CinematicAuthScreen");
-    qCDebug(lvStartup).noquote() << "hand-over to" << next;
+    const RootNavigator::Screen next = signedIn ? RootNavigator::Screen::MainShell : RootNavigator::Screen::CinematicAuthScreen;
+    qCDebug(lvStartup).noquote() << "hand-over to" << QVariant::fromValue(next).toString();
     AppTelemetry::startupFinished();
     Q_EMIT proceed(next);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/root_navigator.h"
 #include "services/startup_service.h"
 
 #include <QObject>
@@ -66,8 +67,8 @@ public:
 
 Q_SIGNALS:
     void changed();
-    // Replace the splash by "MainShell" or "CinematicAuthScreen".
-    void proceed(const QString &screen);
+    // Replace the splash by the main shell or the sign-in screen.
+    void proceed(lv::RootNavigator::Screen screen);
     void installerError(const QString &text);
     void logoDone();
 

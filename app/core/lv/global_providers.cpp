@@ -1,0 +1,79 @@
+#include "core/lv/global_providers.h"
+
+#include "core/lv/holder_stand_ins.h"
+#include "features/shell/shell_provider.h"
+
+#include <QPointer>
+
+#include <array>
+
+namespace lv {
+
+namespace {
+
+struct Slot
+{
+    GlobalProviders::Factory factory;
+    QPointer<QObject> holder;
+};
+
+std::array<Slot, GlobalProviders::kCount> &slots()
+{
+    static std::array<Slot, GlobalProviders::kCount> table;
+    return table;
+}
+
+} // namespace
+
+QList<GlobalProviders::Holder> GlobalProviders::list()
+{
+    QList<Holder> holders;
+    for (int i = 0; i < kCount; ++i)
+        holders.append(Holder(i));
+    return holders;
+}
+
+GlobalProviders::Factory GlobalProviders::builtInFactory(Holder holder)
+{
+    switch (holder) {
+    case Holder::AuthProvider: return [] { return new AuthProvider; };
+    case Holder::ProfileProvider: return [] { return new ProfileProvider; };
+    case Holder::PaymentController: return [] { return new PaymentController; };
+    case Holder::HomeProvider: return [] { return new HomeProvider; };
+    case Holder::ArchiveProvider: return [] { return new ArchiveProvider; };
+    case Holder::WatchlistProvider: return [] { return new WatchlistProvider(ProfileProvider::instance()); };
+    case Holder::NotificationProvider: return [] { return new NotificationProvider; };
+    case Holder::ShellProvider: return [] { return new ShellProvider(nullptr); };
+    }
+    return {};
+}
+
+QObject *GlobalProviders::read(Holder holder)
+{
+    Slot &slot = slots()[size_t(holder)];
+    if (!slot.holder) {
+        const Factory make = slot.factory ? slot.factory : builtInFactory(holder);
+        slot.holder = make();
+    }
+    return slot.holder;
+}
+
+QObject *GlobalProviders::existing(Holder holder)
+{
+    return slots()[size_t(holder)].holder;
+}
+
+void GlobalProviders::setFactory(Holder holder, Factory factory)
+{
+    slots()[size_t(holder)].factory = std::move(factory);
+}
+
+void GlobalProviders::reset()
+{
+    for (Slot &slot : slots()) {
+        delete slot.holder;
+        slot.holder = nullptr;
+    }
+}
+
+} // namespace lv

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QJSEngine>
+#include <QList>
+#include <QObject>
+
+#include <functional>
+
+class QQmlEngine;
+
+namespace lv {
+
+// The eight application-wide state holders, in the order the root application
+// lists them (a later holder may read an earlier one when it is made). Each is
+// made on first use, from C++ through read<T>() or from QML as a singleton of
+// the same name, and lives as long as the application.
+class GlobalProviders
+{
+public:
+    enum class Holder {
+        AuthProvider,
+        ProfileProvider,
+        PaymentController,
+        HomeProvider,
+        ArchiveProvider,
+        WatchlistProvider,
+        NotificationProvider,
+        ShellProvider,
+    };
+    static constexpr int kCount = 8;
+
+    using Factory = std::function<QObject *()>;
+
+    // The holders in order (Injector.globalProviders).
+    static QList<Holder> list();
+
+    // The holder, made on first use.
+    template<typename T>
+    static T &read()
+    {
+        return *static_cast<T *>(read(T::kHolder));
+    }
+    static QObject *read(Holder holder);
+    // The holder if it was made, else null: a holder never made holds nothing.
+    template<typename T>
+    static T *existing()
+    {
+        return static_cast<T *>(existing(T::kHolder));
+    }
+    static QObject *existing(Holder holder);
+
+    // Tests put a holder of their own in place (made on its first read) or drop
+    // every made holder so the next read makes a fresh one.
+    static void setFactory(Holder holder, Factory factory);
+    static void reset();
+
+private:
+    static Factory builtInFactory(Holder holder);
+};
+
+} // namespace lv
+
+// Declares an application-wide holder: its place in GlobalProviders, the one
+// instance() and the QML singleton's factory.
+#define LV_GLOBAL_HOLDER(Type)                                                                                     \
+public:                                                                                                            \
+    static constexpr ::lv::GlobalProviders::Holder kHolder = ::lv::GlobalProviders::Holder::Type;                  \
+    static Type &instance() { return ::lv::GlobalProviders::read<Type>(); }                                        \
+    static Type *create(QQmlEngine *, QJSEngine *)                                                                 \
+    {                                                                                                              \
+        Type *holder = &instance();                                                                                \
+        QJSEngine::setObjectOwnership(holder, QJSEngine::CppOwnership);                                            \
+        return holder;                                                                                             \
+    }                                                                                                              \
+                                                                                                                   \
+private:

@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 
 #include <cmath>
-#include <memory>
 
 namespace lv::testservice {
 

@@ -103,6 +103,9 @@ void MediaKitEngine::configure(const MediaKitEngineOptions &options)
     option("input-default-bindings", QStringLiteral("no"));
     option("input-vo-keyboard", QStringLiteral("no"));
     option("audio-display", QStringLiteral("no"));
+    // Software decoding: no probing of hardware decoder interfaces.
+    option("hwdec", QStringLiteral("no"));
+    option("gpu-hwdec-interop", QStringLiteral("no"));
     // Completion and seeks after the end need the file kept open.
     option("keep-open", QStringLiteral("yes"));
     option("idle", QStringLiteral("yes"));

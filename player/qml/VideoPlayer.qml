@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Lumivor.Player
+
+// A video with the usual controls: play and pause, a seek bar, the time and mute.
+Item {
+    id: root
+
+    property alias source: video.source
+    property alias engine: video.engine
+    property alias fillMode: video.fillMode
+    property alias muted: video.muted
+    readonly property alias video: video
+
+    function formatTime(ms) {
+        const total = Math.max(0, Math.floor(ms / 1000))
+        const minutes = Math.floor(total / 60)
+        const seconds = total % 60
+        return minutes + ":" + (seconds < 10 ? "0" : "") + seconds
+    }
+
+    MpvVideoItem {
+        id: video
+        anchors.fill: parent
+    }
+
+    Pane {
+        id: bar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        opacity: 0.85
+        // A timeline runs left to right in every language.
+        LayoutMirroring.enabled: false
+        LayoutMirroring.childrenInherit: true
+
+        RowLayout {
+            anchors.fill: parent
+            spacing: 8
+
+            ToolButton {
+                id: playButton
+                objectName: "videoPlayPause"
+                text: video.playing ? "\u275A\u275A" : "\u25B6"
+                focus: true
+                Accessible.name: video.playing ? qsTr("Pause") : qsTr("Play")
+                onClicked: video.playing ? video.pause() : video.play()
+            }
+
+            Slider {
+                id: seekBar
+                objectName: "videoSeekBar"
+                Layout.fillWidth: true
+                from: 0
+                to: Math.max(1, video.duration)
+                value: pressed ? value : video.position
+                enabled: video.duration > 0
+                onMoved: video.seek(value)
+            }
+
+            Label {
+                objectName: "videoTime"
+                text: root.formatTime(video.position) + " / " + root.formatTime(video.duration)
+            }
+
+            ToolButton {
+                objectName: "videoMute"
+                text: video.muted ? "\u2715" : "\u266A"
+                Accessible.name: video.muted ? qsTr("Unmute") : qsTr("Mute")
+                onClicked: video.muted = !video.muted
+            }
+        }
+    }
+}

@@ -1,0 +1,226 @@
+#include "media_kit_engine.h"
+#include "mpv_video_item.h"
+#include "support/media_rig.h"
+
+#include "app_process.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <clocale>
+
+Q_IMPORT_QML_PLUGIN(Lumivor_PlayerPlugin)
+
+using namespace lv;
+using std::chrono::milliseconds;
+
+namespace {
+
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// Share of pixels brighter than a dark grey.
+double litShare(const QImage &image, QRect area = {})
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    if (area.isNull())
+        area = rgb.rect();
+    qint64 lit = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            lit += qGray(rgb.pixel(x, y)) > 40;
+    return double(lit) / double(area.width() * area.height());
+}
+
+double changedShare(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 changed = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col)
+            changed += qAbs(qGray(x.pixel(col, row)) - qGray(y.pixel(col, row))) > 24;
+    return double(changed) / double(x.width() * x.height());
+}
+
+QString grabPath(const QString &name)
+{
+    QDir().mkpath(QStringLiteral(LV_GRAB_DIR));
+    return QDir(QStringLiteral(LV_GRAB_DIR)).filePath(name);
+}
+
+} // namespace
+
+// The video item on real OpenGL (Mesa's software renderer) under a private X server.
+class TestVideoItem : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void showsMovingFrames();
+    void coverAndContain_data();
+    void coverAndContain();
+    void videoPlayerControls();
+    void teardownReleasesThePlayer();
+
+private:
+    MediaKitEngineOptions options() const
+    {
+        return {QStringLiteral("libmpv"), QStringLiteral("null"), 2, m_rig->caFile()};
+    }
+    // A view of the given QML with its video item playing the URL.
+    std::unique_ptr<QQuickView> showVideo(const QByteArray &qml, MediaKitEngine &engine, const QUrl &url,
+                                          QSize size, MpvVideoItem **itemOut);
+
+    std::unique_ptr<test::MediaRig> m_rig;
+};
+
+void TestVideoItem::initTestCase()
+{
+    m_rig = std::make_unique<test::MediaRig>();
+}
+
+std::unique_ptr<QQuickView> TestVideoItem::showVideo(const QByteArray &qml, MediaKitEngine &engine,
+                                                     const QUrl &url, QSize size, MpvVideoItem **itemOut)
+{
+    auto view = std::make_unique<QQuickView>();
+    view->engine()->addImportPath(QStringLiteral("qrc:/"));
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->resize(size);
+    auto *component = new QQmlComponent(view->engine(), view.get());
+    component->setData(qml, QUrl(QStringLiteral("qrc:/test/View.qml")));
+    if (!component->isReady())
+        qWarning() << component->errors();
+    view->setContent(QUrl(), component, component->create());
+    view->show();
+    *itemOut = view->rootObject() ? view->rootObject()->findChild<MpvVideoItem *>(QStringLiteral("video")) : nullptr;
+    if (*itemOut) {
+        (*itemOut)->setEngine(&engine);
+        QCoro::waitFor(engine.open(url.toString(), {}, {}, {}));
+    }
+    return view;
+}
+
+void TestVideoItem::showsMovingFrames()
+{
+    MediaKitEngine engine(options());
+    MpvVideoItem *item = nullptr;
+    const QByteArray qml = "import QtQuick\nimport Lumivor.Player\n"
+                           "Item { MpvVideoItem { objectName: \"video\"; anchors.fill: parent } }";
+    auto view = showVideo(qml, engine, m_rig->clip360, {640, 360}, &item);
+    QVERIFY(item);
+    QSignalSpy firstFrame(item, &MpvVideoItem::firstFrameDrawn);
+    QVERIFY(firstFrame.wait(10000) || firstFrame.size() == 1);
+    QTRY_VERIFY_WITH_TIMEOUT(item->position() > 300, 5000);
+    const QImage first = view->grabWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(item->position() > 1500, 5000);
+    const QImage second = view->grabWindow();
+    QVERIFY(first.save(grabPath(QStringLiteral("video-item-1.png"))));
+    QVERIFY(second.save(grabPath(QStringLiteral("video-item-2.png"))));
+    QVERIFY2(litShare(first) > 0.3, qPrintable(QString::number(litShare(first))));
+    QVERIFY2(changedShare(first, second) > 0.01, qPrintable(QString::number(changedShare(first, second))));
+    QCOMPARE(item->videoWidth(), 640);
+    QCOMPARE(item->videoHeight(), 360);
+    QVERIFY(item->playing());
+}
+
+void TestVideoItem::coverAndContain_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("barsAboveAndBelow");
+    QTest::newRow("contain") << "Contain" << true;
+    QTest::newRow("cover") << "Cover" << false;
+}
+
+// A 16:9 picture in a square item.
+void TestVideoItem::coverAndContain()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, barsAboveAndBelow);
+    MediaKitEngine engine(options());
+    MpvVideoItem *item = nullptr;
+    const QByteArray qml = "import QtQuick\nimport Lumivor.Player\nItem { MpvVideoItem { objectName: \"video\"; "
+                           "anchors.fill: parent; fillMode: MpvVideoItem." + mode.toLatin1() + " } }";
+    auto view = showVideo(qml, engine, m_rig->clip720, {360, 360}, &item);
+    QVERIFY(item);
+    QTRY_VERIFY_WITH_TIMEOUT(item->position() > 500, 10000);
+    const QImage grab = view->grabWindow();
+    grab.save(grabPath(QStringLiteral("video-item-%1.png").arg(mode.toLower())));
+    const QRect topBand(0, 0, grab.width(), grab.height() / 8);
+    const QRect middle(0, grab.height() * 3 / 8, grab.width(), grab.height() / 4);
+    QVERIFY(litShare(grab, middle) > 0.3);
+    if (barsAboveAndBelow)
+        QVERIFY2(litShare(grab, topBand) < 0.02, qPrintable(QString::number(litShare(grab, topBand))));
+    else
+        QVERIFY2(litShare(grab, topBand) > 0.3, qPrintable(QString::number(litShare(grab, topBand))));
+}
+
+void TestVideoItem::videoPlayerControls()
+{
+    MediaKitEngine engine(options());
+    MpvVideoItem *item = nullptr;
+    const QByteArray qml = "import QtQuick\nimport QtQuick.Controls\nimport Lumivor.Player\n"
+                           "VideoPlayer { id: player; Component.onCompleted: player.video.objectName = \"video\" }";
+    auto view = showVideo(qml, engine, m_rig->clip360, {640, 360}, &item);
+    QVERIFY(item);
+    QTRY_VERIFY_WITH_TIMEOUT(item->playing() && item->position() > 1000, 10000);
+    auto *playPause = view->rootObject()->findChild<QQuickItem *>(QStringLiteral("videoPlayPause"));
+    auto *time = view->rootObject()->findChild<QObject *>(QStringLiteral("videoTime"));
+    auto *mute = view->rootObject()->findChild<QQuickItem *>(QStringLiteral("videoMute"));
+    QVERIFY(playPause && time && mute);
+    QVERIFY2(time->property("text").toString().endsWith(QStringLiteral(" / 0:20")), qPrintable(time->property("text").toString()));
+    QVERIFY(QMetaObject::invokeMethod(playPause, "clicked"));
+    QTRY_VERIFY_WITH_TIMEOUT(!item->playing(), 3000);
+    QVERIFY(QMetaObject::invokeMethod(mute, "clicked"));
+    QVERIFY(item->muted());
+    QVERIFY(QMetaObject::invokeMethod(playPause, "clicked"));
+    QTRY_VERIFY_WITH_TIMEOUT(item->playing(), 3000);
+    QVERIFY(view->grabWindow().save(grabPath(QStringLiteral("video-player.png"))));
+}
+
+// The renderer frees its render context and lets the player go with the view.
+void TestVideoItem::teardownReleasesThePlayer()
+{
+    const int before = threadCount();
+    {
+        MediaKitEngine engine(options());
+        MpvVideoItem *item = nullptr;
+        const QByteArray qml = "import QtQuick\nimport Lumivor.Player\n"
+                               "Item { MpvVideoItem { objectName: \"video\"; anchors.fill: parent } }";
+        auto view = showVideo(qml, engine, m_rig->clip360, {320, 180}, &item);
+        QVERIFY(item);
+        QTRY_VERIFY_WITH_TIMEOUT(item->position() > 300, 10000);
+        QCoro::waitFor(engine.dispose());
+        view.reset();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= before + 1, 5000);
+}
+
+int main(int argc, char *argv[])
+{
+    // A private X server; the item needs real OpenGL, here Mesa's software renderer.
+    lv::test::XServer x;
+    if (!x.start({1280, 800})) {
+        std::fprintf(stderr, "Xvfb could not be started\n");
+        return 1;
+    }
+    qputenv("DISPLAY", x.display().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    TestVideoItem test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_player_video_item.moc"

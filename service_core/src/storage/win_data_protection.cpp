@@ -2,10 +2,13 @@
 
 #ifdef _WIN32
 
-#include <windows.h>
-#include <dpapi.h>
-
 #include <limits>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <wincrypt.h>
 
 namespace lv::win {
 
@@ -14,7 +17,7 @@ namespace {
 ProtectedBytes run(const std::vector<std::uint8_t> &input, bool seal)
 {
     ProtectedBytes result;
-    if (input.size() > std::numeric_limits<DWORD>::max()) {
+    if (input.size() > (std::numeric_limits<DWORD>::max)()) {
         result.error = ERROR_INVALID_PARAMETER;
         return result;
     }

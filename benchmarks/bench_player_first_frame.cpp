@@ -1,0 +1,234 @@
+// Open to the first video frame drawn in the video item, against the mpv
+// command-line player showing the same URL's first frame under the same X
+// server, and resident memory while playing. Both use Mesa's software OpenGL
+// and fetch the clip over HTTPS from the local test service.
+
+#include "media_kit_engine.h"
+#include "mpv_video_item.h"
+#include "support/media_rig.h"
+
+#include "app_process.h"
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(Lumivor_PlayerPlugin)
+
+namespace {
+
+constexpr int kRuns = 5;
+const QSize kSize(1280, 720);
+
+// VmRSS of a process, in KiB; 0 when unreadable.
+qint64 residentKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+struct ItemRun
+{
+    double openToFrameMs = -1;
+    double createToFrameMs = -1;
+    qint64 rssKiB = 0;
+};
+
+// A fresh engine and view per run; the window is up before the clock starts.
+ItemRun measureItem(const lv::test::MediaRig &rig, bool measureMemory)
+{
+    ItemRun run;
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(kSize);
+    QQmlComponent component(view.engine());
+    component.setData("import QtQuick\nimport Lumivor.Player\n"
+                      "Item { MpvVideoItem { objectName: \"video\"; anchors.fill: parent } }",
+                      QUrl(QStringLiteral("qrc:/bench/View.qml")));
+    view.setContent(QUrl(), &component, component.create());
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return run;
+    auto *item = view.rootObject()->findChild<lv::MpvVideoItem *>(QStringLiteral("video"));
+
+    QElapsedTimer clock;
+    clock.start();
+    lv::MediaKitEngine engine({QStringLiteral("libmpv"), QStringLiteral("null"), 5, rig.caFile()});
+    QSignalSpy firstFrame(item, &lv::MpvVideoItem::firstFrameDrawn);
+    item->setEngine(&engine);
+    const qint64 created = clock.nsecsElapsed();
+    QCoro::waitFor(engine.open(rig.clip720.toString(), {}, {}, {}));
+    if (firstFrame.isEmpty() && !firstFrame.wait(15000))
+        return run;
+    const qint64 drawn = clock.nsecsElapsed();
+    run.openToFrameMs = double(drawn - created) / 1e6;
+    run.createToFrameMs = double(drawn) / 1e6;
+    if (measureMemory) {
+        QTest::qWait(2000);
+        run.rssKiB = residentKiB(QCoreApplication::applicationPid());
+    }
+    QCoro::waitFor(engine.dispose());
+    return run;
+}
+
+struct CliRun
+{
+    double startToFrameMs = -1;
+    qint64 rssKiB = 0;
+};
+
+// mpv logs "first video frame after restart shown" once the picture is on screen.
+CliRun measureCli(const lv::test::MediaRig &rig, const QString &display, bool measureMemory)
+{
+    CliRun run;
+    QProcess mpv;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+    mpv.setProcessEnvironment(env);
+    mpv.setProcessChannelMode(QProcess::MergedChannels);
+    const QStringList args{QStringLiteral("--no-config"), QStringLiteral("--ytdl=no"), QStringLiteral("--ao=null"),
+                           QStringLiteral("--vo=gpu"), QStringLiteral("--gpu-context=x11egl"),
+                           QStringLiteral("--hwdec=no"), QStringLiteral("--tls-verify=yes"),
+                           // Like the engine: none of the command line's own scripts.
+                           QStringLiteral("--no-osc"), QStringLiteral("--load-stats-overlay=no"),
+                           QStringLiteral("--load-osd-console=no"), QStringLiteral("--load-auto-profiles=no"),
+                           QStringLiteral("--tls-ca-file=") + rig.caFile(),
+                           QStringLiteral("--geometry=%1x%2").arg(kSize.width()).arg(kSize.height()),
+                           QStringLiteral("--msg-level=all=warn,cplayer=v"), QStringLiteral("--really-quiet=no"),
+                           rig.clip720.toString()};
+    QElapsedTimer clock;
+    clock.start();
+    mpv.start(QStringLiteral("mpv"), args);
+    if (!mpv.waitForStarted(5000))
+        return run;
+    QByteArray out;
+    bool shown = false;
+    {
+        QEventLoop loop;
+        QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+        QObject::connect(&mpv, &QProcess::readyRead, &loop, [&] {
+            out += mpv.readAll();
+            if (out.contains("first video frame after restart shown")) {
+                shown = true;
+                loop.quit();
+            }
+        });
+        QObject::connect(&mpv, &QProcess::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (shown) {
+        run.startToFrameMs = double(clock.nsecsElapsed()) / 1e6;
+        if (measureMemory) {
+            QTest::qWait(2000);
+            run.rssKiB = residentKiB(mpv.processId());
+        }
+    } else {
+        std::fprintf(stderr, "mpv showed no frame:\n%s\n", out.constData());
+    }
+    mpv.terminate();
+    if (!mpv.waitForFinished(3000)) {
+        mpv.kill();
+        mpv.waitForFinished(3000);
+    }
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    lv::test::XServer x;
+    if (!x.start({1920, 1080})) {
+        std::fprintf(stderr, "Xvfb could not be started\n");
+        return 1;
+    }
+    qputenv("DISPLAY", x.display().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+
+    // The test service answers on a thread of its own, like a server elsewhere:
+    // neither player waits for the other's rendering on the GUI thread.
+    QThread serviceThread;
+    serviceThread.start();
+    QObject serviceContext;
+    serviceContext.moveToThread(&serviceThread);
+    std::unique_ptr<lv::test::MediaRig> rigHolder;
+    QMetaObject::invokeMethod(&serviceContext, [&] { rigHolder = std::make_unique<lv::test::MediaRig>(); },
+                              Qt::BlockingQueuedConnection);
+    const lv::test::MediaRig &rig = *rigHolder;
+    const auto stopService = [&] {
+        QMetaObject::invokeMethod(&serviceContext, [&] { rigHolder.reset(); }, Qt::BlockingQueuedConnection);
+        serviceThread.quit();
+        serviceThread.wait();
+    };
+
+    const qint64 baselineRss = residentKiB(QCoreApplication::applicationPid());
+    // One warm-up of each, so neither pays for cold disk caches or first-time setup.
+    measureItem(rig, false);
+    measureCli(rig, x.display(), false);
+
+    QList<double> item, itemFromCreate, cli;
+    qint64 itemRss = 0, cliRss = 0;
+    for (int i = 0; i < kRuns; ++i) {
+        const bool last = i + 1 == kRuns;
+        const ItemRun a = measureItem(rig, last);
+        const CliRun b = measureCli(rig, x.display(), last);
+        if (a.openToFrameMs < 0 || b.startToFrameMs < 0) {
+            std::fprintf(stderr, "run %d failed (item %.1f ms, mpv %.1f ms)\n", i + 1, a.openToFrameMs, b.startToFrameMs);
+            stopService();
+            return 1;
+        }
+        item << a.openToFrameMs;
+        itemFromCreate << a.createToFrameMs;
+        cli << b.startToFrameMs;
+        if (last) {
+            itemRss = a.rssKiB;
+            cliRss = b.rssKiB;
+        }
+    }
+    stopService();
+    const double ratio = median(item) / median(cli);
+    std::printf("first frame of a %dx%d H.264 clip over HTTPS, median of %d runs\n", kSize.width(), kSize.height(), kRuns);
+    std::printf("  video item, open to first frame drawn:      %8.1f ms\n", median(item));
+    std::printf("  video item, engine creation to first frame: %8.1f ms\n", median(itemFromCreate));
+    std::printf("  mpv command line, start to first frame:     %8.1f ms\n", median(cli));
+    std::printf("  ratio item / mpv: %.2f (target at most 1.5) %s\n", ratio, ratio <= 1.5 ? "ok" : "ABOVE TARGET");
+    std::printf("resident memory while playing\n");
+    std::printf("  this process (item, test service, Qt):      %8.1f MiB\n", double(itemRss) / 1024.0);
+    std::printf("    of which since before the first engine:   %8.1f MiB\n", double(itemRss - baselineRss) / 1024.0);
+    std::printf("  mpv command line:                           %8.1f MiB\n", double(cliRss) / 1024.0);
+    return 0;
+}

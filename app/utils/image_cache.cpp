@@ -1,5 +1,7 @@
 #include "utils/image_cache.h"
 
+#include "utils/image_disk_cache.h"
+
 #include <QGuiApplication>
 #include <QPixmapCache>
 #include <QQuickWindow>
@@ -25,6 +27,14 @@ void ImageCache::clearMemory()
         if (auto *quick = qobject_cast<QQuickWindow *>(window))
             quick->releaseResources();
     }
+}
+
+std::optional<QString> ImageCache::clearAll()
+{
+    clearMemory();
+    // No folder, no disk cache: nothing was kept there.
+    const QString folder = diskFolder();
+    return folder.isEmpty() ? std::nullopt : ImageDiskCache::clearFolder(folder);
 }
 
 } // namespace lv

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace lv {
 
 // Where network images are kept: one disk folder of the application's own, and
@@ -18,6 +20,10 @@ public:
     // Drops the decoded images no view shows any more. Images on screen stay:
     // Qt offers no public way to unload them without reloading them at once.
     static void clearMemory();
+
+    // Both: the memory as far as Qt allows, then the shared disk cache. The
+    // error text when cached image files are left on disk.
+    static std::optional<QString> clearAll();
 };
 
 } // namespace lv

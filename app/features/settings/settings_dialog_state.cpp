@@ -7,13 +7,13 @@
 #include "services/update_installer.h"
 #include "support/fire_and_forget.h"
 #include "utils/image_cache.h"
+#include "utils/image_disk_cache.h"
 #include "utils/toast_utils.h"
 
 #include <QCoroTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -201,16 +201,9 @@ std::optional<QString> SettingsDialogState::clearDiskCache(const AppCacheFolders
     removeInstaller(folders.downloads, "download folder");
     removeInstaller(folders.temp, "temporary folder");
 
-    if (folders.imageCache.isEmpty()) {
+    // Without a folder there is no disk cache either; runClear empties it otherwise.
+    if (folders.imageCache.isEmpty())
         unknown << QStringLiteral("image cache folder");
-    } else {
-        const QFileInfo cache(folders.imageCache);
-        // A link is removed itself, never what it points to.
-        if (cache.isSymLink())
-            QFile::remove(folders.imageCache);
-        else if (cache.isDir())
-            QDir(folders.imageCache).removeRecursively();
-    }
     if (unknown.isEmpty())
         return std::nullopt;
     return QStringLiteral("no ") + unknown.join(QStringLiteral(", ")) + QStringLiteral(" on this system");
@@ -229,6 +222,13 @@ QCoro::Task<> SettingsDialogState::runClear()
         ImageCache::clearMemory();
         if (const std::optional<QString> error = clearDiskCache(folders))
             qDebug().noquote() << kDiskFailed + *error;
+        // Success is shown only when the image cache really is empty.
+        if (!folders.imageCache.isEmpty()) {
+            if (const std::optional<QString> error = ImageDiskCache::clearFolder(folders.imageCache)) {
+                qDebug().noquote() << kDiskFailed + *error;
+                failed = true;
+            }
+        }
         co_await QCoro::sleepFor(wait);
     } catch (const std::exception &e) {
         // Nothing here reports errors as exceptions but a lack of memory.

@@ -15,7 +15,7 @@ namespace lv {
 struct AppCacheFolders
 {
     QString temp;       // the system's temporary folder (installers of older versions)
-    QString imageCache; // the network image view's disk cache, removed whole
+    QString imageCache; // the network image view's disk cache, emptied (ImageDiskCache::clearFolder)
     QString downloads;  // where the update installer is downloaded to
 
     static AppCacheFolders system();
@@ -77,8 +77,9 @@ public:
     // The pause that keeps the clearing ring on screen (tests shorten it).
     void setClearWaitMs(int ms) { m_clearWaitMs = ms; }
 
-    // Deletes the application's own entries in the folders, nothing else; a
-    // single entry that resists is left. The error when a folder is unknown.
+    // Deletes the downloaded installers in the folders, nothing else; a single
+    // entry that resists is left. The error when a folder is unknown. The image
+    // cache is emptied apart, since its failure decides the toast.
     static std::optional<QString> clearDiskCache(const AppCacheFolders &folders);
 
 Q_SIGNALS:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utils/network_image_factory.h"
+
 #include <QDir>
 #include <QFile>
 #include <QQmlEngine>
@@ -25,6 +27,8 @@ public:
         file.close();
         // Qt 6.4 puts the static modules at qrc:/<URI>/.
         view.engine()->addImportPath(QStringLiteral("qrc:/"));
+        // Network images as the app loads them: through the shared disk cache.
+        NetworkImageFactory::install(*view.engine());
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(size);
         view.setSource(QUrl::fromLocalFile(path));

@@ -1,0 +1,316 @@
+#include "features/settings/settings_dialog_state.h"
+#include "ui/test_view.h"
+#include "utils/image_cache.h"
+#include "utils/network_image.h"
+#include "utils/toast_utils.h"
+
+#include "image_endpoints.h"
+#include "support/service_rig.h"
+
+#include <QDirIterator>
+#include <QQuickItem>
+#include <QSslConfiguration>
+#include <QStandardPaths>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(LumivorPlugin)
+Q_IMPORT_QML_PLUGIN(Lumivor_UiKitPlugin)
+
+using namespace lv;
+using lv::test::TestView;
+
+namespace {
+
+// One LvImage of 100 by 150 that can be taken down and put up again, with
+// placeholder and fallback the test can tell apart.
+const QByteArray kScene = R"(
+import QtQuick
+import Lumivor
+Item {
+    id: root
+    property string source
+    property bool shown: true
+    readonly property var view: loader.item
+    Loader {
+        id: loader
+        active: root.shown
+        sourceComponent: LvImage {
+            width: 100
+            height: 150
+            fadeDuration: 0
+            source: root.source
+            placeholder: Item { objectName: "placeholderBox" }
+            fallback: Item { objectName: "fallbackBox" }
+        }
+    }
+}
+)";
+
+// The cached files of the disk cache (Qt names them by hash, ending in ".d").
+QStringList cachedFiles()
+{
+    QStringList files;
+    QDirIterator it(ImageCache::diskFolder(), {QStringLiteral("*.d")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+class ImageScene
+{
+public:
+    explicit ImageScene(const QUrl &source) : m_view(kScene, {200, 200})
+    {
+        if (m_view.ready())
+            m_view.root()->setProperty("source", source);
+    }
+
+    bool ready() const { return m_view.ready(); }
+    QObject *image() const { return qvariant_cast<QObject *>(m_view.root()->property("view")); }
+    int status() const { return image() ? image()->property("status").toInt() : -1; }
+    // The Qt Quick Image inside the view.
+    QQuickItem *content() const
+    {
+        auto *item = qobject_cast<QQuickItem *>(image());
+        for (QQuickItem *child : item ? item->childItems() : QList<QQuickItem *>())
+            if (child->inherits("QQuickImage"))
+                return child;
+        return nullptr;
+    }
+    bool shows(const char *name) const { return m_view.find(name) != nullptr; }
+
+    // Takes the view down and puts it up again, with Qt's memory cache
+    // emptied in between, so the image comes from the network manager again.
+    void reload()
+    {
+        m_view.root()->setProperty("shown", false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ImageCache::clearMemory();
+        m_view.root()->setProperty("shown", true);
+    }
+
+private:
+    TestView m_view;
+};
+
+constexpr int kReady = 1; // Image.Ready
+constexpr int kError = 3; // Image.Error
+
+class ToastLog
+{
+public:
+    ToastLog()
+    {
+        ToastUtils &toasts = ToastUtils::instance();
+        toasts.reset();
+        toasts.registerHost(&m_host);
+        m_connection = QObject::connect(&toasts, &ToastUtils::changed, [this, &toasts] {
+            if (toasts.isVisible() && toasts.serial() != m_serial) {
+                m_serial = toasts.serial();
+                shown << (toasts.isError() ? "error: " : "success: ") + toasts.message();
+            }
+        });
+        m_serial = toasts.serial();
+    }
+    ~ToastLog()
+    {
+        QObject::disconnect(m_connection);
+        ToastUtils::instance().reset();
+    }
+    QStringList shown;
+
+private:
+    QQuickItem m_host;
+    QMetaObject::Connection m_connection;
+    int m_serial = 0;
+};
+
+} // namespace
+
+class ImagesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void loadableAddresses_data();
+    void loadableAddresses();
+    void decodeSize_data();
+    void decodeSize();
+    void loadsOnceThenFromTheDiskCache();
+    void unusableAddressShowsTheFallback_data();
+    void unusableAddressShowsTheFallback();
+    void settingsClearingEmptiesTheDiskCache();
+
+private:
+    QTemporaryDir m_home;
+    std::unique_ptr<testservice::ImageHost> m_host;
+};
+
+void ImagesTest::initTestCase()
+{
+    // The cache folder of this run, not the user's.
+    QVERIFY(m_home.isValid());
+    qputenv("XDG_CACHE_HOME", m_home.path().toUtf8());
+    QVERIFY(ImageCache::diskFolder().startsWith(m_home.path()));
+    // What the boot step does in a local-service build: the test service's
+    // trust anchor joins the default TLS settings.
+    QSslConfiguration::setDefaultConfiguration(test::trustingTestCa());
+    m_host = std::make_unique<testservice::ImageHost>(test::sharedPki());
+    QVERIFY(m_host->isListening());
+}
+
+void ImagesTest::loadableAddresses_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("loadable");
+    QTest::newRow("https") << "https://media.example/p/1.jpg" << true;
+    QTest::newRow("http") << "http://127.0.0.1:8080/p.jpg" << true;
+    QTest::newRow("scheme in capitals") << "HTTPS://media.example/p.jpg" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("no host") << "https:///p.jpg" << false;
+    QTest::newRow("local file") << "file:///etc/passwd" << false;
+    QTest::newRow("resource") << "qrc:/Lumivor/assets/x.png" << false;
+    QTest::newRow("inline data") << "data:image/png;base64,iVBORw0KGgo=" << false;
+    QTest::newRow("ftp") << "ftp://media.example/p.jpg" << false;
+    QTest::newRow("relative") << "p/1.jpg" << false;
+}
+
+void ImagesTest::loadableAddresses()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, loadable);
+    QCOMPARE(NetworkImage::isLoadable(QUrl(url)), loadable);
+}
+
+void ImagesTest::decodeSize_data()
+{
+    QTest::addColumn<QSizeF>("logical");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QSize>("fallback");
+    QTest::addColumn<QSize>("pixels");
+    QTest::newRow("card at ratio 1") << QSizeF(140, 210) << 1.0 << QSize(350, 500) << QSize(140, 210);
+    QTest::newRow("card at ratio 1.5") << QSizeF(140, 210) << 1.5 << QSize(350, 500) << QSize(210, 315);
+    QTest::newRow("truncated, not rounded") << QSizeF(140.7, 210) << 1.25 << QSize(350, 500) << QSize(175, 262);
+    QTest::newRow("not laid out yet") << QSizeF(0, 0) << 2.0 << QSize(350, 500) << QSize(350, 500);
+    QTest::newRow("below one pixel") << QSizeF(0.4, 10) << 1.0 << QSize(350, 500) << QSize(350, 10);
+    QTest::newRow("width only") << QSizeF(185, 0) << 2.0 << QSize(350, 0) << QSize(370, 0);
+    QTest::newRow("negative") << QSizeF(-5, 20) << 1.0 << QSize(600, 0) << QSize(600, 20);
+}
+
+void ImagesTest::decodeSize()
+{
+    QFETCH(QSizeF, logical);
+    QFETCH(qreal, ratio);
+    QFETCH(QSize, fallback);
+    QFETCH(QSize, pixels);
+    QCOMPARE(NetworkImage::decodeSize(logical.width(), logical.height(), ratio, fallback), pixels);
+}
+
+void ImagesTest::loadsOnceThenFromTheDiskCache()
+{
+    QVERIFY(ImageCache::clearAll() == std::nullopt);
+    const QUrl poster = m_host->add(QStringLiteral("/posters/1.ppm"), testservice::sampleImage({400, 600}));
+
+    ImageScene scene(poster);
+    QVERIFY(scene.ready());
+    QTRY_COMPARE(scene.status(), kReady);
+    QCOMPARE(m_host->hits(poster), 1);
+    QVERIFY(!scene.shows("placeholderBox"));
+    // Decoded at the size shown (this screen's ratio is 1), not at 400 by 600.
+    QCOMPARE(scene.content()->implicitWidth(), 100.0);
+    QCOMPARE(scene.content()->implicitHeight(), 150.0);
+    const QStringList files = cachedFiles();
+    QCOMPARE(files.size(), 1);
+    QVERIFY(!files.first().contains(QStringLiteral("posters"))); // a hash, not the address
+
+    // Again, and from another engine (its own managers): the disk cache answers.
+    scene.reload();
+    QTRY_COMPARE(scene.status(), kReady);
+    {
+        ImageScene other(poster);
+        QVERIFY(other.ready());
+        QTRY_COMPARE(other.status(), kReady);
+        QCOMPARE(m_host->hits(poster), 1);
+    } // gone, so Qt's memory cache lets go of the image (a shown image stays there)
+
+    // Emptied, the next load asks the host again.
+    QCOMPARE(ImageCache::clearAll(), std::nullopt);
+    QVERIFY(cachedFiles().isEmpty());
+    scene.reload();
+    QTRY_COMPARE(scene.status(), kReady);
+    QCOMPARE(m_host->hits(poster), 2);
+    QCOMPARE(cachedFiles().size(), 1); // and it is cached anew
+}
+
+void ImagesTest::unusableAddressShowsTheFallback_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("empty") << "empty";
+    QTest::newRow("local file") << "file";
+    QTest::newRow("ftp on the host's port") << "ftp";
+    QTest::newRow("not found") << "missing";
+}
+
+void ImagesTest::unusableAddressShowsTheFallback()
+{
+    QFETCH(QString, kind);
+    // A real image file: only the address rule keeps it from showing.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("poster.ppm");
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(testservice::sampleImage({20, 30}));
+    out.close();
+
+    const QUrl existing = m_host->add(QStringLiteral("/posters/kept.ppm"));
+    QUrl source;
+    if (kind == "file")
+        source = QUrl::fromLocalFile(file);
+    else if (kind == "ftp")
+        source = QUrl(existing.toString().replace(QStringLiteral("https:"), QStringLiteral("ftp:")));
+    else if (kind == "missing")
+        source = QUrl(existing.toString() + QStringLiteral(".gone"));
+    const int hitsBefore = m_host->hits(existing);
+
+    ImageScene scene(source);
+    QVERIFY(scene.ready());
+    QTRY_COMPARE(scene.status(), kError);
+    QVERIFY(scene.image()->property("failed").toBool());
+    QTRY_VERIFY(scene.shows("fallbackBox"));
+    QVERIFY(!scene.shows("placeholderBox"));
+    QCOMPARE(m_host->hits(existing), hitsBefore);
+    if (kind == "missing")
+        QCOMPARE(m_host->hits(source), 1); // an http(s) address is asked for, and fails
+    else
+        QCOMPARE(scene.content()->property("source").toUrl(), QUrl()); // nothing was requested
+}
+
+void ImagesTest::settingsClearingEmptiesTheDiskCache()
+{
+    const QUrl poster = m_host->add(QStringLiteral("/posters/2.ppm"));
+    ImageScene scene(poster);
+    QVERIFY(scene.ready());
+    QTRY_COMPARE(scene.status(), kReady);
+    QVERIFY(!cachedFiles().isEmpty());
+    const int hits = m_host->hits(poster);
+
+    ToastLog toasts;
+    QTemporaryDir folders;
+    SettingsDialogState state;
+    state.setCacheFolders({folders.filePath("t"), ImageCache::diskFolder(), folders.filePath("d")});
+    state.setClearWaitMs(1);
+    state.clearAppCache();
+    QTRY_VERIFY(!state.clearing());
+    QCOMPARE(toasts.shown, QStringList{"success: حافظه کش رم و دیسک با موفقیت پاکسازی شد"});
+    QVERIFY(cachedFiles().isEmpty());
+
+    // The live cache still works after clearing: the next load is stored again.
+    scene.reload();
+    QTRY_COMPARE(scene.status(), kReady);
+    QCOMPARE(m_host->hits(poster), hits + 1);
+    QCOMPARE(cachedFiles().size(), 1);
+}
+
+QTEST_MAIN(ImagesTest)
+#include "tst_app_images.moc"

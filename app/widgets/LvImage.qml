@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Window
+import Lumivor
+
+// The one network image view: an http(s) address, decoded at the size it is
+// shown times the pixel ratio, stored in the shared disk cache, fading in once
+// loaded. While it loads the placeholder shows; when it fails, or the address
+// is empty or not http(s), the fallback shows and nothing is requested.
+Item {
+    id: root
+
+    property string source
+    property int fillMode: Image.PreserveAspectCrop
+    property int horizontalAlignment: Image.AlignHCenter
+    property int verticalAlignment: Image.AlignVCenter
+    // The decode size in logical pixels; 0 leaves that side to the aspect ratio.
+    property real decodeWidth: width
+    property real decodeHeight: height
+    // Device pixels for a side whose decode size comes out below 1.
+    property size fallbackDecodeSize: Qt.size(0, 0)
+    property int fadeDuration: 200
+    property Component placeholder: plainBox
+    property Component fallback: iconBox
+
+    readonly property bool loadable: NetworkImage.isLoadable(source)
+    // Image.Null, Loading, Ready or Error; a refused address is an error.
+    readonly property int status: loadable ? image.status : Image.Error
+    readonly property bool failed: status === Image.Error
+
+    clip: fillMode === Image.PreserveAspectCrop
+
+    Loader {
+        anchors.fill: parent
+        active: root.status !== Image.Ready || image.opacity < 1
+        sourceComponent: root.failed ? root.fallback : root.placeholder
+    }
+
+    Image {
+        id: image
+        // The screen's ratio; Qt multiplies a source size by it when decoding,
+        // so the decode size in pixels is handed over divided by it.
+        readonly property real ratio: Screen.devicePixelRatio > 0 ? Screen.devicePixelRatio : 1
+        readonly property size pixels: NetworkImage.decodeSize(root.decodeWidth, root.decodeHeight, ratio, root.fallbackDecodeSize)
+
+        anchors.fill: parent
+        asynchronous: true
+        fillMode: root.fillMode
+        horizontalAlignment: root.horizontalAlignment
+        verticalAlignment: root.verticalAlignment
+        sourceSize: Qt.size(pixels.width / ratio, pixels.height / ratio)
+        source: root.loadable ? root.source : ""
+        opacity: status === Image.Ready ? 1 : 0
+        Behavior on opacity {
+            enabled: root.fadeDuration > 0
+            NumberAnimation { duration: root.fadeDuration }
+        }
+    }
+
+    Component {
+        id: plainBox
+        Rectangle { color: Qt.rgba(1, 1, 1, 0.05) }
+    }
+
+    Component {
+        id: iconBox
+        Rectangle {
+            color: Qt.rgba(1, 1, 1, 0.05)
+            LvIcon {
+                anchors.centerIn: parent
+                glyph: 0xEABB
+                size: Math.max(16, Math.min(40, Math.min(parent.width, parent.height) / 3))
+                color: Qt.rgba(1, 1, 1, 0.24)
+            }
+        }
+    }
+}

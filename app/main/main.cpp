@@ -13,6 +13,7 @@
 
 #include <clocale>
 
+Q_IMPORT_QML_PLUGIN(Lumivor_PlayerPlugin)
 
 namespace {
 

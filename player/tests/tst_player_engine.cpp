@@ -6,6 +6,8 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -77,6 +79,7 @@ private Q_SLOTS:
     void faults_data();
     void faults();
     void openClearsThePreviousError();
+    void errorStaysUntilPlayingMovesOn();
     void resetMidFileRecovers();
     void refusesOtherSources();
     void nothingAfterDispose();
@@ -266,6 +269,41 @@ void TestEngine::openClearsThePreviousError()
     f.run(f.engine.open(m_rig->clip360.toString(), {}, {}, {}));
     QVERIFY(f.waitFor([](const PlaybackSnapshot &s) { return isPlayingAt(s, 200); }));
     QVERIFY(!f.last().error);
+}
+
+// Damaged packets mid-file: libmpv reports decoding errors and plays on.
+void TestEngine::errorStaysUntilPlayingMovesOn()
+{
+    QFile clip(m_rig->samples->clip360());
+    QVERIFY(clip.open(QIODevice::ReadOnly));
+    QByteArray bytes = clip.readAll();
+    quint32 state = 0x9E3779B9u;
+    for (qsizetype at = bytes.size() / 2; at < bytes.size() / 2 + 200000; at += 997) {
+        for (int i = 0; i < 64; ++i) {
+            state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+            bytes[at + i] = char(state);
+        }
+    }
+    QTemporaryDir dir;
+    QFile damaged(dir.filePath(QStringLiteral("damaged.mp4")));
+    QVERIFY(damaged.open(QIODevice::WriteOnly) && damaged.write(bytes) == bytes.size());
+    damaged.close();
+    const QUrl url = m_rig->service->addMedia(m_rig->base, QStringLiteral("/media/damaged.mp4"), damaged.fileName(), "video/mp4");
+
+    EngineFixture f(*m_rig);
+    f.run(f.engine.open(url.toString(), milliseconds(8000), {}, {}));
+    QVERIFY(f.waitFor([](const PlaybackSnapshot &s) { return s.error.has_value(); }, 10000));
+    QVERIFY(f.waitFor([](const PlaybackSnapshot &s) { return !s.error; }, 10000));
+    const qsizetype first = std::find_if(f.seen.cbegin(), f.seen.cend(), [](const auto &s) { return s.error.has_value(); }) - f.seen.cbegin();
+    QCOMPARE(f.seen.at(first).error->code(), QStringLiteral("ERROR_CODE_DECODER_INIT_FAILED"));
+    // Every later snapshot keeps an error until one moves the position while playing.
+    for (qsizetype i = first + 1; i < f.seen.size(); ++i) {
+        if (!f.seen.at(i).error) {
+            QVERIFY(f.seen.at(i).playing);
+            QVERIFY(f.seen.at(i).position != f.seen.at(i - 1).position);
+            break;
+        }
+    }
 }
 
 void TestEngine::refusesOtherSources()

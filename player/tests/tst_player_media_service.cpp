@@ -1,7 +1,9 @@
 #include "media_files.h"
+#include "subtitle_track.h"
 #include "support/media_rig.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslConfiguration>
@@ -24,6 +26,8 @@ private Q_SLOTS:
     void servesRanges();
     void faultStatuses_data();
     void faultStatuses();
+    void subtitleFilesInEveryEncoding_data();
+    void subtitleFilesInEveryEncoding();
 
 private:
     QNetworkReply *get(const QUrl &url, const QByteArray &range = {});
@@ -150,6 +154,32 @@ void TestMediaService::faultStatuses()
     QCOMPARE(int(reply->error()), error);
     if (MediaFault(fault) == MediaFault::ResetMidFile)
         QVERIFY(reply->readAll().size() < m_clip.size());
+}
+
+void TestMediaService::subtitleFilesInEveryEncoding_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("utf-8 with mark") << m_rig->samples->subtitleUtf8();
+    QTest::newRow("utf-16le with mark") << m_rig->samples->subtitleUtf16();
+    QTest::newRow("windows-1256") << m_rig->samples->subtitleWindows1256();
+}
+
+// Fetched like a sidecar subtitle: every encoding gives the same Persian cues.
+void TestMediaService::subtitleFilesInEveryEncoding()
+{
+    QFETCH(QString, file);
+    const QString name = QFileInfo(file).fileName();
+    const QUrl url = m_rig->service->addMedia(m_rig->base, QStringLiteral("/subtitles/") + name, file,
+                                              "application/x-subrip");
+    QNetworkReply *reply = get(url);
+    QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 5000);
+    QCOMPARE(reply->error(), QNetworkReply::NoError);
+    const SubtitleTrack track = SubtitleTrack::parse(reply->readAll());
+    QCOMPARE(track.cues().size(), testservice::MediaSamples::kClipSeconds / 4);
+    QCOMPARE(track.cues().first().text, testservice::MediaSamples::firstCueText());
+    QCOMPARE(track.textAt(std::chrono::milliseconds(4500)),
+             std::optional<QString>(testservice::MediaSamples::firstCueText().chopped(1) + QLatin1Char('2')));
+    QCOMPARE(track.textAt(std::chrono::milliseconds(3600)), std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(TestMediaService)

@@ -1,5 +1,6 @@
 #include "features/shell/shell_page_model.h"
 #include "features/shell/shell_provider.h"
+#include "features/shell/shell_routes.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -133,14 +134,14 @@ void ShellProviderTest::freshProvider()
 {
     ShellProvider shell(nullptr);
     QCOMPARE(describe(shell), QString("home:main#0"));
-    QCOMPARE(shell.currentRoute(), AppRoute::home);
-    QCOMPARE(shell.sidebarMode(), SidebarMode::main);
+    QCOMPARE(shell.currentRoute(), AppRoute::Home);
+    QCOMPARE(shell.sidebarMode(), SidebarMode::Main);
     QCOMPARE(shell.currentTabIndex(), 0);
     QVERIFY(!shell.pageTitle());
     QVERIFY(!shell.isSidebarExpanded());
     QVERIFY(!shell.searchFilters());
     QVERIFY(shell.currentSeasons().isEmpty());
-    QCOMPARE(shell.history().first(), ShellSnapshot::root(SidebarMode::main));
+    QCOMPARE(shell.history().first(), ShellSnapshot::root(SidebarMode::Main));
 }
 
 void ShellProviderTest::operations_data()
@@ -332,11 +333,13 @@ void ShellProviderTest::seasonEntriesAndData()
     QCOMPARE(shell.seasonData(page)->value("season_index").toInt(), 2);
     shell.setTabIndex(-1);
     QCOMPARE(shell.seasonData(page)->value("season_index").toInt(), 0);
-    QVERIFY(!shell.seasonData(ShellSnapshot::root(SidebarMode::main)));
+    QVERIFY(!shell.seasonData(ShellSnapshot::root(SidebarMode::Main)));
 
-    // Views hand in the page's map.
-    QCOMPARE(shell.seasonData(page.toVariantMap()).toMap().value("season_index").toInt(), 0);
-    QVERIFY(shell.seasonData(QVariantMap{}).isNull());
+    // The episodes page is given the chosen season.
+    shell.setTabIndex(1);
+    const QVariantMap args = ShellRoutes::viewOf(page, shell)->properties;
+    QCOMPARE(args.value("seasonData").toMap().value("season_index").toInt(), 1);
+    QCOMPARE(args.value("titleEn").toString(), QString("Series"));
 }
 
 void ShellProviderTest::navItemsByMode()
@@ -358,15 +361,15 @@ void ShellProviderTest::navItemsByMode()
 void ShellProviderTest::tabVisibility()
 {
     ShellProvider shell(nullptr);
-    QVERIFY(shell.isTabVisible("main", 0));
+    QVERIFY(shell.isTabVisible(SidebarMode::Main, 0));
     shell.setTabIndex(3);
-    QVERIFY(shell.isTabVisible("main", 3));
-    QVERIFY(!shell.isTabVisible("main", 0));
+    QVERIFY(shell.isTabVisible(SidebarMode::Main, 3));
+    QVERIFY(!shell.isTabVisible(SidebarMode::Main, 0));
     shell.openContent(7);
-    QVERIFY(!shell.isTabVisible("main", 3)); // covered by a pushed page
+    QVERIFY(!shell.isTabVisible(SidebarMode::Main, 3)); // covered by a pushed page
     shell.switchToProfileMenu();
-    QVERIFY(shell.isTabVisible("profile", 0));
-    QVERIFY(!shell.isTabVisible("main", 0));
+    QVERIFY(shell.isTabVisible(SidebarMode::Profile, 0));
+    QVERIFY(!shell.isTabVisible(SidebarMode::Main, 0));
 }
 
 void ShellProviderTest::viewOverloads()
@@ -379,16 +382,16 @@ void ShellProviderTest::viewOverloads()
     shell.openSeriesEpisodes(QVariant(9), QVariant("سریال"), QVariant("p.jpg"),
                              QVariantList{QVariantMap{{"season_title", "اول"}}});
     QCOMPARE(shell.sidebarModeText(), QString("seasons"));
-    QCOMPARE(shell.activeNavItemsForViews().first().toMap().value("title").toString(), QString("اول"));
+    QCOMPARE(shell.getActiveNavItems().first().title, QString("اول"));
     shell.setPageTitle(QVariant(3), QVariant("عنوان"));
-    QCOMPARE(shell.pageTitleForViews().toString(), QString("عنوان"));
+    QCOMPARE(shell.pageTitleText(), QString("عنوان"));
     shell.setPageTitle(QVariant(3), QVariant());
-    QVERIFY(shell.pageTitleForViews().isNull());
+    QVERIFY(!shell.pageTitle());
 
-    const QVariantMap top = shell.topForViews();
-    QCOMPARE(top.value("route").toString(), QString("seriesEpisodes"));
-    QCOMPARE(top.value("contentId").toLongLong(), 8);
-    QVERIFY(!top.contains("personId"));
+    const ShellSnapshot &top = shell.topPage();
+    QCOMPARE(top.route, AppRoute::SeriesEpisodes);
+    QCOMPARE(top.contentId.value_or(0), 8);
+    QVERIFY(!top.personId);
 }
 
 void ShellProviderTest::pageModelKeepsRowsAndFadesDroppedPages()
@@ -421,8 +424,7 @@ void ShellProviderTest::pageModelKeepsRowsAndFadesDroppedPages()
     shell.switchToProfileMenu();
     QCOMPARE(model.pageIds(), (QList<qint64>{0}));
     QCOMPARE(inserted.size(), 0);
-    QCOMPARE(model.data(model.index(0), ShellPageModel::PageRole).toMap().value("sidebarMode").toString(),
-             QString("profile"));
+    QCOMPARE(model.data(model.index(0), ShellPageModel::SidebarModeRole).value<SidebarMode>(), SidebarMode::Profile);
     QVERIFY(!dataChanged.isEmpty());
 }
 

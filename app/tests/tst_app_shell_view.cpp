@@ -97,6 +97,8 @@ void ShellViewTest::initTestCase()
     ShellProvider::instance().resetToInitialState();
     m_view = std::make_unique<TestView>(kScene, QSize(1280, 800));
     QVERIFY(m_view->ready());
+    // As the application's window: the navigator takes the mouse's back button.
+    FocusNavigator::instance().attach(&m_view->view);
     ExternalUrl::setOpener([this](const QUrl &url) { m_opened << url.toString(); });
 }
 
@@ -380,9 +382,11 @@ void ShellViewTest::arrowsMoveAcrossSidebarAndHeader()
 
     QTest::keyClick(&m_view->view, Qt::Key_Down);
     QTRY_VERIFY(find("navEntry1")->hasActiveFocus());
-    // Enter activates the focused entry.
+    // Enter activates the focused entry; the chosen tab's page takes the focus.
     QTest::keyClick(&m_view->view, Qt::Key_Return);
     QTRY_COMPARE(ShellProvider::instance().mainTabIndex(), 1);
+    QTRY_VERIFY(under(find("mainTab1"), m_view->view.activeFocusItem()));
+    find("navEntry1")->forceActiveFocus();
 
     // Left leaves the sidebar (at the right edge) for the header over the page.
     QTest::keyClick(&m_view->view, Qt::Key_Left);

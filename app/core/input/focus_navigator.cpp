@@ -207,14 +207,73 @@ QQuickItem *FocusNavigator::focusedItem() const
     return item;
 }
 
+bool FocusArea::isArea(const QQuickItem *item)
+{
+    const auto *area = qobject_cast<FocusArea *>(qmlAttachedPropertiesObject<FocusArea>(item, false));
+    return area && area->isEnabled();
+}
+
 QQuickItem *FocusNavigator::searchRoot(QQuickItem *from) const
 {
-    // Inside an open popup the focus stays in it.
+    // The nearest focus area; inside an open popup the focus stays in it.
     for (QQuickItem *p = from; p && p->parentItem(); p = p->parentItem()) {
-        if (p->parentItem()->inherits("QQuickOverlay"))
+        if (FocusArea::isArea(p) || p->parentItem()->inherits("QQuickOverlay"))
             return p;
     }
-    return m_window->contentItem();
+    return m_window ? m_window->contentItem() : from->window()->contentItem();
+}
+
+namespace {
+
+bool takesFocus(const QQuickItem *item)
+{
+    return item->activeFocusOnTab() && item->isVisible() && item->isEnabled() && item->width() > 0
+        && item->height() > 0;
+}
+
+// The item an area names for its first focus (a control, or a part of the area
+// to look in), looking at the area and the views it holds, nearest first.
+QQuickItem *namedInitialFocus(QQuickItem *area)
+{
+    QList<QQuickItem *> level{area};
+    for (int depth = 0; depth < 4 && !level.isEmpty(); ++depth) {
+        QList<QQuickItem *> next;
+        for (QQuickItem *item : std::as_const(level)) {
+            auto *named = item->property("initialFocus").value<QQuickItem *>();
+            if (named && named != area && named->isVisible())
+                return named;
+            next += item->childItems();
+        }
+        level = next;
+    }
+    return nullptr;
+}
+
+QQuickItem *firstFocusable(QQuickItem *item)
+{
+    if (!item->isVisible() || !item->isEnabled())
+        return nullptr;
+    if (takesFocus(item))
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = firstFocusable(child))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+bool FocusNavigator::focusFirstIn(QQuickItem *area)
+{
+    if (!area || !area->isVisible())
+        return false;
+    if (QQuickItem *named = namedInitialFocus(area))
+        return focusFirstIn(named);
+    QQuickItem *target = firstFocusable(area);
+    if (!target)
+        target = area;
+    target->forceActiveFocus(Qt::OtherFocusReason);
+    return target->hasActiveFocus();
 }
 
 QQuickItem *FocusNavigator::nearest(QQuickItem *from, Direction direction) const

@@ -12,6 +12,39 @@ namespace lv {
 
 class GamepadInput;
 
+// Marks an item as a focus area (the page area, the sidebar, a dialog): arrow
+// keys move the focus only within the nearest area around the focused item
+// and stop at its edges. In QML: FocusArea.enabled: true.
+class FocusArea : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("FocusArea is an attached property")
+    QML_ATTACHED(lv::FocusArea)
+    Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled NOTIFY enabledChanged)
+
+public:
+    explicit FocusArea(QObject *parent = nullptr) : QObject(parent) { }
+    static FocusArea *qmlAttachedProperties(QObject *object) { return new FocusArea(object); }
+    // Whether `item` is marked as an area.
+    static bool isArea(const QQuickItem *item);
+
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool enabled)
+    {
+        if (m_enabled == enabled)
+            return;
+        m_enabled = enabled;
+        Q_EMIT enabledChanged();
+    }
+
+Q_SIGNALS:
+    void enabledChanged();
+
+private:
+    bool m_enabled = false;
+};
+
 // Directional input for the whole window, for keyboards, remote controls and
 // game pads. Every key goes to the focused item first; what it leaves unhandled:
 // - arrows move the focus to the nearest visible, enabled, focusable item
@@ -44,6 +77,11 @@ public:
     Q_INVOKABLE bool move(Direction direction);
     // Activates the focused control as the activation keys do.
     Q_INVOKABLE bool activateFocused();
+
+    // Gives the focus to the item `area` names as its "initialFocus" (on it or
+    // on the view it holds), else to its first focusable control, else to the
+    // area itself. False when `area` cannot take it.
+    Q_INVOKABLE bool focusFirstIn(QQuickItem *area);
 
     // The item `move` would pick from `from` (tests and custom views).
     QQuickItem *nearest(QQuickItem *from, Direction direction) const;

@@ -12,7 +12,7 @@ Item {
     id: sidebar
     objectName: "sidebar"
     readonly property bool expanded: ShellProvider.isSidebarExpanded
-    readonly property string mode: ShellProvider.sidebarMode
+    readonly property int mode: ShellProvider.sidebarMode
     readonly property int fullWidth: 240
     property real shownWidth: expanded ? 240 : 70
     Behavior on shownWidth { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
@@ -21,22 +21,6 @@ Item {
     implicitWidth: shownWidth
     clip: true
 
-    // The entries, taken anew only when they differ: a change elsewhere in the
-    // shell keeps the rows (and their hover state) as they are.
-    property var entries: []
-    property string entriesMode: ""
-    function refreshEntries() {
-        const next = ShellProvider.activeNavItems
-        if (mode !== entriesMode || JSON.stringify(next) !== JSON.stringify(entries)) {
-            entriesMode = mode
-            entries = next
-        }
-    }
-    Component.onCompleted: refreshEntries()
-    Connections {
-        target: ShellProvider
-        function onChanged() { sidebar.refreshEntries() }
-    }
 
     Item {
         id: content
@@ -62,11 +46,11 @@ Item {
                 Text {
                     anchors.centerIn: parent
                     text: "LUMIVOR"
-                    font.family: "IranYekanBold"
+                    font.family: Theme.fontFamilyBold
                     font.bold: true
                     font.pixelSize: 26
                     font.letterSpacing: 4
-                    color: "white"
+                    color: Theme.text
                 }
             }
             Rectangle {
@@ -76,21 +60,22 @@ Item {
                 width: 40
                 height: 40
                 radius: 12
-                color: "#4E60FF"
+                color: Theme.primary
                 opacity: sidebar.expanded ? 0 : 1
                 Behavior on opacity { NumberAnimation { duration: 250 } }
                 Text {
                     anchors.centerIn: parent
                     text: "L"
-                    font.family: "IranYekanBold"
+                    font.family: Theme.fontFamilyBold
                     font.bold: true
                     font.pixelSize: 22
-                    color: "white"
+                    color: Theme.text
                 }
             }
-            MouseArea {
+            FocusableControl {
+                objectName: "logoToggle"
                 anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
+                Accessible.name: "Lumivor"
                 onClicked: ShellProvider.toggleSidebar()
             }
         }
@@ -125,7 +110,7 @@ Item {
 
                     SidebarItem {
                         objectName: "backToContent"
-                        visible: sidebar.mode === "seasons"
+                        visible: sidebar.mode === Shell.Seasons
                         Layout.fillWidth: true
                         title: "بازگشت به محتوا"
                         glyph: 0xE936
@@ -134,16 +119,18 @@ Item {
                     }
 
                     Repeater {
-                        model: sidebar.entries
+                        model: NavItemModel { }
                         SidebarItem {
-                            required property var modelData
                             required property int index
+                            required title
+                            required property int icon
+                            required leading
+                            required selected
+                            required property int kind
                             objectName: "navEntry" + index
                             Layout.fillWidth: true
-                            title: modelData.title
-                            glyph: modelData.icon !== undefined && modelData.icon !== null ? modelData.icon : 0xEA5C
-                            leading: modelData.leading
-                            selected: index === ShellProvider.currentTabIndex
+                            glyph: icon
+                            isHome: kind === Shell.Home
                             onClicked: ShellProvider.setTabIndex(index)
                         }
                     }
@@ -152,7 +139,7 @@ Item {
 
                     ColumnLayout {
                         objectName: "sidebarBottom"
-                        visible: sidebar.mode !== "seasons"
+                        visible: sidebar.mode !== Shell.Seasons
                         Layout.fillWidth: true
                         spacing: 8
 
@@ -167,7 +154,7 @@ Item {
                             Layout.leftMargin: 8
                             Layout.rightMargin: 8
                             implicitHeight: 1
-                            color: Qt.rgba(1, 1, 1, 0.06)
+                            color: Theme.hover
                         }
                         SidebarItem {
                             objectName: "settingsButton"
@@ -196,13 +183,20 @@ Item {
                                 anchors.centerIn: parent
                                 spacing: 12
 
-                                Rectangle {
+                                FocusableControl {
                                     objectName: "telegramButton"
                                     visible: socials.hasTelegram
                                     width: 36
                                     height: 36
-                                    radius: 18
-                                    color: "#229ED9"
+                                    focusRadius: 18
+                                    Accessible.name: "Telegram"
+                                    onClicked: ExternalUrl.openUrl(GlobalDataService.telegram)
+                                    Rectangle {
+                                        anchors.fill: parent
+                                        radius: 18
+                                        // The Telegram logo's own blue.
+                                        color: "#229ED9"
+                                    }
                                     // The paper plane of the Telegram logo.
                                     Shape {
                                         anchors.centerIn: parent
@@ -220,29 +214,25 @@ Item {
                                             PathLine { x: 0; y: 7 }
                                         }
                                     }
-                                    MouseArea {
-                                        anchors.fill: parent
-                                        cursorShape: Qt.PointingHandCursor
-                                        onPressed: ExternalUrl.openUrl(GlobalDataService.telegram)
-                                    }
                                 }
-                                Rectangle {
+                                FocusableControl {
                                     objectName: "instagramButton"
                                     visible: socials.hasInstagram
                                     width: 36
                                     height: 36
-                                    radius: 18
-                                    color: Qt.rgba(1, 1, 1, 0.08)
+                                    focusRadius: 18
+                                    Accessible.name: "Instagram"
+                                    onClicked: ExternalUrl.openUrl(GlobalDataService.instagram)
+                                    Rectangle {
+                                        anchors.fill: parent
+                                        radius: 18
+                                        color: Theme.divider
+                                    }
                                     LvIcon {
                                         anchors.centerIn: parent
                                         glyph: 0xEAC1
                                         size: 20
-                                        color: "white"
-                                    }
-                                    MouseArea {
-                                        anchors.fill: parent
-                                        cursorShape: Qt.PointingHandCursor
-                                        onPressed: ExternalUrl.openUrl(GlobalDataService.instagram)
+                                        color: Theme.text
                                     }
                                 }
                             }

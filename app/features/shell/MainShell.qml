@@ -9,17 +9,12 @@ import Lumivor
 Rectangle {
     id: shell
     objectName: "mainShell"
-    color: "#0F0F0F"
+    color: Theme.pageBackground
 
-    // The notification state holder comes with the browsing area; until then
-    // there is nothing unread.
-    readonly property int unreadCount: typeof NotificationProvider !== "undefined" ? NotificationProvider.unreadCount : 0
-
+    // After the first frame.
     Component.onCompleted: Qt.callLater(function () {
-        if (typeof NotificationProvider !== "undefined")
-            NotificationProvider.fetchUnreadCount()
-        if (typeof PaymentController !== "undefined")
-            PaymentController.restore()
+        NotificationProvider.fetchUnreadCount()
+        PaymentController.restore()
     })
 
     ColumnLayout {
@@ -54,11 +49,11 @@ Rectangle {
                     Layout.topMargin: 8
                     Layout.leftMargin: 8
                     Layout.rightMargin: 12
-                    showBack: ShellProvider.currentRoute !== "home" || ShellProvider.sidebarMode === "profile"
+                    showBack: ShellNavigator.showsBackButton
                     title: ShellProvider.pageTitle
-                    unreadCount: shell.unreadCount
+                    unreadCount: NotificationProvider.unreadCount
                     onSearchClicked: ShellProvider.openSearch()
-                    onBackClicked: ShellProvider.goBack()
+                    onBackClicked: ShellNavigator.back()
                     onNotificationsClicked: ShellProvider.openNotifications()
                 }
 
@@ -70,21 +65,13 @@ Rectangle {
         }
     }
 
-    // The mouse's back button anywhere in the screen. Other buttons pass through.
-    // (With the focus navigator attached to the window, it takes the button first
-    // and reports it as back().)
-    MouseArea {
-        objectName: "backButtonArea"
-        anchors.fill: parent
-        z: 100
-        acceptedButtons: Qt.BackButton
-        onPressed: ShellProvider.goBack()
-    }
+    // The mouse's back button and a remote's Back key, which the focus
+    // navigator takes for the whole window.
     Connections {
         target: FocusNavigator
         function onBack() {
             if (shell.visible && !settings.visible)
-                ShellProvider.goBack()
+                ShellNavigator.back()
         }
     }
 

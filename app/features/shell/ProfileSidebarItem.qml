@@ -12,12 +12,7 @@ Item {
     signal clicked()
 
     readonly property bool revealed: hover.hovered || profilePill.activeFocus || logoutPill.activeFocus
-    readonly property string displayName: {
-        // The sign-in state holder comes with the account area.
-        if (typeof AuthProvider !== "undefined" && AuthProvider.user && AuthProvider.user.displayName)
-            return AuthProvider.user.displayName
-        return "کاربر"
-    }
+    readonly property string displayName: AuthProvider.displayName !== "" ? AuthProvider.displayName : "کاربر"
     readonly property real pillWidth: expanded ? 210 : 44
 
     implicitWidth: 220

@@ -1,35 +1,62 @@
 import QtQuick
 import Lumivor
 
-// The shell's page navigator: one page per history entry, the tab root for id
-// 0. Pages below the top stay built and keep their state; a page fades in and
-// out over 200 ms.
+// The shell's page navigator: one page per history entry (the tab root for id
+// 0) and per plain route above it. Pages below the top stay built and keep
+// their state; a page fades in and out over 200 ms. The page on top takes the
+// keyboard focus whenever it changes, and so does a newly chosen tab.
 Item {
     id: host
     objectName: "shellPageHost"
     clip: true
+    // Arrow keys stay inside the page area.
+    FocusArea.enabled: true
 
     ShellPageModel {
         id: pages
         provider: ShellProvider
         exitDurationMs: 200
+        onTopKeyChanged: host.focusTop()
     }
 
+    // The new page (or tab) is built by now: pages build their views at once.
+    function focusTop() {
+        for (let i = 0; i < repeater.count; ++i) {
+            const page = repeater.itemAt(i)
+            if (page && page.onTop) {
+                FocusNavigator.focusFirstIn(page)
+                return
+            }
+        }
+    }
+    // A tab chosen on the root: once the tab root has followed the choice.
+    readonly property string tabKey: ShellProvider.sidebarMode + ":" + ShellProvider.currentTabIndex
+    onTabKeyChanged: Qt.callLater(host.focusTop)
+
     Repeater {
+        id: repeater
         model: pages
         delegate: ShellPageScope {
             id: scope
-            required pageId
-            required property var page
+            required property var key
+            required property bool isTabRoot
+            required property int sidebarMode
+            required property url viewUrl
+            required property var viewProperties
+            required property string viewTitle
             required property bool leaving
-            objectName: "shellPage" + pageId
+            required pageId
+            objectName: isPlain ? "shellPlain" + (-key) : "shellPage" + pageId
+            required property bool isPlain
 
-            readonly property bool onTop: !leaving && pageId === ShellProvider.top.id
+            readonly property bool onTop: !leaving && key === pages.topKey
+            pageVisible: onTop && host.visible
             property bool shown: false
             width: host.width
             height: host.height
             opacity: shown && onTop ? 1 : 0
-            visible: opacity > 0
+            // Visible from the start of its fade-in, so it can take the focus.
+            visible: (shown && onTop) || opacity > 0
             enabled: onTop
             Behavior on opacity {
                 NumberAnimation { duration: 200; easing.type: Easing.InOutQuad }
@@ -37,17 +64,27 @@ Item {
             Component.onCompleted: shown = true
 
             Loader {
+                id: view
                 anchors.fill: parent
-                sourceComponent: scope.pageId === 0 ? tabRoot : routeView
+                sourceComponent: scope.isTabRoot ? tabRoot : undefined
+                function build() {
+                    if (!scope.isTabRoot && scope.viewUrl.toString() !== "")
+                        view.setSource(scope.viewUrl, scope.viewProperties)
+                }
+                Component.onCompleted: build()
             }
+            // New arguments (a season chosen in the sidebar) build the page again.
+            onViewPropertiesChanged: view.build()
 
             Component {
                 id: tabRoot
-                ShellTabRoot { mode: scope.page.sidebarMode }
+                ShellTabRoot { mode: scope.sidebarMode }
             }
-            Component {
-                id: routeView
-                ShellRouteView { page: scope.page }
+
+            // A route that names a title publishes it for the header.
+            Loader {
+                active: scope.viewTitle !== ""
+                sourceComponent: ShellPageTitle { title: scope.viewTitle }
             }
         }
     }

@@ -11,20 +11,13 @@ Item {
     implicitWidth: holder.childrenRect.width
     implicitHeight: holder.childrenRect.height
 
+    readonly property var pageId: ShellPageScope.inPage ? ShellPageScope.pageId : undefined
     // Shared with the calls queued for the next frame, which may run after this
     // view has gone.
     property var _state: ({ alive: true, pageId: undefined })
 
-    function _scopeId() {
-        for (let p = wrapper.parent; p; p = p.parent) {
-            if (p.isShellPageScope === true)
-                return p.pageId
-        }
-        return undefined
-    }
-
     function _publish() {
-        const id = _scopeId()
+        const id = pageId
         if (id === undefined)
             return
         const state = _state
@@ -37,7 +30,7 @@ Item {
     }
 
     onTitleChanged: _publish()
-    onParentChanged: _publish()
+    onPageIdChanged: _publish()
     Component.onCompleted: _publish()
     Component.onDestruction: {
         _state.alive = false

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Material
+import Lumivor
 
 // Stands in for a page of an area that is not built yet; shows what it was given.
 Item {
@@ -7,8 +8,8 @@ Item {
     objectName: "shellStandIn"
     property string kind: ""
     property var args: ({})
-    // Tab pages are told whether they are the tab in view.
-    property bool tabVisible: false
+    // Whether this page is the one in view.
+    readonly property bool tabVisible: ShellPageScope.pageVisible
 
     Column {
         anchors.centerIn: parent
@@ -16,15 +17,15 @@ Item {
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: standIn.kind
-            font.family: "IranYekanBold"
-            font.pixelSize: 24
-            color: "#E0E0E0"
+            font.family: Theme.fontFamilyBold
+            font.pixelSize: Theme.fontHeadline
+            color: Theme.text
         }
         Label {
             anchors.horizontalCenter: parent.horizontalCenter
             text: JSON.stringify(standIn.args)
-            font.pixelSize: 12
-            color: "#707070"
+            font.pixelSize: Theme.fontCaption
+            color: Theme.textFaint
         }
     }
 }

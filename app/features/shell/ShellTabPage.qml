@@ -2,29 +2,27 @@ import QtQuick
 import Lumivor
 
 // One tab of the tab root: the entry's page view (a stand-in while its area is
-// not built), kept alive while hidden and told whether it is the tab in view.
-Loader {
+// not built), kept alive while hidden. Its views ask ShellPageScope whether it
+// is the tab in view.
+ShellPageScope {
     id: tab
-    property var entry: ({})
-    property string mode: "main"
+    required property string title
+    required property url screen
+    property int mode: Shell.Main
     property int tabIndex: 0
-    // The same test as ShellProvider.isTabVisible, written out so the binding follows it.
-    readonly property bool tabVisible: ShellProvider.currentRoute === "home" && ShellProvider.sidebarMode === mode
-                                       && ShellProvider.currentTabIndex === tabIndex
+    pageId: 0
+    pageVisible: (mode === Shell.Profile ? ShellProvider.visibleProfileTab : ShellProvider.visibleMainTab) === tabIndex
+    // For tests: the loaded page.
+    readonly property Item item: loader.item
 
-    Component.onCompleted: {
-        const screen = entry.screen ? entry.screen.toString() : ""
-        if (screen !== "")
-            setSource(screen, {})
-        else
-            setSource("qrc:/Lumivor/features/shell/ShellStandInPage.qml", { kind: entry.title, args: { tab: tabIndex } })
+    Loader {
+        id: loader
+        anchors.fill: parent
+        Component.onCompleted: {
+            if (tab.screen.toString() !== "")
+                setSource(tab.screen, {})
+            else
+                setSource("qrc:/Lumivor/features/shell/ShellStandInPage.qml", { kind: tab.title, args: { tab: tab.tabIndex } })
+        }
     }
-
-    // Pages that declare tabVisible are told; others ask ShellProvider themselves.
-    function tell() {
-        if (item && item.tabVisible !== undefined)
-            item.tabVisible = tabVisible
-    }
-    onLoaded: tell()
-    onTabVisibleChanged: tell()
 }

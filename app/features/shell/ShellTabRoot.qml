@@ -8,57 +8,64 @@ Item {
     id: root
     objectName: "shellTabRoot"
     // The root entry's sidebar mode.
-    property string mode: "main"
+    property int mode: Shell.Main
     // Set the first time the account area shows, never cleared while the shell lives.
     property bool accountTabsBuilt: false
 
-    onModeChanged: if (mode === "profile") accountTabsBuilt = true
-    Component.onCompleted: if (mode === "profile") accountTabsBuilt = true
+    onModeChanged: if (mode === Shell.Profile) accountTabsBuilt = true
+    Component.onCompleted: if (mode === Shell.Profile) accountTabsBuilt = true
 
     function clamped(index, count) {
         return Math.max(0, Math.min(index, count - 1))
     }
 
     // The main tab index itself: a covering episodes page has an index of its own.
-    readonly property int mainIndex: mode === "profile" ? 0 : clamped(ShellProvider.mainTabIndex, ShellProvider.mainNavItems.length)
-    readonly property int accountIndex: mode === "profile" ? clamped(ShellProvider.profileTabIndex, ShellProvider.profileNavItems.length) : 0
+    readonly property int mainIndex: mode === Shell.Profile ? 0 : clamped(ShellProvider.mainTabIndex, mainTabs.count)
+    readonly property int accountIndex: mode === Shell.Profile ? clamped(ShellProvider.profileTabIndex, 5) : 0
+
+    // The tab in view takes the focus when the root comes on top.
+    readonly property Item initialFocus: {
+        if (mode !== Shell.Profile)
+            return mainTabs.itemAt(mainIndex)
+        return accountTabs.item ? accountTabs.item.tabs.itemAt(accountIndex) : null
+    }
 
     Item {
         objectName: "mainTabs"
         anchors.fill: parent
-        visible: root.mode !== "profile"
+        visible: root.mode !== Shell.Profile
         Repeater {
-            model: ShellProvider.mainNavItems
+            id: mainTabs
+            model: NavItemModel { followsActiveMode: false; mode: Shell.Main }
             ShellTabPage {
-                required property var modelData
                 required property int index
                 objectName: "mainTab" + index
                 anchors.fill: parent
                 visible: index === root.mainIndex
-                entry: modelData
                 tabIndex: index
-                mode: "main"
+                mode: Shell.Main
             }
         }
     }
 
     Loader {
+        id: accountTabs
         objectName: "accountTabs"
         anchors.fill: parent
         active: root.accountTabsBuilt
-        visible: root.mode === "profile"
+        visible: root.mode === Shell.Profile
         sourceComponent: Item {
+            readonly property alias tabs: profileTabs
             Repeater {
-                model: ShellProvider.profileNavItems
+                id: profileTabs
+                model: NavItemModel { followsActiveMode: false; mode: Shell.Profile }
                 ShellTabPage {
-                    required property var modelData
                     required property int index
                     objectName: "profileTab" + index
                     anchors.fill: parent
                     visible: index === root.accountIndex
-                    entry: modelData
                     tabIndex: index
-                    mode: "profile"
+                    mode: Shell.Profile
                 }
             }
         }

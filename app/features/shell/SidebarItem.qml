@@ -12,7 +12,8 @@ Item {
     property bool selected: false
     property bool dimmed: false
     readonly property bool hovered: mouse.containsMouse
-    readonly property bool isHome: title === "صفحه اصلی"
+    // The home tab, drawn on a hexagon.
+    property bool isHome: false
     readonly property color accent: "#4E60FF"
     readonly property color dimColor: hovered ? "#D6D6D6" : "#8C8C8C"
     signal clicked()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/shell/shell_provider.h"
+#include "features/shell/shell_routes.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -8,10 +9,12 @@
 
 namespace lv {
 
-// The shell's page host as a list model: one row per history entry, keyed by
-// page id, so a page keeps its view (and its state) while pages are pushed or
-// dropped around it. A dropped page stays a row marked "leaving" for
-// exitDurationMs, long enough for its fade-out, and is removed afterwards.
+class ShellProvider;
+
+// The shell's page navigator as a list model: one row per history entry and
+// one per plain route above it, keyed, so a page keeps its view (and state)
+// while pages are pushed or dropped around it. A dropped row stays, marked
+// "leaving", for exitDurationMs (its fade-out) and is removed afterwards.
 class ShellPageModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -19,9 +22,22 @@ class ShellPageModel : public QAbstractListModel
     Q_PROPERTY(lv::ShellProvider *provider READ provider WRITE setProvider NOTIFY providerChanged)
     Q_PROPERTY(int exitDurationMs READ exitDurationMs WRITE setExitDurationMs NOTIFY exitDurationMsChanged)
     Q_PROPERTY(int count READ rowCountForViews NOTIFY countChanged)
+    // The key of the row on top (what takes the focus).
+    Q_PROPERTY(qint64 topKey READ topKey NOTIFY topKeyChanged)
 
 public:
-    enum Role { PageIdRole = Qt::UserRole + 1, PageRole, LeavingRole };
+    enum Role {
+        KeyRole = Qt::UserRole + 1,
+        PageIdRole,
+        IsTabRootRole,
+        IsPlainRole,
+        SidebarModeRole,
+        ViewUrlRole,
+        ViewPropertiesRole,
+        ViewTitleRole,
+        ViewKindRole,
+        LeavingRole,
+    };
 
     explicit ShellPageModel(QObject *parent = nullptr);
 
@@ -29,13 +45,14 @@ public:
     void setProvider(ShellProvider *provider);
     int exitDurationMs() const { return m_exitDurationMs; }
     void setExitDurationMs(int ms);
+    qint64 topKey() const { return m_topKey; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
     int rowCountForViews() const { return int(m_rows.size()); }
 
-    // Page ids in row order, leaving rows included (tests).
+    // Page ids of the page rows in order, leaving rows included (tests).
     QList<qint64> pageIds() const;
     QList<qint64> leavingIds() const;
 
@@ -43,23 +60,29 @@ Q_SIGNALS:
     void providerChanged();
     void exitDurationMsChanged();
     void countChanged();
+    void topKeyChanged();
 
 private:
     struct Row
     {
-        qint64 id;
-        QVariantMap page;
+        qint64 key; // the page id, or a plain route's negative key
+        qint64 pageId;
+        bool plain = false;
+        SidebarMode mode = SidebarMode::Main;
+        ShellRoutes::View view;
         bool leaving = false;
     };
 
     void sync();
-    void removeLeaving(qint64 id);
-    qsizetype rowOf(qint64 id) const;
+    QList<Row> wantedRows() const;
+    void removeLeaving(qint64 key);
+    qsizetype rowOf(qint64 key) const;
 
     QPointer<ShellProvider> m_provider;
-    QMetaObject::Connection m_connection;
+    QList<QMetaObject::Connection> m_connections;
     QList<Row> m_rows;
     int m_exitDurationMs = 200;
+    qint64 m_topKey = 0;
 };
 
 } // namespace lv

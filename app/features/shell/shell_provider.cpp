@@ -30,14 +30,14 @@ QVariantMap withSeasonIndex(QVariantMap season, int index)
 
 } // namespace
 
-ShellProvider::ShellProvider(QObject *parent) : QObject(parent), m_history{ShellSnapshot::root(SidebarMode::main)} { }
+ShellProvider::ShellProvider(QObject *parent) : QObject(parent), m_history{ShellSnapshot::root(SidebarMode::Main)} { }
 
 int ShellProvider::currentTabIndex() const
 {
     switch (sidebarMode()) {
-    case SidebarMode::main: return m_mainIndex;
-    case SidebarMode::profile: return m_profileIndex;
-    case SidebarMode::seasons: return m_seasonsIndex;
+    case SidebarMode::Main: return m_mainIndex;
+    case SidebarMode::Profile: return m_profileIndex;
+    case SidebarMode::Seasons: return m_seasonsIndex;
     }
     return 0;
 }
@@ -53,9 +53,9 @@ std::optional<QString> ShellProvider::pageTitle() const
 QList<NavItem> ShellProvider::getActiveNavItems() const
 {
     switch (sidebarMode()) {
-    case SidebarMode::main: return MainModule::navItems();
-    case SidebarMode::profile: return ProfileModule::navItems();
-    case SidebarMode::seasons: break;
+    case SidebarMode::Main: return MainModule::navItems();
+    case SidebarMode::Profile: return ProfileModule::navItems();
+    case SidebarMode::Seasons: break;
     }
     QList<NavItem> items;
     const QList<QVariantMap> &seasons = currentSeasons();
@@ -97,8 +97,8 @@ void ShellProvider::replaceBySingleRoot(SidebarMode mode)
 
 void ShellProvider::openContent(qint64 contentId, std::optional<QString> contentType)
 {
-    const SidebarMode mode = sidebarMode() == SidebarMode::seasons ? SidebarMode::main : sidebarMode();
-    push(topPage().copyWith({.route = AppRoute::contentDetail,
+    const SidebarMode mode = sidebarMode() == SidebarMode::Seasons ? SidebarMode::Main : sidebarMode();
+    push(topPage().copyWith({.route = AppRoute::ContentDetail,
                              .sidebarMode = mode,
                              .contentId = contentId,
                              .contentType = std::move(contentType),
@@ -107,46 +107,46 @@ void ShellProvider::openContent(qint64 contentId, std::optional<QString> content
 
 void ShellProvider::openPerson(qint64 personId)
 {
-    push(topPage().copyWith({.route = AppRoute::personDetail, .personId = personId}));
+    push(topPage().copyWith({.route = AppRoute::PersonDetail, .personId = personId}));
 }
 
 void ShellProvider::openTopic(const QString &topicSlug)
 {
-    push(topPage().copyWith({.route = AppRoute::topic, .topicSlug = topicSlug}));
+    push(topPage().copyWith({.route = AppRoute::Topic, .topicSlug = topicSlug}));
 }
 
 void ShellProvider::openSearch()
 {
-    if (currentRoute() == AppRoute::search && !searchFilters())
+    if (currentRoute() == AppRoute::Search && !searchFilters())
         return;
-    push(topPage().copyWith({.route = AppRoute::search, .clearSearchFilters = true}));
+    push(topPage().copyWith({.route = AppRoute::Search, .clearSearchFilters = true}));
 }
 
 void ShellProvider::openSearchWithFilters(const QVariantMap &filters)
 {
-    push(topPage().copyWith({.route = AppRoute::search, .searchFilters = filters}));
+    push(topPage().copyWith({.route = AppRoute::Search, .searchFilters = filters}));
 }
 
 void ShellProvider::openNotifications()
 {
-    if (currentRoute() == AppRoute::notifications)
+    if (currentRoute() == AppRoute::Notifications)
         return;
-    push(topPage().copyWith({.route = AppRoute::notifications}));
+    push(topPage().copyWith({.route = AppRoute::Notifications}));
 }
 
 void ShellProvider::openSubscription()
 {
-    if (currentRoute() == AppRoute::subscription)
+    if (currentRoute() == AppRoute::Subscription)
         return;
-    push(topPage().copyWith({.route = AppRoute::subscription}));
+    push(topPage().copyWith({.route = AppRoute::Subscription}));
 }
 
 void ShellProvider::openSeriesEpisodes(qint64 seriesId, const QString &title, const QString &poster,
                                        const QList<QVariantMap> &seasons, std::optional<QString> titleEn)
 {
     m_seasonsIndex = 0;
-    push(topPage().copyWith({.route = AppRoute::seriesEpisodes,
-                             .sidebarMode = SidebarMode::seasons,
+    push(topPage().copyWith({.route = AppRoute::SeriesEpisodes,
+                             .sidebarMode = SidebarMode::Seasons,
                              .currentSeriesId = seriesId,
                              .currentSeriesTitle = title,
                              .currentSeriesTitleEn = std::move(titleEn),
@@ -156,7 +156,7 @@ void ShellProvider::openSeriesEpisodes(qint64 seriesId, const QString &title, co
 
 void ShellProvider::openPurchases()
 {
-    if (sidebarMode() != SidebarMode::profile)
+    if (sidebarMode() != SidebarMode::Profile)
         switchToProfileMenu();
     setTabIndex(3);
 }
@@ -164,15 +164,15 @@ void ShellProvider::openPurchases()
 void ShellProvider::setTabIndex(int index)
 {
     switch (sidebarMode()) {
-    case SidebarMode::main:
+    case SidebarMode::Main:
         m_mainIndex = index;
-        replaceBySingleRoot(SidebarMode::main);
+        replaceBySingleRoot(SidebarMode::Main);
         break;
-    case SidebarMode::profile:
+    case SidebarMode::Profile:
         m_profileIndex = index;
-        replaceBySingleRoot(SidebarMode::profile);
+        replaceBySingleRoot(SidebarMode::Profile);
         break;
-    case SidebarMode::seasons:
+    case SidebarMode::Seasons:
         m_seasonsIndex = index;
         break;
     }
@@ -182,7 +182,7 @@ void ShellProvider::setTabIndex(int index)
 void ShellProvider::switchToProfileMenu()
 {
     m_profileIndex = 0;
-    replaceBySingleRoot(SidebarMode::profile);
+    replaceBySingleRoot(SidebarMode::Profile);
     notify();
 }
 
@@ -200,13 +200,13 @@ void ShellProvider::goBack()
         return;
     }
     const SidebarMode rootMode = m_history.first().sidebarMode;
-    if (rootMode == SidebarMode::main && m_mainIndex != 0) {
+    if (rootMode == SidebarMode::Main && m_mainIndex != 0) {
         setTabIndex(0);
         return;
     }
     // Leaving the account area returns to the main tab that was open before it.
-    if (rootMode != SidebarMode::main)
-        replaceBySingleRoot(SidebarMode::main);
+    if (rootMode != SidebarMode::Main)
+        replaceBySingleRoot(SidebarMode::Main);
     notify();
 }
 
@@ -236,11 +236,11 @@ void ShellProvider::setPageTitle(qint64 pageId, std::optional<QString> title)
 
 void ShellProvider::leaveSubscription()
 {
-    if (currentRoute() == AppRoute::subscription) {
+    if (currentRoute() == AppRoute::Subscription) {
         goBack();
         return;
     }
-    if (m_history.size() == 1 && sidebarMode() == SidebarMode::profile && m_profileIndex == 2)
+    if (m_history.size() == 1 && sidebarMode() == SidebarMode::Profile && m_profileIndex == 2)
         setTabIndex(0);
 }
 
@@ -251,7 +251,7 @@ void ShellProvider::resetToInitialState()
     m_mainIndex = 0;
     m_profileIndex = 0;
     m_seasonsIndex = 0;
-    replaceBySingleRoot(SidebarMode::main);
+    replaceBySingleRoot(SidebarMode::Main);
     m_sidebarExpanded = false;
     notify();
 }
@@ -286,74 +286,14 @@ void ShellProvider::setPageTitle(const QVariant &pageId, const QVariant &title)
     setPageTitle(pageId.toLongLong(), optionalText(title));
 }
 
-QVariant ShellProvider::seasonData(const QVariantMap &snapshot) const
+bool ShellProvider::isTabVisible(SidebarMode mode, int index) const
 {
-    ShellSnapshot page;
-    page.currentSeasons = seasonMaps(snapshot.value(QStringLiteral("currentSeasons")));
-    const std::optional<QVariantMap> season = seasonData(page);
-    return season ? QVariant(*season) : QVariant();
+    return currentRoute() == AppRoute::Home && sidebarMode() == mode && currentTabIndex() == index;
 }
 
-bool ShellProvider::isTabVisible(const QString &mode, int index) const
+bool ShellProvider::showsBackButton() const
 {
-    return currentRoute() == AppRoute::home && sidebarModeText() == mode && currentTabIndex() == index;
-}
-
-QVariantList ShellProvider::historyForViews() const
-{
-    QVariantList list;
-    for (const ShellSnapshot &page : m_history)
-        list.append(page.toVariantMap());
-    return list;
-}
-
-QVariantList ShellProvider::currentSeasonsForViews() const
-{
-    QVariantList list;
-    for (const QVariantMap &season : currentSeasons())
-        list.append(season);
-    return list;
-}
-
-QVariant ShellProvider::searchFiltersForViews() const
-{
-    return searchFilters() ? QVariant(*searchFilters()) : QVariant();
-}
-
-QVariant ShellProvider::pageTitleForViews() const
-{
-    const std::optional<QString> title = pageTitle();
-    return title ? QVariant(*title) : QVariant();
-}
-
-namespace {
-
-QVariantList viewsOf(const QList<NavItem> &items)
-{
-    QVariantList list;
-    for (const NavItem &item : items)
-        list.append(item.toVariantMap());
-    return list;
-}
-
-} // namespace
-
-QVariantList ShellProvider::mainNavItemsForViews()
-{
-    return viewsOf(MainModule::navItems());
-}
-
-QVariantList ShellProvider::profileNavItemsForViews()
-{
-    return viewsOf(ProfileModule::navItems());
-}
-
-QVariantList ShellProvider::activeNavItemsForViews() const
-{
-    QVariantList list;
-    for (const NavItem &item : getActiveNavItems())
-        list.append(item.toVariantMap());
-    return list;
+    return currentRoute() != AppRoute::Home || sidebarMode() == SidebarMode::Profile;
 }
 
 } // namespace lv

@@ -21,22 +21,21 @@ class ShellProvider : public QObject
     QML_ELEMENT
     QML_SINGLETON
     LV_GLOBAL_HOLDER(ShellProvider)
-    Q_PROPERTY(QVariantList history READ historyForViews NOTIFY changed)
-    Q_PROPERTY(QVariantMap top READ topForViews NOTIFY changed)
-    Q_PROPERTY(QString currentRoute READ currentRouteName NOTIFY changed)
-    Q_PROPERTY(QString sidebarMode READ sidebarModeText NOTIFY changed)
+    Q_PROPERTY(lv::Shell::AppRoute currentRoute READ currentRoute NOTIFY changed)
+    Q_PROPERTY(lv::Shell::SidebarMode sidebarMode READ sidebarMode NOTIFY changed)
+    Q_PROPERTY(qint64 topPageId READ topPageId NOTIFY changed)
     Q_PROPERTY(int currentTabIndex READ currentTabIndex NOTIFY changed)
     Q_PROPERTY(int mainTabIndex READ mainTabIndex NOTIFY changed)
     Q_PROPERTY(int profileTabIndex READ profileTabIndex NOTIFY changed)
     Q_PROPERTY(int seasonsTabIndex READ seasonsTabIndex NOTIFY changed)
-    Q_PROPERTY(QVariantList currentSeasons READ currentSeasonsForViews NOTIFY changed)
-    Q_PROPERTY(QVariant searchFilters READ searchFiltersForViews NOTIFY changed)
-    Q_PROPERTY(QVariant pageTitle READ pageTitleForViews NOTIFY changed)
+    // The top page's published title; empty for none.
+    Q_PROPERTY(QString pageTitle READ pageTitleText NOTIFY changed)
     Q_PROPERTY(bool isSidebarExpanded READ isSidebarExpanded NOTIFY changed)
-    Q_PROPERTY(QVariantList activeNavItems READ activeNavItemsForViews NOTIFY changed)
-    // The tab entries of the two tab modes, for the tab root's stacks.
-    Q_PROPERTY(QVariantList mainNavItems READ mainNavItemsForViews CONSTANT)
-    Q_PROPERTY(QVariantList profileNavItems READ profileNavItemsForViews CONSTANT)
+    // The tab in view of each tab mode: -1 while that mode's tab root is not on top.
+    Q_PROPERTY(int visibleMainTab READ visibleMainTab NOTIFY changed)
+    Q_PROPERTY(int visibleProfileTab READ visibleProfileTab NOTIFY changed)
+    // The header's back button: shown off the home route and in the account area.
+    Q_PROPERTY(bool showsBackButton READ showsBackButton NOTIFY changed)
 
 public:
     // Not default-constructible: QML must take instance() through create()
@@ -88,22 +87,17 @@ public:
     Q_INVOKABLE void openSeriesEpisodes(const QVariant &seriesId, const QVariant &title, const QVariant &poster,
                                         const QVariant &seasons);
     Q_INVOKABLE void setPageTitle(const QVariant &pageId, const QVariant &title);
-    // The season map for a page given as its view map (its "currentSeasons").
-    Q_INVOKABLE QVariant seasonData(const QVariantMap &snapshot) const;
-    // Whether a tab page of that mode ("main" or "profile") and index is the
-    // one in view: the tab root on top, in that mode, at that tab.
-    Q_INVOKABLE bool isTabVisible(const QString &mode, int index) const;
+    // Whether the tab page of that mode and index is the one in view: the tab
+    // root on top, in that mode, at that tab.
+    Q_INVOKABLE bool isTabVisible(lv::Shell::SidebarMode mode, int index) const;
 
-    QVariantList historyForViews() const;
-    QVariantMap topForViews() const { return topPage().toVariantMap(); }
+    qint64 topPageId() const { return topPage().id; }
+    int visibleMainTab() const { return isTabVisible(SidebarMode::Main, m_mainIndex) ? m_mainIndex : -1; }
+    int visibleProfileTab() const { return isTabVisible(SidebarMode::Profile, m_profileIndex) ? m_profileIndex : -1; }
+    QString pageTitleText() const { return pageTitle().value_or(QString()); }
+    bool showsBackButton() const;
     QString currentRouteName() const { return routeName(currentRoute()); }
     QString sidebarModeText() const { return sidebarModeName(sidebarMode()); }
-    QVariantList currentSeasonsForViews() const;
-    QVariant searchFiltersForViews() const;
-    QVariant pageTitleForViews() const;
-    QVariantList activeNavItemsForViews() const;
-    static QVariantList mainNavItemsForViews();
-    static QVariantList profileNavItemsForViews();
 
 Q_SIGNALS:
     void changed();

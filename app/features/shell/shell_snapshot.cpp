@@ -5,14 +5,14 @@ namespace lv {
 QString routeName(AppRoute route)
 {
     switch (route) {
-    case AppRoute::home: return QStringLiteral("home");
-    case AppRoute::search: return QStringLiteral("search");
-    case AppRoute::contentDetail: return QStringLiteral("contentDetail");
-    case AppRoute::personDetail: return QStringLiteral("personDetail");
-    case AppRoute::seriesEpisodes: return QStringLiteral("seriesEpisodes");
-    case AppRoute::notifications: return QStringLiteral("notifications");
-    case AppRoute::topic: return QStringLiteral("topic");
-    case AppRoute::subscription: return QStringLiteral("subscription");
+    case AppRoute::Home: return QStringLiteral("home");
+    case AppRoute::Search: return QStringLiteral("search");
+    case AppRoute::ContentDetail: return QStringLiteral("contentDetail");
+    case AppRoute::PersonDetail: return QStringLiteral("personDetail");
+    case AppRoute::SeriesEpisodes: return QStringLiteral("seriesEpisodes");
+    case AppRoute::Notifications: return QStringLiteral("notifications");
+    case AppRoute::Topic: return QStringLiteral("topic");
+    case AppRoute::Subscription: return QStringLiteral("subscription");
     }
     return {};
 }
@@ -20,9 +20,9 @@ QString routeName(AppRoute route)
 QString sidebarModeName(SidebarMode mode)
 {
     switch (mode) {
-    case SidebarMode::main: return QStringLiteral("main");
-    case SidebarMode::profile: return QStringLiteral("profile");
-    case SidebarMode::seasons: return QStringLiteral("seasons");
+    case SidebarMode::Main: return QStringLiteral("main");
+    case SidebarMode::Profile: return QStringLiteral("profile");
+    case SidebarMode::Seasons: return QStringLiteral("seasons");
     }
     return {};
 }
@@ -76,56 +76,15 @@ bool ShellSnapshot::samePageAs(const ShellSnapshot &other) const
         && topicSlug == other.topicSlug && searchFilters == other.searchFilters;
 }
 
-QVariantMap ShellSnapshot::toVariantMap() const
-{
-    QVariantMap map{
-        {QStringLiteral("id"), id},
-        {QStringLiteral("route"), routeName(route)},
-        {QStringLiteral("sidebarMode"), sidebarModeName(sidebarMode)},
-        {QStringLiteral("currentSeriesId"), currentSeriesId},
-        {QStringLiteral("currentSeriesTitle"), currentSeriesTitle},
-        {QStringLiteral("currentSeriesPoster"), currentSeriesPoster},
-    };
-    if (contentId)
-        map.insert(QStringLiteral("contentId"), *contentId);
-    if (contentType)
-        map.insert(QStringLiteral("contentType"), *contentType);
-    if (personId)
-        map.insert(QStringLiteral("personId"), *personId);
-    if (searchFilters)
-        map.insert(QStringLiteral("searchFilters"), *searchFilters);
-    if (topicSlug)
-        map.insert(QStringLiteral("topicSlug"), *topicSlug);
-    if (currentSeriesTitleEn)
-        map.insert(QStringLiteral("currentSeriesTitleEn"), *currentSeriesTitleEn);
-    QVariantList seasons;
-    for (const QVariantMap &season : currentSeasons)
-        seasons.append(season);
-    map.insert(QStringLiteral("currentSeasons"), seasons);
-    return map;
-}
-
-QVariantMap NavItem::toVariantMap() const
-{
-    QVariantMap map{
-        {QStringLiteral("title"), title},
-        {QStringLiteral("icon"), icon ? QVariant(*icon) : QVariant()},
-        {QStringLiteral("leading"), leading},
-        {QStringLiteral("screen"), screen},
-        {QStringLiteral("data"), data},
-    };
-    return map;
-}
-
-// The tabs' pages come with their areas; until then the shell shows a stand-in
-// for an entry without a page view.
+// The tabs' page views: an area that builds a tab's page names its QML file
+// here; until then the shell shows a stand-in for an entry without one.
 const QList<NavItem> &MainModule::navItems()
 {
     static const QList<NavItem> items{
-        {QStringLiteral("صفحه اصلی"), 0xEAB2, {}, {}, {}},
-        {QStringLiteral("آرشیو فیلم و سریال"), 0xE9B3, {}, {}, {}},
-        {QStringLiteral("ادامه تماشا"), 0x0552, {}, {}, {}},
-        {QStringLiteral("لیست تماشا"), 0xEAA2, {}, {}, {}},
+        {QStringLiteral("صفحه اصلی"), 0xEAB2, {}, {}, {}, NavKind::Home},
+        {QStringLiteral("آرشیو فیلم و سریال"), 0xE9B3, {}, {}, {}, NavKind::Archive},
+        {QStringLiteral("ادامه تماشا"), 0x0552, {}, {}, {}, NavKind::ContinueWatching},
+        {QStringLiteral("لیست تماشا"), 0xEAA2, {}, {}, {}, NavKind::Watchlist},
     };
     return items;
 }
@@ -133,11 +92,11 @@ const QList<NavItem> &MainModule::navItems()
 const QList<NavItem> &ProfileModule::navItems()
 {
     static const QList<NavItem> items{
-        {QStringLiteral("داشبورد کاربری"), 0xEC52, {}, {}, {}},
-        {QStringLiteral("نشست\u200Cهای فعال"), 0xEB34, {}, {}, {}},
-        {QStringLiteral("خرید اشتراک"), 0xE9F3, {}, {}, {}},
-        {QStringLiteral("سوابق پرداخت"), 0xEB93, {}, {}, {}},
-        {QStringLiteral("ورود آسان"), 0xEBC2, {}, {}, {}},
+        {QStringLiteral("داشبورد کاربری"), 0xEC52, {}, {}, {}, NavKind::Dashboard},
+        {QStringLiteral("نشست\u200Cهای فعال"), 0xEB34, {}, {}, {}, NavKind::ActiveSessions},
+        {QStringLiteral("خرید اشتراک"), 0xE9F3, {}, {}, {}, NavKind::BuySubscription},
+        {QStringLiteral("سوابق پرداخت"), 0xEB93, {}, {}, {}, NavKind::PaymentHistory},
+        {QStringLiteral("ورود آسان"), 0xEBC2, {}, {}, {}, NavKind::EasyLogin},
     };
     return items;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
+#include <QQmlEngine>
 #include <QString>
 #include <QUrl>
 #include <QVariantList>
@@ -10,12 +12,44 @@
 
 namespace lv {
 
-// The kind of a shell page. QML sees it as its name ("home", "contentDetail" …):
-// QML enum keys must start with a capital, and the names read better in views.
-enum class AppRoute { home, search, contentDetail, personDetail, seriesEpisodes, notifications, topic, subscription };
+// The shell's enums, seen by QML as Shell.Home, Shell.Profile, Shell.Watchlist ….
+namespace Shell {
+Q_NAMESPACE
+QML_ELEMENT
+
+// The kind of a shell page.
+enum class AppRoute { Home, Search, ContentDetail, PersonDetail, SeriesEpisodes, Notifications, Topic, Subscription };
+Q_ENUM_NS(AppRoute)
 
 // What the sidebar lists while a page is on top.
-enum class SidebarMode { main, profile, seasons };
+enum class SidebarMode { Main, Profile, Seasons };
+Q_ENUM_NS(SidebarMode)
+
+// Which sidebar entry an entry is: views tell the entries apart by this, never
+// by their titles.
+enum class NavKind {
+    Home,
+    Archive,
+    ContinueWatching,
+    Watchlist,
+    Dashboard,
+    ActiveSessions,
+    BuySubscription,
+    PaymentHistory,
+    EasyLogin,
+    Season,
+};
+Q_ENUM_NS(NavKind)
+
+// Routes pushed on the shell's page navigator without a page of their own.
+enum class PlainRoute { PersonWorks, SignIn };
+Q_ENUM_NS(PlainRoute)
+} // namespace Shell
+
+using Shell::AppRoute;
+using Shell::NavKind;
+using Shell::PlainRoute;
+using Shell::SidebarMode;
 
 QString routeName(AppRoute route);
 QString sidebarModeName(SidebarMode mode);
@@ -24,8 +58,8 @@ QString sidebarModeName(SidebarMode mode);
 struct ShellSnapshot
 {
     qint64 id = 0; // 0 is the tab root
-    AppRoute route = AppRoute::home;
-    SidebarMode sidebarMode = SidebarMode::main;
+    AppRoute route = AppRoute::Home;
+    SidebarMode sidebarMode = SidebarMode::Main;
     std::optional<qint64> contentId;
     std::optional<QString> contentType;
     std::optional<qint64> personId;
@@ -64,9 +98,6 @@ struct ShellSnapshot
     // The push's duplicate test: route, content, person, topic and filters only.
     bool samePageAs(const ShellSnapshot &other) const;
 
-    // For views: absent fields are left out, enums are their names.
-    QVariantMap toVariantMap() const;
-
     bool operator==(const ShellSnapshot &) const = default;
 };
 
@@ -79,8 +110,7 @@ struct NavItem
     QString leading;
     QUrl screen;
     QVariantMap data;
-
-    QVariantMap toVariantMap() const;
+    NavKind kind = NavKind::Season;
     bool operator==(const NavItem &) const = default;
 };
 

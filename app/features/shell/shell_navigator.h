@@ -1,0 +1,61 @@
+#pragma once
+
+#include "features/shell/shell_snapshot.h"
+
+#include <QObject>
+#include <QQmlEngine>
+#include <QVariantMap>
+
+namespace lv {
+
+class ShellProvider;
+
+// The shell's page navigator beyond ShellProvider's pages: plain routes pushed
+// above the page on top (the person's works grid), and going back, which
+// closes the top plain route before it asks ShellProvider. A plain route
+// belongs to the page it was pushed on and goes with it.
+class ShellNavigator : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    // The header's back button: ShellProvider's rule, or a plain route on top.
+    Q_PROPERTY(bool showsBackButton READ showsBackButton NOTIFY changed)
+    Q_PROPERTY(bool hasPlainRoute READ hasPlainRouteOnTop NOTIFY changed)
+
+public:
+    struct Plain
+    {
+        qint64 key; // negative, unique for the application's life
+        qint64 pageId;
+        PlainRoute route;
+        QVariantMap properties;
+    };
+
+    static ShellNavigator &instance();
+    static ShellNavigator *create(QQmlEngine *, QJSEngine *);
+
+    // Pushes `route` above the top page; false when its view is not built.
+    Q_INVOKABLE bool push(lv::Shell::PlainRoute route, const QVariantMap &properties = {});
+    // Closes the top plain route; false when the top page has none.
+    Q_INVOKABLE bool pop();
+    // The one way back: the mouse's back button, the header and the Back key.
+    Q_INVOKABLE void back();
+
+    const QList<Plain> &plainRoutes() const { return m_plain; }
+    bool hasPlainRouteOnTop() const;
+    bool showsBackButton() const;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    explicit ShellNavigator(ShellProvider &shell);
+    void dropOrphans();
+
+    ShellProvider &m_shell;
+    QList<Plain> m_plain;
+    qint64 m_nextKey = -1;
+};
+
+} // namespace lv

@@ -5,12 +5,16 @@ function(lv_add_tests dir)
     return()
   endif()
   file(GLOB tests CONFIGURE_DEPENDS "${dir}/tst_*.cpp")
+  # The folder's tests share one precompiled header (cmake/LvBuildSpeed.cmake).
+  string(MAKE_C_IDENTIFIER "${dir}" group)
+  set_property(GLOBAL APPEND PROPERTY LV_TEST_GROUPS ${group})
   foreach(src IN LISTS tests)
     get_filename_component(name "${src}" NAME_WE)
     add_executable(${name} "${src}")
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     target_include_directories(${name} PRIVATE "${dir}" ${ARG_INCLUDES})
     add_test(NAME ${name} COMMAND ${name})
+    set_property(GLOBAL APPEND PROPERTY LV_TEST_GROUP_${group} ${name})
     set_tests_properties(${name} PROPERTIES
       TIMEOUT 300
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LV_OPENSSL=openssl")

@@ -2,6 +2,7 @@
 
 #include "account_endpoints.h"
 #include "auth_endpoints.h"
+#include "bench_route.h"
 #include "catalog_endpoints.h"
 #include "comments_endpoints.h"
 #include "content_endpoints.h"
@@ -282,6 +283,10 @@ void TestService::onRequest(int index, const QHttpServerRequest &request, QTcpSo
         return; // the client's time-out or disconnect ends it; Qt frees the socket then
     default:
         break;
+    }
+    if (const auto fixed = benchAnswer(logged)) {
+        deliver(index, socket, *fixed);
+        return;
     }
     if (m_downloads.answer(logged, socket))
         return;

@@ -24,6 +24,13 @@ QDBusMessage screenSaverCall(const QString &method)
     return QDBusMessage::createMethodCall(kService, kPath, kService, method);
 }
 
+void uninhibit(quint32 cookie)
+{
+    QDBusMessage message = screenSaverCall(QStringLiteral("UnInhibit"));
+    message << cookie;
+    QDBusConnection::sessionBus().asyncCall(message);
+}
+
 } // namespace
 #endif
 
@@ -56,16 +63,19 @@ void DisplayKeepAwake::setActive(bool active)
     QDBusMessage inhibit = screenSaverCall(QStringLiteral("Inhibit"));
     inhibit << QCoreApplication::applicationName() << QStringLiteral("Playing video");
     // Asynchronous: a missing screen saver service must not hold up playback.
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(inhibit), this);
+    // The watcher outlives this object, so a late cookie is still given back.
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(inhibit));
+    const QPointer<DisplayKeepAwake> self(this);
     const quint64 request = m_request;
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, request](QDBusPendingCallWatcher *call) {
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [self, request](QDBusPendingCallWatcher *call) {
         call->deleteLater();
         const QDBusPendingReply<quint32> reply = *call;
         if (reply.isError())
             return;
-        m_cookie = reply.value();
-        if (request != m_request || !m_active)
-            release(); // stopped meanwhile
+        if (self && request == self->m_request && self->m_active)
+            self->m_cookie = reply.value();
+        else
+            uninhibit(reply.value()); // stopped or gone meanwhile
     });
 #endif
 }
@@ -73,12 +83,8 @@ void DisplayKeepAwake::setActive(bool active)
 void DisplayKeepAwake::release()
 {
 #ifndef Q_OS_WIN
-    if (m_cookie == 0)
-        return;
-    QDBusMessage uninhibit = screenSaverCall(QStringLiteral("UnInhibit"));
-    uninhibit << m_cookie;
-    m_cookie = 0;
-    QDBusConnection::sessionBus().asyncCall(uninhibit);
+    if (m_cookie != 0)
+        uninhibit(std::exchange(m_cookie, 0));
 #endif
 }
 

@@ -179,21 +179,9 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
 
-    // The test service answers on a thread of its own, like a server elsewhere:
-    // neither player waits for the other's rendering on the GUI thread.
-    QThread serviceThread;
-    serviceThread.start();
-    QObject serviceContext;
-    serviceContext.moveToThread(&serviceThread);
-    std::unique_ptr<lv::test::MediaRig> rigHolder;
-    QMetaObject::invokeMethod(&serviceContext, [&] { rigHolder = std::make_unique<lv::test::MediaRig>(); },
-                              Qt::BlockingQueuedConnection);
-    const lv::test::MediaRig &rig = *rigHolder;
-    const auto stopService = [&] {
-        QMetaObject::invokeMethod(&serviceContext, [&] { rigHolder.reset(); }, Qt::BlockingQueuedConnection);
-        serviceThread.quit();
-        serviceThread.wait();
-    };
+    // The test service answers on a thread of its own (the rig's), like a
+    // server elsewhere: neither player waits for the other's rendering.
+    lv::test::MediaRig rig;
 
     const qint64 baselineRss = residentKiB(QCoreApplication::applicationPid());
     // One warm-up of each, so neither pays for cold disk caches or first-time setup.
@@ -208,7 +196,6 @@ int main(int argc, char *argv[])
         const CliRun b = measureCli(rig, x.display(), last);
         if (a.openToFrameMs < 0 || b.startToFrameMs < 0) {
             std::fprintf(stderr, "run %d failed (item %.1f ms, mpv %.1f ms)\n", i + 1, a.openToFrameMs, b.startToFrameMs);
-            stopService();
             return 1;
         }
         item << a.openToFrameMs;
@@ -219,7 +206,6 @@ int main(int argc, char *argv[])
             cliRss = b.rssKiB;
         }
     }
-    stopService();
     const double ratio = median(item) / median(cli);
     std::printf("first frame of a %dx%d H.264 clip over HTTPS, median of %d runs\n", kSize.width(), kSize.height(), kRuns);
     std::printf("  video item, open to first frame drawn:      %8.1f ms\n", median(item));

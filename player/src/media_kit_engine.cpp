@@ -99,6 +99,11 @@ void MediaKitEngine::configure(const MediaKitEngineOptions &options)
     // Nothing but the URLs the app gives: no site extractors, scripts or config files.
     option("ytdl", QStringLiteral("no"));
     option("load-scripts", QStringLiteral("no"));
+    // The built-in scripts are loaded apart from "load-scripts".
+    option("osc", QStringLiteral("no"));
+    option("load-stats-overlay", QStringLiteral("no"));
+    option("load-osd-console", QStringLiteral("no"));
+    option("load-auto-profiles", QStringLiteral("no"));
     option("config", QStringLiteral("no"));
     option("input-default-bindings", QStringLiteral("no"));
     option("input-vo-keyboard", QStringLiteral("no"));

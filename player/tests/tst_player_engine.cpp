@@ -20,9 +20,20 @@ using std::chrono::milliseconds;
 
 namespace {
 
-int threadCount()
+// libmpv names its threads "mpv/...".
+QStringList playerThreads()
 {
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    QStringList names;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly)) {
+            const QString name = QString::fromUtf8(comm.readAll()).trimmed();
+            if (name.startsWith(QLatin1String("mpv/")))
+                names << name;
+        }
+    }
+    return names;
 }
 
 // An engine without picture or sound, and every snapshot it publishes.
@@ -38,7 +49,8 @@ struct EngineFixture
     void run(QCoro::Task<> task) { QCoro::waitFor(std::move(task)); }
 
     // Waits for a snapshot from now on that satisfies the check.
-    bool waitFor(const std::function<bool(const PlaybackSnapshot &)> &check, int timeoutMs = 8000)
+    // Generous: CI machines with two cores decode 720p in software next to other tests.
+    bool waitFor(const std::function<bool(const PlaybackSnapshot &)> &check, int timeoutMs = 15000)
     {
         qsizetype from = seen.size();
         return QTest::qWaitFor([&] {
@@ -122,7 +134,7 @@ void TestEngine::openReportsTheMedia()
     // Before the media's length was known, snapshots said 0.
     QCOMPARE(f.seen.first().duration, milliseconds(0));
     // Range requests: the player reads the index first.
-    QVERIFY(m_rig->service->media().stats(hd ? m_rig->clip720 : m_rig->clip360).hits >= 1);
+    QVERIFY(m_rig->stats(hd ? m_rig->clip720 : m_rig->clip360).hits >= 1);
 }
 
 void TestEngine::openAtAStartPosition_data()
@@ -257,7 +269,7 @@ void TestEngine::resetMidFileRecovers()
     f.run(f.engine.open(url.toString(), milliseconds(8000), {}, {}));
     QVERIFY(f.waitFor([](const PlaybackSnapshot &s) { return isPlayingAt(s, 9500); }, 10000));
     QVERIFY(!f.last().error);
-    QVERIFY(m_rig->service->media().stats(url).rangeRequests > 3);
+    QVERIFY(m_rig->stats(url).rangeRequests > 3);
 }
 
 void TestEngine::openClearsThePreviousError()
@@ -288,7 +300,7 @@ void TestEngine::errorStaysUntilPlayingMovesOn()
     QFile damaged(dir.filePath(QStringLiteral("damaged.mp4")));
     QVERIFY(damaged.open(QIODevice::WriteOnly) && damaged.write(bytes) == bytes.size());
     damaged.close();
-    const QUrl url = m_rig->service->addMedia(m_rig->base, QStringLiteral("/media/damaged.mp4"), damaged.fileName(), "video/mp4");
+    const QUrl url = m_rig->addMedia(QStringLiteral("/media/damaged.mp4"), damaged.fileName(), "video/mp4");
 
     EngineFixture f(*m_rig);
     f.run(f.engine.open(url.toString(), milliseconds(8000), {}, {}));
@@ -318,19 +330,22 @@ void TestEngine::refusesOtherSources()
 
 void TestEngine::nothingAfterDispose()
 {
-    const int threadsBefore = threadCount();
+    QCOMPARE(playerThreads(), QStringList());
     {
         EngineFixture f(*m_rig);
         f.run(f.engine.open(m_rig->clip360.toString(), {}, {}, {}));
         QVERIFY(f.waitFor([](const PlaybackSnapshot &s) { return isPlayingAt(s, 200); }));
-        QVERIFY(threadCount() > threadsBefore);
+        QVERIFY(!playerThreads().isEmpty());
+        // No scripts run in the player.
+        QVERIFY2(!playerThreads().join(QLatin1Char(',')).contains(QLatin1String("script")),
+                 qPrintable(playerThreads().join(QLatin1Char(','))));
         f.run(f.engine.dispose());
         QVERIFY(!f.engine.videoController()->handle());
         const qsizetype count = f.seen.size();
         QTest::qWait(500);
         QCOMPARE(f.seen.size(), count);
         // The player and its threads are gone with the dispose, not with the engine object.
-        QTRY_COMPARE_WITH_TIMEOUT(threadCount(), threadsBefore, 3000);
+        QCOMPARE(playerThreads(), QStringList());
         // Operations after dispose do nothing.
         f.run(f.engine.play());
         f.run(f.engine.seekTo(milliseconds(1000)));

@@ -169,7 +169,7 @@ void TestMediaService::subtitleFilesInEveryEncoding()
 {
     QFETCH(QString, file);
     const QString name = QFileInfo(file).fileName();
-    const QUrl url = m_rig->service->addMedia(m_rig->base, QStringLiteral("/subtitles/") + name, file,
+    const QUrl url = m_rig->addMedia(QStringLiteral("/subtitles/") + name, file,
                                               "application/x-subrip");
     QNetworkReply *reply = get(url);
     QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 5000);

@@ -118,7 +118,7 @@ private:
     clockid_t m_clock{};
 };
 
-QCoro::Task<bool> clientCall(ApiClient *api)
+[[nodiscard]] QCoro::Task<bool> clientCall(ApiClient *api)
 {
     // Built apart: GCC 12 fails on QStringLiteral inside a co_await expression.
     ApiRequest request = ApiRequest::get(QLatin1String(testservice::kBenchPath), {{QStringLiteral("page"), 1}});
@@ -127,7 +127,7 @@ QCoro::Task<bool> clientCall(ApiClient *api)
     co_return r.isSuccess();
 }
 
-QCoro::Task<bool> bareCall(QNetworkAccessManager *bare, const QNetworkRequest *request)
+[[nodiscard]] QCoro::Task<bool> bareCall(QNetworkAccessManager *bare, const QNetworkRequest *request)
 {
     QNetworkReply *reply = bare->get(*request);
     co_await reply;
@@ -145,7 +145,7 @@ struct Side
 };
 
 template<typename Call>
-QCoro::Task<> measure(Side &side, ServiceThread &service, Call call)
+[[nodiscard]] QCoro::Task<> measure(Side &side, ServiceThread &service, Call call)
 {
     QElapsedTimer timer;
     const qint64 cpu0 = cpuNs(CLOCK_PROCESS_CPUTIME_ID), service0 = service.cpu();
@@ -155,7 +155,7 @@ QCoro::Task<> measure(Side &side, ServiceThread &service, Call call)
     side.clientCpuNs += (cpuNs(CLOCK_PROCESS_CPUTIME_ID) - cpu0) - (service.cpu() - service0);
 }
 
-QCoro::Task<> run(int rounds)
+[[nodiscard]] QCoro::Task<> run(int rounds)
 {
     const QByteArray key = "bench-signing-key";
     ServiceThread service(key);

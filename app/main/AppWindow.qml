@@ -1,16 +1,17 @@
 import QtQuick
 import QtQuick.Controls.Material
+import Lumivor
 
 // The one application window; its root view is swapped by the boot step.
 ApplicationWindow {
     id: window
     visible: false
-    color: "#0F0F0F"
+    color: Theme.pageBackground
 
     Material.theme: Material.Dark
-    Material.accent: "#4E60FF"
-    Material.primary: "#4E60FF"
-    Material.background: "#0F0F0F"
+    Material.accent: Theme.primary
+    Material.primary: Theme.primary
+    Material.background: Theme.pageBackground
 
     function showRoot(file) {
         root.source = file

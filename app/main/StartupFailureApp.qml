@@ -6,21 +6,21 @@ import Lumivor
 // Shown instead of the application when the boot step failed.
 Rectangle {
     id: screen
-    color: "#0F0F0F"
+    color: Theme.pageBackground
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true
     Material.theme: Material.Dark
-    Material.accent: "#4E60FF"
-    Material.foreground: "white"
+    Material.accent: Theme.primary
+    Material.foreground: Theme.text
 
-    readonly property color errorColor: "#CF6679"
+    readonly property color errorColor: Theme.failureError
 
     Rectangle {
         anchors.centerIn: parent
         width: 480
         height: content.implicitHeight + 48
         radius: 20
-        color: "#1E1E1E"
+        color: Theme.surface
 
         ColumnLayout {
             id: content
@@ -32,7 +32,7 @@ Rectangle {
                 Layout.alignment: Qt.AlignHCenter
                 glyph: 0xEC7E
                 size: 48
-                color: "#FF3B30"
+                color: Theme.error
             }
             Label {
                 Layout.fillWidth: true
@@ -40,7 +40,7 @@ Rectangle {
                 text: "شروع برنامه با خطا مواجه شد"
                 font.family: "IranYekanBold"
                 font.pixelSize: 20
-                color: "white"
+                color: Theme.text
             }
             Label {
                 Layout.fillWidth: true
@@ -48,14 +48,14 @@ Rectangle {
                 wrapMode: Text.WordWrap
                 text: "دوباره تلاش کنید. اگر تکرار شد، برنامه را کامل ببندید و باز کنید یا آخرین نسخه را نصب کنید."
                 font.family: "IranYekan"
-                color: "#BBBBBB"
+                color: Theme.textDimmed
             }
             Rectangle {
                 objectName: "summaryBox"
                 Layout.fillWidth: true
                 implicitHeight: summary.implicitHeight + 24
                 radius: 10
-                color: "#141414"
+                color: Theme.summaryBox
                 LayoutMirroring.enabled: false
                 LayoutMirroring.childrenInherit: true
 
@@ -101,7 +101,7 @@ Rectangle {
                     height: 24
                     visible: appBoot && appBoot.busy
                     running: visible
-                    Material.accent: "white"
+                    Material.accent: Theme.text
                 }
             }
         }

@@ -32,7 +32,7 @@ class AppBoot : public QObject
 public:
     explicit AppBoot(QQmlApplicationEngine &engine, QObject *parent = nullptr);
 
-    QCoro::Task<> boot();
+    [[nodiscard]] QCoro::Task<> boot();
     // The failure screen's retry; ignored while one runs.
     Q_INVOKABLE void retry();
     Q_INVOKABLE void copySummary() const;
@@ -55,7 +55,7 @@ Q_SIGNALS:
     void rootChanged(const QString &root);
 
 private:
-    QCoro::Task<std::optional<BootError>> steps();
+    [[nodiscard]] QCoro::Task<std::optional<BootError>> steps();
     void showRoot(const QString &file);
 
     QQmlApplicationEngine &m_engine;

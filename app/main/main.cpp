@@ -3,6 +3,7 @@
 #include "support/fire_and_forget.h"
 #include "telemetry/app_telemetry.h"
 #include "utils/app_fonts.h"
+#include "utils/network_image_factory.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -13,7 +14,6 @@
 
 #include <clocale>
 
-Q_IMPORT_QML_PLUGIN(Lumivor_PlayerPlugin)
 
 namespace {
 
@@ -63,6 +63,8 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     // The static QML modules live at qrc:/<URI>/.
     engine.addImportPath(QStringLiteral("qrc:/"));
+    // Network images go through the app's disk cache, before anything loads.
+    lv::NetworkImageFactory::install(engine);
     lv::AppBoot boot(engine);
     engine.rootContext()->setContextProperty(QStringLiteral("appBoot"), &boot);
     lv::fireAndForget(boot.boot(), QStringLiteral("Boot"));

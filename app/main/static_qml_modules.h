@@ -6,3 +6,4 @@
 Q_IMPORT_QML_PLUGIN(LumivorPlugin)
 Q_IMPORT_QML_PLUGIN(Lumivor_UiKitPlugin)
 Q_IMPORT_QML_PLUGIN(Lumivor_AccountPlugin)
+Q_IMPORT_QML_PLUGIN(Lumivor_PlayerPlugin)

@@ -46,7 +46,7 @@ public:
 
 protected:
     // One page, 1 for the first. It may outlive the model: the answer is then dropped.
-    virtual QCoro::Task<ApiResult<Paged<T>>> fetchPage(int page) = 0;
+    [[nodiscard]] virtual QCoro::Task<ApiResult<Paged<T>>> fetchPage(int page) = 0;
 
     // The item of a valid row of this model, else nullptr.
     const T *itemAt(const QModelIndex &index) const
@@ -71,10 +71,10 @@ private:
         endRemoveRows();
     }
 
-    QCoro::Task<> run(int page, quint64 generation)
+    [[nodiscard]] QCoro::Task<> run(int page, quint64 generation)
     {
         QPointer<PagedListModel> self(this);
-        QCoro::Task<ApiResult<Paged<T>>> fetching = fetchPage(page);
+        [[nodiscard]] QCoro::Task<ApiResult<Paged<T>>> fetching = fetchPage(page);
         const ApiResult<Paged<T>> result = co_await std::move(fetching);
         if (!self || !acceptAnswer(generation))
             co_return;

@@ -27,7 +27,7 @@ std::optional<QString> clearImageCaches()
     return ImageCache::clearAll();
 }
 
-QCoro::Task<> repositoryLogout(std::shared_ptr<AuthRepository> auth)
+[[nodiscard]] QCoro::Task<> repositoryLogout(std::shared_ptr<AuthRepository> auth)
 {
     co_await auth->logout();
 }

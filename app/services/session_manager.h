@@ -76,7 +76,7 @@ public:
     // Reads the sign-in holder, clears the user state, signs out, and shows the
     // sign-in screen unless `context` (when given) is gone by then. Failures end
     // in the debug log; the steps after the failing one do not run.
-    static QCoro::Task<> runLogout(QPointer<QObject> context, bool hasContext);
+    [[nodiscard]] static QCoro::Task<> runLogout(QPointer<QObject> context, bool hasContext);
 
     // The sidebar's logout; `context` is the view that asked.
     Q_INVOKABLE void logout(QObject *context = nullptr);

@@ -31,8 +31,8 @@ struct StartupResult
 class StartupService
 {
 public:
-    static QCoro::Task<StartupResult> run(bool retry);
-    static QCoro::Task<std::optional<QVariantMap>> fetchUpdateInfo();
+    [[nodiscard]] static QCoro::Task<StartupResult> run(bool retry);
+    [[nodiscard]] static QCoro::Task<std::optional<QVariantMap>> fetchUpdateInfo();
 
     static QVariantMap updateInfoOf(const UpdateInfo &info, const QString &runningVersion);
     static QVariantMap updateInfoOfFailure(const ServerFailure &failure);

@@ -63,7 +63,7 @@ public:
 
     // Nothing when cancelled (or once the installer has started and the
     // application is ending), else the error text for the user.
-    static QCoro::Task<std::optional<QString>> install(std::optional<QString> url,
+    [[nodiscard]] static QCoro::Task<std::optional<QString>> install(std::optional<QString> url,
                                                        std::function<void(double)> onProgress,
                                                        std::shared_ptr<CancelToken> cancel = {},
                                                        InstallOptions options = {});

@@ -1,9 +1,12 @@
 #include "main/static_qml_modules.h"
 #include "ui/test_view.h"
 #include "utils/app_fonts.h"
+#include "features/shell/shell_snapshot.h"
 #include "utils/lv_icons.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -46,6 +49,7 @@ private Q_SLOTS:
     void boldFamilyRendersBoldFace();
     void renamedFontKeepsItsGlyphs();
     void everyGlyphHasAnIcon();
+    void everyGlyphInUseIsInTheTable();
     void iconIsDrawnInItsColour();
     void unknownGlyphIsEmptyAndQuiet();
     void buttonIconSource();
@@ -136,6 +140,34 @@ void AssetsTest::everyGlyphHasAnIcon()
         QCOMPARE(svg.viewBoxF().size(), QSizeF(24, 24));
         QCOMPARE(LvIcons::instance().source(glyph), QUrl(QStringLiteral("qrc") + path));
     }
+}
+
+// Every code point that a view of the application's modules names, and every
+// sidebar entry's icon, has its drawing.
+void AssetsTest::everyGlyphInUseIsInTheTable()
+{
+    const QList<int> known = LvIcons::glyphs();
+    const QRegularExpression codePoint(QStringLiteral("\\b0x([0-9A-Fa-f]{4})\\b"));
+    QStringList missing;
+    int views = 0;
+    QDirIterator files(QStringLiteral(":/Lumivor"), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        ++views;
+        const QString text = QString::fromUtf8(file.readAll());
+        for (const QRegularExpressionMatch &m : codePoint.globalMatch(text)) {
+            const int glyph = m.captured(1).toInt(nullptr, 16);
+            if (!known.contains(glyph))
+                missing << file.fileName() + QStringLiteral(": ") + m.captured(0);
+        }
+    }
+    QVERIFY(views > 20); // the modules' views were found
+    for (const QList<NavItem> &items : {MainModule::navItems(), ProfileModule::navItems()})
+        for (const NavItem &item : items)
+            if (item.icon && !known.contains(*item.icon))
+                missing << item.title + QStringLiteral(": 0x") + QString::number(*item.icon, 16);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
 }
 
 void AssetsTest::iconIsDrawnInItsColour()

@@ -88,7 +88,7 @@ private:
 };
 
 // A stand-in installation: reports a quarter, waits, reports three quarters, waits, ends.
-QCoro::Task<std::optional<QString>> fakeInstall(std::function<void(double)> onProgress, std::optional<QString> result,
+[[nodiscard]] QCoro::Task<std::optional<QString>> fakeInstall(std::function<void(double)> onProgress, std::optional<QString> result,
                                                 int stepMs)
 {
     onProgress(0.25);

@@ -309,6 +309,7 @@ void ShellViewTest::logoutByKeyboard()
         };
     });
     ShellProvider::instance().openContent(3);
+    QTRY_VERIFY(m_view->view.activeFocusItem() && m_view->view.activeFocusItem() != m_view->view.contentItem());
 
     QQuickItem *profile = find("profilePill");
     QQuickItem *logout = find("logoutPill");

@@ -34,7 +34,7 @@ public:
     // Runs the program with these arguments (never through a shell) and waits
     // until it ends; false only when it could not be started. The exit code is
     // not examined.
-    virtual QCoro::Task<bool> run(QString program, QStringList arguments) const;
+    [[nodiscard]] virtual QCoro::Task<bool> run(QString program, QStringList arguments) const;
     // The external browser, http and https only.
     virtual void openInBrowser(const QString &url) const;
 
@@ -48,8 +48,8 @@ private:
 class IdmUtils
 {
 public:
-    static QCoro::Task<> downloadWithIDM(QString link, QObject *context);
-    static QCoro::Task<> downloadBulkWithIDM(QStringList links, QObject *context);
+    [[nodiscard]] static QCoro::Task<> downloadWithIDM(QString link, QObject *context);
+    [[nodiscard]] static QCoro::Task<> downloadBulkWithIDM(QStringList links, QObject *context);
 
     // Tests replace the platform; nullptr restores the system's.
     static void setPlatform(std::shared_ptr<IdmPlatform> platform);

@@ -14,6 +14,7 @@ namespace {
 const std::map<int, const char *> &table()
 {
     static const std::map<int, const char *> icons = {
+        {0x0552, "play-circle"},       // continue watching
         {0xE931, "arrow-left-01"},     // "see all" links: onwards in a right-to-left row
         {0xE936, "arrow-right-01"},    // back
         {0xE9B3, "video-play"},        // archive of films and series

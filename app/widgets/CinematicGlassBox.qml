@@ -14,8 +14,8 @@ Item {
     // Outer spacing around the panel.
     property real margin: 0
     // The usual panel colour: 0xFF161618 at 40 %.
-    property color color: Qt.rgba(0x16 / 255, 0x16 / 255, 0x18 / 255, 0.4)
-    property color borderColor: Qt.rgba(1, 1, 1, 0.08)
+    property color color: Theme.glass
+    property color borderColor: Theme.divider
     property real borderWidth: 1
     // What the panel blurs: an item that is drawn behind it and does not hold
     // it (a page's background image, the page content under a header). Without
@@ -85,7 +85,7 @@ Item {
             anchors.fill: parent
             radius: box.radius
             // Solid form: 0xFF1E1E1E at 95 %, so nothing behind shows through.
-            color: box.blurred ? box.color : Qt.rgba(0x1E / 255, 0x1E / 255, 0x1E / 255, 0.95)
+            color: box.blurred ? box.color : Theme.glassSolid
             border.color: box.borderColor
             border.width: box.borderWidth
         }

@@ -28,13 +28,13 @@ Item {
             implicitWidth: 88
             implicitHeight: 88
             radius: width / 2
-            color: Qt.rgba(1, 0.231, 0.188, 0.12)
+            color: Theme.errorWash
 
             LvIcon {
                 anchors.centerIn: parent
                 glyph: 0xEC84
                 size: 44
-                color: "#FF3B30"
+                color: Theme.error
             }
         }
         Text {
@@ -42,7 +42,7 @@ Item {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: "اوه! مشکلی پیش آمد"
-            color: "white"
+            color: Theme.text
             font.family: "IranYekanBold"
             font.pixelSize: 20
         }
@@ -52,7 +52,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: view.message
-            color: Qt.rgba(1, 1, 1, 0.7)
+            color: Theme.textSubtle
             font.family: "IranYekan"
             font.pixelSize: 15
         }
@@ -61,7 +61,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 8
             highlighted: true
-            Material.accent: "#4E60FF"
+            Material.accent: Theme.primary
             text: "تلاش مجدد"
             font.family: "IranYekan"
             icon.source: LvIcons.source(0xEBA5)

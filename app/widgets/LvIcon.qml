@@ -7,7 +7,7 @@ Item {
     id: icon
     property int glyph: 0
     property real size: 24
-    property color color: "white"
+    property color color: Theme.text
 
     readonly property bool known: LvIcons.has(glyph)
 

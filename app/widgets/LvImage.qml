@@ -58,18 +58,18 @@ Item {
 
     Component {
         id: plainBox
-        Rectangle { color: Qt.rgba(1, 1, 1, 0.05) }
+        Rectangle { color: Theme.placeholder }
     }
 
     Component {
         id: iconBox
         Rectangle {
-            color: Qt.rgba(1, 1, 1, 0.05)
+            color: Theme.placeholder
             LvIcon {
                 anchors.centerIn: parent
                 glyph: 0xEABB
                 size: Math.max(16, Math.min(40, Math.min(parent.width, parent.height) / 3))
-                color: Qt.rgba(1, 1, 1, 0.24)
+                color: Theme.iconFaint
             }
         }
     }

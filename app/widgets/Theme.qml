@@ -34,7 +34,7 @@ QtObject {
     readonly property color panel: Qt.rgba(0x16 / 255, 0x16 / 255, 0x18 / 255, 0.94)
     readonly property color titleBar: "#0A0A0A"
     readonly property color closeHover: "#E81123"
-    readonly property color barrier: "#A0000000"
+    readonly property color barrier: "#8A000000"
 
     // Hover and selection washes.
     readonly property color hover: Qt.rgba(1, 1, 1, 0.06)
@@ -46,9 +46,6 @@ QtObject {
     // The ring around the control that holds the keyboard focus.
     readonly property color focusRing: "white"
 
-    // Toasts.
-    readonly property color toastError: "#E53935"
-    readonly property color toastSuccess: "#43A047"
 
     // Radii.
     readonly property real radiusSmall: 8
@@ -65,4 +62,25 @@ QtObject {
     readonly property int fontTitle: 18
     readonly property int fontHeadline: 24
     readonly property int fontDisplay: 28
+
+    // Further roles of the frame's views.
+    readonly property color splashBackground: "black"
+    readonly property color glassBase: "#161618"
+    readonly property color textHover: "#D6D6D6"
+    readonly property color textMuted: "#8C8C8C"
+    readonly property color textSecondary: "#BDBDBD"
+    readonly property color versionText: Qt.rgba(1, 1, 1, 0.4)
+    readonly property color primarySelected: Qt.rgba(0x4E / 255, 0x60 / 255, 1, 0.12)
+    readonly property color primaryTint: Qt.rgba(0x4E / 255, 0x60 / 255, 1, 0.1)
+    readonly property color primaryBorder: Qt.rgba(0x4E / 255, 0x60 / 255, 1, 0.4)
+    readonly property color hoverFaint: Qt.rgba(1, 1, 1, 0.04)
+    readonly property color pill: "#26262A"
+    readonly property color danger: "#E53935"
+    readonly property color success: "#43A047"
+    readonly property color summaryBox: "#141414"
+    readonly property color shadow: "#40000000"
+    readonly property color placeholder: Qt.rgba(1, 1, 1, 0.05)
+    readonly property color iconFaint: Qt.rgba(1, 1, 1, 0.24)
+    // The Telegram logo's own blue.
+    readonly property color telegram: "#229ED9"
 }

@@ -27,7 +27,7 @@ Item {
         width: host.width - host.toastLeft - 24
         height: Math.max(48, row.implicitHeight + 24)
         radius: 8
-        color: ToastUtils.isError ? "#E53935" : "#43A047"
+        color: ToastUtils.isError ? Theme.danger : Theme.success
 
         // A soft edge under the toast, so it floats above the page.
         Rectangle {
@@ -36,7 +36,7 @@ Item {
             anchors.topMargin: 3
             anchors.bottomMargin: -3
             radius: parent.radius
-            color: "#40000000"
+            color: Theme.shadow
         }
 
         RowLayout {
@@ -52,13 +52,13 @@ Item {
                 objectName: "toastIcon"
                 glyph: ToastUtils.iconGlyph
                 size: 22
-                color: "white"
+                color: Theme.text
             }
             Text {
                 objectName: "toastMessage"
                 Layout.fillWidth: true
                 text: ToastUtils.message
-                color: "white"
+                color: Theme.text
                 wrapMode: Text.Wrap
                 font.family: "IranYekan"
                 font.pixelSize: 14
@@ -69,7 +69,7 @@ Item {
                 flat: true
                 text: ToastUtils.actionLabel
                 font.family: "IranYekanBold"
-                Material.foreground: "white"
+                Material.foreground: Theme.text
                 onClicked: ToastUtils.triggerAction()
             }
         }

@@ -36,15 +36,15 @@ public:
                             QObject *parent = nullptr);
     ~MediaKitEngine() override;
 
-    QCoro::Task<> open(QString url, std::chrono::milliseconds start, std::optional<QString> caption,
+    [[nodiscard]] QCoro::Task<> open(QString url, std::chrono::milliseconds start, std::optional<QString> caption,
                        std::optional<QString> title) override;
-    QCoro::Task<> play() override;
-    QCoro::Task<> pause() override;
-    QCoro::Task<> seekTo(std::chrono::milliseconds position) override;
-    QCoro::Task<> setSpeed(double rate) override;
-    QCoro::Task<> selectTextTrack(std::optional<QString> id) override;
-    QCoro::Task<> dispose() override;
-    QCoro::Task<> setVolume(double volume); // 0 to 100
+    [[nodiscard]] QCoro::Task<> play() override;
+    [[nodiscard]] QCoro::Task<> pause() override;
+    [[nodiscard]] QCoro::Task<> seekTo(std::chrono::milliseconds position) override;
+    [[nodiscard]] QCoro::Task<> setSpeed(double rate) override;
+    [[nodiscard]] QCoro::Task<> selectTextTrack(std::optional<QString> id) override;
+    [[nodiscard]] QCoro::Task<> dispose() override;
+    [[nodiscard]] QCoro::Task<> setVolume(double volume); // 0 to 100
 
     MpvVideoController *videoController() const { return m_videoController; }
     bool isDisposed() const { return m_disposed; }

@@ -21,14 +21,14 @@ public:
     using QObject::QObject;
     ~PlayerEngine() override = default;
 
-    virtual QCoro::Task<> open(QString url, std::chrono::milliseconds start,
+    [[nodiscard]] virtual QCoro::Task<> open(QString url, std::chrono::milliseconds start,
                                std::optional<QString> caption, std::optional<QString> title) = 0;
-    virtual QCoro::Task<> play() = 0;
-    virtual QCoro::Task<> pause() = 0;
-    virtual QCoro::Task<> seekTo(std::chrono::milliseconds position) = 0;
-    virtual QCoro::Task<> setSpeed(double rate) = 0; // 1.0 is normal speed
-    virtual QCoro::Task<> selectTextTrack(std::optional<QString> id) = 0;
-    virtual QCoro::Task<> dispose() = 0;
+    [[nodiscard]] virtual QCoro::Task<> play() = 0;
+    [[nodiscard]] virtual QCoro::Task<> pause() = 0;
+    [[nodiscard]] virtual QCoro::Task<> seekTo(std::chrono::milliseconds position) = 0;
+    [[nodiscard]] virtual QCoro::Task<> setSpeed(double rate) = 0; // 1.0 is normal speed
+    [[nodiscard]] virtual QCoro::Task<> selectTextTrack(std::optional<QString> id) = 0;
+    [[nodiscard]] virtual QCoro::Task<> dispose() = 0;
 
 Q_SIGNALS:
     void snapshots(const lv::PlaybackSnapshot &snapshot);

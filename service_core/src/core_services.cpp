@@ -25,7 +25,7 @@ constexpr qint64 kFirstConfigWaitMs = 8000;
 
 // Waits for the registry's first refresh, but never longer than the ceiling; the
 // refresh itself goes on in the background.
-QCoro::Task<> refreshWithCeiling(DomainRegistry &registry, Clock &clock)
+[[nodiscard]] QCoro::Task<> refreshWithCeiling(DomainRegistry &registry, Clock &clock)
 {
     auto settled = std::make_shared<FlightSignal>();
     auto done = std::make_shared<bool>(false);

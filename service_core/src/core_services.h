@@ -39,7 +39,7 @@ struct CorePlatform
 class LvCoreServices
 {
 public:
-    static QCoro::Task<CoreStart> start(AppEnvironment environment, QString platform, KeyValueStore &tokenStore,
+    [[nodiscard]] static QCoro::Task<CoreStart> start(AppEnvironment environment, QString platform, KeyValueStore &tokenStore,
                                         CorePlatform options = {});
     ~LvCoreServices();
 

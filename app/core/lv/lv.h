@@ -26,7 +26,7 @@ class Lv
 public:
     // Builds the token store, starts the core services and the container.
     // Returns the error text of a failed start (empty on success).
-    static QCoro::Task<QString> start(AppEnvironment environment, CorePlatform platform = {});
+    [[nodiscard]] static QCoro::Task<QString> start(AppEnvironment environment, CorePlatform platform = {});
 
     static bool isStarted() { return bool(s_services); }
     static LvCoreServices &services();

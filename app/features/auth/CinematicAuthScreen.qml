@@ -1,10 +1,11 @@
 import QtQuick
 import QtQuick.Controls.Material
+import Lumivor
 
 // Stands in for the sign-in screen until it is built.
 Rectangle {
     objectName: "cinematicAuthScreen"
-    color: "#0F0F0F"
+    color: Theme.pageBackground
     Label {
         anchors.centerIn: parent
         text: "ورود به لومیور"

@@ -10,7 +10,7 @@ Button {
     id: button
     property int glyph: 0
     property bool busy: false
-    property color tint: "#4E60FF"
+    property color tint: Theme.primary
     signal activated()
 
     Layout.fillWidth: true
@@ -29,7 +29,7 @@ Button {
         radius: 12
         color: button.down ? Qt.darker(button.tint, 1.25) : button.hovered ? Qt.lighter(button.tint, 1.1) : button.tint
         opacity: button.busy ? 0.7 : 1
-        border.color: button.visualFocus ? "white" : "transparent"
+        border.color: button.visualFocus ? Theme.text : "transparent"
         border.width: 2
     }
 
@@ -50,7 +50,7 @@ Button {
                     visible: !button.busy
                     glyph: button.glyph
                     size: 20
-                    color: "white"
+                    color: Theme.text
                 }
                 BusyIndicator {
                     objectName: "buttonRing"
@@ -60,14 +60,14 @@ Button {
                     padding: 0
                     visible: button.busy
                     running: visible
-                    Material.accent: "white"
+                    Material.accent: Theme.text
                 }
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
                 text: button.text
                 font: button.font
-                color: "white"
+                color: Theme.text
             }
         }
     }

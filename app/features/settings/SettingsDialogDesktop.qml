@@ -24,7 +24,7 @@ Popup {
     focus: true
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Overlay.modal: Rectangle { color: "#8A000000" }
+    Overlay.modal: Rectangle { color: Theme.barrier }
     background: Item {}
 
     onAboutToHide: if (dialogState) dialogState.dispose()
@@ -56,7 +56,7 @@ Popup {
             radius: 24
             padding: 24
             // Nearly opaque: the dialog must stay readable over any page.
-            color: Qt.rgba(0x16 / 255, 0x16 / 255, 0x18 / 255, 0.94)
+            color: Theme.panel
             backdrop: dialog.backdrop
             focus: true
 
@@ -76,7 +76,7 @@ Popup {
                         text: "تنظیمات برنامه"
                         font.family: "IranYekanBold"
                         font.pixelSize: 20
-                        color: "white"
+                        color: Theme.text
                     }
                     Item {
                         id: closeButton
@@ -96,8 +96,8 @@ Popup {
                         Rectangle {
                             anchors.fill: parent
                             radius: width / 2
-                            color: closeMouse.containsMouse ? Qt.rgba(1, 1, 1, 0.1) : "transparent"
-                            border.color: closeButton.activeFocus ? "#4E60FF" : "transparent"
+                            color: closeMouse.containsMouse ? Theme.pressed : "transparent"
+                            border.color: closeButton.activeFocus ? Theme.primary : "transparent"
                             border.width: 1.5
                         }
                         // A drawn cross: the icon set has no glyph for closing.
@@ -109,7 +109,7 @@ Popup {
                                 height: 2
                                 radius: 1
                                 rotation: modelData
-                                color: "white"
+                                color: Theme.text
                             }
                         }
                         MouseArea {
@@ -125,7 +125,7 @@ Popup {
                 Rectangle {
                     Layout.fillWidth: true
                     implicitHeight: 1
-                    color: Qt.rgba(1, 1, 1, 0.1)
+                    color: Theme.pressed
                 }
 
                 SettingsSwitchRow {
@@ -157,14 +157,14 @@ Popup {
                             text: "نسخه فعلی شما:"
                             font.family: "IranYekan"
                             font.pixelSize: 14
-                            color: "#BDBDBD"
+                            color: Theme.textSecondary
                         }
                         Label {
                             objectName: "currentVersionLabel"
                             text: "v" + settingsState.currentVersion
                             font.family: "IranYekanBold"
                             font.pixelSize: 14
-                            color: "white"
+                            color: Theme.text
                         }
                         Item { Layout.fillWidth: true }
                     }
@@ -183,8 +183,8 @@ Popup {
                     visible: settingsState.updateAvailable
                     implicitHeight: updateColumn.implicitHeight + 32
                     radius: 16
-                    color: Qt.rgba(0x4E / 255, 0x60 / 255, 1, 0.1)
-                    border.color: Qt.rgba(0x4E / 255, 0x60 / 255, 1, 0.4)
+                    color: Theme.primaryTint
+                    border.color: Theme.primaryBorder
                     border.width: 1
 
                     ColumnLayout {
@@ -199,7 +199,7 @@ Popup {
                             text: "نسخه جدید در دسترس است!"
                             font.family: "IranYekanBold"
                             font.pixelSize: 16
-                            color: "white"
+                            color: Theme.text
                         }
                         // Versions read left to right whatever the layout direction.
                         Row {
@@ -213,21 +213,21 @@ Popup {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: "v" + settingsState.currentVersion
                                 font.family: "IranYekan"
-                                color: "#BDBDBD"
+                                color: Theme.textSecondary
                             }
                             LvIcon {
                                 objectName: "versionArrow"
                                 anchors.verticalCenter: parent.verticalCenter
                                 glyph: 0xE936
                                 size: 18
-                                color: "#4E60FF"
+                                color: Theme.primary
                             }
                             Label {
                                 objectName: "toVersion"
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: "v" + settingsState.latestVersion
                                 font.family: "IranYekanBold"
-                                color: "white"
+                                color: Theme.text
                             }
                         }
                         Label {
@@ -239,7 +239,7 @@ Popup {
                             text: settingsState.updateMessage
                             font.family: "IranYekan"
                             font.pixelSize: 13
-                            color: "#BDBDBD"
+                            color: Theme.textSecondary
                         }
                         ColumnLayout {
                             objectName: "downloadProgress"
@@ -259,7 +259,7 @@ Popup {
                                 text: settingsState.downloadStatus
                                 font.family: "IranYekan"
                                 font.pixelSize: 12
-                                color: "#BDBDBD"
+                                color: Theme.textSecondary
                             }
                         }
                         SettingsActionButton {
@@ -276,7 +276,7 @@ Popup {
                     objectName: "clearCacheButton"
                     text: "پاکسازی کامل حافظه پنهان"
                     glyph: 0xEC44
-                    tint: "#E53935"
+                    tint: Theme.danger
                     busy: settingsState.clearing
                     onActivated: settingsState.clearAppCache()
                 }

@@ -23,7 +23,7 @@ RowLayout {
             text: row.title
             font.family: "IranYekanBold"
             font.pixelSize: 15
-            color: "white"
+            color: Theme.text
             wrapMode: Text.WordWrap
         }
         Label {
@@ -31,7 +31,7 @@ RowLayout {
             text: row.subtitle
             font.family: "IranYekan"
             font.pixelSize: 12
-            color: "#9E9E9E"
+            color: Theme.textFaint
             wrapMode: Text.WordWrap
         }
     }
@@ -39,7 +39,7 @@ RowLayout {
         id: control
         objectName: row.objectName + "Toggle"
         checked: row.checked
-        Material.accent: "#4E60FF"
+        Material.accent: Theme.primary
         Accessible.name: row.title
         onToggled: {
             row.toggled(checked)

@@ -37,7 +37,7 @@ QString textOf(const QVariantMap &map, const char *key)
     return value.isValid() && !value.isNull() ? value.toString() : QString();
 }
 
-QCoro::Task<std::optional<QString>> installUpdate(std::optional<QString> url, std::function<void(double)> onProgress)
+[[nodiscard]] QCoro::Task<std::optional<QString>> installUpdate(std::optional<QString> url, std::function<void(double)> onProgress)
 {
     // No cancellation: closing the dialog leaves the download running.
     return UpdateInstaller::install(std::move(url), std::move(onProgress), nullptr);

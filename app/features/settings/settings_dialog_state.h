@@ -87,9 +87,9 @@ Q_SIGNALS:
 
 private:
     void loadVersion();
-    QCoro::Task<> runCheck();
-    QCoro::Task<> runDownload();
-    QCoro::Task<> runClear();
+    [[nodiscard]] QCoro::Task<> runCheck();
+    [[nodiscard]] QCoro::Task<> runDownload();
+    [[nodiscard]] QCoro::Task<> runClear();
     bool live() const { return !m_disposed; }
     void notify() { Q_EMIT changed(); }
 

@@ -50,7 +50,7 @@ CinematicGlassBox {
                 font.family: "IranYekanBold"
                 font.bold: true
                 font.pixelSize: 18
-                color: "white"
+                color: Theme.text
                 opacity: 0
             }
             Label {
@@ -62,7 +62,7 @@ CinematicGlassBox {
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font: previous.font
-                color: "white"
+                color: Theme.text
                 text: titleArea.shown
             }
             ParallelAnimation {
@@ -88,8 +88,8 @@ CinematicGlassBox {
                 width: 9
                 height: 9
                 radius: 4.5
-                color: "#FF3B30"
-                border.color: "#161618"
+                color: Theme.error
+                border.color: Theme.glassBase
                 border.width: 1.5
                 x: parent.width - width - 9
                 y: 9

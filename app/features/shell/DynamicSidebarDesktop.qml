@@ -195,7 +195,7 @@ Item {
                                         anchors.fill: parent
                                         radius: 18
                                         // The Telegram logo's own blue.
-                                        color: "#229ED9"
+                                        color: Theme.telegram
                                     }
                                     // The paper plane of the Telegram logo.
                                     Shape {
@@ -203,7 +203,7 @@ Item {
                                         width: 18
                                         height: 16
                                         ShapePath {
-                                            fillColor: "white"
+                                            fillColor: Theme.text
                                             strokeColor: "transparent"
                                             startX: 0; startY: 7
                                             PathLine { x: 18; y: 0 }

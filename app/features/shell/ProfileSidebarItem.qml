@@ -28,7 +28,7 @@ Item {
         id: profilePill
         objectName: "profilePill"
         z: 1
-        fill: "#26262A"
+        fill: Theme.pill
         glyph: 0xEC52
         text: account.displayName
         onClicked: account.clicked()
@@ -38,7 +38,7 @@ Item {
         id: logoutPill
         objectName: "logoutPill"
         z: 0
-        fill: "#E53935"
+        fill: Theme.danger
         glyph: 0xEAE9
         text: "خروج از حساب"
         y: account.revealed ? -52 : 0
@@ -62,7 +62,7 @@ Item {
         height: 44
         radius: 14
         color: fill
-        border.color: activeFocus ? "#4E60FF" : Qt.rgba(1, 1, 1, 0.06)
+        border.color: activeFocus ? Theme.primary : Theme.hover
         border.width: activeFocus ? 1.5 : 1
         clip: true
         activeFocusOnTab: enabled
@@ -82,7 +82,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             glyph: pill.glyph
             size: 22
-            color: "white"
+            color: Theme.text
         }
         Label {
             anchors.left: pillIcon.right
@@ -95,7 +95,7 @@ Item {
             maximumLineCount: 1
             font.family: "IranYekan"
             font.pixelSize: 14
-            color: "white"
+            color: Theme.text
         }
         MouseArea {
             anchors.fill: parent

@@ -5,7 +5,7 @@ import Lumivor
 Item {
     id: button
     property int glyph: 0
-    property color color: "white"
+    property color color: Theme.text
     signal clicked()
 
     implicitWidth: 44
@@ -21,8 +21,8 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: width / 2
-        color: mouse.containsMouse ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
-        border.color: button.activeFocus ? "#4E60FF" : "transparent"
+        color: mouse.containsMouse ? Theme.divider : "transparent"
+        border.color: button.activeFocus ? Theme.primary : "transparent"
         border.width: 1.5
     }
     LvIcon {

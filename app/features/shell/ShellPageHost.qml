@@ -16,10 +16,10 @@ Item {
         id: pages
         provider: ShellProvider
         exitDurationMs: 200
-        onTopKeyChanged: host.focusTop()
+        onTopKeyChanged: Qt.callLater(host.focusTop)
     }
 
-    // The new page (or tab) is built by now: pages build their views at once.
+    // Once the new top page (or tab) is built and shown.
     function focusTop() {
         for (let i = 0; i < repeater.count; ++i) {
             const page = repeater.itemAt(i)
@@ -29,7 +29,7 @@ Item {
             }
         }
     }
-    // A tab chosen on the root: once the tab root has followed the choice.
+    // A tab chosen on the root.
     readonly property string tabKey: ShellProvider.sidebarMode + ":" + ShellProvider.currentTabIndex
     onTabKeyChanged: Qt.callLater(host.focusTop)
 
@@ -67,9 +67,16 @@ Item {
                 id: view
                 anchors.fill: parent
                 sourceComponent: scope.isTabRoot ? tabRoot : undefined
+                // What the view was last built from: the same arguments keep it.
+                property string builtFrom: ""
                 function build() {
-                    if (!scope.isTabRoot && scope.viewUrl.toString() !== "")
-                        view.setSource(scope.viewUrl, scope.viewProperties)
+                    if (scope.isTabRoot || scope.viewUrl.toString() === "")
+                        return
+                    const from = scope.viewUrl + " " + JSON.stringify(scope.viewProperties)
+                    if (from === builtFrom)
+                        return
+                    builtFrom = from
+                    view.setSource(scope.viewUrl, scope.viewProperties)
                 }
                 Component.onCompleted: build()
             }

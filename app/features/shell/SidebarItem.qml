@@ -14,8 +14,8 @@ Item {
     readonly property bool hovered: mouse.containsMouse
     // The home tab, drawn on a hexagon.
     property bool isHome: false
-    readonly property color accent: "#4E60FF"
-    readonly property color dimColor: hovered ? "#D6D6D6" : "#8C8C8C"
+    readonly property color accent: Theme.primary
+    readonly property color dimColor: hovered ? Theme.textHover : Theme.textMuted
     signal clicked()
 
     implicitWidth: 220
@@ -32,8 +32,8 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 12
-        color: entry.selected ? Qt.rgba(0x4E / 255, 0x60 / 255, 1, 0.12)
-                              : entry.hovered ? Qt.rgba(1, 1, 1, 0.04) : "transparent"
+        color: entry.selected ? Theme.primarySelected
+                              : entry.hovered ? Theme.hoverFaint : "transparent"
         border.color: entry.activeFocus ? entry.accent : "transparent"
         border.width: 1.5
     }
@@ -53,7 +53,7 @@ Item {
             anchors.centerIn: parent
             width: 32
             height: 36
-            color: entry.selected ? entry.accent : Qt.rgba(1, 1, 1, 0.08)
+            color: entry.selected ? entry.accent : Theme.divider
         }
         Rectangle {
             objectName: "leadingCircle"
@@ -61,13 +61,13 @@ Item {
             anchors.fill: parent
             radius: width / 2
             color: entry.selected ? entry.accent : "transparent"
-            border.color: entry.selected ? "transparent" : Qt.rgba(1, 1, 1, 0.15)
+            border.color: entry.selected ? "transparent" : Theme.faint
             border.width: 1
             Behavior on color { ColorAnimation { duration: 200 } }
             Text {
                 anchors.centerIn: parent
                 text: entry.leading
-                color: "white"
+                color: Theme.text
                 font.family: "IranYekan"
                 font.pixelSize: 16
                 font.weight: Font.Black
@@ -78,7 +78,7 @@ Item {
             anchors.centerIn: parent
             glyph: entry.glyph
             size: entry.isHome ? 18 : 22
-            color: entry.isHome ? (entry.selected ? "white" : entry.dimColor)
+            color: entry.isHome ? (entry.selected ? Theme.text : entry.dimColor)
                                 : entry.selected ? entry.accent : entry.dimColor
         }
     }
@@ -98,7 +98,7 @@ Item {
         font.family: entry.selected ? "IranYekanBold" : "IranYekan"
         font.bold: entry.selected
         font.pixelSize: 14
-        color: entry.selected ? "white" : entry.dimmed ? "#8C8C8C" : entry.dimColor
+        color: entry.selected ? Theme.text : entry.dimmed ? Theme.textMuted : entry.dimColor
     }
 
     MouseArea {

@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Controls.Material
 import QtQuick.Window
+import Lumivor
 
 // The application's own title bar, left to right: version, drag area, caption buttons.
 Rectangle {
     id: bar
     objectName: "systemWindowHeader"
     implicitHeight: 36
-    color: "#0A0A0A"
+    color: Theme.titleBar
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
 
@@ -31,7 +32,7 @@ Rectangle {
         text: "Lumivor v" + bar.version
         font.family: "Courier"
         font.pixelSize: 11
-        color: Qt.rgba(1, 1, 1, 0.4)
+        color: Theme.versionText
     }
 
     Item {
@@ -55,7 +56,7 @@ Rectangle {
         CaptionButton {
             objectName: "minimizeButton"
             onClicked: if (bar.window) bar.window.showMinimized()
-            Rectangle { anchors.centerIn: parent; width: 10; height: 1; color: "white" }
+            Rectangle { anchors.centerIn: parent; width: 10; height: 1; color: Theme.text }
         }
         CaptionButton {
             objectName: "maximizeButton"
@@ -74,7 +75,7 @@ Rectangle {
                 width: bar.maximized ? 8 : 10
                 height: width
                 color: "transparent"
-                border.color: "white"
+                border.color: Theme.text
                 border.width: 1
             }
             Rectangle {
@@ -84,23 +85,23 @@ Rectangle {
                 anchors.verticalCenterOffset: 1
                 width: 8
                 height: 8
-                color: "#0A0A0A"
-                border.color: "white"
+                color: Theme.titleBar
+                border.color: Theme.text
                 border.width: 1
             }
         }
         CaptionButton {
             objectName: "closeButton"
-            hoverColor: "#E81123"
+            hoverColor: Theme.closeHover
             onClicked: if (bar.window) bar.window.close()
-            Rectangle { anchors.centerIn: parent; width: 13; height: 1; rotation: 45; color: "white" }
-            Rectangle { anchors.centerIn: parent; width: 13; height: 1; rotation: -45; color: "white" }
+            Rectangle { anchors.centerIn: parent; width: 13; height: 1; rotation: 45; color: Theme.text }
+            Rectangle { anchors.centerIn: parent; width: 13; height: 1; rotation: -45; color: Theme.text }
         }
     }
 
     component CaptionButton: Rectangle {
         id: caption
-        property color hoverColor: Qt.rgba(1, 1, 1, 0.1)
+        property color hoverColor: Theme.pressed
         signal clicked()
         width: 46
         height: bar.height

@@ -11,7 +11,7 @@ Rectangle {
     width: 400
     height: column.implicitHeight + 48
     radius: 20
-    color: "#1E1E1E"
+    color: Theme.surface
 
     // After every binding of the new notice has settled.
     onVisibleChanged: if (visible) Qt.callLater(focusRetry)
@@ -31,12 +31,12 @@ Rectangle {
             width: 72
             height: 72
             radius: 36
-            color: Qt.rgba(0x4E / 255, 0x60 / 255, 1, 0.18)
+            color: Theme.primaryWash
             LvIcon {
                 anchors.centerIn: parent
                 glyph: card.splashState ? card.splashState.noticeGlyph : 0
                 size: 34
-                color: "#4E60FF"
+                color: Theme.primary
             }
         }
         Label {
@@ -55,7 +55,7 @@ Rectangle {
             visible: text.length > 0
             text: card.splashState ? card.splashState.noticeMessage : ""
             font.family: "IranYekan"
-            color: "#BBBBBB"
+            color: Theme.textDimmed
         }
         Button {
             id: retryButton

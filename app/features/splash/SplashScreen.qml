@@ -9,7 +9,7 @@ import Lumivor.UiKit
 Rectangle {
     id: splash
     objectName: "splashScreen"
-    color: "black"
+    color: Theme.splashBackground
 
     SplashState {
         id: splashModel

@@ -11,7 +11,7 @@ Rectangle {
     width: 400
     height: column.implicitHeight + 48
     radius: 20
-    color: "#1E1E1E"
+    color: Theme.surface
 
     ColumnLayout {
         id: column
@@ -24,8 +24,8 @@ Rectangle {
             width: 72
             height: 72
             radius: 36
-            color: Qt.rgba(0x4E / 255, 0x60 / 255, 1, 0.18)
-            LvIcon { anchors.centerIn: parent; glyph: 0xE9D4; size: 34; color: "#4E60FF" }
+            color: Theme.primaryWash
+            LvIcon { anchors.centerIn: parent; glyph: 0xE9D4; size: 34; color: Theme.primary }
         }
         Label {
             objectName: "updateTitle"
@@ -51,7 +51,7 @@ Rectangle {
             wrapMode: Text.WordWrap
             text: card.splashState ? card.splashState.updateMessage : ""
             font.family: "IranYekan"
-            color: "#BBBBBB"
+            color: Theme.textDimmed
         }
         ColumnLayout {
             Layout.fillWidth: true

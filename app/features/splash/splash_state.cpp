@@ -3,6 +3,7 @@
 #include "auth/auth_session.h"
 #include "core/lv/lv.h"
 #include "services/update_installer.h"
+#include "support/fire_and_forget.h"
 #include "telemetry/app_telemetry.h"
 
 #include <QCoroSignal>
@@ -12,7 +13,7 @@ namespace lv {
 namespace {
 
 // Until the sign-in state holder exists, the core session is the answer.
-QCoro::Task<bool> sessionSignedIn()
+[[nodiscard]] QCoro::Task<bool> sessionSignedIn()
 {
     co_return Lv::isStarted() && Lv::services().session().state().isSignedIn();
 }
@@ -36,7 +37,7 @@ void SplashState::start()
     if (m_started)
         return;
     m_started = true;
-    initializeApp(false);
+    fireAndForget(initializeApp(false), QStringLiteral("Start-up checks"));
 }
 
 void SplashState::retry()
@@ -44,7 +45,7 @@ void SplashState::retry()
     m_notice.reset();
     m_updateShown = false;
     notify();
-    initializeApp(true);
+    fireAndForget(initializeApp(true), QStringLiteral("Start-up checks"));
 }
 
 void SplashState::logoFinished()
@@ -114,7 +115,7 @@ void SplashState::startDownloadAndInstall()
 {
     if (m_downloading)
         return;
-    downloadAndInstall();
+    fireAndForget(downloadAndInstall(), QStringLiteral("Installer download"));
 }
 
 QCoro::Task<> SplashState::downloadAndInstall()

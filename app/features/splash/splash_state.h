@@ -26,7 +26,6 @@ class SplashState : public QObject
     Q_PROPERTY(QString noticeTitle READ noticeTitle NOTIFY changed)
     Q_PROPERTY(QString noticeMessage READ noticeMessage NOTIFY changed)
     Q_PROPERTY(bool noticeRetry READ noticeRetry NOTIFY changed)
-    Q_PROPERTY(QVariantMap updateInfo READ updateInfo NOTIFY changed)
     Q_PROPERTY(QString updateMessage READ updateMessage NOTIFY changed)
     Q_PROPERTY(bool downloading READ downloading NOTIFY changed)
     Q_PROPERTY(double progress READ progress NOTIFY changed)
@@ -50,7 +49,6 @@ public:
     QString noticeTitle() const { return m_notice ? m_notice->title : QString(); }
     QString noticeMessage() const { return m_notice ? m_notice->message : QString(); }
     bool noticeRetry() const { return m_notice && m_notice->retry; }
-    QVariantMap updateInfo() const { return m_updateInfo; }
     QString updateMessage() const;
     bool downloading() const { return m_downloading; }
     double progress() const { return m_progress; }
@@ -81,8 +79,8 @@ private:
         bool retry;
     };
 
-    QCoro::Task<> initializeApp(bool retry);
-    QCoro::Task<> downloadAndInstall();
+    [[nodiscard]] QCoro::Task<> initializeApp(bool retry);
+    [[nodiscard]] QCoro::Task<> downloadAndInstall();
     void notify() { Q_EMIT changed(); }
 
     bool m_updateShown = false;

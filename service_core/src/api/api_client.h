@@ -50,10 +50,10 @@ public:
     // Never throws for a service or network outcome. The reader may throw
     // ParseError (or any std::exception), which becomes "parse: " + its text.
     template<typename T>
-    QCoro::Task<ApiResult<T>> send(ApiRequest request, Reader<T> reader);
+    [[nodiscard]] QCoro::Task<ApiResult<T>> send(ApiRequest request, Reader<T> reader);
 
     // The single-flight token refresh: true when fresh tokens are in place.
-    QCoro::Task<bool> refreshTokens();
+    [[nodiscard]] QCoro::Task<bool> refreshTokens();
 
     std::function<void(const ApiCall &)> onCall;
 
@@ -70,17 +70,17 @@ private:
         std::optional<ApiFailure> failure;
     };
 
-    QCoro::Task<Raw> sendRaw(ApiRequest request, DataSink sink);
-    QCoro::Task<Raw> requestLoop(ApiRequest request, QString query, DataSink sink, QString requestId);
-    QCoro::Task<HttpOutcome> transport(QUrl base, const ApiRequest &request, const QString &query,
+    [[nodiscard]] QCoro::Task<Raw> sendRaw(ApiRequest request, DataSink sink);
+    [[nodiscard]] QCoro::Task<Raw> requestLoop(ApiRequest request, QString query, DataSink sink, QString requestId);
+    [[nodiscard]] QCoro::Task<HttpOutcome> transport(QUrl base, const ApiRequest &request, const QString &query,
                                        const QByteArray &body, const QString &requestId);
     std::optional<QUrl> nextBase(const QUrl &tried) const;
-    QCoro::Task<bool> refreshBases(bool retry);
-    QCoro::Task<> dispatchGlobal(ServerFailure failure);
+    [[nodiscard]] QCoro::Task<bool> refreshBases(bool retry);
+    [[nodiscard]] QCoro::Task<> dispatchGlobal(ServerFailure failure);
     void followDomains(const ApiRequest &request, const Envelope &envelope, const ApiMeta &meta);
-    QCoro::Task<> adoptDomains(QString text, qint64 version);
-    QCoro::Task<> askConfig();
-    QCoro::Task<bool> doRefresh();
+    [[nodiscard]] QCoro::Task<> adoptDomains(QString text, qint64 version);
+    [[nodiscard]] QCoro::Task<> askConfig();
+    [[nodiscard]] QCoro::Task<bool> doRefresh();
 
     ServerClock &m_clock;
     const DeviceIdentity &m_device;
@@ -97,7 +97,7 @@ private:
 };
 
 template<typename T>
-QCoro::Task<ApiResult<T>> ApiClient::send(ApiRequest request, Reader<T> reader)
+[[nodiscard]] QCoro::Task<ApiResult<T>> ApiClient::send(ApiRequest request, Reader<T> reader)
 {
     std::optional<T> value;
     // Built before the await: GCC 12 may destroy a co_await expression's temporaries twice.

@@ -31,23 +31,23 @@ public:
 
     // Start-up restore; publishes SignedIn only for a stored pair whose refresh
     // token is still valid and that has a stored user id.
-    QCoro::Task<StoreStatus> restore();
+    [[nodiscard]] QCoro::Task<StoreStatus> restore();
     // The user has signed in; published once both keys are written.
-    QCoro::Task<StoreStatus> start(TokenPair tokens, qint64 userId);
+    [[nodiscard]] QCoro::Task<StoreStatus> start(TokenPair tokens, qint64 userId);
     // Sign-out (or the service ended the session). Publishes SignedOut even when
     // deleting the stored tokens fails; that failure is still returned.
-    QCoro::Task<StoreStatus> end(std::optional<QString> message = std::nullopt);
+    [[nodiscard]] QCoro::Task<StoreStatus> end(std::optional<QString> message = std::nullopt);
     // A refresh produced a new pair; ignored while signed out. Publishes nothing.
-    QCoro::Task<StoreStatus> updateTokens(TokenPair tokens);
+    [[nodiscard]] QCoro::Task<StoreStatus> updateTokens(TokenPair tokens);
     // Re-reads the stored pair; an unreadable or missing one leaves memory as is.
-    QCoro::Task<std::optional<TokenPair>> reloadTokens();
+    [[nodiscard]] QCoro::Task<std::optional<TokenPair>> reloadTokens();
 
 Q_SIGNALS:
     void changed(const lv::SessionState &state);
 
 private:
     void publish(SessionState::Kind kind, std::optional<QString> message = std::nullopt);
-    QCoro::Task<StoreStatus> clear();
+    [[nodiscard]] QCoro::Task<StoreStatus> clear();
 
     KeyValueStore &m_store;
     const Clock &m_clock;

@@ -29,7 +29,7 @@ struct DeviceIdentity
     // Reads (or makes and stores) the id and describes the machine. A failure of
     // the preferences store fails the load; missing device information does not.
     // The store must outlive the load; info is only used before the first wait.
-    static QCoro::Task<DeviceIdentityLoad> load(QString platform, KeyValueStore &preferences,
+    [[nodiscard]] static QCoro::Task<DeviceIdentityLoad> load(QString platform, KeyValueStore &preferences,
                                                 QString appVersion, const DeviceInfoSource &info);
 
     // The "device" object of sign-in and refresh requests.

@@ -55,27 +55,27 @@ public:
     std::optional<qint64> lastRefreshStartMs() const { return m_lastRefreshStartMs; }
 
     // Start-up restore of the stored configuration and current base.
-    QCoro::Task<> initialize();
+    [[nodiscard]] QCoro::Task<> initialize();
     // A base answered with an envelope.
-    QCoro::Task<> markHealthy(QUrl base);
+    [[nodiscard]] QCoro::Task<> markHealthy(QUrl base);
     // Single-flight: a call during a run shares that run, and its own atLeast is not applied.
     // True when a newer configuration was adopted.
-    QCoro::Task<bool> refresh(qint64 atLeast = 0);
+    [[nodiscard]] QCoro::Task<bool> refresh(qint64 atLeast = 0);
     // A signed document pushed by the service; true when it was newer and adopted.
-    QCoro::Task<bool> adopt(QString text);
+    [[nodiscard]] QCoro::Task<bool> adopt(QString text);
 
 private:
     struct Race;
 
     void _apply(const AppConfig &config);
-    QCoro::Task<> _use(AppConfig config);
-    QCoro::Task<bool> _refresh(qint64 atLeast);
-    QCoro::Task<std::optional<AppConfig>> _fromSources(QList<QUrl> list, qint64 atLeast);
+    [[nodiscard]] QCoro::Task<> _use(AppConfig config);
+    [[nodiscard]] QCoro::Task<bool> _refresh(qint64 atLeast);
+    [[nodiscard]] QCoro::Task<std::optional<AppConfig>> _fromSources(QList<QUrl> list, qint64 atLeast);
     static void _startNext(std::shared_ptr<Race> race);
-    static QCoro::Task<> _stagger(std::weak_ptr<Race> race, Clock *clock, quint64 generation);
-    static QCoro::Task<> _askMirror(std::shared_ptr<Race> race, QUrl url);
+    [[nodiscard]] static QCoro::Task<> _stagger(std::weak_ptr<Race> race, Clock *clock, quint64 generation);
+    [[nodiscard]] static QCoro::Task<> _askMirror(std::shared_ptr<Race> race, QUrl url);
     static void _finish(const std::shared_ptr<Race> &race, std::optional<AppConfig> answer);
-    static QCoro::Task<std::optional<AppConfig>> _fetchVerified(Fetcher fetcher, QString publicKey,
+    [[nodiscard]] static QCoro::Task<std::optional<AppConfig>> _fetchVerified(Fetcher fetcher, QString publicKey,
                                                                  Clock *clock, QUrl url);
 
     KeyValueStore &m_preferences;

@@ -18,7 +18,7 @@ struct DeleteLater
     void operator()(QObject *object) const { object->deleteLater(); }
 };
 
-QCoro::Task<MirrorFetch> fetchMirror(std::shared_ptr<QNetworkAccessManager> network, Clock *clock,
+[[nodiscard]] QCoro::Task<MirrorFetch> fetchMirror(std::shared_ptr<QNetworkAccessManager> network, Clock *clock,
                                      std::optional<QSslConfiguration> tls, QUrl mirror)
 {
     QNetworkRequest request(mirrorRequestUrl(mirror, clock->nowMs()));

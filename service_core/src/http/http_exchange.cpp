@@ -78,7 +78,7 @@ bool isConnectionError(QNetworkReply::NetworkError error)
 
 } // namespace
 
-QCoro::Task<HttpOutcome> runHttpExchange(QNetworkAccessManager &nam, QNetworkRequest request, QByteArray method,
+[[nodiscard]] QCoro::Task<HttpOutcome> runHttpExchange(QNetworkAccessManager &nam, QNetworkRequest request, QByteArray method,
                                          QByteArray body, HttpTimeouts timeouts)
 {
     QPointer<QNetworkReply> reply = nam.sendCustomRequest(request, method, body);

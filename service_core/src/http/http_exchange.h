@@ -29,7 +29,7 @@ struct HttpOutcome
     bool mayHaveReached = false;
 };
 
-QCoro::Task<HttpOutcome> runHttpExchange(QNetworkAccessManager &nam, QNetworkRequest request, QByteArray method,
+[[nodiscard]] QCoro::Task<HttpOutcome> runHttpExchange(QNetworkAccessManager &nam, QNetworkRequest request, QByteArray method,
                                          QByteArray body, HttpTimeouts timeouts);
 
 } // namespace lv

@@ -21,7 +21,7 @@ public:
     std::optional<qint64> pending() const { return m_pending; }
 
     qint64 nowMs() const override { return m_device.nowMs() + m_offset * 1000; }
-    QCoro::Task<> sleep(qint64 ms) override { return m_device.sleep(ms); }
+    [[nodiscard]] QCoro::Task<> sleep(qint64 ms) override { return m_device.sleep(ms); }
 
 private:
     Clock &m_device;

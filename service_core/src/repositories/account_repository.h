@@ -20,18 +20,18 @@ class AccountRepository
 public:
     explicit AccountRepository(ApiClient &api) : m_api(api) { }
 
-    QCoro::Task<ApiResult<Profile>> profile();
-    QCoro::Task<ApiResult<Dashboard>> dashboard();
-    QCoro::Task<ApiResult<ProfileAnswer>> update(ProfileChanges changes);
-    QCoro::Task<ApiResult<ProfileAnswer>> verify(VerifyChannel channel, QString code);
-    QCoro::Task<ApiResult<VerifyCodeSent>> sendVerifyCode(VerifyChannel channel);
-    QCoro::Task<ApiResult<QString>> changePassword(QString currentPassword, QString newPassword);
-    QCoro::Task<ApiResult<SessionsPage>> sessions();
-    QCoro::Task<ApiResult<QString>> revokeSession(qint64 sessionId);
+    [[nodiscard]] QCoro::Task<ApiResult<Profile>> profile();
+    [[nodiscard]] QCoro::Task<ApiResult<Dashboard>> dashboard();
+    [[nodiscard]] QCoro::Task<ApiResult<ProfileAnswer>> update(ProfileChanges changes);
+    [[nodiscard]] QCoro::Task<ApiResult<ProfileAnswer>> verify(VerifyChannel channel, QString code);
+    [[nodiscard]] QCoro::Task<ApiResult<VerifyCodeSent>> sendVerifyCode(VerifyChannel channel);
+    [[nodiscard]] QCoro::Task<ApiResult<QString>> changePassword(QString currentPassword, QString newPassword);
+    [[nodiscard]] QCoro::Task<ApiResult<SessionsPage>> sessions();
+    [[nodiscard]] QCoro::Task<ApiResult<QString>> revokeSession(qint64 sessionId);
     // The number of sessions ended.
-    QCoro::Task<ApiResult<qint64>> revokeOthers();
-    QCoro::Task<ApiResult<EasyLoginRequest>> easyLoginRequest(QString code);
-    QCoro::Task<ApiResult<QString>> approveEasyLogin(QString code, std::optional<qint64> replaceSessionId = std::nullopt);
+    [[nodiscard]] QCoro::Task<ApiResult<qint64>> revokeOthers();
+    [[nodiscard]] QCoro::Task<ApiResult<EasyLoginRequest>> easyLoginRequest(QString code);
+    [[nodiscard]] QCoro::Task<ApiResult<QString>> approveEasyLogin(QString code, std::optional<qint64> replaceSessionId = std::nullopt);
 
 private:
     ApiClient &m_api;

@@ -25,22 +25,22 @@ public:
     {
     }
 
-    QCoro::Task<ApiResult<AuthResult>> login(QString identifier, QString password,
+    [[nodiscard]] QCoro::Task<ApiResult<AuthResult>> login(QString identifier, QString password,
                                              std::optional<qint64> replaceSessionId = std::nullopt);
-    QCoro::Task<ApiResult<OtpSent>> sendOtp(QString identifier);
-    QCoro::Task<ApiResult<OtpVerification>> verifyOtp(QString identifier, QString code,
+    [[nodiscard]] QCoro::Task<ApiResult<OtpSent>> sendOtp(QString identifier);
+    [[nodiscard]] QCoro::Task<ApiResult<OtpVerification>> verifyOtp(QString identifier, QString code,
                                                       std::optional<qint64> replaceSessionId = std::nullopt);
     // "register" is reserved in C++.
-    QCoro::Task<ApiResult<AuthResult>> registerAccount(QString displayName, QString gender, QString password,
+    [[nodiscard]] QCoro::Task<ApiResult<AuthResult>> registerAccount(QString displayName, QString gender, QString password,
                                                        QString registrationTicket, QString username);
-    QCoro::Task<ApiResult<OtpSent>> passwordOtp(QString identifier);
+    [[nodiscard]] QCoro::Task<ApiResult<OtpSent>> passwordOtp(QString identifier);
     // The reset ticket.
-    QCoro::Task<ApiResult<QString>> passwordVerify(QString identifier, QString code);
-    QCoro::Task<ApiResult<PasswordResetDone>> passwordReset(QString resetTicket, QString password);
-    QCoro::Task<ApiResult<EasyLoginTicket>> easyLoginStart();
-    QCoro::Task<ApiResult<EasyLoginStatus>> easyLoginStatus(EasyLoginTicket ticket);
+    [[nodiscard]] QCoro::Task<ApiResult<QString>> passwordVerify(QString identifier, QString code);
+    [[nodiscard]] QCoro::Task<ApiResult<PasswordResetDone>> passwordReset(QString resetTicket, QString password);
+    [[nodiscard]] QCoro::Task<ApiResult<EasyLoginTicket>> easyLoginStart();
+    [[nodiscard]] QCoro::Task<ApiResult<EasyLoginStatus>> easyLoginStatus(EasyLoginTicket ticket);
     // Ends the session whatever the service answers; never fails for the caller.
-    QCoro::Task<> logout();
+    [[nodiscard]] QCoro::Task<> logout();
 
 private:
     ApiClient &m_api;

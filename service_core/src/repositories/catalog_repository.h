@@ -24,12 +24,12 @@ public:
 
     explicit CatalogRepository(ApiClient &api) : m_api(api) { }
 
-    QCoro::Task<ApiResult<Paged<ContentCard>>> catalog(CatalogQuery query, int page = 1);
+    [[nodiscard]] QCoro::Task<ApiResult<Paged<ContentCard>>> catalog(CatalogQuery query, int page = 1);
     // The panel for the query's filters only: counts do not depend on the sort.
-    QCoro::Task<ApiResult<CatalogFilters>> filters(CatalogQuery query);
+    [[nodiscard]] QCoro::Task<ApiResult<CatalogFilters>> filters(CatalogQuery query);
     // The text is sent unchanged; track marks a search the user committed to.
-    QCoro::Task<ApiResult<SearchResults>> search(QString text, bool track);
-    QCoro::Task<ApiResult<QStringList>> trending();
+    [[nodiscard]] QCoro::Task<ApiResult<SearchResults>> search(QString text, bool track);
+    [[nodiscard]] QCoro::Task<ApiResult<QStringList>> trending();
 
     // The readers of the answers' data; they throw ParseError.
     static QList<ContentCard> catalogData(const QJsonValue &data);

@@ -20,17 +20,17 @@ public:
     explicit CommentsRepository(ApiClient &api) : m_api(api) { }
 
     // sort: the page's order word ("newest", "top").
-    QCoro::Task<ApiResult<CommentsPage>> list(qint64 contentId, int page, QString sort);
+    [[nodiscard]] QCoro::Task<ApiResult<CommentsPage>> list(qint64 contentId, int page, QString sort);
     // A reply carries the parent's id and no rating.
-    QCoro::Task<ApiResult<CommentPosted>> post(qint64 contentId, QString content, bool isSpoiler,
+    [[nodiscard]] QCoro::Task<ApiResult<CommentPosted>> post(qint64 contentId, QString content, bool isSpoiler,
                                                std::optional<qint64> parentId = std::nullopt,
                                                std::optional<qint64> rating = std::nullopt);
-    QCoro::Task<ApiResult<CommentPosted>> edit(qint64 commentId, QString content, bool isSpoiler,
+    [[nodiscard]] QCoro::Task<ApiResult<CommentPosted>> edit(qint64 commentId, QString content, bool isSpoiler,
                                                std::optional<qint64> rating = std::nullopt);
     // No vote withdraws the user's vote.
-    QCoro::Task<ApiResult<VoteResult>> vote(qint64 commentId, std::optional<CommentVote> vote);
+    [[nodiscard]] QCoro::Task<ApiResult<VoteResult>> vote(qint64 commentId, std::optional<CommentVote> vote);
     // The service's message; empty when it sent none.
-    QCoro::Task<ApiResult<QString>> remove(qint64 commentId);
+    [[nodiscard]] QCoro::Task<ApiResult<QString>> remove(qint64 commentId);
 
     // The readers of the answers' data; they throw ParseError. The page comes
     // without its has-more flag, which the envelope carries.

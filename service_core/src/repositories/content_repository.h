@@ -30,26 +30,26 @@ public:
     explicit ContentRepository(ApiClient &api) : m_api(api) { }
 
     // Without the access token, even while a user is signed in.
-    QCoro::Task<ApiResult<ContentDetail>> detail(qint64 id);
-    QCoro::Task<ApiResult<RelatedContent>> related(qint64 id);
-    QCoro::Task<ApiResult<Credits>> credits(qint64 id);
-    QCoro::Task<ApiResult<EpisodeList>> episodes(qint64 seriesId);
+    [[nodiscard]] QCoro::Task<ApiResult<ContentDetail>> detail(qint64 id);
+    [[nodiscard]] QCoro::Task<ApiResult<RelatedContent>> related(qint64 id);
+    [[nodiscard]] QCoro::Task<ApiResult<Credits>> credits(qint64 id);
+    [[nodiscard]] QCoro::Task<ApiResult<EpisodeList>> episodes(qint64 seriesId);
 
     // With the access token.
-    QCoro::Task<ApiResult<TitleState>> titleState(qint64 id);
-    QCoro::Task<ApiResult<StreamOptions>> streams(qint64 id);
-    QCoro::Task<ApiResult<DownloadOptions>> downloadOptions(qint64 id);
+    [[nodiscard]] QCoro::Task<ApiResult<TitleState>> titleState(qint64 id);
+    [[nodiscard]] QCoro::Task<ApiResult<StreamOptions>> streams(qint64 id);
+    [[nodiscard]] QCoro::Task<ApiResult<DownloadOptions>> downloadOptions(qint64 id);
     // The player passes season and episode for an episode and neither for a film.
-    QCoro::Task<ApiResult<ProgressSaved>> saveProgress(qint64 id, qint64 positionSeconds, qint64 durationSeconds,
+    [[nodiscard]] QCoro::Task<ApiResult<ProgressSaved>> saveProgress(qint64 id, qint64 positionSeconds, qint64 durationSeconds,
                                                        std::optional<qint64> season = std::nullopt,
                                                        std::optional<qint64> episode = std::nullopt);
     // The answer's data is ignored.
-    QCoro::Task<ApiResult<std::monostate>> dismissProgress(qint64 id);
-    QCoro::Task<ApiResult<Paged<ContentCard>>> watchlist(qint64 page);
-    QCoro::Task<ApiResult<QSet<qint64>>> watchlistIds();
-    QCoro::Task<ApiResult<WatchlistChange>> addToWatchlist(qint64 id);
-    QCoro::Task<ApiResult<WatchlistChange>> removeFromWatchlist(qint64 id);
-    QCoro::Task<ApiResult<Paged<ContinueItem>>> history(qint64 page);
+    [[nodiscard]] QCoro::Task<ApiResult<std::monostate>> dismissProgress(qint64 id);
+    [[nodiscard]] QCoro::Task<ApiResult<Paged<ContentCard>>> watchlist(qint64 page);
+    [[nodiscard]] QCoro::Task<ApiResult<QSet<qint64>>> watchlistIds();
+    [[nodiscard]] QCoro::Task<ApiResult<WatchlistChange>> addToWatchlist(qint64 id);
+    [[nodiscard]] QCoro::Task<ApiResult<WatchlistChange>> removeFromWatchlist(qint64 id);
+    [[nodiscard]] QCoro::Task<ApiResult<Paged<ContinueItem>>> history(qint64 page);
 
 private:
     ApiClient &m_api;

@@ -20,10 +20,10 @@ class DiscoverRepository
 public:
     explicit DiscoverRepository(ApiClient &api) : m_api(api) { }
 
-    QCoro::Task<ApiResult<Paged<HomeWidget>>> home(int page);
-    QCoro::Task<ApiResult<QList<TopicGroup>>> topics();
+    [[nodiscard]] QCoro::Task<ApiResult<Paged<HomeWidget>>> home(int page);
+    [[nodiscard]] QCoro::Task<ApiResult<QList<TopicGroup>>> topics();
     // The slug goes into the path as one encoded segment, whatever it holds.
-    QCoro::Task<ApiResult<TopicPage>> topic(QString slug, int page = 1);
+    [[nodiscard]] QCoro::Task<ApiResult<TopicPage>> topic(QString slug, int page = 1);
 
     // The readers of the answers' data; they throw ParseError. The topic page
     // comes without its has-more flag, which the envelope carries.

@@ -21,15 +21,15 @@ class FinanceRepository
 public:
     explicit FinanceRepository(ApiClient &api) : m_api(api) { }
 
-    QCoro::Task<ApiResult<PlansPage>> plans();
-    QCoro::Task<ApiResult<SubscriptionInfo>> subscription();
-    QCoro::Task<ApiResult<Paged<Purchase>>> purchases(int page = 1);
+    [[nodiscard]] QCoro::Task<ApiResult<PlansPage>> plans();
+    [[nodiscard]] QCoro::Task<ApiResult<SubscriptionInfo>> subscription();
+    [[nodiscard]] QCoro::Task<ApiResult<Paged<Purchase>>> purchases(int page = 1);
     // The key makes the start safe to resend to another base.
-    QCoro::Task<ApiResult<PurchaseStart>> purchase(qint64 planId, std::optional<QString> couponCode,
+    [[nodiscard]] QCoro::Task<ApiResult<PurchaseStart>> purchase(qint64 planId, std::optional<QString> couponCode,
                                                    QString idempotencyKey);
     // The code is sent as given; the caller trims it.
-    QCoro::Task<ApiResult<CouponQuote>> validateCoupon(qint64 planId, QString code);
-    QCoro::Task<ApiResult<Purchase>> purchaseStatus(qint64 purchaseId);
+    [[nodiscard]] QCoro::Task<ApiResult<CouponQuote>> validateCoupon(qint64 planId, QString code);
+    [[nodiscard]] QCoro::Task<ApiResult<Purchase>> purchaseStatus(qint64 purchaseId);
 
     // The readers of the answers' data; they throw ParseError. Data that is not
     // an object reads as an empty one.

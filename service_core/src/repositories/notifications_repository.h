@@ -18,10 +18,10 @@ public:
     explicit NotificationsRepository(ApiClient &api) : m_api(api) { }
 
     // The service chooses the page size.
-    QCoro::Task<ApiResult<Paged<AppNotification>>> list(int page);
-    QCoro::Task<ApiResult<UnreadCount>> unreadCount();
+    [[nodiscard]] QCoro::Task<ApiResult<Paged<AppNotification>>> list(int page);
+    [[nodiscard]] QCoro::Task<ApiResult<UnreadCount>> unreadCount();
     // Marks every notification up to and including the id as seen; the service's count.
-    QCoro::Task<ApiResult<qint64>> seen(qint64 upToId);
+    [[nodiscard]] QCoro::Task<ApiResult<qint64>> seen(qint64 upToId);
 
     // The readers of the answers' data; they throw ParseError.
     static QList<AppNotification> listData(const QJsonValue &data);

@@ -19,8 +19,8 @@ public:
 
     explicit PeopleRepository(ApiClient &api) : m_api(api) { }
 
-    QCoro::Task<ApiResult<PersonDetail>> person(qint64 personId);
-    QCoro::Task<ApiResult<Paged<PersonCredit>>> credits(qint64 personId, int page);
+    [[nodiscard]] QCoro::Task<ApiResult<PersonDetail>> person(qint64 personId);
+    [[nodiscard]] QCoro::Task<ApiResult<Paged<PersonCredit>>> credits(qint64 personId, int page);
 
     // The readers of the answers' data; they throw ParseError.
     static PersonDetail personData(const QJsonValue &data);

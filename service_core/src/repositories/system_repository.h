@@ -24,7 +24,7 @@ public:
 
     // GET "/config"; an answer for another platform is asked once more, fresh.
     // retry: refresh the base list from the mirrors when every base failed.
-    QCoro::Task<ApiResult<ServerConfig>> config(bool retry = false);
+    [[nodiscard]] QCoro::Task<ApiResult<ServerConfig>> config(bool retry = false);
 
 private:
     ApiClient &m_api;

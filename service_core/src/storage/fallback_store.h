@@ -18,11 +18,11 @@ public:
 
     // Secure store first; the preferences copy when the secure store fails or
     // holds nothing. An error of the preferences read reaches the caller.
-    QCoro::Task<StoreRead> read(QString key) override;
+    [[nodiscard]] QCoro::Task<StoreRead> read(QString key) override;
     // Never reports an error: the session keeps its tokens in memory anyway.
-    QCoro::Task<StoreStatus> write(QString key, QString value) override;
+    [[nodiscard]] QCoro::Task<StoreStatus> write(QString key, QString value) override;
     // The secure store's error is ignored; the preferences store's is returned.
-    QCoro::Task<StoreStatus> remove(QString key) override;
+    [[nodiscard]] QCoro::Task<StoreStatus> remove(QString key) override;
 
 private:
     KeyValueStore &m_secure;

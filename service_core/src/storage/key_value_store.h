@@ -33,9 +33,9 @@ class KeyValueStore
 {
 public:
     virtual ~KeyValueStore() = default;
-    virtual QCoro::Task<StoreRead> read(QString key) = 0;
-    virtual QCoro::Task<StoreStatus> write(QString key, QString value) = 0;
-    virtual QCoro::Task<StoreStatus> remove(QString key) = 0; // "delete"
+    [[nodiscard]] virtual QCoro::Task<StoreRead> read(QString key) = 0;
+    [[nodiscard]] virtual QCoro::Task<StoreStatus> write(QString key, QString value) = 0;
+    [[nodiscard]] virtual QCoro::Task<StoreStatus> remove(QString key) = 0; // "delete"
 };
 
 } // namespace lv

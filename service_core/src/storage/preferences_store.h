@@ -20,9 +20,9 @@ public:
     static QString defaultFilePath();
     QString filePath() const { return m_filePath; }
 
-    QCoro::Task<StoreRead> read(QString key) override;
-    QCoro::Task<StoreStatus> write(QString key, QString value) override;
-    QCoro::Task<StoreStatus> remove(QString key) override;
+    [[nodiscard]] QCoro::Task<StoreRead> read(QString key) override;
+    [[nodiscard]] QCoro::Task<StoreStatus> write(QString key, QString value) override;
+    [[nodiscard]] QCoro::Task<StoreStatus> remove(QString key) override;
 
 private:
     QString m_filePath;

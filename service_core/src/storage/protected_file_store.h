@@ -21,9 +21,9 @@ public:
     // name the file system would fold together with another key's.
     QString filePath(const QString &key) const;
 
-    QCoro::Task<StoreRead> read(QString key) override;
-    QCoro::Task<StoreStatus> write(QString key, QString value) override;
-    QCoro::Task<StoreStatus> remove(QString key) override;
+    [[nodiscard]] QCoro::Task<StoreRead> read(QString key) override;
+    [[nodiscard]] QCoro::Task<StoreStatus> write(QString key, QString value) override;
+    [[nodiscard]] QCoro::Task<StoreStatus> remove(QString key) override;
 
 private:
     QString m_folder;

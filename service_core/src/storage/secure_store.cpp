@@ -59,7 +59,7 @@ std::unique_ptr<Job> makeJob(const QString &service, const QString &key)
 
 // Connects to finished() before start(), so a job that finishes at once is
 // not missed (the QCoro task runs up to its first suspension on creation).
-QCoro::Task<> run(QKeychain::Job *job)
+[[nodiscard]] QCoro::Task<> run(QKeychain::Job *job)
 {
     auto finished = qCoro(job, &QKeychain::Job::finished);
     job->start();

@@ -23,9 +23,9 @@ public:
     static QString folderFor(const QString &service);
 #endif
 
-    QCoro::Task<StoreRead> read(QString key) override;
-    QCoro::Task<StoreStatus> write(QString key, QString value) override;
-    QCoro::Task<StoreStatus> remove(QString key) override;
+    [[nodiscard]] QCoro::Task<StoreRead> read(QString key) override;
+    [[nodiscard]] QCoro::Task<StoreStatus> write(QString key, QString value) override;
+    [[nodiscard]] QCoro::Task<StoreStatus> remove(QString key) override;
 
 private:
     QString m_service;

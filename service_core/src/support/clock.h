@@ -19,7 +19,7 @@ public:
     virtual ~Clock() = default;
     virtual qint64 nowMs() const = 0;
     // Completes once the clock has moved ms forward.
-    virtual QCoro::Task<> sleep(qint64 ms) = 0;
+    [[nodiscard]] virtual QCoro::Task<> sleep(qint64 ms) = 0;
 
     qint64 nowSeconds() const { return nowMs() / 1000; }
     QDateTime now() const { return QDateTime::fromMSecsSinceEpoch(nowMs()); }
@@ -31,7 +31,7 @@ class SystemClock final : public Clock
 {
 public:
     qint64 nowMs() const override { return QDateTime::currentMSecsSinceEpoch(); }
-    QCoro::Task<> sleep(qint64 ms) override;
+    [[nodiscard]] QCoro::Task<> sleep(qint64 ms) override;
 };
 
 class ManualClockWaker : public QObject
@@ -49,7 +49,7 @@ class ManualClock final : public Clock
 public:
     explicit ManualClock(qint64 startMs = 1'700'000'000'000) : m_nowMs(startMs) { }
     qint64 nowMs() const override { return m_nowMs; }
-    QCoro::Task<> sleep(qint64 ms) override;
+    [[nodiscard]] QCoro::Task<> sleep(qint64 ms) override;
 
     void setMs(qint64 ms) { m_nowMs = ms; }
     // Moves time forward and wakes each sleeper whose deadline it passes.

@@ -42,7 +42,7 @@ void uncaught(const QString &type, const QString &message, const QString &what)
     qWarning().noquote() << what + QStringLiteral(" failed: ") + type + QStringLiteral(": ") + message;
 }
 
-QCoro::Task<> guarded(QCoro::Task<> task, QString what)
+[[nodiscard]] QCoro::Task<> guarded(QCoro::Task<> task, QString what)
 {
     try {
         co_await std::move(task);
@@ -58,7 +58,7 @@ QCoro::Task<> guarded(QCoro::Task<> task, QString what)
 void fireAndForget(QCoro::Task<> task, QString what)
 {
     // The returned task is dropped: QCoro keeps the frame alive until it finishes.
-    guarded(std::move(task), std::move(what));
+    static_cast<void>(guarded(std::move(task), std::move(what)));
 }
 
 UncaughtErrorHandler setUncaughtErrorHandler(UncaughtErrorHandler next)

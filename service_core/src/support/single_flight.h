@@ -26,13 +26,14 @@ public:
     bool running() const { return m_state && !m_state->finished; }
 
     template<typename MakeTask>
-    QCoro::Task<T> run(MakeTask make)
+    [[nodiscard]] QCoro::Task<T> run(MakeTask make)
     {
         std::shared_ptr<State> state = m_state;
         if (!state || state->finished) {
             state = std::make_shared<State>();
             m_state = state;
-            drive(state, make());
+            // Detached on purpose: the flight ends itself and every waiter hears it.
+            static_cast<void>(drive(state, make()));
         }
         if (!state->finished)
             co_await qCoro(state->signal.get(), &FlightSignal::done);
@@ -50,7 +51,7 @@ private:
         bool finished = false;
     };
 
-    static QCoro::Task<> drive(std::shared_ptr<State> state, QCoro::Task<T> task)
+    [[nodiscard]] static QCoro::Task<> drive(std::shared_ptr<State> state, QCoro::Task<T> task)
     {
         try {
             state->result = co_await std::move(task);

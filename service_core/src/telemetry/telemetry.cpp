@@ -87,7 +87,7 @@ void debugLine(const QString &line)
     qDebug().noquote() << line;
 }
 
-QCoro::Task<> removeQueue(KeyValueStore *store)
+[[nodiscard]] QCoro::Task<> removeQueue(KeyValueStore *store)
 {
     const StoreStatus status = co_await store->remove(Telemetry::queueKey);
     if (!status.ok)
@@ -113,7 +113,7 @@ namespace {
 
 using MakeTelemetry = std::function<std::unique_ptr<Telemetry>(QString, QList<OrderedJsonObject>, bool)>;
 
-QCoro::Task<std::unique_ptr<Telemetry>> readStoredState(KeyValueStore *preferences, MakeTelemetry make)
+[[nodiscard]] QCoro::Task<std::unique_ptr<Telemetry>> readStoredState(KeyValueStore *preferences, MakeTelemetry make)
 {
     // 1. The install id. A failed read gets an id for this run only, so a passing
     // store problem does not replace the stored one.

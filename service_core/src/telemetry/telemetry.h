@@ -46,7 +46,7 @@ public:
     // Reads the install id (making one when needed), the stored queue and the
     // opt-out, and installs the call-report hook on the client. All four must
     // outlive the telemetry; the hook is removed again when it goes.
-    static QCoro::Task<std::unique_ptr<Telemetry>> start(ApiClient &api, const DeviceIdentity &device,
+    [[nodiscard]] static QCoro::Task<std::unique_ptr<Telemetry>> start(ApiClient &api, const DeviceIdentity &device,
                                                          KeyValueStore &preferences, Clock &clock);
     ~Telemetry();
     Telemetry(const Telemetry &) = delete;
@@ -66,7 +66,7 @@ public:
     void onForeground();
     // Uploads the queue in batches; one flush at a time (a second call while one
     // runs does nothing).
-    QCoro::Task<> flush();
+    [[nodiscard]] QCoro::Task<> flush();
 
     // Values of secret settings (the signing key, hidden mirror addresses): never
     // recorded in an error's text or stack. Values under 8 characters are ignored.
@@ -101,15 +101,15 @@ private:
     void append(OrderedJsonObject event);
     void trim();
     void apply();
-    QCoro::Task<> save();
-    QCoro::Task<> uploadQueue();
+    [[nodiscard]] QCoro::Task<> save();
+    [[nodiscard]] QCoro::Task<> uploadQueue();
     void saveLater();
     void scheduleSave();
     void startUploadTimer();
     QString redactSecrets(QString text) const;
     void onApiCall(const ApiCall &call);
-    static QCoro::Task<> saveTimer(std::shared_ptr<bool> alive, Telemetry *self, quint64 generation);
-    static QCoro::Task<> uploadTimer(std::shared_ptr<bool> alive, Telemetry *self, quint64 generation);
+    [[nodiscard]] static QCoro::Task<> saveTimer(std::shared_ptr<bool> alive, Telemetry *self, quint64 generation);
+    [[nodiscard]] static QCoro::Task<> uploadTimer(std::shared_ptr<bool> alive, Telemetry *self, quint64 generation);
 
     ApiClient &m_api;
     const DeviceIdentity &m_device;

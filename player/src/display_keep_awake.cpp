@@ -1,4 +1,5 @@
 #include "display_keep_awake.h"
+#include "support/this_guard.h"
 
 #ifdef Q_OS_WIN
 #include "display_keep_awake_win.h"
@@ -65,7 +66,7 @@ void DisplayKeepAwake::setActive(bool active)
     // Asynchronous: a missing screen saver service must not hold up playback.
     // The watcher outlives this object, so a late cookie is still given back.
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(inhibit));
-    const QPointer<DisplayKeepAwake> self(this);
+    const auto self = guardThis(this);
     const quint64 request = m_request;
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [self, request](QDBusPendingCallWatcher *call) {
         call->deleteLater();

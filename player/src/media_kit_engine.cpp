@@ -1,4 +1,5 @@
 #include "media_kit_engine.h"
+#include "support/this_guard.h"
 
 #include "mpv_video_controller.h"
 
@@ -363,7 +364,7 @@ QCoro::Task<> MediaKitEngine::open(QString url, milliseconds start, std::optiona
     }
     if (m_libmpvOutput && m_videoController && !m_videoController->isRenderReady()) {
         // libmpv refuses media until the video item has made its render context.
-        QPointer<MediaKitEngine> self(this);
+        const auto self = guardThis(this);
         co_await qCoro(m_videoController.data(), &MpvVideoController::renderReady);
         if (!self || m_disposed)
             co_return;

@@ -1,4 +1,5 @@
 #include "features/settings/settings_dialog_state.h"
+#include "support/this_guard.h"
 
 #include "core/lv/lv.h"
 #include "models/server_config.h"
@@ -116,7 +117,7 @@ void SettingsDialogState::checkForUpdate()
 
 QCoro::Task<> SettingsDialogState::runCheck()
 {
-    QPointer<SettingsDialogState> self(this);
+    const auto self = guardThis(this);
     m_checking = true;
     notify();
     const std::optional<QVariantMap> info = co_await StartupService::fetchUpdateInfo();
@@ -154,7 +155,7 @@ void SettingsDialogState::startDownloadAndInstall()
 
 QCoro::Task<> SettingsDialogState::runDownload()
 {
-    QPointer<SettingsDialogState> self(this);
+    const auto self = guardThis(this);
     m_downloading = true;
     m_progress = 0;
     m_downloadStatus = kDownloading;
@@ -211,7 +212,7 @@ std::optional<QString> SettingsDialogState::clearDiskCache(const AppCacheFolders
 
 QCoro::Task<> SettingsDialogState::runClear()
 {
-    QPointer<SettingsDialogState> self(this);
+    const auto self = guardThis(this);
     m_clearing = true;
     notify();
     const AppCacheFolders folders = m_folders;

@@ -1,4 +1,5 @@
 #include "features/splash/splash_state.h"
+#include "support/this_guard.h"
 
 #include "auth/auth_session.h"
 #include "core/lv/lv.h"
@@ -71,7 +72,7 @@ QString SplashState::progressText() const
 
 QCoro::Task<> SplashState::initializeApp(bool retry)
 {
-    QPointer<SplashState> self(this);
+    const auto self = guardThis(this);
     const StartupResult result = co_await m_checks(retry);
     if (!self)
         co_return;
@@ -120,7 +121,7 @@ void SplashState::startDownloadAndInstall()
 
 QCoro::Task<> SplashState::downloadAndInstall()
 {
-    QPointer<SplashState> self(this);
+    const auto self = guardThis(this);
     m_downloading = true;
     m_progress = 0;
     notify();

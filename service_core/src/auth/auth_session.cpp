@@ -1,4 +1,5 @@
 #include "auth/auth_session.h"
+#include "support/this_guard.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -43,7 +44,7 @@ void AuthSession::publish(SessionState::Kind kind, std::optional<QString> messag
 
 QCoro::Task<StoreStatus> AuthSession::clear()
 {
-    QPointer<AuthSession> self(this);
+    const auto self = guardThis(this);
     m_tokens.reset();
     // Both deletes are tried: a credential left behind is worse than a second error.
     const StoreStatus tokensRemoved = co_await m_store.remove(tokensKey);
@@ -57,7 +58,7 @@ QCoro::Task<StoreStatus> AuthSession::clear()
 
 QCoro::Task<StoreStatus> AuthSession::restore()
 {
-    QPointer<AuthSession> self(this);
+    const auto self = guardThis(this);
     const StoreRead storedTokens = co_await m_store.read(tokensKey);
     if (!self)
         co_return gone();
@@ -91,7 +92,7 @@ QCoro::Task<StoreStatus> AuthSession::restore()
 
 QCoro::Task<StoreStatus> AuthSession::start(TokenPair tokens, qint64 userId)
 {
-    QPointer<AuthSession> self(this);
+    const auto self = guardThis(this);
     m_tokens = tokens;
     // Both writes go out in this order before either is awaited.
     QCoro::Task<StoreStatus> tokensWrite = m_store.write(tokensKey, storedText(tokens));
@@ -114,7 +115,7 @@ QCoro::Task<StoreStatus> AuthSession::end(std::optional<QString> message)
 {
     if (!m_state.isSignedIn() && !m_tokens)
         co_return StoreStatus::success();
-    QPointer<AuthSession> self(this);
+    const auto self = guardThis(this);
     const StoreStatus cleared = co_await clear();
     if (!self)
         co_return gone();
@@ -133,7 +134,7 @@ QCoro::Task<StoreStatus> AuthSession::updateTokens(TokenPair tokens)
 
 QCoro::Task<std::optional<TokenPair>> AuthSession::reloadTokens()
 {
-    QPointer<AuthSession> self(this);
+    const auto self = guardThis(this);
     const StoreRead stored = co_await m_store.read(tokensKey);
     if (!self || !stored.ok || !stored.value)
         co_return std::nullopt;

@@ -1,4 +1,5 @@
 #include "domains/domain_registry.h"
+#include "support/this_guard.h"
 
 #include "storage/key_value_store.h"
 #include "support/clock.h"
@@ -100,7 +101,7 @@ QCoro::Task<> DomainRegistry::_use(AppConfig config)
     }
     const QString currentText = current() ? current()->toString() : QString();
 
-    QPointer<DomainRegistry> self(this);
+    const auto self = guardThis(this);
     KeyValueStore &preferences = m_preferences;
     logStoreFailure(co_await preferences.write(configKey, config.raw()), configKey);
     if (!self)
@@ -110,7 +111,7 @@ QCoro::Task<> DomainRegistry::_use(AppConfig config)
 
 QCoro::Task<> DomainRegistry::initialize()
 {
-    QPointer<DomainRegistry> self(this);
+    const auto self = guardThis(this);
     KeyValueStore &preferences = m_preferences;
 
     const StoreRead stored = co_await preferences.read(configKey);
@@ -167,7 +168,7 @@ QCoro::Task<bool> DomainRegistry::_refresh(qint64 atLeast)
         co_return false;
     m_lastRefreshStartMs = m_clock.nowMs();
 
-    QPointer<DomainRegistry> self(this);
+    const auto self = guardThis(this);
     std::optional<AppConfig> config = co_await _fromSources(m_sources, atLeast);
     if (!self)
         co_return false;

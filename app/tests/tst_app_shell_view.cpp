@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QStyleHints>
 #include <QQuickItemGrabResult>
 
 
@@ -293,6 +294,8 @@ void ShellViewTest::seasonsSidebar()
     QCOMPARE(season.value("season_index").toInt(), 1);
     QCOMPARE(season.value("number").toInt(), 2);
 
+    // Past the double-click interval: two quick clicks would be one double click.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
     click(find("backToContent"));
     QCOMPARE(shell.currentRouteName(), QString("contentDetail"));
     QTRY_VERIFY(find("sidebarBottom")->isVisible());

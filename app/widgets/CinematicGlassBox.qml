@@ -18,9 +18,9 @@ Item {
     property color borderColor: Theme.divider
     property real borderWidth: 1
     // What the panel blurs: an item that is drawn behind it and does not hold
-    // it (a page's background image, the page content under a header). Without
-    // one the blurred form shows only its colour.
-    property Item backdrop: null
+    // it. By default the backdrop layer of the screen on show; without one the
+    // blurred form shows only its colour.
+    property Item backdrop: GlassBackdrop.item
 
     default property alias content: holder.data
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
 import Lumivor
 
 // The screen the user works in after start-up: title bar, sidebar, header and
@@ -11,11 +12,34 @@ Rectangle {
     objectName: "mainShell"
     color: Theme.pageBackground
 
+    // Behind the sidebar and the header: what their glass blurs.
+    Item {
+        id: backdropLayer
+        objectName: "shellBackdrop"
+        anchors.fill: parent
+        RadialGradient {
+            anchors.fill: parent
+            horizontalOffset: width * 0.35
+            verticalOffset: -height * 0.45
+            horizontalRadius: width * 0.6
+            verticalRadius: height * 0.6
+            gradient: Gradient {
+                GradientStop { position: 0; color: Theme.primaryWash }
+                GradientStop { position: 1; color: "transparent" }
+            }
+        }
+    }
+    Component.onDestruction: if (GlassBackdrop.item === backdropLayer) GlassBackdrop.item = null
+
     // After the first frame.
-    Component.onCompleted: Qt.callLater(function () {
+    Component.onCompleted: {
+        GlassBackdrop.item = backdropLayer
+        Qt.callLater(shell.startUp)
+    }
+    function startUp() {
         NotificationProvider.fetchUnreadCount()
         PaymentController.restore()
-    })
+    }
 
     ColumnLayout {
         anchors.fill: parent

@@ -21,7 +21,6 @@ class ShellNavigator : public QObject
     QML_SINGLETON
     // The header's back button: ShellProvider's rule, or a plain route on top.
     Q_PROPERTY(bool showsBackButton READ showsBackButton NOTIFY changed)
-    Q_PROPERTY(bool hasPlainRoute READ hasPlainRouteOnTop NOTIFY changed)
 
 public:
     struct Plain

@@ -60,7 +60,6 @@ QVariant ShellPageModel::data(const QModelIndex &index, int role) const
             return QVariantMap{{QStringLiteral("kind"), row.view.kind}, {QStringLiteral("args"), row.view.properties}};
         return row.view.properties;
     case ViewTitleRole: return row.view.title;
-    case ViewKindRole: return row.view.kind;
     case LeavingRole: return row.leaving;
     default: return {};
     }
@@ -76,7 +75,6 @@ QHash<int, QByteArray> ShellPageModel::roleNames() const
             {ViewUrlRole, "viewUrl"},
             {ViewPropertiesRole, "viewProperties"},
             {ViewTitleRole, "viewTitle"},
-            {ViewKindRole, "viewKind"},
             {LeavingRole, "leaving"}};
 }
 

@@ -35,7 +35,6 @@ public:
         ViewUrlRole,
         ViewPropertiesRole,
         ViewTitleRole,
-        ViewKindRole,
         LeavingRole,
     };
 

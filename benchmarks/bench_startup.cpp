@@ -56,7 +56,7 @@ int main(int argc, char *argv[])
     for (const char *path : {"/lv/app-config.json", "/mirror2/lv/app-config.json"})
         service.addMirror(base, QLatin1String(path));
 
-    QList<double> bare, splash, handOver, resident;
+    QList<double> bare, splash, checksDone, handOver, resident;
     for (int run = 0; run < kRuns; ++run) {
         QTemporaryDir home;
         QProcessEnvironment env = appEnvironment(home.path(), pki.caPemPath());
@@ -74,12 +74,14 @@ int main(int argc, char *argv[])
         WatchedProcess lumivor;
         lumivor.start(QStringLiteral(LV_APP_BINARY), {}, env);
         const auto first = lumivor.waitForLine("first frame of LumivorApp.qml", 20000);
+        const auto checks = lumivor.waitForLine("checks done", 20000);
         const auto next = lumivor.waitForLine("hand-over to", 20000);
-        if (!first || !next) {
+        if (!first || !checks || !next) {
             std::fprintf(stderr, "the app did not reach the hand-over:\n%s\n", qPrintable(lumivor.log().join('\n')));
             return 1;
         }
         splash << double(first->ms);
+        checksDone << double(checks->ms);
         handOver << double(next->ms);
         resident << double(lumivor.residentKiB()) / 1024.0;
     }
@@ -90,6 +92,8 @@ int main(int argc, char *argv[])
     std::printf("  splash first frame: %6.0f ms  ratio to baseline %.2f\n", median(splash), median(splash) / baseMs);
     std::printf("  hand-over:          %6.0f ms  ratio to baseline %.2f (includes the logo's %.1f s)\n",
                 median(handOver), median(handOver) / baseMs, 5.0 * 0.42);
+    std::printf("  without the logo:   %6.0f ms  ratio to baseline %.2f (checks done, ready to hand over)\n",
+                median(checksDone), median(checksDone) / baseMs);
     std::printf("  resident memory at hand-over: %.1f MiB\n", median(resident));
     std::fflush(stdout);
     return 0;

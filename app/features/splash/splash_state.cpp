@@ -102,6 +102,8 @@ QCoro::Task<> SplashState::initializeApp(bool retry)
     const bool signedIn = co_await m_signInCheck();
     if (!self)
         co_return;
+    // What the hand-over would take without waiting for the logo.
+    qCDebug(lvStartup).noquote() << "checks done";
     if (!m_logoFinished)
         co_await qCoro(this, &SplashState::logoDone);
     if (!self)

@@ -50,11 +50,6 @@ void RootNavigator::setScreenUrl(Screen screen, const QUrl &url)
     screenTable()[screen] = url;
 }
 
-void RootNavigator::restoreScreenUrls()
-{
-    screenTable() = builtInScreens();
-}
-
 void RootNavigator::attach(QQuickItem *stack)
 {
     if (m_stack == stack)

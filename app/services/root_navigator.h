@@ -22,7 +22,6 @@ class RootNavigator : public QObject
     QML_SINGLETON
     Q_PROPERTY(bool attached READ isAttached NOTIFY attachedChanged)
     Q_PROPERTY(lv::RootNavigator::Screen topScreen READ topScreen NOTIFY screensChanged)
-    Q_PROPERTY(int depth READ depth NOTIFY screensChanged)
 
 public:
     // The root screens. Their QML files are listed once, in root_navigator.cpp.
@@ -41,7 +40,6 @@ public:
     // The QML file of a screen; tests point screens at scenes of their own.
     static QUrl screenUrl(Screen screen);
     static void setScreenUrl(Screen screen, const QUrl &url);
-    static void restoreScreenUrls();
 
     // Called by the root stack view when it is ready and when it goes. The stack
     // starts empty; the first replaceAll gives it its home screen.
@@ -63,9 +61,7 @@ public:
     Q_INVOKABLE bool pop();
 
     Screen topScreen() const { return m_screens.isEmpty() ? Screen::None : m_screens.last(); }
-    int depth() const { return int(m_screens.size()); }
     bool showsSplash() const { return topScreen() == Screen::SplashScreen; }
-    const QList<Screen> &screens() const { return m_screens; }
 
 Q_SIGNALS:
     void attachedChanged();

@@ -36,13 +36,13 @@ QList<GlobalProviders::Holder> GlobalProviders::list()
 GlobalProviders::Factory GlobalProviders::builtInFactory(Holder holder)
 {
     switch (holder) {
-    case Holder::AuthProvider: return [] { return new AuthProvider; };
-    case Holder::ProfileProvider: return [] { return new ProfileProvider; };
-    case Holder::PaymentController: return [] { return new PaymentController; };
-    case Holder::HomeProvider: return [] { return new HomeProvider; };
-    case Holder::ArchiveProvider: return [] { return new ArchiveProvider; };
-    case Holder::WatchlistProvider: return [] { return new WatchlistProvider(ProfileProvider::instance()); };
-    case Holder::NotificationProvider: return [] { return new NotificationProvider; };
+    case Holder::AuthProvider: return [] { return new AuthProvider(nullptr); };
+    case Holder::ProfileProvider: return [] { return new ProfileProvider(nullptr); };
+    case Holder::PaymentController: return [] { return new PaymentController(nullptr); };
+    case Holder::HomeProvider: return [] { return new HomeProvider(nullptr); };
+    case Holder::ArchiveProvider: return [] { return new ArchiveProvider(nullptr); };
+    case Holder::WatchlistProvider: return [] { return new WatchlistProvider(ProfileProvider::instance(), nullptr); };
+    case Holder::NotificationProvider: return [] { return new NotificationProvider(nullptr); };
     case Holder::ShellProvider: return [] { return new ShellProvider(nullptr); };
     }
     return {};
@@ -66,14 +66,6 @@ QObject *GlobalProviders::existing(Holder holder)
 void GlobalProviders::setFactory(Holder holder, Factory factory)
 {
     slots()[size_t(holder)].factory = std::move(factory);
-}
-
-void GlobalProviders::reset()
-{
-    for (Slot &slot : slots()) {
-        delete slot.holder;
-        slot.holder = nullptr;
-    }
 }
 
 } // namespace lv

@@ -49,10 +49,8 @@ public:
     }
     static QObject *existing(Holder holder);
 
-    // Tests put a holder of their own in place (made on its first read) or drop
-    // every made holder so the next read makes a fresh one.
+    // Tests put a holder of their own in place, made on its first read.
     static void setFactory(Holder holder, Factory factory);
-    static void reset();
 
 private:
     static Factory builtInFactory(Holder holder);

@@ -8,6 +8,8 @@
 // Stand-ins for the application-wide holders whose areas are not built yet:
 // each has its holder's name and the part of its surface the frame calls, and
 // holds nothing. An area that builds its holder removes its stand-in here.
+// None is default-constructible: QML would make an instance of its own instead
+// of taking the shared one through create().
 namespace lv {
 
 class AuthProvider : public QObject
@@ -20,6 +22,7 @@ class AuthProvider : public QObject
     Q_PROPERTY(QString displayName READ displayName NOTIFY changed)
 
 public:
+    explicit AuthProvider(QObject *parent) : QObject(parent) { }
     QString displayName() const { return {}; }
 
 Q_SIGNALS:
@@ -34,6 +37,7 @@ class ProfileProvider : public QObject
     LV_GLOBAL_HOLDER(ProfileProvider)
 
 public:
+    explicit ProfileProvider(QObject *parent) : QObject(parent) { }
     void reset() { }
 };
 
@@ -45,6 +49,7 @@ class PaymentController : public QObject
     LV_GLOBAL_HOLDER(PaymentController)
 
 public:
+    explicit PaymentController(QObject *parent) : QObject(parent) { }
     Q_INVOKABLE void restore() { }
     void reset() { }
 };
@@ -57,6 +62,7 @@ class HomeProvider : public QObject
     LV_GLOBAL_HOLDER(HomeProvider)
 
 public:
+    explicit HomeProvider(QObject *parent) : QObject(parent) { }
     void reset() { }
 };
 
@@ -66,6 +72,9 @@ class ArchiveProvider : public QObject
     QML_ELEMENT
     QML_SINGLETON
     LV_GLOBAL_HOLDER(ArchiveProvider)
+
+public:
+    explicit ArchiveProvider(QObject *parent) : QObject(parent) { }
 };
 
 class WatchlistProvider : public QObject
@@ -76,7 +85,7 @@ class WatchlistProvider : public QObject
     LV_GLOBAL_HOLDER(WatchlistProvider)
 
 public:
-    explicit WatchlistProvider(ProfileProvider &profile) : m_profile(&profile) { }
+    WatchlistProvider(ProfileProvider &profile, QObject *parent) : QObject(parent), m_profile(&profile) { }
     ProfileProvider *profile() const { return m_profile; }
     void reset() { }
 
@@ -93,6 +102,7 @@ class NotificationProvider : public QObject
     Q_PROPERTY(int unreadCount READ unreadCount NOTIFY changed)
 
 public:
+    explicit NotificationProvider(QObject *parent) : QObject(parent) { }
     int unreadCount() const { return 0; }
     Q_INVOKABLE void fetchUnreadCount() { }
     void reset() { }

@@ -21,7 +21,8 @@ Item {
 
     // The main tab index itself: a covering episodes page has an index of its own.
     readonly property int mainIndex: mode === Shell.Profile ? 0 : clamped(ShellProvider.mainTabIndex, mainTabs.count)
-    readonly property int accountIndex: mode === Shell.Profile ? clamped(ShellProvider.profileTabIndex, 5) : 0
+    readonly property int accountIndex: mode === Shell.Profile ? clamped(ShellProvider.profileTabIndex, profileItems.count) : 0
+    NavItemModel { id: profileItems; followsActiveMode: false; mode: Shell.Profile }
 
     // The tab in view takes the focus when the root comes on top.
     readonly property Item initialFocus: {
@@ -58,7 +59,7 @@ Item {
             readonly property alias tabs: profileTabs
             Repeater {
                 id: profileTabs
-                model: NavItemModel { followsActiveMode: false; mode: Shell.Profile }
+                model: profileItems
                 ShellTabPage {
                     required property int index
                     objectName: "profileTab" + index

@@ -89,7 +89,7 @@ public:
     Q_INVOKABLE void setPageTitle(const QVariant &pageId, const QVariant &title);
     // Whether the tab page of that mode and index is the one in view: the tab
     // root on top, in that mode, at that tab.
-    Q_INVOKABLE bool isTabVisible(lv::Shell::SidebarMode mode, int index) const;
+    bool isTabVisible(SidebarMode mode, int index) const;
 
     qint64 topPageId() const { return topPage().id; }
     int visibleMainTab() const { return isTabVisible(SidebarMode::Main, m_mainIndex) ? m_mainIndex : -1; }

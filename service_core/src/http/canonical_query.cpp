@@ -68,23 +68,8 @@ QString QueryArgumentError::toString() const
 
 QString CanonicalQuery::encode(const QString &text)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    const QByteArray utf8 = text.toUtf8();
-    QString out;
-    out.reserve(utf8.size());
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-                                || c == '-' || c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            out += QLatin1Char(ch);
-        } else {
-            out += QLatin1Char('%');
-            out += QLatin1Char(hex[c >> 4]);
-            out += QLatin1Char(hex[c & 0xF]);
-        }
-    }
-    return out;
+    // RFC 3986: letters, digits and "-._~" stay, every other UTF-8 byte is %XX.
+    return QString::fromLatin1(text.toUtf8().toPercentEncoding());
 }
 
 CanonicalQueryResult CanonicalQuery::build(const QVariantMap &query)

@@ -1,0 +1,62 @@
+// The application-wide holders: made on first use, in the root application's
+// order, one instance shared by C++ and QML.
+#include "main/static_qml_modules.h"
+#include "core/lv/holder_stand_ins.h"
+#include "features/shell/shell_provider.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QTest>
+
+using namespace lv;
+using Holder = GlobalProviders::Holder;
+
+class GlobalProvidersTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void theRootApplicationsOrder();
+    void madeOnFirstUseOnce();
+    void qmlSeesTheSameHolders();
+};
+
+void GlobalProvidersTest::theRootApplicationsOrder()
+{
+    QCOMPARE(GlobalProviders::list(),
+             (QList<Holder>{Holder::AuthProvider, Holder::ProfileProvider, Holder::PaymentController,
+                            Holder::HomeProvider, Holder::ArchiveProvider, Holder::WatchlistProvider,
+                            Holder::NotificationProvider, Holder::ShellProvider}));
+}
+
+void GlobalProvidersTest::madeOnFirstUseOnce()
+{
+    QVERIFY(!GlobalProviders::existing<WatchlistProvider>());
+    QVERIFY(!GlobalProviders::existing<ProfileProvider>());
+    // The watchlist is made with the profile holder the rest of the application reads.
+    WatchlistProvider &watchlist = WatchlistProvider::instance();
+    QVERIFY(GlobalProviders::existing<ProfileProvider>());
+    QCOMPARE(watchlist.profile(), &ProfileProvider::instance());
+    QCOMPARE(&WatchlistProvider::instance(), &watchlist);
+    QCOMPARE(GlobalProviders::existing<WatchlistProvider>(), &watchlist);
+    QVERIFY(!GlobalProviders::existing<HomeProvider>()); // nobody asked for it
+}
+
+void GlobalProvidersTest::qmlSeesTheSameHolders()
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQml\nimport Lumivor\nQtObject {\n"
+                      "    property QtObject shell: ShellProvider\n"
+                      "    property QtObject notifications: NotificationProvider\n}\n",
+                      QUrl(QStringLiteral("qrc:/Scene.qml")));
+    std::unique_ptr<QObject> scene(component.create());
+    QVERIFY2(scene, qPrintable(component.errorString()));
+    QCOMPARE(scene->property("shell").value<QObject *>(), &ShellProvider::instance());
+    QCOMPARE(scene->property("notifications").value<QObject *>(), GlobalProviders::existing<NotificationProvider>());
+    QVERIFY(GlobalProviders::existing<NotificationProvider>());
+}
+
+QTEST_GUILESS_MAIN(GlobalProvidersTest)
+#include "tst_app_global_providers.moc"

@@ -7,7 +7,7 @@
 #include "mpv_video_item.h"
 #include "support/media_rig.h"
 
-#include "app_process.h"
+#include "opengl_display.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -172,10 +172,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "Xvfb could not be started\n");
         return 1;
     }
-    qputenv("DISPLAY", x.display().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    lv::test::drawOn(x);
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
 

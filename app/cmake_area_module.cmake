@@ -27,5 +27,28 @@ function(lv_add_area_module target uri)
     SOURCES ${cpp}
   )
   target_link_libraries(${target} PUBLIC lv_app)
+  # The frame makes the areas' application-wide holders (GlobalProviders), so
+  # the two static libraries need each other.
+  target_link_libraries(lv_app PUBLIC ${target})
+  # The QML type registrations include each registered header by its bare name.
+  set(header_dirs "")
+  foreach(file IN LISTS cpp)
+    get_filename_component(dir ${CMAKE_CURRENT_SOURCE_DIR}/${file} DIRECTORY)
+    list(APPEND header_dirs ${dir})
+  endforeach()
+  list(REMOVE_DUPLICATES header_dirs)
+  target_include_directories(${target} PRIVATE ${header_dirs})
   set_property(GLOBAL APPEND PROPERTY LV_AREA_MODULES ${target} ${target}plugin)
+  string(REPLACE "." "_" plugin ${uri})
+  set_property(GLOBAL APPEND PROPERTY LV_AREA_PLUGINS ${plugin}Plugin)
+endfunction()
+
+# One import line per area module, for the programs that link them all.
+function(lv_write_area_plugin_imports file)
+  get_property(plugins GLOBAL PROPERTY LV_AREA_PLUGINS)
+  set(text "#pragma once\n// Generated: the area modules' static QML plugins.\n")
+  foreach(plugin IN LISTS plugins)
+    string(APPEND text "Q_IMPORT_QML_PLUGIN(${plugin})\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${file} CONTENT "${text}")
 endfunction()

@@ -5,5 +5,5 @@
 
 Q_IMPORT_QML_PLUGIN(LumivorPlugin)
 Q_IMPORT_QML_PLUGIN(Lumivor_UiKitPlugin)
-Q_IMPORT_QML_PLUGIN(Lumivor_AccountPlugin)
 Q_IMPORT_QML_PLUGIN(Lumivor_PlayerPlugin)
+#include "lv_area_plugins.h"

@@ -2,7 +2,7 @@
 #include "support/this_guard.h"
 
 #ifdef Q_OS_WIN
-#include "display_keep_awake_win.h"
+#include "lv_win32/display_keep_awake.h"
 #else
 #include <QCoreApplication>
 #include <QDBusConnection>

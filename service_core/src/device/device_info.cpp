@@ -1,8 +1,7 @@
 #include "device/device_info.h"
 
 #ifdef Q_OS_WIN
-#include <QSettings>
-#include <QSysInfo>
+#include "lv_win32/device_info.h"
 #endif
 
 namespace lv {
@@ -11,15 +10,11 @@ namespace lv {
 
 std::optional<WindowsDeviceInfo> SystemDeviceInfoSource::query() const
 {
-    QSettings registry(QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion"),
-                       QSettings::NativeFormat);
-    if (registry.status() != QSettings::NoError || !registry.contains(QStringLiteral("ProductName")))
+    const std::optional<win::DeviceInfo> info = win::readDeviceInfo();
+    if (!info)
         return std::nullopt;
-    WindowsDeviceInfo info;
-    info.computerName = QSysInfo::machineHostName();
-    info.productName = registry.value(QStringLiteral("ProductName")).toString();
-    info.displayVersion = registry.value(QStringLiteral("DisplayVersion")).toString();
-    return info;
+    return WindowsDeviceInfo{QString::fromStdWString(info->computerName), QString::fromStdWString(info->productName),
+                             QString::fromStdWString(info->displayVersion)};
 }
 
 #else

@@ -2,7 +2,7 @@
 
 #ifdef Q_OS_WIN
 
-#include "storage/win_data_protection.h"
+#include "lv_win32/data_protection.h"
 
 namespace lv {
 

@@ -1,6 +1,4 @@
-#include "storage/win_data_protection.h"
-
-#ifdef _WIN32
+#include "lv_win32/data_protection.h"
 
 #include <limits>
 
@@ -55,5 +53,3 @@ ProtectedBytes unprotectForCurrentUser(const std::vector<std::uint8_t> &sealed)
 }
 
 } // namespace lv::win
-
-#endif // _WIN32

@@ -1,0 +1,27 @@
+pragma Singleton
+import QtQuick
+
+// Colours of the browsing views beyond the frame's theme: cards, badges,
+// shimmer and shadows.
+QtObject {
+    readonly property color freeBadge: "#10B981"
+    readonly property color shadow: "black"
+    readonly property color cardBackdrop: "black"
+    readonly property color placeholderBox: "#141414"
+    readonly property color tile: "#1C1C20"
+    readonly property color shimmerBase: Qt.rgba(1, 1, 1, 0.04)
+    readonly property color shimmerHighlight: Qt.rgba(1, 1, 1, 0.08)
+    readonly property color skeletonHighlight: Qt.rgba(1, 1, 1, 0.09)
+    readonly property color chipFill: Qt.rgba(0, 0, 0, 0.75)
+    readonly property color chipBorder: Qt.rgba(1, 1, 1, 0.12)
+    readonly property color ratingMark: "#F5C518"
+    readonly property color ratingMarkInk: "black"
+    readonly property color yearText: Qt.rgba(1, 1, 1, 0.5)
+    readonly property color seeAll: Qt.rgba(1, 1, 1, 0.54)
+    readonly property color seeMore: Qt.rgba(1, 1, 1, 0.6)
+    readonly property color footerText: Qt.rgba(1, 1, 1, 0.6)
+    readonly property color tileShade: Qt.rgba(0, 0, 0, 0.55)
+    readonly property color tileVeil: Qt.rgba(0, 0, 0, 0.15)
+    readonly property color badgeShadow: Qt.rgba(0, 0, 0, 0.35)
+    readonly property color clear: "transparent"
+}

@@ -69,7 +69,12 @@ QUrl MediaFiles::add(quint16 port, const QString &path, const QString &file, QBy
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
         qFatal("media file %s cannot be read", qPrintable(file));
-    Place place{port, path, in.readAll(), std::move(contentType), MediaFault::None, 0, {}};
+    return add(port, path, in.readAll(), std::move(contentType));
+}
+
+QUrl MediaFiles::add(quint16 port, const QString &path, const QByteArray &bytes, QByteArray contentType)
+{
+    Place place{port, path, bytes, std::move(contentType), MediaFault::None, 0, {}};
     const qsizetype existing = indexOfPlace(m_places, port, path);
     if (existing >= 0)
         m_places[existing] = std::move(place);

@@ -34,6 +34,8 @@ class MediaFiles
 public:
     // A place at https://127.0.0.1:<port><path> serving the file's bytes.
     QUrl add(quint16 port, const QString &path, const QString &file, QByteArray contentType);
+    // The same with bytes already read (shared, not copied, by many places).
+    QUrl add(quint16 port, const QString &path, const QByteArray &bytes, QByteArray contentType);
     void setFault(const QUrl &place, MediaFault fault, qint64 resetAfterBytes = 64 * 1024);
     MediaStats stats(const QUrl &place) const;
     void clearStats();

@@ -75,4 +75,17 @@ bool PlainPreferences::remove(const QString &key)
     return settings->status() == QSettings::NoError;
 }
 
+bool PlainPreferences::removeWithPrefix(const QString &prefix)
+{
+    auto settings = open(m_path);
+    if (settings->status() != QSettings::NoError)
+        return false;
+    const QStringList keys = settings->allKeys();
+    for (const QString &key : keys)
+        if (key.startsWith(prefix))
+            settings->remove(key);
+    settings->sync();
+    return settings->status() == QSettings::NoError;
+}
+
 } // namespace lv

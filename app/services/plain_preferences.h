@@ -22,6 +22,8 @@ public:
     std::optional<QString> readText(const QString &key) const;
     bool writeText(const QString &key, const QString &value);
     bool remove(const QString &key);
+    // Removes every key that begins with `prefix`; false when the file cannot be used.
+    bool removeWithPrefix(const QString &prefix);
 
 private:
     QString m_path;

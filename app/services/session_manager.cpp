@@ -5,6 +5,7 @@
 #include "repositories/auth_repository.h"
 #include "services/app_action_handler.h"
 #include "core/lv/holder_stand_ins.h"
+#include "features/profile/profile_provider.h"
 #include "services/root_navigator.h"
 #include "support/fire_and_forget.h"
 #include "utils/image_cache.h"

@@ -12,6 +12,8 @@
 // of taking the shared one through create().
 namespace lv {
 
+class ProfileProvider;
+
 class AuthProvider : public QObject
 {
     Q_OBJECT
@@ -27,18 +29,6 @@ public:
 
 Q_SIGNALS:
     void changed();
-};
-
-class ProfileProvider : public QObject
-{
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-    LV_GLOBAL_HOLDER(ProfileProvider)
-
-public:
-    explicit ProfileProvider(QObject *parent) : QObject(parent) { }
-    void reset() { }
 };
 
 class PaymentController : public QObject

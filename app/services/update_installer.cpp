@@ -12,21 +12,12 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include <iterator>
-
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
 
 #ifdef Q_OS_WIN
-#include <windows.h>
-#include <softpub.h>
-#include <wincrypt.h>
-#include <wintrust.h>
-#ifdef _MSC_VER
-#pragma comment(lib, "wintrust")
-#pragma comment(lib, "crypt32")
-#endif
+#include "lv_win32/installer_signature.h"
 #endif
 
 // The subject name of the certificate our installers are signed with.
@@ -65,46 +56,13 @@ bool prepareFolder(const QString &folder)
 #endif
 }
 
-#ifdef Q_OS_WIN
-QString signerName(HANDLE state)
-{
-    CRYPT_PROVIDER_DATA *provider = WTHelperProvDataFromStateData(state);
-    if (!provider)
-        return {};
-    CRYPT_PROVIDER_SGNR *signer = WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0);
-    if (!signer || signer->csCertChain == 0 || !signer->pasCertChain || !signer->pasCertChain[0].pCert)
-        return {};
-    wchar_t name[512] = {};
-    const DWORD length = CertGetNameStringW(signer->pasCertChain[0].pCert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0,
-                                            nullptr, name, DWORD(std::size(name)));
-    return length > 1 ? QString::fromWCharArray(name, int(length - 1)) : QString();
-}
-#endif
-
 } // namespace
 
 bool InstallerPlatform::verifySignature(const QString &path) const
 {
 #ifdef Q_OS_WIN
-    const std::wstring file = QDir::toNativeSeparators(path).toStdWString();
-    WINTRUST_FILE_INFO fileInfo{};
-    fileInfo.cbStruct = sizeof(fileInfo);
-    fileInfo.pcwszFilePath = file.c_str();
-    GUID policy = WINTRUST_ACTION_GENERIC_VERIFY_V2;
-    WINTRUST_DATA data{};
-    data.cbStruct = sizeof(data);
-    data.dwUIChoice = WTD_UI_NONE;
-    data.fdwRevocationChecks = WTD_REVOKE_WHOLECHAIN;
-    data.dwUnionChoice = WTD_CHOICE_FILE;
-    data.pFile = &fileInfo;
-    data.dwStateAction = WTD_STATEACTION_VERIFY;
-    const LONG status = WinVerifyTrust(nullptr, &policy, &data);
-    // A valid signature of anybody is not enough: it must be ours.
-    const bool ours = status == ERROR_SUCCESS
-        && signerName(data.hWVTStateData) == QLatin1String(LV_INSTALLER_PUBLISHER);
-    data.dwStateAction = WTD_STATEACTION_CLOSE;
-    WinVerifyTrust(nullptr, &policy, &data);
-    return ours;
+    return win::verifyInstaller(QDir::toNativeSeparators(path).toStdWString(),
+                                QStringLiteral(LV_INSTALLER_PUBLISHER).toStdWString());
 #else
     // No trust verification of Windows installers here: nothing downloaded ever runs.
     Q_UNUSED(path);

@@ -6,10 +6,17 @@
 
 #include <QCoroSignal>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QUrl>
+
+#ifdef Q_OS_WIN
+#include "lv_win32/download_manager.h"
+
+#include <QWinEventNotifier>
+#endif
 
 namespace lv {
 
@@ -74,12 +81,12 @@ void logRefused(const QString &link)
 
 QStringList IdmPlatform::installLocations()
 {
+    QStringList locations;
 #ifdef Q_OS_WIN
-    return {QStringLiteral("C:\\Program Files (x86)\\Internet Download Manager\\IDMan.exe"),
-            QStringLiteral("C:\\Program Files\\Internet Download Manager\\IDMan.exe")};
-#else
-    return {};
+    for (const std::wstring &location : win::downloadManagerLocations())
+        locations.append(QString::fromStdWString(location));
 #endif
+    return locations;
 }
 
 IdmPlatform::IdmPlatform(QStringList candidates, std::chrono::milliseconds runLimit)
@@ -90,8 +97,36 @@ IdmPlatform::IdmPlatform(QStringList candidates, std::chrono::milliseconds runLi
 
 bool IdmPlatform::fileExists(const QString &path) const
 {
+#ifdef Q_OS_WIN
+    return win::programExists(QDir::toNativeSeparators(path).toStdWString());
+#else
     return QFileInfo::exists(path);
+#endif
 }
+
+#ifdef Q_OS_WIN
+
+QCoro::Task<bool> IdmPlatform::run(QString program, QStringList arguments) const
+{
+    const std::chrono::milliseconds limit = m_runLimit;
+    std::vector<std::wstring> list;
+    for (const QString &argument : arguments)
+        list.push_back(argument.toStdWString());
+    const win::StartedProgram started = win::startProgram(QDir::toNativeSeparators(program).toStdWString(), list);
+    if (!started.started())
+        co_return false;
+    // The end is waited for in the event loop; a program still running at the
+    // limit counts as handed over and is left running.
+    QWinEventNotifier ended(started.handle());
+    const std::unique_ptr<RunOutcome, DeleteLater> outcome(new RunOutcome);
+    RunOutcome *watch = outcome.get();
+    QObject::connect(&ended, &QWinEventNotifier::activated, watch, [watch] { watch->settle(true); });
+    if (started.waitForEnd(0) == win::StartedProgram::Wait::Running)
+        co_await qCoro(watch, &RunOutcome::settled, limit);
+    co_return true;
+}
+
+#else
 
 QCoro::Task<bool> IdmPlatform::run(QString program, QStringList arguments) const
 {
@@ -135,6 +170,8 @@ QCoro::Task<bool> IdmPlatform::run(QString program, QStringList arguments) const
     process->deleteLater();
     co_return false;
 }
+
+#endif // Q_OS_WIN
 
 void IdmPlatform::openInBrowser(const QString &url) const
 {

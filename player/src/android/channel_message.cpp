@@ -95,10 +95,6 @@ QString channelValueText(const ChannelValue &value)
     return QString();
 }
 
-} // namespace lv
-
-namespace lv {
-
 const ChannelValue *ChannelFieldReader::field(int index, ChannelValue::Kind kind, bool optional)
 {
     if (!m_error.isEmpty())
@@ -109,7 +105,8 @@ const ChannelValue *ChannelFieldReader::field(int index, ChannelValue::Kind kind
     const ChannelValue::Kind got = absent ? ChannelValue::Kind::Null : m_fields.at(index).kind();
     if (got != kind) {
         m_error = QStringLiteral("%1.%2: expected %3, got %4.")
-                      .arg(m_className, m_names.value(index), ChannelValue::kindName(kind), ChannelValue::kindName(got));
+                      .arg(m_className, m_names.value(index), ChannelValue::kindName(kind),
+                           ChannelValue::kindName(got));
         return nullptr;
     }
     return &m_fields.at(index);

@@ -42,7 +42,8 @@ QCoro::Task<std::optional<PlatformError>> EventChannel::call(QString method, Cha
     const QString name = m_name;
     const StandardMethodCodec codec = m_codec;
     if (!messenger)
-        co_return PlatformError{QStringLiteral("channel-error"), QStringLiteral("No messenger for \"%1\".").arg(name), {}};
+        co_return PlatformError{QStringLiteral("channel-error"),
+                                QStringLiteral("No messenger for \"%1\".").arg(name), {}};
     const std::optional<QByteArray> reply =
         co_await messenger->send(name, codec.encodeMethodCall({method, std::move(arguments)}));
     // Only locals from here on: the channel may be gone.

@@ -55,7 +55,9 @@ HostResult<ChannelValue> Media3HostApi::extractReplyValue(const std::optional<QB
         const ChannelValue &message = list->at(1);
         if (!code || (!message.isNull() && !message.toText())) {
             return PlatformError{QStringLiteral("decode-error"),
-                                 QStringLiteral("Error reply on \"%1\" without a text code and message.").arg(channel), {}};
+                                 QStringLiteral("Error reply on \"%1\" without a text code and message.")
+                                     .arg(channel),
+                                 {}};
         }
         return PlatformError{*code, message.toText(), list->value(2)};
     }

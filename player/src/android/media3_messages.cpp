@@ -4,7 +4,8 @@ namespace lv {
 
 QStringList MediaSourceMessage::fieldNames() const
 {
-    return {QStringLiteral("url"), QStringLiteral("downloadId"), QStringLiteral("audioUrl"), QStringLiteral("startMs"), QStringLiteral("title"), QStringLiteral("subtitle")};
+    return {QStringLiteral("url"), QStringLiteral("downloadId"), QStringLiteral("audioUrl"),
+            QStringLiteral("startMs"), QStringLiteral("title"), QStringLiteral("subtitle")};
 }
 
 ChannelList MediaSourceMessage::fields() const
@@ -32,12 +33,17 @@ std::optional<MediaSourceMessage> MediaSourceMessage::fromFields(const ChannelLi
 
 QStringList PlayerStateMessage::fieldNames() const
 {
-    return {QStringLiteral("playerId"), QStringLiteral("positionMs"), QStringLiteral("durationMs"), QStringLiteral("bufferedMs"), QStringLiteral("playing"), QStringLiteral("buffering"), QStringLiteral("ended"), QStringLiteral("videoWidth"), QStringLiteral("videoHeight"), QStringLiteral("errorCode"), QStringLiteral("errorMessage"), QStringLiteral("httpStatus"), QStringLiteral("cueText")};
+    return {QStringLiteral("playerId"), QStringLiteral("positionMs"), QStringLiteral("durationMs"),
+            QStringLiteral("bufferedMs"), QStringLiteral("playing"), QStringLiteral("buffering"),
+            QStringLiteral("ended"), QStringLiteral("videoWidth"), QStringLiteral("videoHeight"),
+            QStringLiteral("errorCode"), QStringLiteral("errorMessage"), QStringLiteral("httpStatus"),
+            QStringLiteral("cueText")};
 }
 
 ChannelList PlayerStateMessage::fields() const
 {
-    return {playerId, positionMs, durationMs, bufferedMs, playing, buffering, ended, videoWidth, videoHeight, errorCode, errorMessage, httpStatus, cueText};
+    return {playerId, positionMs, durationMs, bufferedMs, playing, buffering, ended, videoWidth, videoHeight,
+            errorCode, errorMessage, httpStatus, cueText};
 }
 
 std::optional<PlayerStateMessage> PlayerStateMessage::fromFields(const ChannelList &fields, QString *error)
@@ -166,7 +172,8 @@ std::optional<AudioTrackMessage> AudioTrackMessage::fromFields(const ChannelList
 
 QStringList DownloadStateMessage::fieldNames() const
 {
-    return {QStringLiteral("id"), QStringLiteral("state"), QStringLiteral("bytes"), QStringLiteral("totalBytes"), QStringLiteral("percent"), QStringLiteral("stopReason"), QStringLiteral("waiting")};
+    return {QStringLiteral("id"), QStringLiteral("state"), QStringLiteral("bytes"), QStringLiteral("totalBytes"),
+            QStringLiteral("percent"), QStringLiteral("stopReason"), QStringLiteral("waiting")};
 }
 
 ChannelList DownloadStateMessage::fields() const
@@ -195,12 +202,16 @@ std::optional<DownloadStateMessage> DownloadStateMessage::fromFields(const Chann
 
 QStringList DownloadStorageMessage::fieldNames() const
 {
-    return {QStringLiteral("directory"), QStringLiteral("location"), QStringLiteral("available"), QStringLiteral("usedBytes"), QStringLiteral("freeBytes"), QStringLiteral("totalBytes"), QStringLiteral("internalFreeBytes"), QStringLiteral("internalTotalBytes"), QStringLiteral("cardFreeBytes"), QStringLiteral("cardTotalBytes")};
+    return {QStringLiteral("directory"), QStringLiteral("location"), QStringLiteral("available"),
+            QStringLiteral("usedBytes"), QStringLiteral("freeBytes"), QStringLiteral("totalBytes"),
+            QStringLiteral("internalFreeBytes"), QStringLiteral("internalTotalBytes"),
+            QStringLiteral("cardFreeBytes"), QStringLiteral("cardTotalBytes")};
 }
 
 ChannelList DownloadStorageMessage::fields() const
 {
-    return {directory, location, available, usedBytes, freeBytes, totalBytes, internalFreeBytes, internalTotalBytes, cardFreeBytes, cardTotalBytes};
+    return {directory, location, available, usedBytes, freeBytes, totalBytes, internalFreeBytes, internalTotalBytes,
+            cardFreeBytes, cardTotalBytes};
 }
 
 std::optional<DownloadStorageMessage> DownloadStorageMessage::fromFields(const ChannelList &fields, QString *error)

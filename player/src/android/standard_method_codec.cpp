@@ -28,7 +28,8 @@ std::optional<ChannelMethodCall> StandardMethodCodec::decodeMethodCall(const QBy
     ChannelReader reader(bytes);
     const std::optional<ChannelValue> method = m_codec.readValue(reader);
     if (method && !method->toText())
-        reader.fail(QStringLiteral("Method call: expected a method name, got %1.").arg(ChannelValue::kindName(method->kind())));
+        reader.fail(QStringLiteral("Method call: expected a method name, got %1.")
+                        .arg(ChannelValue::kindName(method->kind())));
     std::optional<ChannelValue> arguments = reader.failed() ? std::nullopt : m_codec.readValue(reader);
     if (!finish(reader, error))
         return std::nullopt;

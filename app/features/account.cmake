@@ -1,11 +1,45 @@
 # Account: the sign-in screens and the account area.
 lv_add_area_module(lv_account Lumivor.Account
   QML
+    auth/AuthButton.qml
+    auth/AuthPalette.qml
+    auth/AuthTextField.qml
+    auth/AuthTitleBar.qml
     auth/CinematicAuthScreen.qml
+    auth/DeviceLimitDialog.qml
+    auth/LiquidGlassContainer.qml
+    auth/LoginForm.qml
+    auth/ResendButton.qml
   SOURCES
-    profile/account_answer.h
-    profile/profile_provider.cpp
-    profile/profile_provider.h
-    profile/profile_session_model.cpp
-    profile/profile_session_model.h
+    auth/auth_error.cpp
+    auth/auth_error.h
+    auth/auth_provider.cpp
+    auth/auth_provider.h
+    auth/cinematic_auth_state.cpp
+    auth/cinematic_auth_state.h
+    auth/device_limit_dialog.cpp
+    auth/device_limit_dialog.h
+    auth/intro_video.cpp
+    auth/intro_video.h
 )
+# The sign-in screen's background loop; copied out for libmpv at run time.
+qt_add_resources(lv_account lv_account_videos
+  PREFIX /
+  BASE ${CMAKE_SOURCE_DIR}
+  FILES ${CMAKE_SOURCE_DIR}/assets/videos/intro.mp4
+)
+# The sign-in GUI test runs the real application (its targets exist once the
+# app folder is read to its end).
+function(lv_account_gui_test)
+  if(LV_BUILD_TESTS AND TARGET tst_account_signin_gui)
+    add_dependencies(tst_account_signin_gui lumivor)
+    target_compile_definitions(tst_account_signin_gui PRIVATE
+      LV_APP_BINARY="$<TARGET_FILE:lumivor>" LV_ENV_FILE="${LV_ENV_FILE}")
+    # The app's fixed API port is shared with the frame's GUI test.
+    set_tests_properties(tst_account_signin_gui PROPERTIES RESOURCE_LOCK lv_app_port)
+    if(NOT LV_LOCAL_SERVICE)
+      set_tests_properties(tst_account_signin_gui PROPERTIES DISABLED TRUE)
+    endif()
+  endif()
+endfunction()
+cmake_language(DEFER CALL lv_account_gui_test)

@@ -2,7 +2,7 @@
 
 #include "core/lv/lv.h"
 #include "features/shell/shell_provider.h"
-#include "repositories/auth_repository.h"
+#include "features/auth/auth_provider.h"
 #include "services/app_action_handler.h"
 #include "core/lv/holder_stand_ins.h"
 #include "features/profile/profile_provider.h"
@@ -28,17 +28,12 @@ std::optional<QString> clearImageCaches()
     return ImageCache::clearAll();
 }
 
-[[nodiscard]] QCoro::Task<> repositoryLogout(std::shared_ptr<AuthRepository> auth)
+// Logout goes through the sign-in state holder, which signs out at the service,
+// ends the core session whatever it answers, and shows nobody signed in.
+SessionManager::SignOut readAuthProvider()
 {
-    co_await auth->logout();
-}
-
-// Until the sign-in state holder exists, logout goes to the auth repository,
-// which signs out at the service and ends the core session whatever it answers.
-SessionManager::SignOut readAuthRepository()
-{
-    std::shared_ptr<AuthRepository> auth = Lv::read(authRepositoryProvider);
-    return [auth] { return repositoryLogout(auth); };
+    AuthProvider *auth = &AuthProvider::instance();
+    return [auth] { return auth->logout(); };
 }
 
 std::array<SessionManager::StepAction, SessionManager::kStepCount> defaultSteps()
@@ -138,7 +133,7 @@ void SessionManager::clearUserState()
 QCoro::Task<> SessionManager::runLogout(QPointer<QObject> context, bool hasContext)
 {
     try {
-        const SignOut signOut = s_authReader ? s_authReader() : readAuthRepository();
+        const SignOut signOut = s_authReader ? s_authReader() : readAuthProvider();
         clearUserState();
         co_await signOut();
         // Requests started while signing out were still the old user's.

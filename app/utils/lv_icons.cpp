@@ -19,9 +19,12 @@ const std::map<int, const char *> &table()
         {0xE936, "arrow-right-01"},    // back
         {0xE9B3, "video-play"},        // archive of films and series
         {0xE9D4, "document-download"}, // update badge, download and install
+        {0xE9E7, "clock"},             // easy-login code expired
         {0xE9F3, "crown-1"},           // buy a subscription
         {0xEA1E, "import-arrow-01"},   // download and install the update
         {0xEA5C, "category"},          // sidebar entry without an icon of its own
+        {0xEA93, "eye"},               // show the password
+        {0xEA95, "eye-slash"},         // hide the password
         {0xEAA2, "archive-tick"},      // watchlist
         {0xEAB2, "home-2"},            // home
         {0xEABB, "gallery"},           // image placeholder
@@ -43,6 +46,8 @@ const std::map<int, const char *> &table()
         {0xEC52, "user"},              // profile
         {0xEC7E, "warning-2"},         // error toast, start-up failure
         {0xEC84, "wifi"},              // no connection, error view
+        {0xEC9C, "volume-high"},       // sign-in video with sound
+        {0xECA0, "volume-slash"},      // sign-in video muted
     };
     return icons;
 }

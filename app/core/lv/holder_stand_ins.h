@@ -14,23 +14,6 @@ namespace lv {
 
 class ProfileProvider;
 
-class AuthProvider : public QObject
-{
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-    LV_GLOBAL_HOLDER(AuthProvider)
-    // The signed-in user's display name; empty while no user is known.
-    Q_PROPERTY(QString displayName READ displayName NOTIFY changed)
-
-public:
-    explicit AuthProvider(QObject *parent) : QObject(parent) { }
-    QString displayName() const { return {}; }
-
-Q_SIGNALS:
-    void changed();
-};
-
 class PaymentController : public QObject
 {
     Q_OBJECT

@@ -1,15 +1,177 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Material
+import Qt5Compat.GraphicalEffects
 import Lumivor
+import Lumivor.Player
+import Lumivor.Account
 
-// Stands in for the sign-in screen until it is built.
-Rectangle {
+// The full-window sign-in screen: the muted intro loop with a hint to press a
+// key, and the glass panel with the forms sliding in over a blurred backdrop.
+// The screen itself is the focus node that handles the keys its controls leave.
+Item {
+    id: screen
     objectName: "cinematicAuthScreen"
-    color: Theme.pageBackground
+    focus: true
+
+    readonly property alias authState: authState
+    readonly property bool blurOn: AppSettingsService.enableBlur && !AppSettingsService.lowPerformanceMode
+
+    CinematicAuthState {
+        id: authState
+        onFocusScreenRequested: screen.forceActiveFocus()
+    }
+    Component.onDestruction: authState.dispose()
+
+    Keys.onPressed: (event) => { event.accepted = authState.handleKey(event.key, screen.activeFocus) }
+
+    // The video and its backdrop: what the glass panel blurs.
+    Item {
+        id: scene
+        anchors.fill: parent
+
+        Rectangle { anchors.fill: parent; color: AuthPalette.videoBackground }
+
+        MpvVideoItem {
+            id: video
+            objectName: "introVideo"
+            anchors.fill: parent
+            engine: authState.player
+            // After the engine: a source without one would make an engine of its own.
+            Component.onCompleted: source = authState.introVideo
+            fillMode: MpvVideoItem.Cover
+            volume: authState.muted ? 0 : 100
+        }
+
+        Item {
+            id: backdrop
+            objectName: "authBackdrop"
+            anchors.fill: parent
+            opacity: authState.formShown ? 1 : 0
+            visible: opacity > 0
+            Behavior on opacity { NumberAnimation { duration: 600 } }
+
+            Loader {
+                anchors.fill: parent
+                active: screen.blurOn && backdrop.visible
+                sourceComponent: GaussianBlur {
+                    source: video
+                    deviation: 12
+                    radius: 24
+                    samples: 49
+                }
+            }
+            Rectangle {
+                anchors.fill: parent
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: AuthPalette.clear }
+                    GradientStop { position: 1; color: AuthPalette.shade }
+                }
+            }
+        }
+    }
+
+    // A click on anything that is not a control gives the keys back to the screen.
+    MouseArea {
+        anchors.fill: parent
+        onPressed: (mouse) => { screen.forceActiveFocus(); mouse.accepted = false }
+    }
+
+    AuthTitleBar {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+    }
+
     Label {
-        anchors.centerIn: parent
-        text: "ورود به لومیور"
-        font.family: "IranYekanBold"
-        font.pixelSize: 28
+        id: hint
+        objectName: "authHint"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 72
+        text: "برای ورود یک کلید را فشار دهید"
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.fontTitle
+        color: Theme.text
+        property real rise: 0.3
+        opacity: authState.formShown ? 0 : rise
+        Behavior on opacity { NumberAnimation { duration: 300 } }
+        NumberAnimation on rise { from: 0.3; to: 1; duration: 1000 }
+    }
+
+    Item {
+        // Near the window's top left corner, whatever the layout direction.
+        objectName: "muteButtonHolder"
+        LayoutMirroring.enabled: false
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.leftMargin: 24
+        anchors.topMargin: 48
+        width: 44
+        height: 44
+        opacity: authState.formShown ? 0 : 1
+        visible: opacity > 0
+        Behavior on opacity { NumberAnimation { duration: 300 } }
+
+        Rectangle {
+            anchors.fill: parent
+            radius: width / 2
+            color: muteArea.containsMouse ? Theme.pressed : Theme.hoverFaint
+        }
+        LvIcon {
+            objectName: "muteIcon"
+            anchors.centerIn: parent
+            glyph: authState.muted ? 0xECA0 : 0xEC9C
+            size: 22
+        }
+        MouseArea {
+            id: muteArea
+            objectName: "muteButton"
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: authState.toggleMute()
+            ToolTip.visible: containsMouse
+            ToolTip.delay: 500
+            ToolTip.text: "Mute/Unmute (M)"
+        }
+    }
+
+    LiquidGlassContainer {
+        id: panel
+        objectName: "authPanel"
+        backdrop: scene
+        anchors.verticalCenter: parent.verticalCenter
+        // Physical x: the right edge 64 px in while shown, 600 px beyond the window otherwise.
+        x: authState.formShown ? screen.width - 64 - width : screen.width + 600 - width
+        Behavior on x { NumberAnimation { duration: 700; easing.type: Easing.OutExpo } }
+        height: forms.height + 2 * padding
+        enabled: authState.formShown
+
+        Item {
+            id: forms
+            width: parent.width
+            height: current ? current.implicitHeight : 0
+            Behavior on height { NumberAnimation { duration: 400; easing.type: Easing.OutCubic } }
+            readonly property Item current: loginForm
+
+            FormSlot {
+                mode: CinematicAuthState.Login
+                LoginForm { id: loginForm; width: parent.width; authState: screen.authState }
+            }
+        }
+    }
+
+    // One form of the panel: cross-fades in when its mode is chosen.
+    component FormSlot: Item {
+        property int mode
+        readonly property bool chosen: authState.mode === mode
+        width: parent.width
+        height: childrenRect.height
+        opacity: chosen ? 1 : 0
+        visible: opacity > 0
+        enabled: chosen
+        Behavior on opacity { NumberAnimation { duration: 300 } }
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Material
 import Lumivor
+import Lumivor.Account
 
 // The account item: the profile pill, and behind it the logout pill, which
 // rises above it while the pointer is over the item or either pill has the

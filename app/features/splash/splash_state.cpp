@@ -1,8 +1,8 @@
 #include "features/splash/splash_state.h"
 #include "support/this_guard.h"
 
-#include "auth/auth_session.h"
 #include "core/lv/lv.h"
+#include "features/auth/auth_provider.h"
 #include "services/update_installer.h"
 #include "support/fire_and_forget.h"
 #include "telemetry/app_telemetry.h"
@@ -13,10 +13,14 @@ namespace lv {
 
 namespace {
 
-// Until the sign-in state holder exists, the core session is the answer.
+// The sign-in state holder decides from the core session and loads the user.
 [[nodiscard]] QCoro::Task<bool> sessionSignedIn()
 {
-    co_return Lv::isStarted() && Lv::services().session().state().isSignedIn();
+    if (!Lv::isStarted())
+        co_return false;
+    AuthProvider &auth = AuthProvider::instance();
+    co_await auth.checkAuthStatus();
+    co_return auth.status() == AuthProvider::AuthStatus::Authenticated;
 }
 
 } // namespace

@@ -1,0 +1,108 @@
+#include "device_limit_dialog.h"
+
+#include "services/root_navigator.h"
+
+#include <QCoroSignal>
+#include <QDebug>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQuickItem>
+
+namespace lv {
+
+DeviceLimitChoice::DeviceLimitChoice(SessionLimit limit, QObject *parent)
+    : QAbstractListModel(parent), m_limit(std::move(limit))
+{
+}
+
+int DeviceLimitChoice::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant DeviceLimitChoice::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const UserSession &session = m_limit.sessions.at(index.row());
+    switch (role) {
+    case SessionIdRole: return session.id;
+    case TitleRole: return titleOf(session);
+    case SubtitleRole: return subtitleOf(session);
+    }
+    return {};
+}
+
+QHash<int, QByteArray> DeviceLimitChoice::roleNames() const
+{
+    return {{SessionIdRole, "sessionId"}, {TitleRole, "title"}, {SubtitleRole, "subtitle"}};
+}
+
+QString DeviceLimitChoice::titleOf(const UserSession &session)
+{
+    for (const std::optional<QString> &text : {session.device.name, session.device.model, session.device.platform})
+        if (text && !text->isEmpty())
+            return *text;
+    return QStringLiteral("دستگاه ناشناس");
+}
+
+QString DeviceLimitChoice::subtitleOf(const UserSession &session)
+{
+    QStringList parts;
+    if (session.device.platform && !session.device.platform->isEmpty())
+        parts << *session.device.platform;
+    if (session.lastSeenJalali && !session.lastSeenJalali->isEmpty())
+        parts << *session.lastSeenJalali;
+    if (session.isOnline)
+        parts << QStringLiteral("آنلاین");
+    return parts.join(QStringLiteral(" · "));
+}
+
+void DeviceLimitChoice::choose(qint64 sessionId)
+{
+    if (m_done)
+        return;
+    m_done = true;
+    m_result = sessionId;
+    Q_EMIT finished();
+}
+
+void DeviceLimitChoice::cancel()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    Q_EMIT finished();
+}
+
+QCoro::Task<std::optional<qint64>> pickSessionToReplace(SessionLimit limit)
+{
+    QQuickItem *host = RootNavigator::instance().stack();
+    QQmlEngine *engine = RootNavigator::instance().engine();
+    if (!host || !engine)
+        co_return std::nullopt;
+    // Owned here, not by the dialog: the dialog may go first (its screen replaced).
+    auto choice = std::make_unique<DeviceLimitChoice>(std::move(limit));
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Lumivor/Account/auth/DeviceLimitDialog.qml")));
+    QPointer<QObject> dialog =
+        component.createWithInitialProperties({{QStringLiteral("choice"), QVariant::fromValue(choice.get())},
+                                               {QStringLiteral("parent"), QVariant::fromValue(host)}},
+                                              qmlContext(host));
+    if (!dialog) {
+        qDebug().noquote() << QStringLiteral("Device-limit dialog failed: ") + component.errorString();
+        co_return std::nullopt;
+    }
+    dialog->setParent(host);
+    QObject::connect(dialog.data(), &QObject::destroyed, choice.get(), &DeviceLimitChoice::cancel);
+    QMetaObject::invokeMethod(dialog.data(), "open");
+    if (!choice->isDone())
+        co_await qCoro(choice.get(), &DeviceLimitChoice::finished);
+    if (dialog) {
+        QObject::disconnect(dialog.data(), nullptr, choice.get(), nullptr);
+        QMetaObject::invokeMethod(dialog.data(), "close");
+        dialog->deleteLater();
+    }
+    co_return choice->result();
+}
+
+} // namespace lv

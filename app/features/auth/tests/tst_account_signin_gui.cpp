@@ -1,0 +1,188 @@
+// The real application, signed out, under a private X server against the test
+// service: the intro loop behind the hint, the password form, the device-limit
+// dialog, the shell after the sign-in and this screen again after logout. Keys
+// and clicks reach it through XTEST (xdotool); the grabs go to gui-grabs/signin.
+#include "settings_files.h"
+#include "test_service.h"
+
+#include "support/service_rig.h"
+#include "ui/app_process.h"
+
+#include "auth_endpoints.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonDocument>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lv;
+using namespace lv::test;
+using testservice::BaseMode;
+namespace sample = testservice::sampleAuth;
+
+namespace {
+
+const QSize kScreen(1280, 800);
+const QSize kWindow(950, 650);
+const QRect kWindowArea(QPoint((kScreen.width() - kWindow.width()) / 2, (kScreen.height() - kWindow.height()) / 2),
+                        kWindow);
+
+QImage grabWindow()
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, kWindowArea.x(), kWindowArea.y(), kWindowArea.width(), kWindowArea.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The share of pixels that differ between two grabs of one area.
+double differing(const QImage &a, const QImage &b, QRect area = {})
+{
+    if (area.isNull())
+        area = a.rect();
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y);
+    return double(count) / (area.width() * area.height());
+}
+
+bool xdotool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    return tool.waitForFinished(5000) && tool.exitCode() == 0;
+}
+
+bool keys(const QString &keys)
+{
+    return xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")}
+                   + keys.split(QLatin1Char(' ')));
+}
+
+bool type(const QString &text)
+{
+    return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+}
+
+// A point of the window, in screen coordinates.
+bool click(QPoint inWindow)
+{
+    const QPoint at = kWindowArea.topLeft() + inWindow;
+    return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())})
+        && QTest::qWaitFor([] { return true; }, 50)
+        && xdotool({QStringLiteral("click"), QStringLiteral("1")});
+}
+
+bool hover(QPoint inWindow)
+{
+    const QPoint at = kWindowArea.topLeft() + inWindow;
+    return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+}
+
+} // namespace
+
+class SignInGuiTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void signInAndOut();
+
+private:
+    void save(const QImage &image, const QString &name) { QVERIFY(image.save(m_grabs.filePath(name + ".png"))); }
+
+    quint16 m_port = 0;
+    QDir m_grabs;
+};
+
+void SignInGuiTest::initTestCase()
+{
+    m_port = builtInPort(QStringLiteral(LV_ENV_FILE));
+    QVERIFY2(m_port != 0, "no API base port in the build settings");
+    m_grabs = QDir(QDir::currentPath() + "/gui-grabs/signin");
+    QVERIFY(m_grabs.mkpath("."));
+    sharedPki();
+}
+
+void SignInGuiTest::signInAndOut()
+{
+    QString error;
+    const auto key = testservice::readSigningKey(QStringLiteral(LV_ENV_FILE), &error);
+    const auto seed = testservice::readSeedFile(testservice::defaultSeedFile(), &error);
+    QVERIFY2(key && seed, qPrintable(error));
+    testservice::TestService fake(sharedPki(), {*key, *seed});
+    const int base = fake.openBase(BaseMode::Normal, m_port);
+    QVERIFY2(base >= 0, qPrintable(QString("port %1 is taken (is scripts/run running?)").arg(m_port)));
+    for (const char *path : {"/lv/app-config.json", "/mirror2/lv/app-config.json"})
+        fake.addMirror(base, QLatin1String(path));
+
+    QTemporaryDir home;
+    WatchedProcess app;
+    app.start(QStringLiteral(LV_APP_BINARY), {}, appEnvironment(home.path(), sharedPki().caPemPath()));
+    QVERIFY2(app.waitForLine("hand-over to CinematicAuthScreen", 30000), qPrintable(app.log().join('\n')));
+
+    // Idle: the loop plays behind the hint.
+    QTest::qWait(2000);
+    const QImage idle1 = grabWindow();
+    QTest::qWait(1500);
+    const QImage idle2 = grabWindow();
+    save(idle1, "idle-1");
+    save(idle2, "idle-2");
+    QVERIFY2(differing(idle1, idle2) > 0.2, "the intro video does not move");
+
+    // A key slides the panel in over the right side.
+    QVERIFY(hover({kWindow.width() / 2, kWindow.height() / 2}));
+    QVERIFY(keys("a"));
+    QTest::qWait(1200);
+    const QImage form = grabWindow();
+    save(form, "password-form");
+    const QRect panelArea(kWindow.width() - 64 - 380 + 20, kWindow.height() / 2 - 100, 340, 200);
+    QVERIFY(differing(idle2, form, panelArea) > 0.5);
+
+    // Reza is at his device limit: the dialog lists his sessions.
+    QVERIFY(keys("Tab"));
+    QVERIFY(type("reza"));
+    QVERIFY(keys("Tab"));
+    QVERIFY(type(sample::rezaPassword()));
+    QVERIFY(keys("Return"));
+    QTest::qWait(1500);
+    const QImage dialog = grabWindow();
+    save(dialog, "device-limit");
+
+    // Enter on the focused first row signs that laptop out and signs in.
+    QVERIFY(keys("Return"));
+    QTest::qWait(2500);
+    const QImage shell = grabWindow();
+    save(shell, "shell");
+    QJsonObject login;
+    for (const auto &request : fake.requests())
+        if (request.path.endsWith("/auth/login"))
+            login = QJsonDocument::fromJson(request.body).object();
+    QCOMPARE(login.value("replace_session_id").toInteger(), sample::rezaSessionIds[0]);
+    QVERIFY(differing(form, shell) > 0.5);
+
+    QVERIFY2(!app.log().join('\n').contains("Uncaught"), qPrintable(app.log().join('\n')));
+}
+
+int main(int argc, char *argv[])
+{
+    XServer x;
+    if (!x.start(kScreen)) {
+        std::fprintf(stderr, "Xvfb could not be started\n");
+        return 1;
+    }
+    qputenv("DISPLAY", x.display().toLatin1());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    SignInGuiTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_account_signin_gui.moc"

@@ -1,0 +1,251 @@
+// The sign-in screen in the root navigator against the test service: idle with
+// the hint, the password form by keyboard, the hand-over to the shell, the
+// device-limit dialog and a refused password.
+#include "main/static_qml_modules.h"
+#include "features/auth/auth_provider.h"
+#include "features/auth/cinematic_auth_state.h"
+
+#include "auth_endpoints.h"
+#include "services/root_navigator.h"
+#include "utils/app_fonts.h"
+#include "utils/toast_utils.h"
+
+#include "ui/app_rig.h"
+#include "ui/test_view.h"
+
+#include <QJsonDocument>
+#include <QQuickWindow>
+
+using namespace lv;
+using namespace lv::test;
+namespace sample = testservice::sampleAuth;
+
+namespace {
+
+const QByteArray kScene = R"(
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Lumivor
+Item {
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+    Material.theme: Material.Dark
+    RootStack { anchors.fill: parent; home: RootNavigator.CinematicAuthScreen }
+    ToastHost { parent: Overlay.overlay; anchors.fill: parent }
+}
+)";
+
+QString textOf(QQuickItem *item)
+{
+    return item ? item->property("text").toString() : QStringLiteral("<missing>");
+}
+
+// Types a text into the window's focused item, one key at a time.
+void typeText(QWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+QJsonObject lastLogin(const testservice::TestService &service)
+{
+    for (auto it = service.requests().crbegin(); it != service.requests().crend(); ++it)
+        if (it->path.endsWith("/auth/login"))
+            return QJsonDocument::fromJson(it->body).object();
+    return {};
+}
+
+} // namespace
+
+class SignInViewTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        sharedPki();
+        registerAppFonts();
+        // The shell itself is not under test here.
+        QFile shell(m_dir.filePath("Shell.qml"));
+        QVERIFY(shell.open(QIODevice::WriteOnly));
+        shell.write("import QtQuick\nItem { objectName: \"mainShell\" }\n");
+        shell.close();
+        RootNavigator::setScreenUrl(RootNavigator::Screen::MainShell, QUrl::fromLocalFile(shell.fileName()));
+    }
+    void init()
+    {
+        delete GlobalProviders::existing<AuthProvider>();
+        ToastUtils::instance().reset();
+    }
+    void idleShowsTheHint();
+    void keyOpensTheFormAndEscapeClosesIt();
+    void signInHandsOverToTheShell();
+    void deviceLimitByKeyboard_data();
+    void deviceLimitByKeyboard();
+    void wrongPasswordShowsTheServiceText();
+
+private:
+    QQuickItem *screen(const TestView &view) const
+    {
+        auto *navigator = view.find("rootNavigator");
+        return navigator ? navigator->property("currentItem").value<QQuickItem *>() : nullptr;
+    }
+    CinematicAuthState *state(const TestView &view) const
+    {
+        QQuickItem *s = screen(view);
+        return s ? s->property("authState").value<CinematicAuthState *>() : nullptr;
+    }
+    // Opens the form and types the identifier and password, the keyboard alone.
+    void typeCredentials(TestView &view, const QString &identifier, const QString &password)
+    {
+        QTest::keyClick(&view.view, Qt::Key_Space);
+        QTRY_VERIFY(state(view)->formShown());
+        QTest::keyClick(&view.view, Qt::Key_Tab);
+        QTRY_VERIFY(view.find("loginIdentifierInput")->hasActiveFocus());
+        typeText(&view.view, identifier);
+        QTest::keyClick(&view.view, Qt::Key_Tab);
+        QTRY_VERIFY(view.find("loginPasswordInput")->hasActiveFocus());
+        typeText(&view.view, password);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+void SignInViewTest::idleShowsTheHint()
+{
+    AppRig rig;
+    TestView view(kScene, {1100, 720});
+    QVERIFY(view.ready());
+    QTRY_VERIFY(screen(view) && screen(view)->objectName() == "cinematicAuthScreen");
+    QCOMPARE(textOf(view.find("authHint")), "برای ورود یک کلید را فشار دهید");
+    QTRY_COMPARE(view.find("authHint")->opacity(), 1.0);
+    QVERIFY(screen(view)->hasActiveFocus());
+    // The panel waits beyond the right edge.
+    QVERIFY(view.find("authPanel")->x() >= 1100);
+    QVERIFY(!view.find("authPanel")->isEnabled());
+    QCOMPARE(view.find("muteIcon")->property("glyph").toInt(), 0xECA0);
+    QCOMPARE(view.find("introVideo")->property("volume").toInt(), 0);
+
+    // M toggles the sound and opens nothing; Tab and F5 do nothing.
+    QTest::keyClick(&view.view, Qt::Key_M);
+    QCOMPARE(view.find("muteIcon")->property("glyph").toInt(), 0xEC9C);
+    QCOMPARE(view.find("introVideo")->property("volume").toInt(), 100);
+    QTest::keyClick(&view.view, Qt::Key_F5);
+    QTest::keyClick(&view.view, Qt::Key_Tab);
+    QVERIFY(!state(view)->formShown());
+    QVERIFY(screen(view)->hasActiveFocus());
+}
+
+void SignInViewTest::keyOpensTheFormAndEscapeClosesIt()
+{
+    AppRig rig;
+    TestView view(kScene, {1100, 720});
+    QVERIFY(view.ready());
+    QTRY_VERIFY(screen(view) && screen(view)->objectName() == "cinematicAuthScreen");
+    QTest::keyClick(&view.view, Qt::Key_K);
+    QTRY_VERIFY(state(view)->formShown());
+    // The panel's right edge comes to rest 64 px inside the window.
+    QQuickItem *panel = view.find("authPanel");
+    QTRY_COMPARE(panel->x() + panel->width(), 1100.0 - 64);
+    QCOMPARE(textOf(view.find("authHint")).isEmpty(), false);
+    QTRY_COMPARE(view.find("authHint")->opacity(), 0.0);
+    // The key is not typed anywhere; the screen keeps the focus until Tab.
+    QVERIFY(screen(view)->hasActiveFocus());
+    QTest::keyClick(&view.view, Qt::Key_Tab);
+    QTRY_VERIFY(view.find("loginIdentifierInput")->hasActiveFocus());
+    typeText(&view.view, "a b");
+    QCOMPARE(state(view)->loginIdentifier(), "a b"); // Space is typed in a field
+
+    QTest::keyClick(&view.view, Qt::Key_Escape);
+    QTRY_VERIFY(screen(view)->hasActiveFocus());
+    QVERIFY(state(view)->formShown());
+    QTest::keyClick(&view.view, Qt::Key_Escape);
+    QTRY_VERIFY(!state(view)->formShown());
+    QTRY_VERIFY(panel->x() >= 1100);
+    QCOMPARE(state(view)->loginIdentifier(), "a b");
+}
+
+void SignInViewTest::signInHandsOverToTheShell()
+{
+    AppRig rig;
+    TestView view(kScene, {1100, 720});
+    QVERIFY(view.ready());
+    QTRY_VERIFY(screen(view) && screen(view)->objectName() == "cinematicAuthScreen");
+    typeCredentials(view, "sara", sample::saraPassword());
+    QVERIFY(view.find("signInButton")->isEnabled());
+    QTest::keyClick(&view.view, Qt::Key_Return);
+    QTRY_COMPARE(RootNavigator::instance().topScreen(), RootNavigator::Screen::MainShell);
+    QTRY_VERIFY_WITH_TIMEOUT(screen(view) && screen(view)->objectName() == "mainShell", 3000);
+    QTRY_COMPARE(view.find("rootNavigator")->property("depth").toInt(), 1);
+    QCOMPARE(AuthProvider::instance().displayName(), "سارا محمدی");
+}
+
+void SignInViewTest::deviceLimitByKeyboard_data()
+{
+    QTest::addColumn<bool>("choose");
+    QTest::newRow("the second session, chosen by Tab and Enter") << true;
+    QTest::newRow("Escape cancels") << false;
+}
+
+void SignInViewTest::deviceLimitByKeyboard()
+{
+    QFETCH(bool, choose);
+    AppRig rig;
+    TestView view(kScene, {1100, 720});
+    QVERIFY(view.ready());
+    QTRY_VERIFY(screen(view) && screen(view)->objectName() == "cinematicAuthScreen");
+    typeCredentials(view, "reza", sample::rezaPassword());
+    QTest::keyClick(&view.view, Qt::Key_Return);
+
+    QTRY_VERIFY(view.find("deviceLimitPanel") && view.find("deviceLimitPanel")->isVisible());
+    QCOMPARE(textOf(view.find("deviceLimitTitle")), "سقف دستگاه‌ها پر است");
+    QCOMPARE(textOf(view.find("deviceLimitMessage")),
+             "سقف دستگاه‌های این حساب پر است. برای ادامه، یکی از نشست‌ها را خاتمه دهید.");
+    QQuickItem *first = view.find("sessionRow0");
+    QQuickItem *second = view.find("sessionRow1");
+    QVERIFY(first && second);
+    QCOMPARE(first->property("title").toString(), "REZA-LAPTOP");
+    QCOMPARE(first->property("subtitle").toString(), "windows · ۱۴۰۳/۰۲/۱۵ - ۲۱:۴۰ · آنلاین");
+    QCOMPARE(second->property("title").toString(), "web");
+    QCOMPARE(second->property("subtitle").toString(), "web · ۱۴۰۳/۰۱/۲۸ - ۰۹:۱۲");
+    // The first row's button has the focus when the dialog opens.
+    QQuickItem *focused = view.view.activeFocusItem();
+    QTRY_VERIFY((focused = view.view.activeFocusItem()) && focused->objectName() == "endSessionButton");
+
+    if (!choose) {
+        QTest::keyClick(&view.view, Qt::Key_Escape);
+        QTRY_VERIFY(!view.find("deviceLimitPanel") || !view.find("deviceLimitPanel")->isVisible());
+        QTest::qWait(300);
+        QCOMPARE(RootNavigator::instance().topScreen(), RootNavigator::Screen::CinematicAuthScreen);
+        QCOMPARE(state(view)->loginIdentifier(), "reza");
+        QCOMPARE(state(view)->loginPassword(), sample::rezaPassword());
+        QVERIFY(!lastLogin(rig.service).contains("replace_session_id"));
+        return;
+    }
+    QTest::keyClick(&view.view, Qt::Key_Tab);
+    QTRY_VERIFY(second->isAncestorOf(view.view.activeFocusItem()));
+    QTest::keyClick(&view.view, Qt::Key_Return);
+    QTRY_COMPARE(RootNavigator::instance().topScreen(), RootNavigator::Screen::MainShell);
+    QCOMPARE(lastLogin(rig.service).value("replace_session_id").toInteger(), sample::rezaSessionIds[1]);
+    QTRY_VERIFY(!view.find("deviceLimitPanel"));
+}
+
+void SignInViewTest::wrongPasswordShowsTheServiceText()
+{
+    AppRig rig;
+    TestView view(kScene, {1100, 720});
+    QVERIFY(view.ready());
+    QTRY_VERIFY(screen(view) && screen(view)->objectName() == "cinematicAuthScreen");
+    typeCredentials(view, "sara", "Sara-0000");
+    QTest::keyClick(&view.view, Qt::Key_Return);
+    QTRY_VERIFY(ToastUtils::instance().isVisible());
+    QCOMPARE(ToastUtils::instance().message(), "نام کاربری یا رمز عبور اشتباه است.");
+    QVERIFY(ToastUtils::instance().isError());
+    QCOMPARE(RootNavigator::instance().topScreen(), RootNavigator::Screen::CinematicAuthScreen);
+    QCOMPARE(state(view)->loginPassword(), "Sara-0000");
+}
+
+QTEST_MAIN(SignInViewTest)
+#include "tst_account_signin_view.moc"

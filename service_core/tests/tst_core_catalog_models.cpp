@@ -210,8 +210,8 @@ void CatalogModelsTest::queryParams_data()
                         .ranges = {{"year", {qint64(1990), qint64(2000)}}, {"imdb", {7.5, 9.0}}},
                         .sort = "imdb",
                         .order = "desc"}
-        << "countries_not=C&free=true&genres=A%2CB&imdb=7.5&q=x&year_from=1990&year_to=2000"
-        << "countries_not=C&free=true&genres=A%2CB&imdb=7.5&order=desc&q=x&sort=imdb&year_from=1990&year_to=2000";
+        << "countries_not=C&free=true&genres=A%2CB&imdb=7.5&imdb_to=9&q=x&year_from=1990&year_to=2000"
+        << "countries_not=C&free=true&genres=A%2CB&imdb=7.5&imdb_to=9&order=desc&q=x&sort=imdb&year_from=1990&year_to=2000";
     QTest::newRow("scope passes through, blank q writes nothing")
         << CatalogQuery{.scope = "genre:drama", .q = "   "} << "scope=genre%3Adrama" << "scope=genre%3Adrama";
     QTest::newRow("empty sets write nothing")
@@ -223,9 +223,12 @@ void CatalogModelsTest::queryParams_data()
         << CatalogQuery{.selected = {{"genres", {"b", "a", "b"}}}} << "genres=b%2Ca" << "genres=b%2Ca";
     QTest::newRow("year with only an upper bound")
         << CatalogQuery{.ranges = {{"year", {std::nullopt, qint64(2020)}}}} << "year_to=2020" << "year_to=2020";
-    QTest::newRow("other range: lower bound only")
+    QTest::newRow("other range: both bounds, the upper one as _to")
         << CatalogQuery{.ranges = {{"imdb", {qint64(6), qint64(9)}}, {"runtime", {std::nullopt, qint64(90)}}}}
-        << "imdb=6" << "imdb=6";
+        << "imdb=6&imdb_to=9&runtime_to=90" << "imdb=6&imdb_to=9&runtime_to=90";
+    QTest::newRow("a _min range: the minimum alone")
+        << CatalogQuery{.ranges = {{"imdb_min", {7.5, 9.0}}, {"votes_min", {std::nullopt, qint64(5)}}}}
+        << "imdb_min=7.5" << "imdb_min=7.5";
     QTest::newRow("a later write replaces an earlier one")
         << CatalogQuery{.q = "x", .selected = {{"q", {"y"}}}} << "q=y" << "q=y";
     QTest::newRow("sort and order only in params")
@@ -540,13 +543,13 @@ void CatalogModelsTest::catalogOnTheWire()
     // The service applies what the query says; page and size replace filter parameters of those names.
     const CatalogQuery query{.selected = {{"genres", {"drama"}}, {"page", {"9"}}},
                              .excluded = {{"genres", {"comedy"}}},
-                             .ranges = {{"year", {qint64(2000), qint64(2020)}}, {"imdb", {6.5, 9.0}}},
+                             .ranges = {{"year", {qint64(2000), qint64(2020)}}, {"imdb_min", {6.5, 9.0}}},
                              .sort = "imdb",
                              .order = "asc"};
     const auto filtered = await(repository.catalog(query));
     QVERIFY2(filtered.isSuccess(), qPrintable(outcomeOf(filtered)));
     QCOMPARE(rig.seen("/catalog").last().rawQuery,
-             QByteArray("genres=drama&genres_not=comedy&imdb=6.5&order=asc&page=1&per_page=24&sort=imdb&"
+             QByteArray("genres=drama&genres_not=comedy&imdb_min=6.5&order=asc&page=1&per_page=24&sort=imdb&"
                         "year_from=2000&year_to=2020"));
     const QList<ContentCard> &cards = filtered.success()->data.items;
     QVERIFY(!cards.isEmpty());
@@ -574,7 +577,7 @@ void CatalogModelsTest::filtersAndSearchOnTheWire()
     QCOMPARE(f.defaultSort, QStringLiteral("newest"));
     QCOMPARE(each(f.groups, [](const FilterGroup &g) { return g.key + QLatin1Char(':') + textForm(g.kind); }),
              QStringLiteral("[genres:FilterKind.multiExclude, countries:FilterKind.multi, type:FilterKind.single, "
-                            "year:FilterKind.range, imdb:FilterKind.range, features:FilterKind.toggles]"));
+                            "year:FilterKind.range, imdb_min:FilterKind.range, runtime:FilterKind.range, features:FilterKind.toggles]"));
     QCOMPARE(describe(*f.groups[4].range), QStringLiteral("0..10 step 0.5"));
 
     // The live search sends no track flag and the text as typed.

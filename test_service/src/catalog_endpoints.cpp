@@ -50,6 +50,9 @@ struct Filters
     std::optional<qint64> yearFrom;
     std::optional<qint64> yearTo;
     std::optional<double> imdbMin;
+    // Runtime in minutes: the lower bound under the key, the upper one as "_to".
+    std::optional<qint64> runtimeFrom;
+    std::optional<qint64> runtimeTo;
     QStringList features;
 };
 
@@ -119,7 +122,9 @@ Filters filtersOf(const Call &call, const char **bad)
     };
     number("year_from", &f.yearFrom, queryInteger);
     number("year_to", &f.yearTo, queryInteger);
-    number("imdb", &f.imdbMin, queryNumber);
+    number("imdb_min", &f.imdbMin, queryNumber);
+    number("runtime", &f.runtimeFrom, queryInteger);
+    number("runtime_to", &f.runtimeTo, queryInteger);
     for (const auto &feature : kFeatures) {
         const QString value = queryText(call, feature[0]);
         if (value == QLatin1String("true"))
@@ -130,7 +135,7 @@ Filters filtersOf(const Call &call, const char **bad)
     return f;
 }
 
-enum class Group { none, genres, countries, type, year, imdb, features };
+enum class Group { none, genres, countries, type, year, imdb, runtime, features };
 
 // Whether a title passes the filters, leaving out one group's own (for its counts).
 bool passes(const CatalogueTitle &t, const Filters &f, Group skip = Group::none)
@@ -153,6 +158,9 @@ bool passes(const CatalogueTitle &t, const Filters &f, Group skip = Group::none)
     if (skip != Group::year && ((f.yearFrom && t.year < *f.yearFrom) || (f.yearTo && t.year > *f.yearTo)))
         return false;
     if (skip != Group::imdb && f.imdbMin && t.imdb < *f.imdbMin)
+        return false;
+    if (skip != Group::runtime
+        && ((f.runtimeFrom && t.runtimeMinutes < *f.runtimeFrom) || (f.runtimeTo && t.runtimeMinutes > *f.runtimeTo)))
         return false;
     if (skip != Group::features) {
         for (const QString &feature : f.features) {
@@ -233,7 +241,8 @@ QJsonObject panelOf(const Filters &f)
                         group("countries", "کشور", "multi", countryOptions),
                         group("type", "نوع", "single", typeOptions),
                         group("year", "سال ساخت", "range", {}, range(1990, 2024, 1)),
-                        group("imdb", "حداقل امتیاز IMDb", "range", {}, range(0, 10, 0.5)),
+                        group("imdb_min", "حداقل امتیاز IMDb", "range", {}, range(0, 10, 0.5)),
+                        group("runtime", "مدت (دقیقه)", "range", {}, range(20, 180, 5)),
                         group("features", "ویژگی‌ها", "toggles", featureOptions)}}};
 }
 

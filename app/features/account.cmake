@@ -21,7 +21,12 @@ lv_add_area_module(lv_account Lumivor.Account
     auth/device_limit_dialog.h
     auth/intro_video.cpp
     auth/intro_video.h
+    auth/qr_code_item.cpp
+    auth/qr_code_item.h
 )
+# The easy-login QR code.
+pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
+target_link_libraries(lv_account PRIVATE PkgConfig::QRENCODE)
 # The sign-in screen's background loop; copied out for libmpv at run time.
 qt_add_resources(lv_account lv_account_videos
   PREFIX /

@@ -23,6 +23,11 @@ lv_add_area_module(lv_account Lumivor.Account
     auth/intro_video.h
     auth/qr_code_item.cpp
     auth/qr_code_item.h
+    profile/account_answer.h
+    profile/profile_provider.cpp
+    profile/profile_provider.h
+    profile/profile_session_model.cpp
+    profile/profile_session_model.h
 )
 # The easy-login QR code.
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)

@@ -10,6 +10,18 @@ lv_add_area_module(lv_account Lumivor.Account
     auth/LiquidGlassContainer.qml
     auth/LoginForm.qml
     auth/ResendButton.qml
+    profile/ActiveSessionsScreen.qml
+    profile/ContactBadge.qml
+    profile/EasyLoginConfirmDialog.qml
+    profile/EasyLoginScreen.qml
+    profile/ProfileButton.qml
+    profile/ProfileDashboardScreen.qml
+    profile/ProfileField.qml
+    profile/ProfilePalette.qml
+    profile/RecentPurchasesBox.qml
+    profile/SessionCard.qml
+    profile/SubscriptionBox.qml
+    profile/VerificationModal.qml
   SOURCES
     auth/auth_error.cpp
     auth/auth_error.h
@@ -24,10 +36,18 @@ lv_add_area_module(lv_account Lumivor.Account
     auth/qr_code_item.cpp
     auth/qr_code_item.h
     profile/account_answer.h
+    profile/active_sessions_state.cpp
+    profile/active_sessions_state.h
+    profile/easy_login_state.cpp
+    profile/easy_login_state.h
+    profile/profile_dashboard_state.cpp
+    profile/profile_dashboard_state.h
     profile/profile_provider.cpp
     profile/profile_provider.h
     profile/profile_session_model.cpp
     profile/profile_session_model.h
+    profile/verification_modal_state.cpp
+    profile/verification_modal_state.h
 )
 # The easy-login QR code.
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)

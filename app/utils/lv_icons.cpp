@@ -48,6 +48,15 @@ const std::map<int, const char *> &table()
         {0xEC84, "wifi"},              // no connection, error view
         {0xEC9C, "volume-high"},       // sign-in video with sound
         {0xECA0, "volume-slash"},      // sign-in video muted
+        // Our own code points for icons the account area needs beyond the font's.
+        {0xF8A0, "television"},        // session on a TV
+        {0xF8A1, "phone-robot"},       // session on an Android device (neutral drawing)
+        {0xF8A2, "laptop"},            // session on an Apple device (neutral drawing)
+        {0xF8A3, "desktop-window"},    // session on Windows (neutral drawing)
+        {0xF8A4, "global"},            // session in a browser, IP address
+        {0xF8A5, "devices"},           // session on another device, platform
+        {0xF8A7, "clock"},             // a session's last visit
+        {0xF8A8, "info-circle"},       // dashboard announcement
     };
     return icons;
 }

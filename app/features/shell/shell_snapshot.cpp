@@ -92,11 +92,14 @@ const QList<NavItem> &MainModule::navItems()
 const QList<NavItem> &ProfileModule::navItems()
 {
     static const QList<NavItem> items{
-        {QStringLiteral("داشبورد کاربری"), 0xEC52, {}, {}, {}, NavKind::Dashboard},
-        {QStringLiteral("نشست\u200Cهای فعال"), 0xEB34, {}, {}, {}, NavKind::ActiveSessions},
+        {QStringLiteral("داشبورد کاربری"), 0xEC52, {},
+         QUrl(QStringLiteral("qrc:/Lumivor/Account/profile/ProfileDashboardScreen.qml")), {}, NavKind::Dashboard},
+        {QStringLiteral("نشست\u200Cهای فعال"), 0xEB34, {},
+         QUrl(QStringLiteral("qrc:/Lumivor/Account/profile/ActiveSessionsScreen.qml")), {}, NavKind::ActiveSessions},
         {QStringLiteral("خرید اشتراک"), 0xE9F3, {}, {}, {}, NavKind::BuySubscription},
         {QStringLiteral("سوابق پرداخت"), 0xEB93, {}, {}, {}, NavKind::PaymentHistory},
-        {QStringLiteral("ورود آسان"), 0xEBC2, {}, {}, {}, NavKind::EasyLogin},
+        {QStringLiteral("ورود آسان"), 0xEBC2, {}, QUrl(QStringLiteral("qrc:/Lumivor/Account/profile/EasyLoginScreen.qml")), {},
+         NavKind::EasyLogin},
     };
     return items;
 }

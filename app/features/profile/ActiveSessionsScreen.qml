@@ -1,0 +1,105 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Lumivor
+import Lumivor.Account
+
+// Profile tab 1: the devices signed in to the account, the current one first,
+// with buttons that end one other session or all of them.
+Item {
+    id: screen
+    objectName: "activeSessionsScreen"
+
+    readonly property Item initialFocus: revokeAll.visible ? revokeAll : list
+    readonly property ProfileSessionModel sessions: ProfileProvider.sessionsModel
+
+    ActiveSessionsState {
+        id: sessionsLogic
+        shown: ShellProvider.sidebarMode === Shell.Profile && ShellProvider.currentTabIndex === 1
+    }
+    readonly property ActiveSessionsState sessionsState: sessionsLogic
+
+    // Opened before the list came: the header button, once shown, is the first control.
+    Connections {
+        target: screen.sessions
+        function onCountChanged() {
+            if (list.activeFocus && revokeAll.visible)
+                revokeAll.forceActiveFocus()
+        }
+    }
+
+    CinematicGlassBox {
+        anchors.fill: parent
+        anchors.margins: 16
+        radius: Theme.radiusCard
+        padding: 20
+
+        ColumnLayout {
+            width: parent ? parent.width : 0
+            height: parent ? parent.height : 0
+            spacing: 14
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+                LvIcon { glyph: 0xEB34; size: 28; color: Theme.primary }
+                ColumnLayout {
+                    spacing: 2
+                    Label {
+                        text: "نشست‌های فعال"
+                        font.family: Theme.fontFamilyBold
+                        font.pixelSize: Theme.fontTitle
+                        color: Theme.text
+                    }
+                    Label {
+                        text: "مدیریت دستگاه‌هایی که به حساب شما متصل هستند."
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.fontCaption + 1
+                        color: Theme.textDimmed
+                    }
+                }
+                Item { Layout.fillWidth: true }
+                ProfileButton {
+                    id: revokeAll
+                    objectName: "revokeAllButton"
+                    visible: screen.sessions.count > 1
+                    fill: ProfilePalette.danger
+                    glyph: 0xEAE9
+                    text: "تمام نشست‌های دیگر را خاتمه دهید"
+                    onClicked: sessionsLogic.revokeAllOthers()
+                }
+            }
+
+            Rectangle { Layout.fillWidth: true; height: 1; color: Theme.divider }
+
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                BusyIndicator {
+                    objectName: "sessionsSpinner"
+                    anchors.centerIn: parent
+                    visible: ProfileProvider.isSessionsLoading && screen.sessions.count === 0
+                    running: visible
+                    Material.accent: Theme.primary
+                }
+
+                ListView {
+                    id: list
+                    objectName: "sessionsList"
+                    anchors.fill: parent
+                    visible: !(ProfileProvider.isSessionsLoading && screen.sessions.count === 0)
+                    clip: true
+                    spacing: 10
+                    model: screen.sessions
+                    boundsBehavior: Flickable.StopAtBounds
+                    delegate: SessionCard {
+                        width: ListView.view.width
+                        onRevokeClicked: sessionsLogic.revoke(sessionId)
+                    }
+                }
+            }
+        }
+    }
+}

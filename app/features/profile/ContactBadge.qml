@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Lumivor
+
+// The end of a contact field: the green "verified" badge, or the small orange
+// button that starts the verification.
+Item {
+    id: badge
+    property bool verified: false
+    signal verifyClicked()
+
+    implicitWidth: verified ? verifiedLabel.implicitWidth + 16 : button.implicitWidth
+    implicitHeight: 30
+
+    Rectangle {
+        anchors.fill: parent
+        visible: badge.verified
+        radius: Theme.radiusSmall
+        color: ProfilePalette.verifiedWash
+        Label {
+            id: verifiedLabel
+            anchors.centerIn: parent
+            text: "تایید شده"
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontCaption
+            color: ProfilePalette.verified
+        }
+    }
+    FocusableControl {
+        id: button
+        objectName: badge.objectName + "Button"
+        visible: !badge.verified
+        anchors.fill: parent
+        implicitWidth: buttonLabel.implicitWidth + 20
+        focusRadius: Theme.radiusSmall
+        Accessible.name: buttonLabel.text
+        onClicked: badge.verifyClicked()
+        Rectangle {
+            anchors.fill: parent
+            radius: Theme.radiusSmall
+            color: button.hovered ? ProfilePalette.warning : ProfilePalette.warningWash
+            border.color: ProfilePalette.warning
+        }
+        Label {
+            id: buttonLabel
+            anchors.centerIn: parent
+            text: "تایید"
+            font.family: Theme.fontFamilyBold
+            font.pixelSize: Theme.fontCaption
+            color: button.hovered ? Theme.primaryForeground : ProfilePalette.warning
+        }
+    }
+}

@@ -1,0 +1,340 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Lumivor
+import Lumivor.Account
+
+// Profile tab 0: the announcement, the subscription box, the recent purchases
+// and the identity form. It loads each time the tab comes into view; a load
+// replaces unsaved edits with the service's values.
+Item {
+    id: screen
+    objectName: "profileDashboardScreen"
+
+    readonly property Item initialFocus: displayName.input
+    property string gender: "male"
+
+    ProfileDashboardState {
+        id: dashboardLogic
+        shown: ShellProvider.sidebarMode === Shell.Profile && ShellProvider.currentTabIndex === 0
+        onFormFilled: {
+            displayName.text = dashboardLogic.savedDisplayName
+            username.text = dashboardLogic.savedUsername
+            email.text = dashboardLogic.savedEmail
+            phone.text = dashboardLogic.savedPhone
+            screen.gender = dashboardLogic.savedGender
+        }
+    }
+    readonly property ProfileDashboardState dashboardState: dashboardLogic
+
+    function save() {
+        dashboardLogic.save(displayName.text, username.text, screen.gender, email.text, phone.text)
+    }
+
+    VerificationModal { id: verification }
+
+    BusyIndicator {
+        objectName: "dashboardSpinner"
+        anchors.centerIn: parent
+        visible: dashboardLogic.loadingOnly
+        running: visible
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 16
+        // Hidden, not removed, while the first load runs: the form keeps the focus.
+        opacity: dashboardLogic.loadingOnly ? 0 : 1
+
+        Rectangle {
+            objectName: "announcementBar"
+            Layout.fillWidth: true
+            visible: dashboardLogic.announcement !== ""
+            implicitHeight: announcementRow.implicitHeight + 24
+            radius: Theme.radiusMedium
+            color: ProfilePalette.infoWash
+            RowLayout {
+                id: announcementRow
+                anchors.fill: parent
+                anchors.margins: 12
+                spacing: 10
+                LvIcon { glyph: 0xF8A8; size: 20; color: ProfilePalette.info }
+                Label {
+                    Layout.fillWidth: true
+                    text: dashboardLogic.announcement
+                    wrapMode: Text.Wrap
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontBody
+                    color: ProfilePalette.info
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 16
+
+            // Subscription and recent purchases: two parts of the width.
+            Flickable {
+                Layout.fillHeight: true
+                Layout.preferredWidth: 2
+                Layout.fillWidth: true
+                contentHeight: leftColumn.implicitHeight
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                ColumnLayout {
+                    id: leftColumn
+                    width: parent.width
+                    spacing: 16
+                    SubscriptionBox {
+                        Layout.fillWidth: true
+                        dashboard: dashboardLogic
+                    }
+                    RecentPurchasesBox {
+                        Layout.fillWidth: true
+                        model: dashboardLogic.recentPurchases
+                    }
+                }
+            }
+
+            // The identity panel: three parts of the width.
+            Flickable {
+                id: identityFlick
+                Layout.fillHeight: true
+                Layout.preferredWidth: 3
+                Layout.fillWidth: true
+                contentHeight: identity.implicitHeight
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+
+                CinematicGlassBox {
+                    id: identity
+                    objectName: "identityPanel"
+                    width: parent.width
+                    radius: Theme.radiusCard
+                    padding: 20
+
+                    ColumnLayout {
+                        width: identity.width - 40
+                        spacing: 16
+
+                        Rectangle {
+                            objectName: "verifyWarning"
+                            Layout.fillWidth: true
+                            visible: dashboardLogic.showVerifyWarning
+                            implicitHeight: warningText.implicitHeight + 24
+                            radius: Theme.radiusMedium
+                            color: ProfilePalette.warningWash
+                            border.color: ProfilePalette.warning
+                            RowLayout {
+                                anchors.fill: parent
+                                anchors.margins: 12
+                                spacing: 10
+                                LvIcon { glyph: 0xEC7E; size: 20; color: ProfilePalette.warning }
+                                Label {
+                                    id: warningText
+                                    Layout.fillWidth: true
+                                    text: "حساب شما به طور کامل تایید نشده است. لطفاً برای امنیت بیشتر، شماره موبایل و آدرس ایمیل خود را تایید کنید."
+                                    wrapMode: Text.Wrap
+                                    font.family: Theme.fontFamily
+                                    font.pixelSize: Theme.fontCaption + 1
+                                    color: ProfilePalette.warning
+                                }
+                            }
+                        }
+
+                        RowLayout {
+                            spacing: 16
+                            Rectangle {
+                                width: 80
+                                height: 80
+                                radius: 40
+                                clip: true
+                                color: Theme.primaryWash
+                                LvImage {
+                                    objectName: "avatar"
+                                    anchors.fill: parent
+                                    visible: dashboardLogic.avatarUrl !== ""
+                                    source: dashboardLogic.avatarUrl
+                                }
+                                LvIcon {
+                                    anchors.centerIn: parent
+                                    visible: dashboardLogic.avatarUrl === ""
+                                    glyph: 0xEC52
+                                    size: 36
+                                    color: Theme.primary
+                                }
+                            }
+                            ColumnLayout {
+                                spacing: 4
+                                Label {
+                                    objectName: "shownName"
+                                    text: dashboardLogic.shownName
+                                    font.family: Theme.fontFamilyBold
+                                    font.pixelSize: Theme.fontHeadline
+                                    color: Theme.text
+                                }
+                                Label {
+                                    objectName: "usernameLine"
+                                    text: dashboardLogic.usernameLine
+                                    font.family: Theme.fontFamily
+                                    font.pixelSize: Theme.fontBody
+                                    color: Theme.textDimmed
+                                }
+                            }
+                        }
+
+                        Rectangle { Layout.fillWidth: true; height: 1; color: Theme.divider }
+
+                        RowLayout {
+                            spacing: 12
+                            Label {
+                                text: "جنسیت"
+                                font.family: Theme.fontFamily
+                                font.pixelSize: Theme.fontBody
+                                color: Theme.textDimmed
+                            }
+                            Rectangle {
+                                implicitWidth: genderRow.implicitWidth + 8
+                                implicitHeight: 44
+                                radius: Theme.radiusMedium
+                                color: ProfilePalette.fieldFill
+                                Row {
+                                    id: genderRow
+                                    anchors.centerIn: parent
+                                    spacing: 4
+                                    Repeater {
+                                        model: [{ value: "male", label: "مرد" }, { value: "female", label: "زن" }]
+                                        FocusableControl {
+                                            id: option
+                                            required property var modelData
+                                            required property int index
+                                            objectName: "gender_" + modelData.value
+                                            width: 72
+                                            height: 36
+                                            focusRadius: Theme.radiusSmall
+                                            Accessible.name: modelData.label
+                                            onClicked: screen.gender = modelData.value
+                                            Rectangle {
+                                                anchors.fill: parent
+                                                radius: Theme.radiusSmall
+                                                color: screen.gender === option.modelData.value ? Theme.primary : "transparent"
+                                            }
+                                            Label {
+                                                anchors.centerIn: parent
+                                                text: option.modelData.label
+                                                font.family: Theme.fontFamily
+                                                font.pixelSize: Theme.fontBody
+                                                color: Theme.text
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: 12
+                            ProfileField {
+                                id: displayName
+                                objectName: "displayNameField"
+                                Layout.fillWidth: true
+                                Layout.alignment: Qt.AlignTop
+                                label: "نام نمایشی"
+                                glyph: 0xEC52
+                                onSubmitted: screen.save()
+                            }
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                Layout.alignment: Qt.AlignTop
+                                spacing: 4
+                                ProfileField {
+                                    id: username
+                                    objectName: "usernameField"
+                                    Layout.fillWidth: true
+                                    label: "نام کاربری"
+                                    glyph: 0xEC52
+                                    readOnly: !dashboardLogic.usernameEditable
+                                    onSubmitted: screen.save()
+                                }
+                                Label {
+                                    objectName: "usernameNote"
+                                    Layout.fillWidth: true
+                                    visible: dashboardLogic.usernameNote !== ""
+                                    text: dashboardLogic.usernameNote
+                                    wrapMode: Text.Wrap
+                                    font.family: Theme.fontFamily
+                                    font.pixelSize: Theme.fontCaption
+                                    color: ProfilePalette.warning
+                                }
+                            }
+                        }
+
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: 12
+                            ProfileField {
+                                id: phone
+                                objectName: "phoneField"
+                                Layout.fillWidth: true
+                                label: "شماره موبایل (فقط ایران)"
+                                glyph: 0xEB24
+                                readOnly: dashboardLogic.phoneVerified
+                                onSubmitted: screen.save()
+                                ContactBadge {
+                                    objectName: "phoneVerify"
+                                    verified: dashboardLogic.phoneVerified
+                                    onVerifyClicked: {
+                                        if (dashboardLogic.mayVerify(ProfileDashboardState.Phone, phone.text))
+                                            verification.openFor(ModalType.VerifyPhone)
+                                    }
+                                }
+                            }
+                            ProfileField {
+                                id: email
+                                objectName: "emailField"
+                                Layout.fillWidth: true
+                                label: "آدرس ایمیل"
+                                glyph: 0xEC05
+                                readOnly: dashboardLogic.emailVerified
+                                onSubmitted: screen.save()
+                                ContactBadge {
+                                    objectName: "emailVerify"
+                                    verified: dashboardLogic.emailVerified
+                                    onVerifyClicked: {
+                                        if (dashboardLogic.mayVerify(ProfileDashboardState.Email, email.text))
+                                            verification.openFor(ModalType.VerifyEmail)
+                                    }
+                                }
+                            }
+                        }
+
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: 12
+                            ProfileButton {
+                                objectName: "changePasswordButton"
+                                textOnly: true
+                                glyph: 0xEAE3
+                                text: "تغییر رمز عبور"
+                                onClicked: verification.openFor(ModalType.ChangePassword)
+                            }
+                            Item { Layout.fillWidth: true }
+                            ProfileButton {
+                                objectName: "saveButton"
+                                text: "ذخیره تغییرات"
+                                busy: dashboardLogic.saving
+                                enabled: !dashboardLogic.saving
+                                onClicked: screen.save()
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,131 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Lumivor
+
+// One signed-in device: its platform icon, name, platform and address, the
+// last visit of an offline device, and a sign-out button for every session
+// but this device's.
+Rectangle {
+    id: card
+    required property int index
+    required property var sessionId
+    required property bool isCurrent
+    required property bool isOnline
+    required property string platformText
+    required property int platformGlyph
+    required property string deviceName
+    required property string ip
+    required property string lastSeenAt
+    signal revokeClicked()
+
+    objectName: "sessionCard" + index
+    implicitHeight: row.implicitHeight + 28
+    radius: Theme.radiusMedium
+    color: isCurrent ? Theme.primaryTint : Theme.hoverFaint
+    border.color: isCurrent ? Theme.primaryBorder : Theme.divider
+
+    RowLayout {
+        id: row
+        anchors.fill: parent
+        anchors.margins: 14
+        spacing: 14
+
+        Rectangle {
+            width: 48
+            height: 48
+            radius: 24
+            color: card.isCurrent ? Theme.primaryWash : Theme.hover
+            LvIcon {
+                objectName: "platformIcon"
+                anchors.centerIn: parent
+                glyph: card.platformGlyph
+                size: 24
+                color: card.isCurrent ? Theme.primary : Theme.textFaint
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+            RowLayout {
+                spacing: 8
+                Label {
+                    objectName: "deviceName"
+                    text: card.deviceName !== "" ? card.deviceName : "دستگاه ناشناس"
+                    font.family: Theme.fontFamilyBold
+                    font.pixelSize: Theme.fontBody
+                    color: Theme.text
+                }
+                Rectangle {
+                    visible: card.isCurrent
+                    implicitWidth: currentLabel.implicitWidth + 12
+                    implicitHeight: 20
+                    radius: 10
+                    color: Theme.primary
+                    Label {
+                        id: currentLabel
+                        objectName: "currentBadge"
+                        anchors.centerIn: parent
+                        text: "دستگاه فعلی"
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.fontCaption - 1
+                        color: Theme.text
+                    }
+                }
+            }
+            RowLayout {
+                spacing: 6
+                LvIcon { glyph: 0xF8A5; size: 14; color: Theme.textFaint }
+                Label {
+                    objectName: "platformLine"
+                    text: card.platformText.toUpperCase()
+                    font.family: "Courier"
+                    font.pixelSize: Theme.fontCaption
+                    color: Theme.textDimmed
+                }
+                Item { width: 8 }
+                LvIcon { glyph: 0xF8A4; size: 14; color: Theme.textFaint }
+                Label {
+                    objectName: "ipLine"
+                    text: card.ip !== "" ? card.ip : "نامشخص"
+                    font.family: "Courier"
+                    font.pixelSize: Theme.fontCaption
+                    color: Theme.textDimmed
+                }
+            }
+            RowLayout {
+                objectName: "lastSeenRow"
+                visible: !card.isCurrent && !card.isOnline
+                spacing: 6
+                LvIcon { glyph: 0xF8A7; size: 14; color: Theme.textFaint }
+                Label {
+                    text: "بازدید: " + (card.lastSeenAt !== "" ? card.lastSeenAt : "---")
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontCaption
+                    color: Theme.textFaint
+                }
+            }
+        }
+
+        FocusableControl {
+            id: revoke
+            objectName: "revokeButton"
+            visible: !card.isCurrent
+            width: 40
+            height: 40
+            focusRadius: 20
+            Accessible.name: "خروج از این نشست"
+            onClicked: card.revokeClicked()
+            ToolTip.visible: hovered
+            ToolTip.text: "خروج از این نشست"
+            Rectangle {
+                anchors.fill: parent
+                radius: 20
+                color: revoke.hovered ? ProfilePalette.dangerWash : "transparent"
+            }
+            LvIcon { anchors.centerIn: parent; glyph: 0xEAE9; size: 20; color: ProfilePalette.danger }
+        }
+    }
+}

@@ -1,0 +1,148 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Lumivor
+import Lumivor.Account
+
+// The dashboard's subscription state: gold while active, with the remaining
+// share and a renewal button when it is nearly over; otherwise an invitation.
+CinematicGlassBox {
+    id: box
+    objectName: "subscriptionBox"
+    property ProfileDashboardState dashboard
+    readonly property bool active: dashboard && dashboard.subscriptionActive
+    readonly property bool nearlyOver: dashboard && dashboard.nearlyOver
+    readonly property color accent: nearlyOver ? ProfilePalette.danger : ProfilePalette.gold
+
+    radius: Theme.radiusCard
+    padding: 20
+    color: active ? "transparent" : Theme.glass
+    borderColor: active ? ProfilePalette.gold : Theme.divider
+
+    Rectangle {
+        // The gold look behind an active subscription.
+        parent: box
+        z: -1
+        anchors.fill: parent
+        radius: box.radius
+        visible: box.active
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: ProfilePalette.goldDeep }
+            GradientStop { position: 1; color: ProfilePalette.goldDark }
+        }
+        border.color: ProfilePalette.goldGlow
+        border.width: 3
+    }
+
+    ColumnLayout {
+        width: box.width - 40
+        spacing: 12
+
+        RowLayout {
+            spacing: 8
+            LvIcon { glyph: 0xE9F3; size: 22; color: box.active ? ProfilePalette.gold : Theme.textDimmed }
+            Label {
+                text: "وضعیت اشتراک"
+                font.family: Theme.fontFamilyBold
+                font.pixelSize: Theme.fontBodyLarge
+                color: Theme.text
+            }
+        }
+
+        Label {
+            objectName: "noSubscription"
+            Layout.fillWidth: true
+            visible: !box.active
+            text: "شما در حال حاضر اشتراک فعالی ندارید."
+            wrapMode: Text.Wrap
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontBody
+            color: Theme.textDimmed
+        }
+        ProfileButton {
+            objectName: "buySubscription"
+            Layout.fillWidth: true
+            visible: !box.active
+            text: "تهیه اشتراک ویژه"
+            onClicked: box.dashboard.openSubscriptionTab()
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            visible: box.active
+            spacing: 10
+            RowLayout {
+                spacing: 8
+                Label {
+                    objectName: "planName"
+                    text: box.dashboard ? box.dashboard.planName : ""
+                    font.family: Theme.fontFamilyBold
+                    font.pixelSize: Theme.fontTitle
+                    color: ProfilePalette.gold
+                }
+                Rectangle {
+                    implicitWidth: activeLabel.implicitWidth + 14
+                    implicitHeight: 22
+                    radius: 11
+                    color: ProfilePalette.gold
+                    Label {
+                        id: activeLabel
+                        anchors.centerIn: parent
+                        text: "فعال"
+                        font.family: Theme.fontFamilyBold
+                        font.pixelSize: Theme.fontCaption
+                        color: Theme.primaryForeground
+                    }
+                }
+            }
+            Label {
+                objectName: "expiresLine"
+                text: "انقضا: " + (box.dashboard ? box.dashboard.expiresAt : "")
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontBody
+                color: Theme.textDimmed
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Label {
+                    objectName: "remainingLabel"
+                    text: box.nearlyOver ? "رو به اتمام" : "حجم باقیمانده"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontCaption + 1
+                    color: box.nearlyOver ? ProfilePalette.danger : Theme.textDimmed
+                }
+                Item { Layout.fillWidth: true }
+                Label {
+                    objectName: "percentText"
+                    text: (box.dashboard ? box.dashboard.percentRemaining : 0) + "%"
+                    font.family: "Courier"
+                    font.pixelSize: Theme.fontBody
+                    color: box.accent
+                }
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                height: 8
+                radius: 4
+                color: ProfilePalette.track
+                Rectangle {
+                    objectName: "percentBar"
+                    height: parent.height
+                    radius: 4
+                    width: parent.width * Math.max(0, Math.min(100, box.dashboard ? box.dashboard.percentRemaining : 0)) / 100
+                    color: box.accent
+                }
+            }
+            ProfileButton {
+                objectName: "renewSubscription"
+                Layout.fillWidth: true
+                visible: box.nearlyOver
+                fill: ProfilePalette.danger
+                text: "تمدید زودهنگام اشتراک"
+                onClicked: box.dashboard.openSubscriptionTab()
+            }
+        }
+    }
+}

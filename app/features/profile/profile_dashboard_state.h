@@ -1,0 +1,147 @@
+#pragma once
+
+#include "models/finance_models.h"
+
+#include <QAbstractListModel>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QVariantMap>
+
+namespace lv {
+
+class ProfileProvider;
+
+// The dashboard's recent purchases: the first five of page 1.
+class RecentPurchasesModel : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the dashboard")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { TitleRole = Qt::UserRole + 1, AmountTextRole, StatusRole };
+    static constexpr int kShown = 5;
+
+    explicit RecentPurchasesModel(QObject *parent = nullptr) : QAbstractListModel(parent) { }
+    int count() const { return int(m_items.size()); }
+    void replace(const QList<Purchase> &items);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+Q_SIGNALS:
+    void countChanged();
+
+private:
+    QList<Purchase> m_items;
+};
+
+// The dashboard tab's state: it loads each time the tab comes into view, reads
+// the profile state's dashboard map into what the panels show, and saves the
+// form. The form's texts stay in the view; formFilled() asks it to take the
+// service's values. Answers that arrive after the view went change nothing.
+class ProfileDashboardState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // Whether the dashboard tab is the one in view (profile mode, tab 0).
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
+    Q_PROPERTY(bool loadingOnly READ loadingOnly NOTIFY changed)
+    Q_PROPERTY(bool saving READ saving NOTIFY changed)
+    Q_PROPERTY(QString announcement READ announcement NOTIFY changed)
+    Q_PROPERTY(bool subscriptionActive READ subscriptionActive NOTIFY changed)
+    Q_PROPERTY(int percentRemaining READ percentRemaining NOTIFY changed)
+    Q_PROPERTY(bool nearlyOver READ nearlyOver NOTIFY changed)
+    Q_PROPERTY(QString planName READ planName NOTIFY changed)
+    Q_PROPERTY(QString expiresAt READ expiresAt NOTIFY changed)
+    Q_PROPERTY(bool showVerifyWarning READ showVerifyWarning NOTIFY changed)
+    Q_PROPERTY(bool emailVerified READ emailVerified NOTIFY changed)
+    Q_PROPERTY(bool phoneVerified READ phoneVerified NOTIFY changed)
+    Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY changed)
+    Q_PROPERTY(QString shownName READ shownName NOTIFY changed)
+    Q_PROPERTY(QString usernameLine READ usernameLine NOTIFY changed)
+    Q_PROPERTY(bool usernameEditable READ usernameEditable NOTIFY changed)
+    Q_PROPERTY(QString usernameNote READ usernameNote NOTIFY changed)
+    Q_PROPERTY(lv::RecentPurchasesModel *recentPurchases READ recentPurchases CONSTANT)
+    // The form as the service holds it, for formFilled().
+    Q_PROPERTY(QString savedDisplayName READ savedDisplayName NOTIFY formFilled)
+    Q_PROPERTY(QString savedUsername READ savedUsername NOTIFY formFilled)
+    Q_PROPERTY(QString savedEmail READ savedEmail NOTIFY formFilled)
+    Q_PROPERTY(QString savedPhone READ savedPhone NOTIFY formFilled)
+    Q_PROPERTY(QString savedGender READ savedGender NOTIFY formFilled)
+
+public:
+    enum Contact { Phone, Email };
+    Q_ENUM(Contact)
+
+    static inline const QString kPhoneLabel = QStringLiteral("شماره موبایل (فقط ایران)");
+    static inline const QString kEmailLabel = QStringLiteral("آدرس ایمیل");
+
+    explicit ProfileDashboardState(QObject *parent = nullptr);
+
+    bool shown() const { return m_shown; }
+    void setShown(bool shown);
+
+    bool loadingOnly() const;
+    bool saving() const;
+    QString announcement() const;
+    bool subscriptionActive() const;
+    int percentRemaining() const;
+    bool nearlyOver() const { return subscriptionWarns(subscription()); }
+    QString planName() const;
+    QString expiresAt() const;
+    bool showVerifyWarning() const { return !(emailVerified() && phoneVerified()); }
+    bool emailVerified() const;
+    bool phoneVerified() const;
+    QString avatarUrl() const;
+    QString shownName() const;
+    QString usernameLine() const;
+    bool usernameEditable() const;
+    QString usernameNote() const;
+    RecentPurchasesModel *recentPurchases() { return &m_recent; }
+    QString savedDisplayName() const { return userText("display_name"); }
+    QString savedUsername() const { return userText("username"); }
+    QString savedEmail() const { return userText("email"); }
+    QString savedPhone() const { return userText("phone_iran"); }
+    QString savedGender() const;
+
+    // The save button and Enter in a field: toasts the answer.
+    Q_INVOKABLE void save(const QString &displayName, const QString &username, const QString &gender,
+                          const QString &email, const QString &phone);
+    // "تایید" beside a contact field: whether to open the verification dialog
+    // (otherwise an error toast said why not).
+    Q_INVOKABLE bool mayVerify(lv::ProfileDashboardState::Contact contact, const QString &fieldText) const;
+    // The subscription buttons: profile tab 2.
+    Q_INVOKABLE void openSubscriptionTab();
+
+    // What a save sends to the profile state: display name, username and gender
+    // always, e-mail and phone only when they differ from the saved values.
+    static QVariantMap fieldMap(const QVariantMap &user, const QString &displayName, const QString &username,
+                                const QString &gender, const QString &email, const QString &phone);
+    // Active and below 20 %; a percent that is not a number counts as 0.
+    static bool subscriptionWarns(const QVariantMap &subscription);
+    // The orange note under a locked username; empty when none is shown.
+    static QString usernameNoteOf(const QVariantMap &rules);
+
+Q_SIGNALS:
+    void changed();
+    void shownChanged();
+    // The form's fields must take the saved values.
+    void formFilled();
+
+private:
+    void load();
+    QVariantMap data() const;
+    QVariantMap user() const { return data().value(QStringLiteral("user")).toMap(); }
+    QVariantMap subscription() const { return data().value(QStringLiteral("subscription")).toMap(); }
+    QString userText(const char *key) const;
+
+    ProfileProvider &m_profile;
+    RecentPurchasesModel m_recent;
+    bool m_shown = false;
+};
+
+} // namespace lv

@@ -15,7 +15,7 @@ QHash<RootNavigator::Screen, QUrl> builtInScreens()
         {S::SplashScreen, QUrl(QStringLiteral("qrc:/Lumivor/features/splash/SplashScreen.qml"))},
         {S::CinematicAuthScreen, QUrl(QStringLiteral("qrc:/Lumivor/Account/auth/CinematicAuthScreen.qml"))},
         {S::MainShell, QUrl(QStringLiteral("qrc:/Lumivor/features/shell/MainShell.qml"))},
-        {S::VideoPlayerScreenDesktop, QUrl()},
+        {S::VideoPlayerScreenDesktop, QUrl(QStringLiteral("qrc:/Lumivor/PlayerScreen/player/VideoPlayerScreenDesktop.qml"))},
     };
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "playback_request.h"
+#include "player_engine.h"
 #include "playback_snapshot.h"
 #include "subtitle_download.h"
 #include "subtitle_style.h"
@@ -23,7 +24,6 @@ class Clock;
 class ClockTimer;
 class ContentRepository;
 class KeyValueStore;
-class PlayerEngine;
 
 class PlaybackPhaseEnum
 {

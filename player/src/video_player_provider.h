@@ -1,13 +1,12 @@
 #pragma once
 
+#include "media_kit_engine.h"
 #include "player_facade.h"
+#include "player_window.h"
 
 #include <QPointer>
 
 namespace lv {
-
-class MediaKitEngine;
-class PlayerWindow;
 
 // The desktop form of the player facade: its engine is libmpv's, and it adds
 // the volume with mute (kept under "pref_volume") and the window's full screen.

@@ -519,11 +519,14 @@ void TestPlayerFacade::items()
     const auto current = film->currentItem();
     QVERIFY(current);
     QVERIFY(!current->season() && !current->episode() && !current->episodeTitle());
-    QCOMPARE(current->key(), QStringLiteral("%1_movie_دوبله فارسی_dubbed").arg(titles::film));
+    QCOMPARE(current->key(), QStringLiteral("%1_movie_720p_dubbed").arg(titles::film));
     QVERIFY(film->allItems().isEmpty());
     const QList<PlayableItem> qualities = film->availableQualitiesForCurrent();
     QCOMPARE(qualities.size(), 3);
     QVERIFY(qualities.first().url().endsWith("/dubbed-1080p.mp4"));
+    // The label when the source has one, else the quality text.
+    QCOMPARE(qualities.first().qualityLabel(), QStringLiteral("Full HD 1080p"));
+    QCOMPARE(qualities.last().qualityLabel(), QStringLiteral("480p"));
     QCOMPARE(film->getAvailableVariantsForCurrent(), (QStringList{"dubbed", "subtitled", "original"}));
     // The quality that plays already changes nothing; another reopens at the position.
     QCoro::waitFor(film->changeQualityAsync(*current));
@@ -542,7 +545,8 @@ void TestPlayerFacade::items()
     const QList<PlayableItem> all = series->allItems();
     QCOMPARE(all.size(), 6);
     QCOMPARE(all.at(3).seasonTitle(), std::optional(QStringLiteral("فصل دوم")));
-    QCOMPARE(all.at(3).key(), QStringLiteral("%1_s2e1_دوبله فارسی_dubbed").arg(titles::series));
+    // The quality picked for the film above is the stored one now.
+    QCOMPARE(all.at(3).key(), QStringLiteral("%1_s2e1_1080p_dubbed").arg(titles::series));
     QCOMPARE(series->currentItem()->episodeTitle(), std::optional(QStringLiteral("بازگشت")));
     QCOMPARE(all.at(3), *series->currentItem());
     QCOMPARE(qHash(all.at(3)), qHash(*series->currentItem()));

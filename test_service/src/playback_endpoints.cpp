@@ -32,15 +32,6 @@ qint64 heightOf(const QString &quality)
     return match.hasMatch() ? match.captured(1).toLongLong() : 0;
 }
 
-QString versionLabel(const QString &version)
-{
-    if (version == QLatin1String("dubbed"))
-        return QStringLiteral("دوبله فارسی");
-    if (version == QLatin1String("subtitled"))
-        return QStringLiteral("زیرنویس فارسی");
-    return QStringLiteral("زبان اصلی");
-}
-
 // Serves the streams of one title from one base.
 class StreamPlaces
 {
@@ -119,11 +110,14 @@ private:
                 const QString compact = quality.simplified().remove(QLatin1Char(' '));
                 const QByteArray &clip = heightOf(quality) >= 720 ? m_media.clip720 : m_media.clip360;
                 const QString url = place(t, QStringLiteral("%1%2-%3.mp4").arg(where, version, compact), clip, "video/mp4");
-                out.append(QJsonObject{{QStringLiteral("type"), version},
-                                       {QStringLiteral("quality"), quality},
-                                       {QStringLiteral("label"), versionLabel(version)},
-                                       {QStringLiteral("url"), url},
-                                       {QStringLiteral("subtitles"), subtitles(t, where, version, localSubtitles)}});
+                QJsonObject source{{QStringLiteral("type"), version},
+                                   {QStringLiteral("quality"), quality},
+                                   {QStringLiteral("url"), url},
+                                   {QStringLiteral("subtitles"), subtitles(t, where, version, localSubtitles)}};
+                // Labels are the exception: the top quality of the feature film has one.
+                if (t.id == catalogue::featureFilm && heightOf(quality) >= 1080)
+                    source.insert(QStringLiteral("label"), QStringLiteral("Full HD %1").arg(quality));
+                out.append(source);
             }
         }
         return out;

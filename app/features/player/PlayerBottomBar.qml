@@ -1,0 +1,197 @@
+import QtQuick
+import QtQuick.Controls
+import Lumivor
+import Lumivor.PlayerScreen
+
+// The bottom controls bar, left to right. The play button, the clock and the
+// seek bar follow the video item's own per-property signals, so a position
+// tick redraws only them.
+FocusScope {
+    id: bar
+    property var facade
+    property var video
+    property bool shown: true
+    property bool seriesItem: false
+    readonly property alias qualityButton: qualityButton
+    readonly property alias speedButton: speedButton
+    // The seek bar's value while dragged; -1 otherwise.
+    property real dragValue: -1
+
+    readonly property int total: VideoPlayerScreenDesktop.seekTotal(video ? video.duration : 0)
+    readonly property int shownPosition: Math.max(0, Math.min(total, dragValue >= 0 ? Math.floor(dragValue)
+                                                  : Math.floor((video ? video.position : 0) / 1000)))
+
+    height: 72
+    opacity: shown ? 1 : 0
+    enabled: shown
+    Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+
+    CinematicGlassBox {
+        anchors.fill: parent
+        radius: Theme.radiusLarge
+        padding: 0
+        color: PlayerPalette.barTint
+    }
+
+    Row {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        spacing: 10
+
+        PlayerGlassButton {
+            objectName: "prevButton"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: !!bar.facade && bar.facade.hasPrevEpisode
+            glyph: "\u23EE"
+            tip: "قسمت قبل"
+            onClicked: bar.facade.playPrevEpisode()
+        }
+        PlayerGlassButton {
+            objectName: "playButton"
+            anchors.verticalCenter: parent.verticalCenter
+            width: 52
+            height: 52
+            glyphSize: 26
+            // Pause while playing, and before anything came.
+            glyph: !bar.video || bar.video.playing || bar.video.duration === 0 ? "\u275A\u275A" : "\u25B6"
+            tip: "پخش"
+            onClicked: bar.facade.playOrPause()
+        }
+        PlayerGlassButton {
+            objectName: "nextButton"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: !!bar.facade && bar.facade.hasNextEpisode
+            glyph: "\u23ED"
+            tip: "قسمت بعد"
+            onClicked: bar.facade.playNextEpisode()
+        }
+        PlayerGlassButton {
+            objectName: "muteButton"
+            anchors.verticalCenter: parent.verticalCenter
+            glyph: bar.facade && bar.facade.volume === 0 ? "\uD83D\uDD07" : "\uD83D\uDD0A"
+            tip: "صدا"
+            onClicked: bar.facade.toggleMute()
+        }
+        Slider {
+            objectName: "volumeSlider"
+            anchors.verticalCenter: parent.verticalCenter
+            width: 90
+            from: 0
+            to: 100
+            focusPolicy: Qt.NoFocus
+            value: bar.facade ? bar.facade.volume : 100
+            onMoved: bar.facade.setVolumeDirect(value)
+        }
+        Text {
+            objectName: "elapsed"
+            anchors.verticalCenter: parent.verticalCenter
+            text: VideoPlayerScreenDesktop.clockText(bar.shownPosition)
+            color: Theme.text
+            font.pixelSize: Theme.fontBody
+        }
+        Item {
+            id: seekHolder
+            anchors.verticalCenter: parent.verticalCenter
+            height: 24
+            width: Math.max(80, row.width - row.fixedWidth)
+            Rectangle {
+                objectName: "bufferedTrack"
+                anchors.verticalCenter: parent.verticalCenter
+                x: seek.leftPadding
+                height: 4
+                radius: 2
+                color: PlayerPalette.buffered
+                readonly property int bufferedSeconds: Math.max(bar.shownPosition,
+                    Math.min(bar.total, Math.floor((bar.video ? bar.video.buffered : 0) / 1000)))
+                width: seek.availableWidth * bufferedSeconds / bar.total
+            }
+            Slider {
+                id: seek
+                objectName: "seekBar"
+                anchors.fill: parent
+                from: 0
+                to: bar.total
+                value: bar.shownPosition
+                focusPolicy: Qt.NoFocus
+                palette.dark: PlayerPalette.accent
+                onPressedChanged: {
+                    if (pressed) {
+                        bar.facade.startHideTimer()
+                        bar.dragValue = value
+                    } else if (bar.dragValue >= 0) {
+                        bar.facade.seekToSeconds(Math.floor(bar.dragValue))
+                        bar.dragValue = -1
+                    }
+                }
+                onMoved: bar.dragValue = value
+            }
+        }
+        Text {
+            objectName: "remaining"
+            anchors.verticalCenter: parent.verticalCenter
+            text: "-" + VideoPlayerScreenDesktop.clockText(Math.max(0, Math.floor((bar.video ? bar.video.duration : 0) / 1000) - bar.shownPosition))
+            color: PlayerPalette.dim
+            font.pixelSize: Theme.fontBody
+        }
+        PlayerGlassButton {
+            objectName: "episodesButton"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: bar.seriesItem
+            glyph: "\u2630"
+            tip: "قسمت‌های سریال"
+            onClicked: bar.facade.toggleEpisodesPanel()
+        }
+        PlayerGlassButton {
+            id: qualityButton
+            objectName: "qualityButton"
+            anchors.verticalCenter: parent.verticalCenter
+            glyph: "HD"
+            glyphSize: 15
+            glyphColor: bar.facade && bar.facade.openTooltip === "quality" ? PlayerPalette.accent : Theme.text
+            tip: "کیفیت"
+            onClicked: {
+                bar.facade.startHideTimer()
+                bar.facade.toggleTooltip("quality")
+            }
+        }
+        PlayerGlassButton {
+            id: speedButton
+            objectName: "speedButton"
+            anchors.verticalCenter: parent.verticalCenter
+            glyph: "\u23F2"
+            glyphColor: bar.facade && bar.facade.openTooltip === "speed" ? PlayerPalette.accent : Theme.text
+            tip: "سرعت"
+            onClicked: {
+                bar.facade.startHideTimer()
+                bar.facade.toggleTooltip("speed")
+            }
+        }
+        PlayerGlassButton {
+            objectName: "fitButton"
+            anchors.verticalCenter: parent.verticalCenter
+            glyph: bar.facade && bar.facade.fitCover ? "\u2199" : "\u2197"
+            tip: "نسبت تصویر"
+            onClicked: bar.facade.toggleFitCover()
+        }
+        PlayerGlassButton {
+            objectName: "fullscreenButton"
+            anchors.verticalCenter: parent.verticalCenter
+            glyph: bar.facade && bar.facade.isFullscreen ? "\u2716" : "\u26F6"
+            tip: "تمام صفحه (F)"
+            onClicked: bar.facade.toggleFullscreen()
+        }
+
+        // Everything but the seek bar.
+        readonly property real fixedWidth: {
+            let w = 0
+            for (let i = 0; i < children.length; ++i) {
+                const c = children[i]
+                if (c !== seekHolder && c.visible)
+                    w += c.width + spacing
+            }
+            return w + leftPadding + rightPadding
+        }
+    }
+}

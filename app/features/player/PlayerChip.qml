@@ -1,0 +1,29 @@
+import QtQuick
+import Lumivor
+import Lumivor.PlayerScreen
+
+// A choice chip without a check mark: filled with the accent when selected.
+FocusableControl {
+    id: chip
+    property string label
+    property bool selected: false
+    implicitWidth: text.implicitWidth + 28
+    implicitHeight: 34
+    focusRadius: 17
+    Accessible.name: label
+
+    Rectangle {
+        anchors.fill: parent
+        radius: 17
+        color: chip.selected ? PlayerPalette.accent : PlayerPalette.faint
+        Behavior on color { ColorAnimation { duration: 160 } }
+    }
+    Text {
+        id: text
+        anchors.centerIn: parent
+        text: chip.label
+        color: chip.selected ? Theme.text : PlayerPalette.dim
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.fontBody
+    }
+}

@@ -1,0 +1,72 @@
+import QtQuick
+import QtQuick.Controls
+import Lumivor
+import Lumivor.PlayerScreen
+
+// The quality or speed list, above its button.
+CinematicGlassBox {
+    id: popup
+    property var facade
+    property var currentItem
+    property string kind: "none"
+    property Item anchorItem
+    readonly property var speeds: [0.75, 1.0, 1.25, 1.5, 2.0]
+    readonly property var qualities: facade && kind === "quality" ? facade.getAvailableQualitiesForCurrent() : []
+
+    width: 150
+    height: column.implicitHeight + 24
+    padding: 12
+    radius: Theme.radiusMedium
+    color: PlayerPalette.barTint
+
+    Column {
+        id: column
+        width: 126
+        spacing: 6
+        Text {
+            width: parent.width
+            text: popup.kind === "quality" ? "HD  کیفیت" : "\u23F2  سرعت"
+            color: Theme.text
+            font.family: Theme.fontFamilyBold
+            font.pixelSize: Theme.fontBody
+            horizontalAlignment: Text.AlignHCenter
+        }
+        Repeater {
+            model: popup.kind === "quality" ? popup.qualities : (popup.kind === "speed" ? popup.speeds : [])
+            delegate: FocusableControl {
+                id: entry
+                required property var modelData
+                readonly property bool current: popup.kind === "quality"
+                    ? (!!popup.currentItem && popup.currentItem.valid && modelData.url === popup.currentItem.url)
+                    : (!!popup.facade && Math.abs(modelData - popup.facade.playbackSpeed) < 0.001)
+                objectName: popup.kind === "quality" ? "qualityEntry" : "speedEntry"
+                width: column.width
+                height: 32
+                focusRadius: 8
+                Accessible.name: entryText.text
+                onClicked: {
+                    popup.facade.closeTooltips()
+                    if (popup.kind === "quality" || entryText.isQuality)
+                        popup.facade.changeQuality(modelData)
+                    else
+                        popup.facade.setSpeed(modelData)
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 8
+                    color: entry.current ? PlayerPalette.accent : PlayerPalette.faint
+                    Behavior on color { ColorAnimation { duration: 160 } }
+                }
+                Text {
+                    id: entryText
+                    readonly property bool isQuality: typeof entry.modelData === "object"
+                    anchors.centerIn: parent
+                    text: isQuality ? entry.modelData.qualityLabel : VideoPlayerScreenDesktop.speedLabel(entry.modelData)
+                    color: Theme.text
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontBody
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,205 @@
+import QtQuick
+import QtQuick.Controls
+import Lumivor
+import Lumivor.PlayerScreen
+
+// The playback settings panel: version, subtitles and their look. 320 wide,
+// right to left; taps inside it stop here.
+FocusScope {
+    id: panel
+    property var facade
+    property var currentItem
+    readonly property var variants: facade ? facade.getAvailableVariantsForCurrent() : []
+    width: 320
+
+    MouseArea { anchors.fill: parent; hoverEnabled: true }
+    Rectangle {
+        anchors.fill: parent
+        color: PlayerPalette.panel
+        Rectangle { width: 1; height: parent.height; color: PlayerPalette.panelEdge }
+    }
+
+    component SettingTitle: Text {
+        color: PlayerPalette.dim
+        font.family: Theme.fontFamilyBold
+        font.pixelSize: Theme.fontBody
+    }
+    component Stepper: Column {
+        id: stepper
+        property string title
+        property string value
+        signal minus()
+        signal plus()
+        width: parent.width
+        spacing: 8
+        SettingTitle { text: stepper.title }
+        Item {
+            width: parent.width
+            height: 40
+            PlayerGlassButton { anchors.right: parent.right; glyph: "\u2212"; tip: "کم"; onClicked: stepper.minus() }
+            Text {
+                anchors.centerIn: parent
+                text: stepper.value
+                color: Theme.text
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontBodyLarge
+            }
+            PlayerGlassButton { anchors.left: parent.left; glyph: "+"; tip: "زیاد"; onClicked: stepper.plus() }
+        }
+    }
+
+    Flickable {
+        anchors.fill: parent
+        anchors.margins: 20
+        contentHeight: column.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.DragAndOvershootBounds
+        LayoutMirroring.enabled: true
+        LayoutMirroring.childrenInherit: true
+
+        Column {
+            id: column
+            width: parent.width
+            spacing: 16
+
+            Item {
+                width: parent.width
+                height: 44
+                Text {
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "تنظیمات پخش"
+                    color: Theme.text
+                    font.family: Theme.fontFamilyBold
+                    font.pixelSize: Theme.fontTitle
+                }
+                PlayerGlassButton {
+                    objectName: "closeSettings"
+                    anchors.left: parent.left
+                    glyph: "\u2715"
+                    tip: "بستن"
+                    onClicked: panel.facade.closePanels()
+                }
+            }
+            Rectangle { width: parent.width; height: 1; color: PlayerPalette.panelEdge }
+
+            SettingTitle { visible: panel.variants.length > 1; text: "نوع پخش (صدا)" }
+            Flow {
+                objectName: "variantChips"
+                visible: panel.variants.length > 1
+                width: parent.width
+                spacing: 8
+                Repeater {
+                    model: panel.variants.length > 1 ? panel.variants : []
+                    PlayerChip {
+                        required property string modelData
+                        label: VideoPlayerScreenDesktop.variantLabel(modelData)
+                        selected: !!panel.currentItem && panel.currentItem.valid && panel.currentItem.version === modelData
+                        onClicked: panel.facade.changeVariant(modelData)
+                    }
+                }
+            }
+
+            SettingTitle { text: "زیرنویس" }
+            Item {
+                width: parent.width
+                height: 40
+                Text {
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "روشن / خاموش"
+                    color: Theme.text
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontBody
+                }
+                Switch {
+                    id: subtitleSwitch
+                    objectName: "subtitleSwitch"
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    checked: !!panel.facade && panel.facade.subtitlesEnabled
+                    onToggled: panel.facade.setSubtitlesEnabled(checked)
+                }
+            }
+
+            Column {
+                objectName: "subtitleSections"
+                visible: !!panel.facade && panel.facade.subtitlesEnabled
+                width: parent.width
+                spacing: 16
+                Stepper {
+                    title: "اندازه فونت"
+                    value: panel.facade ? Math.floor(panel.facade.subtitleSize) : ""
+                    onMinus: panel.facade.changeSubtitleSizeRelative(-2)
+                    onPlus: panel.facade.changeSubtitleSizeRelative(2)
+                }
+                Stepper {
+                    title: "فاصله عمودی از پایین"
+                    value: panel.facade ? Math.floor(panel.facade.subtitleMargin) : ""
+                    onMinus: panel.facade.changeSubtitleMarginRelative(-5)
+                    onPlus: panel.facade.changeSubtitleMarginRelative(5)
+                }
+                Stepper {
+                    objectName: "delayStepper"
+                    title: "هماهنگی زمان زیرنویس"
+                    value: panel.facade ? (panel.facade.subtitleDelay / 1000).toFixed(1) + " ثانیه" : ""
+                    onMinus: panel.facade.changeSubtitleDelay(-500)
+                    onPlus: panel.facade.changeSubtitleDelay(500)
+                }
+                SettingTitle { text: "زبان زیرنویس" }
+                Flow {
+                    width: parent.width
+                    spacing: 8
+                    readonly property var languages: panel.facade ? panel.facade.subtitleLanguages : []
+                    PlayerChip {
+                        visible: parent.languages.indexOf("fa") >= 0
+                        label: "فارسی"
+                        selected: panel.facade.subtitleLang === "fa"
+                        onClicked: panel.facade.setSubtitleLang("fa")
+                    }
+                    PlayerChip {
+                        visible: parent.languages.indexOf("en") >= 0
+                        label: "انگلیسی"
+                        selected: panel.facade.subtitleLang === "en"
+                        onClicked: panel.facade.setSubtitleLang("en")
+                    }
+                    Text {
+                        visible: parent.languages.indexOf("fa") < 0 && parent.languages.indexOf("en") < 0
+                        text: "زیرنویسی موجود نیست"
+                        color: PlayerPalette.dim
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.fontBody
+                    }
+                }
+                SettingTitle { text: "رنگ متن" }
+                Flow {
+                    width: parent.width
+                    spacing: 8
+                    Repeater {
+                        model: [["white", "سفید"], ["yellow", "زرد"], ["cyan", "فیروزه\u200Cای"]]
+                        PlayerChip {
+                            required property var modelData
+                            label: modelData[1]
+                            selected: panel.facade.subtitleColor === modelData[0]
+                            onClicked: panel.facade.setSubtitleColor(modelData[0])
+                        }
+                    }
+                }
+                SettingTitle { text: "پس\u200Cزمینه متن" }
+                Flow {
+                    width: parent.width
+                    spacing: 8
+                    Repeater {
+                        model: [["transparent", "شفاف"], ["dim", "نیمه\u200Cتیره"], ["dark", "تیره"]]
+                        PlayerChip {
+                            required property var modelData
+                            label: modelData[1]
+                            selected: panel.facade.subtitleBgMode === modelData[0]
+                            onClicked: panel.facade.setSubtitleBgMode(modelData[0])
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

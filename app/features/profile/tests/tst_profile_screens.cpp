@@ -1,0 +1,390 @@
+// The account tabs in the shell's page host against the local test service:
+// focus on opening, the dashboard form by keyboard, the verification dialog's
+// countdown, ending sessions, and the easy-login approval through the
+// confirmation and device-limit dialogs.
+#include "main/static_qml_modules.h"
+#include "core/input/focus_navigator.h"
+#include "features/auth/device_limit_dialog.h"
+#include "features/profile/easy_login_state.h"
+#include "features/profile/profile_provider.h"
+#include "features/profile/verification_modal_state.h"
+#include "features/shell/shell_provider.h"
+#include "services/plain_preferences.h"
+#include "services/root_navigator.h"
+#include "utils/toast_utils.h"
+
+#include "auth/token_pair.h"
+#include "ui/app_rig.h"
+#include "ui/test_view.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace lv;
+using namespace lv::test;
+using testservice::Call;
+using testservice::Reply;
+
+namespace {
+
+const char kScene[] = R"(
+import QtQuick
+import Lumivor
+Item {
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+    RootStack { anchors.fill: parent; fadeMs: -1 }
+    ShellPageHost { anchors.fill: parent }
+    ToastHost { anchors.fill: parent }
+}
+)";
+
+} // namespace
+
+class ProfileScreensTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void tabsOpenWithTheFocusOnTheirFirstControl_data();
+    void tabsOpenWithTheFocusOnTheirFirstControl();
+    void dashboardFormByKeyboard();
+    void editedContactIsVerifiedOnceSaved();
+    void verificationCountdown();
+    void alreadyVerifiedAsksForNoCode();
+    void revokeWithToasts();
+    void approvalThroughTheDeviceLimit();
+    void enterDuringALookupStartsNoSecond();
+    void leavingTheTabEmptiesTheField();
+
+private:
+    void openTab(int index);
+    QQuickItem *find(const char *name) const { return m_view->find(name); }
+    QQuickItem *focused() const { return m_view->view.activeFocusItem(); }
+    void press(Qt::Key key) { QTest::keyClick(&m_view->view, key); }
+    void type(const char *text)
+    {
+        for (const char *c = text; *c; ++c)
+            QTest::keyClick(&m_view->view, *c);
+    }
+    void clickOn(const char *name);
+    QString toast() const { return ToastUtils::instance().isVisible() ? ToastUtils::instance().message() : QString(); }
+    QList<testservice::LoggedRequest> seen(const QByteArray &method, const QString &endpoint) const;
+    QObject *popup(const char *name) const;
+    // A picture of the window for looking at, under LV_GRAB_DIR (default ./grabs).
+    void grab(const QString &name);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<AppRig> m_rig;
+    std::unique_ptr<TestView> m_view;
+};
+
+void ProfileScreensTest::initTestCase()
+{
+    PlainPreferences::instance().setFilePath(m_dir.filePath("settings.ini"));
+    ToastUtils::instance().setDurationScale(20); // toasts stay up while the test reads them
+}
+
+void ProfileScreensTest::init()
+{
+    m_rig = std::make_unique<AppRig>();
+    const auto issued = m_rig->service.issueTokens(7);
+    const auto pair = TokenPair::fromJson(QJsonObject{{"access_token", issued.accessToken},
+                                                      {"refresh_token", issued.refreshToken},
+                                                      {"expires_at", issued.expiresAt},
+                                                      {"refresh_expires_at", issued.refreshExpiresAt}});
+    QVERIFY(pair);
+    QCoro::waitFor(Lv::services().session().start(*pair, 7));
+    ProfileProvider::instance().clearProfileState();
+    ShellProvider::instance().resetToInitialState();
+    ToastUtils::instance().hide();
+    m_view = std::make_unique<TestView>(kScene, QSize(1280, 800));
+    QVERIFY(m_view->ready());
+    FocusNavigator::instance().attach(&m_view->view);
+}
+
+void ProfileScreensTest::cleanup()
+{
+    FocusNavigator::instance().detach();
+    m_view.reset();
+    ToastUtils::instance().reset();
+    m_rig.reset();
+}
+
+void ProfileScreensTest::cleanupTestCase()
+{
+    ShellProvider::instance().resetToInitialState();
+}
+
+void ProfileScreensTest::openTab(int index)
+{
+    ShellProvider &shell = ShellProvider::instance();
+    if (shell.sidebarMode() != SidebarMode::Profile)
+        shell.switchToProfileMenu();
+    shell.setTabIndex(index);
+}
+
+void ProfileScreensTest::clickOn(const char *name)
+{
+    QQuickItem *item = find(name);
+    QVERIFY2(item, name);
+    item->forceActiveFocus();
+    press(Qt::Key_Return);
+}
+
+QObject *ProfileScreensTest::popup(const char *name) const
+{
+    return m_view->root()->findChild<QObject *>(QLatin1String(name));
+}
+
+void ProfileScreensTest::grab(const QString &name)
+{
+    const QString dir = qEnvironmentVariable("LV_GRAB_DIR", QDir::currentPath() + QStringLiteral("/grabs"));
+    QDir().mkpath(dir);
+    QTest::qWait(300); // fades and images settle
+    m_view->view.grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+QList<testservice::LoggedRequest> ProfileScreensTest::seen(const QByteArray &method, const QString &endpoint) const
+{
+    QList<testservice::LoggedRequest> out;
+    for (const auto &r : m_rig->service.requests())
+        if (r.method == method && r.path.endsWith(QString(testservice::TestService::kApiPath) + endpoint))
+            out << r;
+    return out;
+}
+
+void ProfileScreensTest::tabsOpenWithTheFocusOnTheirFirstControl_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("dashboard") << 0 << "displayNameFieldInput";
+    QTest::newRow("sessions") << 1 << "revokeAllButton";
+    QTest::newRow("easy login") << 4 << "easyLoginCode";
+}
+
+void ProfileScreensTest::tabsOpenWithTheFocusOnTheirFirstControl()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, first);
+    openTab(tab);
+    if (tab == 1) // the button shows once there are other sessions
+        QTRY_COMPARE(ProfileProvider::instance().sessions().size(), 3);
+    QTRY_VERIFY2(focused() && focused()->objectName() == first,
+                 qPrintable(focused() ? focused()->objectName() : QString("nothing")));
+}
+
+void ProfileScreensTest::dashboardFormByKeyboard()
+{
+    openTab(0);
+    QTRY_COMPARE(find("displayNameFieldInput")->property("text").toString(), QString("کاربر آزمایشی"));
+    QCOMPARE(find("usernameLine")->property("text").toString(), QString("user7@"));
+    QVERIFY(find("verifyWarning")->isVisible()); // the e-mail is not verified
+    QCOMPARE(find("planName")->property("text").toString(), QString("اشتراک سه‌ماهه"));
+    QVERIFY(!find("renewSubscription")->isVisible()); // 25 % left
+    grab("profile_dashboard");
+
+    // A new display name, typed and saved by Enter: only it is sent.
+    QQuickItem *name = find("displayNameFieldInput");
+    QTRY_VERIFY(name->hasActiveFocus());
+    QTest::keySequence(&m_view->view, QKeySequence::SelectAll);
+    type("Sara");
+    press(Qt::Key_Return);
+    QTRY_COMPARE(toast(), QString("پروفایل شما به‌روزرسانی شد."));
+    QCOMPARE(seen("PATCH", "/me").size(), 1);
+    QCOMPARE(QJsonDocument::fromJson(seen("PATCH", "/me").first().body).toJson(QJsonDocument::Compact),
+             QByteArray(R"({"display_name":"Sara"})"));
+
+    // Tab reaches the gender switch; choosing it and saving sends the gender alone.
+    QQuickItem *female = find("gender_female");
+    female->forceActiveFocus();
+    press(Qt::Key_Space);
+    clickOn("saveButton");
+    QTRY_COMPARE(seen("PATCH", "/me").size(), 2);
+    QCOMPARE(QJsonDocument::fromJson(seen("PATCH", "/me").last().body).toJson(QJsonDocument::Compact),
+             QByteArray(R"({"gender":"female"})"));
+
+    // Unchanged: nothing is sent.
+    ToastUtils::instance().hide();
+    clickOn("saveButton");
+    QTRY_COMPARE(toast(), QString("تغییری برای ذخیره وجود ندارد."));
+    QCOMPARE(seen("PATCH", "/me").size(), 2);
+
+    // Leaving the tab and coming back loads again and drops unsaved edits.
+    const int loads = int(seen("GET", "/me").size());
+    name->setProperty("text", "unsaved");
+    openTab(1);
+    openTab(0);
+    QTRY_COMPARE(seen("GET", "/me").size(), loads + 1);
+    QTRY_COMPARE(name->property("text").toString(), QString("Sara"));
+}
+
+void ProfileScreensTest::editedContactIsVerifiedOnceSaved()
+{
+    openTab(0);
+    QTRY_COMPARE(find("emailFieldInput")->property("text").toString(), QString("user7@example.com"));
+    find("emailFieldInput")->setProperty("text", "other@example.com");
+    clickOn("emailVerifyButton");
+    QTRY_COMPARE(toast(), QString("لطفاً ابتدا آدرس ایمیل را وارد و ذخیره کنید."));
+    QVERIFY(!popup("verificationModal")->property("visible").toBool());
+    QVERIFY(seen("POST", "/me/verify/email/otp").isEmpty());
+}
+
+void ProfileScreensTest::verificationCountdown()
+{
+    openTab(0);
+    QTRY_COMPARE(find("emailFieldInput")->property("text").toString(), QString("user7@example.com"));
+    clickOn("emailVerifyButton");
+    QObject *modal = popup("verificationModal");
+    QTRY_VERIFY(modal->property("opened").toBool());
+    auto *state = modal->property("modalState").value<VerificationModalState *>();
+    QVERIFY(state);
+    state->setTickIntervalMs(24 * 3600 * 1000); // the test is the clock
+    QCOMPARE(find("verificationPrimary")->property("text").toString(), QString("ارسال کد"));
+
+    clickOn("verificationPrimary");
+    QTRY_VERIFY(state->codeSent());
+    QCOMPARE(toast(), QString("کد تایید به ایمیل شما ارسال شد."));
+    QCOMPARE(find("resendCountdown")->property("text").toString(), QString("ارسال مجدد در 02:00"));
+    grab("profile_verification");
+    for (int i = 0; i < 119; ++i)
+        state->tick();
+    QCOMPARE(find("resendCountdown")->property("text").toString(), QString("ارسال مجدد در 00:01"));
+    QVERIFY(!find("resendButton")->isVisible());
+    state->tick();
+    QVERIFY(find("resendButton")->isVisible());
+
+    // The code typed into the code field, confirmed by Enter.
+    QTRY_VERIFY(find("verificationCodeInput")->hasActiveFocus());
+    type("246810");
+    press(Qt::Key_Return);
+    QTRY_COMPARE(toast(), QString("ایمیل شما تایید شد."));
+    QTRY_VERIFY(!modal->property("visible").toBool());
+    QTRY_VERIFY(find("emailVerify")->property("verified").toBool());
+}
+
+void ProfileScreensTest::alreadyVerifiedAsksForNoCode()
+{
+    m_rig->service.route("POST", "/me/verify/{channel}/otp", [](const Call &) {
+        return Reply::ok(QJsonObject{{"already_verified", true}, {"message", "ایمیل شما قبلاً تایید شده است."},
+                                     {"resend_after_seconds", 0}});
+    }, testservice::Access::SignedIn);
+    openTab(0);
+    QTRY_COMPARE(find("emailFieldInput")->property("text").toString(), QString("user7@example.com"));
+    clickOn("emailVerifyButton");
+    QObject *modal = popup("verificationModal");
+    QTRY_VERIFY(modal->property("opened").toBool());
+    clickOn("verificationPrimary");
+    QTRY_COMPARE(toast(), QString("ایمیل شما قبلاً تایید شده است."));
+    QTRY_VERIFY(!modal->property("visible").toBool());
+}
+
+void ProfileScreensTest::revokeWithToasts()
+{
+    openTab(1);
+    QTRY_VERIFY(find("sessionCard2"));
+    QQuickItem *current = find("sessionCard0");
+    QVERIFY(!current->findChild<QQuickItem *>("revokeButton")->isVisible());
+    QVERIFY(!current->findChild<QQuickItem *>("lastSeenRow")->isVisible());
+    QCOMPARE(find("sessionCard2")->findChild<QQuickItem *>("platformLine")->property("text").toString(),
+             QString("WEB"));
+    grab("profile_sessions");
+
+    QQuickItem *revoke = find("sessionCard1")->findChild<QQuickItem *>("revokeButton");
+    revoke->forceActiveFocus();
+    press(Qt::Key_Return);
+    QTRY_COMPARE(toast(), QString("نشست با موفقیت خاتمه یافت."));
+    QTRY_COMPARE(ProfileProvider::instance().sessionsModel()->count(), 2);
+
+    clickOn("revokeAllButton");
+    QTRY_COMPARE(toast(), QString("1 دستگاه خارج شد."));
+    QTRY_VERIFY(!find("revokeAllButton")->isVisible());
+    QCOMPARE(seen("GET", "/me/sessions").size(), 1); // asked once
+}
+
+void ProfileScreensTest::approvalThroughTheDeviceLimit()
+{
+    openTab(4);
+    QTRY_VERIFY(find("easyLoginCode")->hasActiveFocus());
+    type("k7m2pqx");
+    QCOMPARE(find("easyLoginCode")->property("text").toString(), QString("K7M2PQ"));
+    press(Qt::Key_Return);
+
+    QObject *confirm = popup("easyLoginConfirm");
+    QTRY_VERIFY(confirm->property("opened").toBool());
+    QCOMPARE(find("confirmDeviceName")->property("text").toString(), QString("تلویزیون اتاق نشیمن"));
+    QCOMPARE(find("confirmPlatform")->property("text").toString(), QString("ANDROID_TV"));
+    grab("profile_easy_login_confirm");
+
+    // At the device limit the session choice opens; cancelling it keeps the dialog.
+    QTRY_VERIFY(find("confirmApprove")->hasActiveFocus());
+    press(Qt::Key_Return);
+    QObject *limit = nullptr;
+    QTRY_VERIFY((limit = RootNavigator::instance().stack()->findChild<QObject *>("deviceLimitDialog")));
+    QTRY_VERIFY(limit->property("opened").toBool());
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!RootNavigator::instance().stack()->findChild<QObject *>("deviceLimitDialog"));
+    QVERIFY(confirm->property("visible").toBool());
+    QTRY_VERIFY(find("confirmApprove")->isEnabled());
+
+    clickOn("confirmApprove");
+    QTRY_VERIFY((limit = RootNavigator::instance().stack()->findChild<QObject *>("deviceLimitDialog")));
+    auto *choice = limit->property("choice").value<DeviceLimitChoice *>();
+    QVERIFY(choice);
+    QCOMPARE(choice->count(), 3);
+    choice->choose(103);
+
+    QTRY_COMPARE(toast(), QString("ورود دستگاه تایید شد."));
+    QTRY_VERIFY(!confirm->property("visible").toBool());
+    QCOMPARE(find("easyLoginCode")->property("text").toString(), QString());
+    const auto approvals = seen("POST", "/auth/easy-login/requests/K7M2PQ/approve");
+    QCOMPARE(approvals.size(), 3);
+    QCOMPARE(approvals.last().body, QByteArray(R"({"replace_session_id":103})"));
+}
+
+void ProfileScreensTest::enterDuringALookupStartsNoSecond()
+{
+    m_rig->service.route("GET", "/auth/easy-login/requests/{code}", [](const Call &) { return Reply::hold(); },
+                         testservice::Access::SignedIn);
+    openTab(4);
+    QTRY_VERIFY(find("easyLoginCode")->hasActiveFocus());
+    type("ABC234");
+    press(Qt::Key_Return);
+    QTRY_COMPARE(m_rig->service.heldCount(), 1);
+    press(Qt::Key_Return);
+    press(Qt::Key_Enter);
+    QTest::qWait(200);
+    QCOMPARE(m_rig->service.heldCount(), 1);
+    m_rig->service.answerHeld(Reply::ok(QJsonObject{{"device", QJsonObject{{"id", "x"}}}}));
+    QTRY_VERIFY(popup("easyLoginConfirm")->property("opened").toBool());
+    QCOMPARE(find("confirmDeviceName")->property("text").toString(), QString("نامشخص"));
+    QCOMPARE(seen("GET", "/auth/easy-login/requests/ABC234").size(), 1);
+
+    // A code outside the alphabet never reaches the service.
+    clickOn("confirmCancel");
+    QTRY_VERIFY(!popup("easyLoginConfirm")->property("visible").toBool());
+    find("easyLoginCode")->setProperty("text", "AB12CD");
+    clickOn("easyLoginCheck");
+    QTRY_COMPARE(toast(), EasyLoginState::kInvalidCode);
+    QCOMPARE(m_rig->service.heldCount(), 0);
+}
+
+void ProfileScreensTest::leavingTheTabEmptiesTheField()
+{
+    openTab(4);
+    QTRY_VERIFY(find("easyLoginCode")->hasActiveFocus());
+    type("K7M2");
+    openTab(0);
+    openTab(4);
+    QTRY_COMPARE(find("easyLoginCode")->property("text").toString(), QString());
+}
+
+QTEST_MAIN(ProfileScreensTest)
+#include "tst_profile_screens.moc"

@@ -40,12 +40,15 @@ lv_add_area_module(lv_account Lumivor.Account
     profile/active_sessions_state.h
     profile/easy_login_state.cpp
     profile/easy_login_state.h
+    profile/payment_controller.cpp
+    profile/payment_controller.h
     profile/profile_dashboard_state.cpp
     profile/profile_dashboard_state.h
     profile/profile_provider.cpp
     profile/profile_provider.h
     profile/profile_session_model.cpp
     profile/profile_session_model.h
+    profile/subscription_math.h
     profile/verification_modal_state.cpp
     profile/verification_modal_state.h
 )

@@ -2,6 +2,7 @@
 
 #include "core/lv/holder_stand_ins.h"
 #include "features/auth/auth_provider.h"
+#include "features/profile/payment_controller.h"
 #include "features/profile/profile_provider.h"
 #include "features/shell/shell_provider.h"
 

@@ -14,19 +14,6 @@ namespace lv {
 
 class ProfileProvider;
 
-class PaymentController : public QObject
-{
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-    LV_GLOBAL_HOLDER(PaymentController)
-
-public:
-    explicit PaymentController(QObject *parent) : QObject(parent) { }
-    Q_INVOKABLE void restore() { }
-    void reset() { }
-};
-
 class HomeProvider : public QObject
 {
     Q_OBJECT

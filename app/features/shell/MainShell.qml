@@ -4,6 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
 import Lumivor
+import Lumivor.Account
 
 // The screen the user works in after start-up: title bar, sidebar, header and
 // the page host over ShellProvider's history.

@@ -57,6 +57,34 @@ const std::map<int, const char *> &table()
         {0xF8A5, "devices"},           // session on another device, platform
         {0xF8A7, "clock"},             // a session's last visit
         {0xF8A8, "info-circle"},       // dashboard announcement
+        // The title page.
+        {0xED40, "play"},              // play online
+        {0xED41, "video-circle"},      // trailer
+        {0xED42, "archive-add"},       // add to the watchlist
+        {0xED43, "refresh-circle"},    // update line and history
+        {0xED44, "close-circle"},      // close a dialog
+        {0xED45, "info-circle"},       // specifications tab
+        {0xED46, "layer"},             // collections tab
+        {0xED47, "messages-2"},        // comments tab
+        {0xED48, "magic-star"},        // related titles tab
+        {0xED49, "calendar"},          // year, airing days
+        {0xED4A, "shield-tick"},       // age rating
+        {0xED4B, "clock"},             // runtime
+        {0xED4C, "activity"},          // series status
+        {0xED4D, "global"},            // countries
+        {0xED4E, "language-square"},   // languages
+        {0xED4F, "dollar-circle"},     // budget
+        {0xED50, "ranking"},           // top 250 rank
+        {0xED51, "cup"},               // awards
+        {0xED52, "microphone-2"},      // dubbing
+        {0xED54, "star"},              // score mark fallback
+        {0xED55, "copy"},              // copy a link
+        {0xED56, "arrow-down-01"},     // open a season or pack
+        {0xED57, "edit-2"},            // edit one's comment
+        {0xED58, "like-1"},            // like a comment
+        {0xED59, "dislike"},           // dislike a comment
+        {0xED5A, "eye"},               // no spoiler
+        {0xED5B, "eye-slash"},         // spoiler, and its mask
     };
     return icons;
 }

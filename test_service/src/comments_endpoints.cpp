@@ -23,6 +23,7 @@ QString notYoursText() { return QStringLiteral("این دیدگاه متعلق �
 QString postedText() { return QStringLiteral("دیدگاه شما ثبت شد و پس از تأیید نمایش داده می‌شود."); }
 QString editedText() { return QStringLiteral("دیدگاه شما ویرایش شد."); }
 QString deletedText() { return QStringLiteral("دیدگاه حذف شد."); }
+QString planText() { return QStringLiteral("برای ثبت دیدگاه روی این عنوان اشتراک ویژه تهیه کنید."); }
 
 constexpr int kPageSize = 10;
 constexpr int kMaxLength = 2000;
@@ -306,6 +307,8 @@ Reply post(CommentsState &state, const Call &call)
         return notFound("content_not_found", contentMissingText());
     if (!commentsOpen(*contentId))
         return Reply::failure(403, QStringLiteral("comments_closed"), closedText(), QStringLiteral("NONE"));
+    if (*contentId == sampleTitles::planOnly)
+        return Reply::failure(403, QStringLiteral("lv_subscription_required"), planText(), QStringLiteral("BUY_PLAN"));
     Reply failure;
     const auto text = textOf(call, &failure);
     if (!text)

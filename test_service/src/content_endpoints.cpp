@@ -33,7 +33,46 @@ QString slugOf(const CatalogueTitle &t)
     return t.title.toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
 }
 
-QJsonObject detailJson(const CatalogueTitle &t)
+// What a description may hold: a script, a remote image and a link among the text.
+QString richDescription(const CatalogueTitle &t)
+{
+    return QStringLiteral("<p><b>%1</b> برنده جایزه بهترین فیلم.</p><script>document.title = 'x'</script>"
+                          "<img src=\"https://media.lv.test/catalogue/%2/still.jpg\">"
+                          "<p>نقد و بررسی در <a href=\"https://lv.test/reviews/%2\">صفحه نقد</a>.</p>")
+        .arg(t.titleFa)
+        .arg(t.id);
+}
+
+// The facts only a full title has, removed from the sparse ones.
+void dropOptionalFacts(const CatalogueTitle &t, QJsonObject &detail)
+{
+    if (t.id == sampleTitles::sparseFilm) {
+        for (const char *key : {"description", "awards", "budget", "runtime_minutes"})
+            detail.remove(QLatin1String(key));
+        detail.insert(QStringLiteral("age_rating"), QStringLiteral("N/A"));
+        detail.insert(QStringLiteral("plot"), QJsonObject{{QStringLiteral("en"), QStringLiteral("The story of %1.").arg(t.title)}});
+        detail.insert(QStringLiteral("media"), QJsonObject{{QStringLiteral("poster_url"), mediaUrl(t, QStringLiteral("poster.jpg"))}});
+        detail.insert(QStringLiteral("ratings"), QJsonObject{{QStringLiteral("imdb"), t.imdb}, {QStringLiteral("users"), 0}});
+        detail.insert(QStringLiteral("update_reasons"), QJsonArray{});
+        QJsonObject taxonomies = detail.value(QStringLiteral("taxonomies")).toObject();
+        taxonomies.insert(QStringLiteral("languages"), QJsonArray{});
+        detail.insert(QStringLiteral("taxonomies"), taxonomies);
+    } else if (t.id == sampleTitles::sparseSeries) {
+        // Only tags and non-breaking spaces: nothing to read.
+        detail.insert(QStringLiteral("description"), QStringLiteral("<p>&nbsp;</p> <div> </div>"));
+        detail.remove(QStringLiteral("awards"));
+        QJsonObject media = detail.value(QStringLiteral("media")).toObject();
+        media.remove(QStringLiteral("trailer_url"));
+        detail.insert(QStringLiteral("media"), media);
+        QJsonObject series = detail.value(QStringLiteral("series")).toObject();
+        series.insert(QStringLiteral("status"), QStringLiteral("unknown"));
+        series.remove(QStringLiteral("network"));
+        series.insert(QStringLiteral("schedule_days"), QJsonArray{});
+        detail.insert(QStringLiteral("series"), series);
+    }
+}
+
+QJsonObject detailJson(const CatalogueTitle &t, quint16 port)
 {
     QJsonArray genres;
     for (const QString &slug : t.genres)
@@ -66,7 +105,8 @@ QJsonObject detailJson(const CatalogueTitle &t)
          QJsonObject{{QStringLiteral("poster_url"), mediaUrl(t, QStringLiteral("poster.jpg"))},
                      {QStringLiteral("background_url"), mediaUrl(t, QStringLiteral("background.jpg"))},
                      {QStringLiteral("featured_url"), mediaUrl(t, QStringLiteral("featured.jpg"))},
-                     {QStringLiteral("trailer_url"), mediaUrl(t, QStringLiteral("trailer.mp4"))}}},
+                     // The service's own clip on the base that answers.
+                     {QStringLiteral("trailer_url"), QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(QLatin1String(kTrailerPath))}}},
         {QStringLiteral("ratings"),
          QJsonObject{{QStringLiteral("imdb"), t.imdb},
                      {QStringLiteral("imdb_votes"), 154000},
@@ -102,6 +142,9 @@ QJsonObject detailJson(const CatalogueTitle &t)
                                   {QStringLiteral("schedule_days"), QJsonArray{QStringLiteral("شنبه"), QStringLiteral("چهارشنبه")}},
                                   {QStringLiteral("seasons"), seasons}});
     }
+    if (t.id == catalogue::featureFilm)
+        detail.insert(QStringLiteral("description"), richDescription(t));
+    dropOptionalFacts(t, detail);
     return detail;
 }
 
@@ -418,11 +461,24 @@ void addContentEndpoints(TestService &service)
             return t ? Reply::ok(answer(*t)) : notFound();
         }, access);
     };
-    titleRoute(QStringLiteral("/content/{id}"), detailJson, Access::Public);
+    service.route("GET", QStringLiteral("/content/{id}"), [](const Call &call) {
+        const auto id = pathId(call);
+        const CatalogueTitle *t = id ? catalogue::title(*id) : nullptr;
+        return t ? Reply::ok(detailJson(*t, call.request.port)) : notFound();
+    });
     titleRoute(QStringLiteral("/content/{id}/credits"), creditsJson, Access::Public);
     titleRoute(QStringLiteral("/content/{id}/episodes"), episodesJson, Access::Public);
     titleRoute(QStringLiteral("/content/{id}/streams"), streamsJson, Access::SignedIn);
-    titleRoute(QStringLiteral("/content/{id}/downloads"), downloadsJson, Access::SignedIn);
+    service.route("GET", QStringLiteral("/content/{id}/downloads"), [](const Call &call) {
+        const auto id = pathId(call);
+        const CatalogueTitle *t = id ? catalogue::title(*id) : nullptr;
+        if (!t)
+            return notFound();
+        if (t->id == sampleTitles::planOnly)
+            return Reply::failure(403, QStringLiteral("lv_subscription_required"),
+                                  QStringLiteral("دانلود این عنوان با اشتراک ویژه ممکن است."), QStringLiteral("BUY_PLAN"));
+        return Reply::ok(downloadsJson(*t));
+    }, Access::SignedIn);
 
     service.route("GET", QStringLiteral("/content/{id}/related"), [](const Call &call) {
         const auto id = pathId(call);

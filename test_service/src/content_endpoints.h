@@ -21,11 +21,18 @@ class TestService;
 // with none.
 void addContentEndpoints(TestService &service);
 
+// Every title's trailer: a path on the answering base, served once a test adds
+// a clip there (TestService::addMedia).
+constexpr char kTrailerPath[] = "/media/trailer.mp4";
+
 namespace sampleTitles {
 constexpr qint64 film = catalogue::featureFilm;     // dubbed, subtitled and original; three qualities; subtitles
 constexpr qint64 freeFilm = catalogue::freeFilm;    // free, subtitled only, one quality without a download
 constexpr qint64 series = catalogue::featureSeries; // two seasons of three episodes; season packs and episode files
 constexpr qint64 endedSeries = catalogue::endedSeries; // ended
+constexpr qint64 sparseFilm = catalogue::firstTitleId + 1;   // no description, budget, awards, runtime, trailer, languages; age "N/A"
+constexpr qint64 sparseSeries = catalogue::firstTitleId + 6; // unknown status, no network or days, an empty description, no trailer
+constexpr qint64 planOnly = catalogue::firstTitleId + 9; // posting comments and downloads refused with BUY_PLAN
 constexpr qint64 missing = 999; // answered "content_not_found"
 } // namespace sampleTitles
 

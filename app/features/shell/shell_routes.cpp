@@ -19,7 +19,7 @@ Tables builtIn()
 {
     return {
         {
-            {AppRoute::ContentDetail, QUrl()},
+            {AppRoute::ContentDetail, QUrl(QStringLiteral("qrc:/Lumivor/Title/content/ContentDetailScreenDesktop.qml"))},
             {AppRoute::PersonDetail, QUrl()},
             {AppRoute::SeriesEpisodes, QUrl()},
             {AppRoute::Notifications, QUrl()},

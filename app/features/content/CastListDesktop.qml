@@ -1,0 +1,87 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Lumivor
+import Lumivor.Title
+
+// The cast row: round photos with names; a photo grows a little under the
+// pointer (not in performance mode), and a person opens their page.
+ListView {
+    id: list
+    objectName: "castList"
+    // A list of Person values.
+    required property var people
+
+    // Read once, when the row is built.
+    readonly property bool performanceMode: GlobalDataService.performanceMode
+
+    height: 140
+    orientation: ListView.Horizontal
+    spacing: 18
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    model: people
+
+    delegate: FocusableControl {
+        id: castItem
+        required property var modelData
+        required property int index
+        objectName: "castItem" + modelData.id
+        width: 100
+        height: 140
+        focusRadius: 12
+        Accessible.name: modelData.name
+        onClicked: ShellProvider.openPerson(modelData.id)
+        onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(index, ListView.Contain)
+
+        Rectangle {
+            id: photo
+            objectName: "castPhoto"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 4
+            width: 80
+            height: 80
+            radius: 40
+            color: TitleTheme.castCircle
+            layer.enabled: true
+            layer.effect: OpacityMask {
+                maskSource: Rectangle { width: 80; height: 80; radius: 40 }
+            }
+            scale: castItem.hovered && !list.performanceMode ? 1.1 : 1.0
+            Behavior on scale { NumberAnimation { duration: 300 } }
+            LvImage {
+                anchors.fill: parent
+                visible: modelData.imageUrl !== ""
+                source: modelData.imageUrl
+                placeholder: noPhoto
+                fallback: noPhoto
+            }
+            Loader {
+                anchors.fill: parent
+                active: modelData.imageUrl === ""
+                sourceComponent: noPhoto
+            }
+        }
+        Text {
+            anchors.top: photo.bottom
+            anchors.topMargin: 8
+            width: 100
+            horizontalAlignment: Text.AlignHCenter
+            text: modelData.name
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font.family: Theme.fontFamilyBold
+            font.bold: true
+            font.pixelSize: 12
+            color: Theme.text
+        }
+    }
+
+    Component {
+        id: noPhoto
+        Item {
+            objectName: "castNoPhoto"
+            LvIcon { anchors.centerIn: parent; glyph: 0xEC52; size: 36; color: TitleTheme.castIcon }
+        }
+    }
+}

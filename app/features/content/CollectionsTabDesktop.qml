@@ -1,0 +1,37 @@
+import QtQuick
+import Lumivor
+import Lumivor.Title
+
+// The collections the title belongs to: each its title and a row of cards.
+Column {
+    id: tab
+    objectName: "collectionsTab"
+    // A list of CollectionModel values.
+    required property var collections
+
+    spacing: 0
+
+    Repeater {
+        model: tab.collections
+        delegate: Column {
+            required property var modelData
+            required property int index
+            objectName: "collection" + index
+            width: tab.width
+            spacing: 16
+            Text {
+                text: modelData.title
+                textFormat: Text.PlainText
+                font.family: Theme.fontFamilyBold
+                font.bold: true
+                font.pixelSize: 16
+                color: Theme.text
+            }
+            TitleRowDesktop {
+                width: parent.width
+                items: modelData.items
+            }
+            Item { width: 1; height: 8 }
+        }
+    }
+}

@@ -1,0 +1,243 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Lumivor
+import Lumivor.Title
+
+// One comment card: the author, date, pending badge and score, edit and delete
+// for one's own, the spoiler mask, reply and votes; its replies indented below.
+Column {
+    id: card
+    // The comments tab (its composer takes replies and edits, its holder the requests).
+    property var tab
+    property var value
+    property bool isReply: false
+    // The spoiler mask was clicked away; belongs to this view only.
+    property bool revealed: false
+    objectName: "comment" + (value ? value.id : "")
+    spacing: 8
+
+    CinematicGlassBox {
+        width: card.width
+        height: body.implicitHeight + 32
+        radius: 14
+        padding: 16
+        ColumnLayout {
+            id: body
+            width: parent.width
+            spacing: 10
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 10
+                Rectangle {
+                    width: 36; height: 36; radius: 18
+                    color: TitleTheme.castCircle
+                    clip: true
+                    LvImage {
+                        anchors.fill: parent
+                        visible: card.value.avatarUrl !== ""
+                        source: card.value.avatarUrl
+                    }
+                    LvIcon {
+                        visible: card.value.avatarUrl === ""
+                        anchors.centerIn: parent
+                        glyph: 0xEC52; size: 18; color: TitleTheme.castIcon
+                    }
+                }
+                Column {
+                    Layout.fillWidth: true
+                    Text {
+                        text: card.value.authorName
+                        textFormat: Text.PlainText
+                        font.family: Theme.fontFamilyBold
+                        font.bold: true
+                        font.pixelSize: 13
+                        color: Theme.text
+                    }
+                    Row {
+                        spacing: 8
+                        Text {
+                            text: card.value.createdJalali
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 11
+                            color: Theme.textMuted
+                        }
+                        Rectangle {
+                            objectName: "pendingBadge"
+                            visible: card.value.isPending
+                            width: pendingText.implicitWidth + 12
+                            height: 18
+                            radius: 6
+                            color: TitleTheme.star
+                            Text {
+                                id: pendingText
+                                anchors.centerIn: parent
+                                text: "در انتظار تأیید"
+                                font.family: Theme.fontFamily
+                                font.pixelSize: 10
+                                color: TitleTheme.markInk
+                            }
+                        }
+                    }
+                }
+                Row {
+                    visible: card.value.hasRating
+                    Text {
+                        objectName: "commentScore"
+                        text: card.value.rating
+                        font.family: Theme.fontFamilyBold
+                        font.bold: true
+                        font.pixelSize: 14
+                        color: card.value.rating >= 7 ? TitleTheme.scoreHigh
+                               : card.value.rating >= 4 ? TitleTheme.star : Theme.error
+                    }
+                    Text {
+                        text: "/10"
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 12
+                        color: Theme.textMuted
+                    }
+                }
+                CardButton {
+                    objectName: "editComment"
+                    visible: card.value.isMine
+                    glyph: 0xED57
+                    tip: "ویرایش"
+                    onClicked: tab.handleEdit(card.value)
+                }
+                CardButton {
+                    objectName: "deleteComment"
+                    visible: card.value.isMine
+                    glyph: 0xEC44
+                    tint: Theme.error
+                    tip: "حذف"
+                    onClicked: tab.provider.requestDelete(tab, card.value.id)
+                }
+            }
+            FocusableControl {
+                objectName: "spoilerMask"
+                visible: card.value.isSpoiler && !card.revealed
+                Layout.fillWidth: true
+                implicitHeight: 44
+                focusRadius: 8
+                Accessible.name: "نمایش"
+                onClicked: card.revealed = true
+                Rectangle { anchors.fill: parent; radius: 8; color: Theme.errorWash }
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 8
+                    LvIcon { glyph: 0xED5B; size: 16; color: Theme.error }
+                    Text {
+                        text: "این دیدگاه حاوی اسپویل داستان است (برای مشاهده کلیک کنید)"
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 12
+                        color: Theme.error
+                    }
+                }
+            }
+            Text {
+                objectName: "commentText"
+                visible: !card.value.isSpoiler || card.revealed
+                Layout.fillWidth: true
+                text: card.value.content
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                lineHeight: 1.6
+                font.family: Theme.fontFamily
+                font.pixelSize: 13
+                color: Theme.textSubtle
+            }
+            RowLayout {
+                Layout.alignment: Qt.AlignLeft
+                spacing: 16
+                VoteButton {
+                    objectName: "replyComment"
+                    visible: !card.isReply
+                    glyph: 0xED47
+                    label: "پاسخ"
+                    onClicked: tab.handleReply(card.value)
+                }
+                VoteButton {
+                    objectName: "likeComment"
+                    glyph: 0xED58
+                    label: String(card.value.likes)
+                    active: card.value.myVote === "like"
+                    activeColor: Theme.primary
+                    onClicked: tab.provider.requestVote(tab, card.value.id, "like")
+                }
+                VoteButton {
+                    objectName: "dislikeComment"
+                    glyph: 0xED59
+                    label: String(card.value.dislikes)
+                    active: card.value.myVote === "dislike"
+                    activeColor: Theme.error
+                    onClicked: tab.provider.requestVote(tab, card.value.id, "dislike")
+                }
+            }
+        }
+    }
+    Item {
+        visible: card.value.replies.length > 0
+        width: card.width
+        height: visible ? replyColumn.implicitHeight : 0
+        Rectangle {
+            anchors.right: parent.right
+            width: 2
+            height: parent.height
+            color: TitleTheme.replyLine
+        }
+        Column {
+            id: replyColumn
+            anchors.right: parent.right
+            anchors.rightMargin: 24
+            width: parent.width - 24
+            spacing: 8
+            Repeater {
+                model: card.value.replies
+                delegate: Loader {
+                    required property var modelData
+                    width: replyColumn.width
+                    // A reply card holds its own replies the same way.
+                    Component.onCompleted: setSource(Qt.resolvedUrl("CommentCardDesktop.qml"),
+                                                     { tab: card.tab, value: modelData, isReply: true, width: replyColumn.width })
+                }
+            }
+        }
+    }
+
+    component CardButton: FocusableControl {
+        id: cardButton
+        property int glyph: 0
+        property color tint: Theme.textSubtle
+        property string tip: ""
+        width: 30; height: 30; focusRadius: 8
+        Accessible.name: tip
+        ToolTip.visible: hovered && tip !== ""
+        ToolTip.text: tip
+        LvIcon { anchors.centerIn: parent; glyph: cardButton.glyph; size: 18; color: cardButton.tint }
+    }
+    
+    component VoteButton: FocusableControl {
+        id: voteButton
+        property int glyph: 0
+        property string label: ""
+        property bool active: false
+        property color activeColor: Theme.primary
+        implicitWidth: voteRow.implicitWidth + 8
+        implicitHeight: 26
+        focusRadius: 6
+        Accessible.name: label
+        Row {
+            id: voteRow
+            anchors.centerIn: parent
+            spacing: 4
+            LvIcon { glyph: voteButton.glyph; size: 16; color: voteButton.active ? voteButton.activeColor : Theme.textMuted }
+            Text {
+                text: voteButton.label
+                font.family: Theme.fontFamily
+                font.pixelSize: 12
+                color: voteButton.active ? voteButton.activeColor : Theme.textMuted
+            }
+        }
+    }
+}

@@ -1,0 +1,318 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Lumivor
+import Lumivor.Title
+
+// The comments: the composer (new, reply or edit), the score summary with the
+// order chips, and the comment cards with their replies.
+Column {
+    id: tab
+    objectName: "commentsTab"
+    required property var provider
+
+    // The composer's own state.
+    property bool spoiler: false
+    property int rating: 0
+    property var replyingTo: null
+    property var editing: null
+
+    spacing: 0
+
+    function resetForm() {
+        field.text = ""
+        replyingTo = null
+        editing = null
+        spoiler = false
+        rating = 0
+    }
+    function handleReply(comment) {
+        editing = null
+        replyingTo = comment
+        field.forceActiveFocus()
+    }
+    function handleEdit(comment) {
+        replyingTo = null
+        editing = comment
+        field.text = comment.content
+        spoiler = comment.isSpoiler
+        rating = comment.hasRating ? comment.rating : 0
+        field.forceActiveFocus()
+    }
+    function submit() {
+        const text = field.text.trim()
+        if (text === "") {
+            ToastUtils.showWarning("لطفاً متن دیدگاه خود را بنویسید.", tab)
+            return
+        }
+        const score = rating > 0 ? rating : null
+        const done = function(ok) { if (ok) tab.resetForm() }
+        if (editing)
+            provider.requestEdit(tab, editing.id, text, spoiler, score, done)
+        else
+            provider.requestSend(tab, text, spoiler, replyingTo ? replyingTo.id : null, score, done)
+    }
+
+    // 1. The composer, or the closed notice.
+    CinematicGlassBox {
+        objectName: "composer"
+        visible: tab.provider.commentsOpen || tab.editing !== null
+        width: tab.width
+        height: visible ? composerColumn.implicitHeight + 40 : 0
+        radius: 16
+        padding: 20
+        ColumnLayout {
+            id: composerColumn
+            width: parent.width
+            spacing: 12
+
+            RowLayout {
+                objectName: "composerBanner"
+                visible: tab.editing !== null || tab.replyingTo !== null
+                Layout.fillWidth: true
+                Text {
+                    objectName: "composerBannerText"
+                    Layout.fillWidth: true
+                    text: tab.editing ? "در حال ویرایش دیدگاه شما"
+                                      : tab.replyingTo ? "در حال پاسخ به " + tab.replyingTo.authorName : ""
+                    font.family: Theme.fontFamilyBold
+                    font.pixelSize: 12
+                    color: Theme.primary
+                }
+                FocusableControl {
+                    objectName: "composerCancel"
+                    width: 28; height: 28; focusRadius: 14
+                    Accessible.name: "لغو"
+                    onClicked: tab.resetForm()
+                    LvIcon { anchors.centerIn: parent; glyph: 0xED44; size: 18; color: Theme.textSubtle }
+                }
+            }
+            TextArea {
+                id: field
+                objectName: "composerField"
+                Layout.fillWidth: true
+                Layout.maximumHeight: font.pixelSize * 1.6 * 3 + topPadding + bottomPadding
+                wrapMode: TextEdit.Wrap
+                placeholderText: tab.replyingTo && !tab.editing ? "پاسخ خود را بنویسید..."
+                                                                 : "نظر و نقد خود درباره این اثر را بنویسید..."
+                font.family: Theme.fontFamily
+                font.pixelSize: 13
+                color: Theme.text
+                // Arrows move the caret here; Tab leaves the field.
+                KeyNavigation.priority: KeyNavigation.BeforeItem
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 10
+                Text {
+                    text: "نمره شما:"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
+                    color: Theme.textSubtle
+                }
+                Row {
+                    objectName: "starBar"
+                    spacing: 2
+                    Repeater {
+                        model: 10
+                        delegate: FocusableControl {
+                            required property int index
+                            objectName: "star" + (index + 1)
+                            width: 20; height: 20; focusRadius: 10
+                            Accessible.name: String(index + 1)
+                            onClicked: tab.rating = index + 1
+                            LvIcon {
+                                anchors.centerIn: parent
+                                glyph: 0xED54
+                                size: 18
+                                color: index < tab.rating ? TitleTheme.star : Theme.iconFaint
+                            }
+                        }
+                    }
+                }
+                Item { Layout.fillWidth: true }
+                FocusableControl {
+                    objectName: "spoilerToggle"
+                    implicitWidth: spoilerRow.implicitWidth + 12
+                    implicitHeight: 30
+                    focusRadius: 8
+                    Accessible.name: "حاوی اسپویلر"
+                    onClicked: tab.spoiler = !tab.spoiler
+                    Row {
+                        id: spoilerRow
+                        anchors.centerIn: parent
+                        spacing: 6
+                        LvIcon {
+                            glyph: tab.spoiler ? 0xED5B : 0xED5A
+                            size: 16
+                            color: tab.spoiler ? Theme.error : Theme.textMuted
+                        }
+                        Text {
+                            text: "حاوی اسپویلر"
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 12
+                            color: tab.spoiler ? Theme.error : Theme.textMuted
+                        }
+                    }
+                }
+                HeroButton {
+                    objectName: "sendComment"
+                    implicitWidth: 130
+                    implicitHeight: 36
+                    radius: 8
+                    glyph: 0
+                    label: tab.editing ? "ذخیره ویرایش" : "ثبت دیدگاه"
+                    labelSize: 12
+                    enabled: !tab.provider.isSendingComment
+                    busy: tab.provider.isSendingComment
+                    onClicked: tab.submit()
+                }
+            }
+        }
+    }
+    CinematicGlassBox {
+        objectName: "commentsClosed"
+        visible: !tab.provider.commentsOpen && tab.editing === null
+        width: tab.width
+        height: visible ? 64 : 0
+        radius: 16
+        padding: 20
+        Row {
+            spacing: 10
+            LvIcon { glyph: 0xED47; size: 20; color: Theme.textMuted }
+            Text {
+                text: "ثبت دیدگاه برای این عنوان بسته است."
+                font.family: Theme.fontFamily
+                font.pixelSize: 13
+                color: Theme.textSubtle
+            }
+        }
+    }
+
+    Item { width: 1; height: 24 }
+
+    // 2. The score summary and the order chips.
+    RowLayout {
+        objectName: "commentsHeader"
+        width: tab.width
+        height: 40
+        spacing: 8
+        Row {
+            visible: tab.provider.ratingAverage !== undefined && tab.provider.ratingAverage !== null
+                     && tab.provider.ratingVotes > 0
+            spacing: 6
+            LvIcon { glyph: 0xED54; size: 18; color: TitleTheme.star }
+            Text {
+                objectName: "ratingSummary"
+                text: parent.visible ? Number(tab.provider.ratingAverage).toFixed(1) + " از ۱۰ • "
+                                       + tab.provider.ratingVotes + " رأی" : ""
+                font.family: Theme.fontFamilyBold
+                font.pixelSize: 13
+                color: Theme.text
+            }
+        }
+        Item { Layout.fillWidth: true }
+        Repeater {
+            model: [{ sort: CommentSort.Newest, label: "جدیدترین" }, { sort: CommentSort.Top, label: "محبوب‌ترین" }]
+            delegate: FocusableControl {
+                required property var modelData
+                readonly property bool selected: tab.provider.commentSort === modelData.sort
+                objectName: "sortChip" + modelData.sort
+                implicitWidth: chipText.implicitWidth + 24
+                implicitHeight: 32
+                focusRadius: 16
+                Accessible.name: modelData.label
+                onClicked: tab.provider.requestCommentSort(modelData.sort)
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 16
+                    color: parent.selected ? Theme.primary : TitleTheme.dubChip
+                }
+                Text {
+                    id: chipText
+                    anchors.centerIn: parent
+                    text: modelData.label
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
+                    color: parent.selected ? Theme.text : Theme.textSubtle
+                }
+            }
+        }
+    }
+
+    Item { width: 1; height: 12 }
+
+    // 3. The list.
+    Item {
+        visible: tab.provider.isLoadingComments && commentCards.count === 0
+        width: tab.width
+        height: visible ? 120 : 0
+        BusyIndicator { anchors.centerIn: parent; running: parent.visible }
+    }
+    Column {
+        visible: tab.provider.commentsError !== "" && commentCards.count === 0 && !tab.provider.isLoadingComments
+        width: tab.width
+        spacing: 8
+        Text {
+            objectName: "commentsErrorText"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: tab.provider.commentsError
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+            color: Theme.textSubtle
+        }
+        HeroButton {
+            objectName: "commentsRetry"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 140; height: 34; radius: 8
+            fill: TitleTheme.clear
+            glyph: 0xEBA5
+            label: "تلاش دوباره"
+            onClicked: tab.provider.requestRetryComments()
+        }
+    }
+    Text {
+        visible: commentCards.count === 0 && !tab.provider.isLoadingComments && tab.provider.commentsError === ""
+        width: tab.width
+        height: visible ? 80 : 0
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        text: "هنوز دیدگاهی ثبت نشده است."
+        font.family: Theme.fontFamily
+        font.pixelSize: 13
+        color: Theme.textSubtle
+    }
+    Column {
+        width: tab.width
+        spacing: 12
+        Repeater {
+            id: commentCards
+            model: tab.provider.comments
+            delegate: CommentCardDesktop {
+                required property var comment
+                width: tab.width
+                tab: tab
+                value: comment
+                isReply: false
+            }
+        }
+    }
+    Item {
+        visible: commentCards.count > 0 && tab.provider.hasMoreComments
+        width: tab.width
+        height: visible ? 56 : 0
+        HeroButton {
+            objectName: "moreComments"
+            anchors.centerIn: parent
+            width: 220; height: 36; radius: 8
+            fill: TitleTheme.clear
+            busy: tab.provider.isLoadingMoreComments
+            enabled: !tab.provider.isLoadingMoreComments
+            label: tab.provider.isLoadingMoreComments ? "" : "مشاهده دیدگاه‌های بیشتر"
+            onClicked: tab.provider.loadMoreComments()
+        }
+    }
+}

@@ -1,0 +1,55 @@
+import QtQuick
+import Lumivor.Browse
+import Lumivor.Title
+
+// The title page while it loads: the hero, the tab bar and the tab's content
+// as shimmering blocks that do not scroll.
+Item {
+    id: skeleton
+    objectName: "contentSkeleton"
+
+    Column {
+        id: blocks
+        width: parent.width
+        Shimmer {
+            frame: blocks
+            phase: sweep.phase
+            width: blocks.width
+            height: 480
+            radius: 20
+            baseColor: TitleTheme.shimmerBase
+            highlightColor: TitleTheme.shimmerHighlight
+        }
+        Item { width: 1; height: 2 }
+        Shimmer {
+            frame: blocks
+            phase: sweep.phase
+            width: blocks.width
+            height: 48
+            // Rounded lower corners only.
+            radius: 16
+            baseColor: TitleTheme.shimmerBase
+            highlightColor: TitleTheme.shimmerHighlight
+        }
+        Item { width: 1; height: 24 }
+        Shimmer {
+            frame: blocks
+            phase: sweep.phase
+            width: blocks.width
+            height: 200
+            radius: 16
+            baseColor: TitleTheme.shimmerBase
+            highlightColor: TitleTheme.shimmerHighlight
+        }
+    }
+
+    QtObject {
+        id: sweep
+        property real phase: 0
+        property NumberAnimation run: NumberAnimation {
+            target: sweep; property: "phase"; from: 0; to: 1
+            duration: 1500; loops: Animation.Infinite
+            running: skeleton.visible
+        }
+    }
+}

@@ -1,0 +1,276 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Lumivor
+import Lumivor.Title
+
+// The download links: a film's rows, or a series' season panels holding one
+// pack per version and quality. A link is copied or handed to the download
+// manager; a pack can be copied or queued whole.
+Column {
+    id: tab
+    objectName: "downloadsTab"
+    // The title's ContentDetailModel and the page's state holder.
+    required property var detail
+    required property var provider
+
+    readonly property bool series: detail.type === "series"
+    readonly property var links: provider.downloadLinks
+
+    spacing: 12
+
+    TitleActions { id: actions }
+
+    // Loading.
+    Item {
+        visible: tab.provider.isLoadingDownloads
+        width: tab.width
+        height: visible ? 200 : 0
+        Column {
+            anchors.centerIn: parent
+            spacing: 12
+            BusyIndicator { anchors.horizontalCenter: parent.horizontalCenter; running: parent.visible }
+            Text {
+                text: "در حال دریافت لینک‌های دانلود..."
+                font.family: Theme.fontFamily
+                font.pixelSize: 13
+                color: Theme.textSubtle
+            }
+        }
+    }
+
+    // A film's rows.
+    Repeater {
+        model: !tab.provider.isLoadingDownloads && tab.provider.downloadsAvailable && !tab.series ? tab.links : []
+        delegate: DownloadRow { required property var modelData; link: modelData; width: tab.width }
+    }
+
+    // A series' seasons.
+    Repeater {
+        model: !tab.provider.isLoadingDownloads && tab.provider.downloadsAvailable && tab.series ? tab.links : []
+        delegate: Accordion {
+            id: season
+            required property var modelData
+            required property int index
+            objectName: "season" + index
+            width: tab.width
+            glyph: 0xED49
+            title: modelData.seasonTitle !== "" ? modelData.seasonTitle : "فصل نامشخص"
+            Repeater {
+                model: season.modelData.packs
+                delegate: Accordion {
+                    id: pack
+                    required property var modelData
+                    required property int index
+                    objectName: "pack" + season.index + "_" + index
+                    width: season.width - 32
+                    glyph: 0xE9D4
+                    title: modelData.heading
+                    tools: modelData.links.length > 0
+                    onCopyAll: {
+                        actions.copyText(modelData.links.join("\n"))
+                        ToastUtils.showSuccess("تمامی لینک‌های این کیفیت کپی شدند", tab)
+                    }
+                    onQueueAll: {
+                        ToastUtils.showSuccess("در حال انتقال به صف IDM...", tab)
+                        IdmUtils.downloadBulkWithIDM(modelData.links, tab)
+                    }
+                    Repeater {
+                        model: pack.modelData.episodes
+                        delegate: DownloadRow { required property var modelData; link: modelData; width: pack.width - 32 }
+                    }
+                }
+            }
+        }
+    }
+
+    // Nothing to list, or the load failed.
+    CinematicGlassBox {
+        objectName: "downloadsInfo"
+        visible: !tab.provider.isLoadingDownloads && (!tab.provider.downloadsAvailable || tab.links.length === 0)
+        width: tab.width
+        height: visible ? info.implicitHeight + 48 : 0
+        radius: 16
+        padding: 24
+        ColumnLayout {
+            id: info
+            width: parent.width
+            spacing: 14
+            LvIcon {
+                Layout.alignment: Qt.AlignHCenter
+                glyph: tab.provider.downloadNeedsPlan ? 0xE9F3 : 0xE9D4
+                size: 40
+                color: TitleTheme.star
+            }
+            Text {
+                objectName: "downloadsInfoText"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: tab.provider.downloadError !== "" ? tab.provider.downloadError
+                                                         : "لینک دانلودی برای این عنوان ثبت نشده است."
+                font.family: Theme.fontFamily
+                font.pixelSize: 14
+                color: Theme.text
+            }
+            HeroButton {
+                objectName: "downloadsAction"
+                Layout.alignment: Qt.AlignHCenter
+                visible: tab.provider.downloadNeedsPlan || tab.provider.downloadRetryable
+                width: 200
+                height: 40
+                radius: 10
+                glyph: tab.provider.downloadNeedsPlan ? 0xE9F3 : 0xEBA5
+                label: tab.provider.downloadNeedsPlan ? "خرید اشتراک ویژه" : "تلاش دوباره"
+                labelSize: 13
+                onClicked: tab.provider.downloadNeedsPlan ? tab.provider.openSubscription(tab)
+                                                          : tab.provider.retryDownloads()
+            }
+        }
+    }
+
+    // A collapsible panel, collapsed at first; a pack has its copy-all and queue buttons.
+    component Accordion: Column {
+        id: panel
+        property int glyph: 0
+        property string title: ""
+        property bool tools: false
+        property bool expanded: false
+        default property alias rows: body.data
+        signal copyAll()
+        signal queueAll()
+        spacing: 8
+
+        CinematicGlassBox {
+            width: panel.width
+            height: 52
+            radius: 12
+            padding: 0
+            FocusableControl {
+                objectName: "accordionHeader"
+                anchors.fill: parent
+                focusRadius: 12
+                Accessible.name: panel.title
+                onClicked: panel.expanded = !panel.expanded
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 16
+                    spacing: 10
+                    LvIcon { glyph: panel.glyph; size: 18; color: Theme.primary }
+                    Text {
+                        Layout.fillWidth: true
+                        text: panel.title
+                        elide: Text.ElideRight
+                        font.family: Theme.fontFamilyBold
+                        font.bold: true
+                        font.pixelSize: 13
+                        color: Theme.text
+                    }
+                    IconButton {
+                        objectName: "copyAll"
+                        visible: panel.tools
+                        glyph: 0xED55
+                        tip: "کپی تمامی لینک‌ها"
+                        onClicked: panel.copyAll()
+                    }
+                    IconButton {
+                        objectName: "queueAll"
+                        visible: panel.tools
+                        glyph: 0xE9D4
+                        tip: "ارسال همه قسمت‌ها به صف IDM"
+                        onClicked: panel.queueAll()
+                    }
+                    LvIcon { glyph: 0xED56; size: 16; color: Theme.textSubtle; rotation: panel.expanded ? 180 : 0 }
+                }
+            }
+        }
+        Column {
+            id: body
+            visible: panel.expanded
+            x: 16
+            width: panel.width - 32
+            spacing: 8
+        }
+    }
+
+    component IconButton: FocusableControl {
+        id: iconButton
+        property int glyph: 0
+        property string tip: ""
+        width: 32
+        height: 32
+        focusRadius: 8
+        Accessible.name: tip
+        ToolTip.visible: hovered && tip !== ""
+        ToolTip.text: tip
+        Rectangle { anchors.fill: parent; radius: 8; color: iconButton.hovered ? Theme.hover : TitleTheme.clear }
+        LvIcon { anchors.centerIn: parent; glyph: iconButton.glyph; size: 18; color: Theme.text }
+    }
+
+    // One link: label, tags, copy and the hand-off to the download manager.
+    component DownloadRow: CinematicGlassBox {
+        id: row
+        property var link
+        readonly property string url: link ? link.url : ""
+        objectName: "downloadRow"
+        height: 56
+        radius: 12
+        padding: 0
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 12
+            anchors.rightMargin: 16
+            spacing: 10
+            Text {
+                objectName: "downloadLabel"
+                text: row.link ? (row.link.title !== "" ? row.link.title : row.link.quality !== "" ? row.link.quality : "قسمت / کیفیت") : ""
+                font.family: Theme.fontFamilyBold
+                font.bold: true
+                font.pixelSize: 13
+                color: Theme.text
+            }
+            Repeater {
+                model: row.link ? row.link.tags : []
+                delegate: Rectangle {
+                    required property string modelData
+                    width: tagText.implicitWidth + 16
+                    height: 24
+                    radius: 6
+                    color: TitleTheme.dubChip
+                    Text {
+                        id: tagText
+                        anchors.centerIn: parent
+                        text: modelData
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 11
+                        color: Theme.textSubtle
+                    }
+                }
+            }
+            Item { Layout.fillWidth: true }
+            IconButton {
+                objectName: "copyLink"
+                glyph: 0xED55
+                tip: "کپی لینک"
+                onClicked: {
+                    if (row.url === "")
+                        return
+                    actions.copyText(row.url)
+                    ToastUtils.showSuccess("لینک کپی شد", row)
+                }
+            }
+            HeroButton {
+                objectName: "idmButton"
+                width: 120
+                height: 34
+                radius: 8
+                glyph: 0xE9D4
+                label: "دانلود / IDM"
+                labelSize: 12
+                onClicked: if (row.url !== "") IdmUtils.downloadWithIDM(row.url, row)
+            }
+        }
+    }
+}

@@ -1,0 +1,29 @@
+import QtQuick
+import Lumivor
+import Lumivor.Title
+
+// The related titles: a heading and a row of poster cards; nothing at all
+// without related titles.
+Column {
+    id: tab
+    objectName: "relatedTab"
+    // A list of PostItem values.
+    required property var related
+
+    visible: related.length > 0
+    height: visible ? implicitHeight : 0
+    spacing: 16
+
+    Text {
+        text: "عناوین پیشنهادی و مشابه"
+        font.family: Theme.fontFamilyBold
+        font.bold: true
+        font.pixelSize: 16
+        color: Theme.text
+    }
+    TitleRowDesktop {
+        objectName: "relatedRow"
+        width: tab.width
+        items: tab.related
+    }
+}

@@ -1,0 +1,32 @@
+import QtQuick
+import Lumivor
+import Lumivor.Browse
+
+// A horizontal row of poster cards, 140 by 200 with 16 pixels on each card's
+// left, as the related titles and the collections show them.
+ListView {
+    id: row
+    // A list of PostItem values.
+    required property var items
+
+    height: 260
+    orientation: ListView.Horizontal
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    model: items
+    delegate: Item {
+        id: slot
+        required property var modelData
+        required property int index
+        width: 140 + 16
+        height: row.height
+        MovieCardDesktop {
+            // The space lies on the card's left, whatever the reading direction.
+            x: row.effectiveLayoutDirection === Qt.RightToLeft ? 16 : 0
+            width: 140
+            item: slot.modelData
+            posterHeight: 200
+            onActiveFocusChanged: if (activeFocus) row.positionViewAtIndex(slot.index, ListView.Contain)
+        }
+    }
+}

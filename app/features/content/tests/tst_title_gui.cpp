@@ -1,0 +1,189 @@
+// The title page drawn for real (OpenGL under a private X server) against the
+// local test service: a film's and a series' page, the specifications tab,
+// and the trailer dialog playing the service's own clip, then closed with its
+// player freed. Each is saved as a grab under grabs/title in the build tree.
+#include "main/static_qml_modules.h"
+#include "content_endpoints.h"
+#include "core/input/focus_navigator.h"
+#include "media_samples.h"
+#include "mpv_video_item.h"
+
+#include "ui/app_rig.h"
+#include "ui/opengl_display.h"
+#include "ui/test_view.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QTest>
+
+#include <clocale>
+
+using namespace lv;
+using namespace lv::test;
+using namespace lv::testservice;
+
+namespace {
+
+QByteArray scene(qint64 contentId)
+{
+    return QByteArray(R"(
+import QtQuick
+import Lumivor
+import Lumivor.Title
+Rectangle {
+    color: Theme.pageBackground
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+    ContentDetailScreenDesktop { objectName: "page"; anchors.fill: parent; anchors.margins: 24; contentId: )")
+        + QByteArray::number(contentId) + R"( }
+    ToastHost { anchors.fill: parent }
+}
+)";
+}
+
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// Share of pixels that differ clearly between two grabs of one area.
+double changedShare(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 changed = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col)
+            changed += qAbs(qGray(x.pixel(col, row)) - qGray(y.pixel(col, row))) > 24;
+    return double(changed) / double(x.width() * x.height());
+}
+
+// The popup's items hang below the window's overlay, not below the scene.
+MpvVideoItem *findVideo(QQuickItem *item)
+{
+    if (auto *video = qobject_cast<MpvVideoItem *>(item))
+        return video;
+    for (QQuickItem *child : item->childItems())
+        if (MpvVideoItem *found = findVideo(child))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+class TitleGuiTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void pages_data();
+    void pages();
+    void trailerPlaysAndIsFreed();
+
+private:
+    QString grab(const QString &name) const { return m_grabs.filePath(name + QStringLiteral(".png")); }
+    std::unique_ptr<TestView> show(qint64 id);
+
+    std::unique_ptr<AppRig> m_rig;
+    std::unique_ptr<MediaSamples> m_samples;
+    QDir m_grabs;
+};
+
+void TitleGuiTest::initTestCase()
+{
+    m_grabs = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../grabs/title"));
+    QVERIFY(m_grabs.mkpath(QStringLiteral(".")));
+    m_samples = std::make_unique<MediaSamples>(QCoreApplication::applicationDirPath() + QStringLiteral("/../test-media"));
+    QVERIFY2(m_samples->prepare(), qPrintable(m_samples->error()));
+    m_rig = std::make_unique<AppRig>();
+    m_rig->service.addMedia(0, QLatin1String(kTrailerPath), m_samples->clip360(), "video/mp4");
+}
+
+std::unique_ptr<TestView> TitleGuiTest::show(qint64 id)
+{
+    auto view = std::make_unique<TestView>(scene(id), QSize(1280, 900));
+    if (view->ready())
+        FocusNavigator::instance().attach(&view->view);
+    return view;
+}
+
+void TitleGuiTest::pages_data()
+{
+    QTest::addColumn<qint64>("title");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("film") << sampleTitles::film << "film";
+    QTest::newRow("series") << sampleTitles::series << "series";
+    QTest::newRow("sparse film") << sampleTitles::sparseFilm << "film-sparse";
+}
+
+void TitleGuiTest::pages()
+{
+    QFETCH(qint64, title);
+    QFETCH(QString, name);
+    auto view = show(title);
+    QVERIFY(view->ready());
+    QTRY_VERIFY_WITH_TIMEOUT(view->find("specsTab"), 10000);
+    QTest::qWait(900); // the cross-fade and the images' fade-in
+    QVERIFY(view->view.grabWindow().save(grab(name)));
+
+    // The specifications tab, scrolled up to the tab bar.
+    QQuickItem *scroll = view->find("contentScroll");
+    QQuickItem *tabBar = view->find("tabBar");
+    QVERIFY(scroll && tabBar);
+    scroll->setProperty("contentY", tabBar->y() - 8);
+    QTest::qWait(300);
+    QVERIFY(view->view.grabWindow().save(grab(name + QStringLiteral("-specs"))));
+    FocusNavigator::instance().detach();
+}
+
+void TitleGuiTest::trailerPlaysAndIsFreed()
+{
+    const int before = threadCount();
+    {
+        auto view = show(sampleTitles::film);
+        QVERIFY(view->ready());
+        QTRY_VERIFY_WITH_TIMEOUT(view->find("trailerButton") && view->find("trailerButton")->isVisible(), 10000);
+        QQuickItem *button = view->find("trailerButton");
+        button->forceActiveFocus();
+        QTest::keyClick(&view->view, Qt::Key_Return);
+
+        // The dialog takes the focus and plays the clip.
+        MpvVideoItem *video = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((video = findVideo(view->view.contentItem())) != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(video->playing() && video->position() > 1500, 15000);
+        QVERIFY(!button->hasActiveFocus());
+        const QImage first = view->view.grabWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(video->position() > 3000, 10000);
+        const QImage second = view->view.grabWindow();
+        QVERIFY(second.save(grab(QStringLiteral("trailer-dialog"))));
+        QVERIFY2(changedShare(first, second) > 0.005, qPrintable(QString::number(changedShare(first, second))));
+        QVERIFY(video->property("source").toUrl().toString().endsWith(QLatin1String(kTrailerPath)));
+
+        // Escape closes it: the player goes, the focus comes back.
+        const QPointer<MpvVideoItem> alive(video);
+        QTest::keyClick(&view->view, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 5000);
+        QTRY_VERIFY(button->hasActiveFocus());
+        FocusNavigator::instance().detach();
+    }
+    // No mpv thread is left behind.
+    QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= before, 10000);
+}
+
+int main(int argc, char *argv[])
+{
+    XServer x;
+    if (!x.start({1280, 900})) {
+        std::fprintf(stderr, "Xvfb could not be started\n");
+        return 1;
+    }
+    drawOn(x);
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    // The trailer's player trusts the test service as a local-service build does.
+    qputenv("LV_TRUST_ANCHOR", sharedPki().caPemPath().toLocal8Bit());
+    TitleGuiTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_title_gui.moc"

@@ -1,0 +1,306 @@
+// The title page's view model, built from the service's JSON as the core reads
+// it: texts, number texts, the budget line, series labels and which optional
+// answers leave which lists empty.
+#include "features/content/content_detail_model.h"
+#include "features/content/title_html.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace lv;
+
+namespace {
+
+QJsonObject json(const char *text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
+
+// A title with only what the reader requires, plus `extra`.
+ContentDetail detailWith(const QJsonObject &extra, const char *type = "movie")
+{
+    QJsonObject o{{"id", 42}, {"type", type}, {"title", "The Silent River"}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        o.insert(it.key(), it.value());
+    return ContentDetail::fromJson(o);
+}
+
+QJsonObject card(qint64 id)
+{
+    return {{"id", id}, {"type", "movie"}, {"title", QStringLiteral("Card %1").arg(id)}};
+}
+
+QString text(const std::optional<QString> &value)
+{
+    return value ? *value : QStringLiteral("<none>");
+}
+
+} // namespace
+
+class TitleModelsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void names_data();
+    void names();
+    void numberTexts_data();
+    void numberTexts();
+    void budget_data();
+    void budget();
+    void grouped_data();
+    void grouped();
+    void seriesInfo_data();
+    void seriesInfo();
+    void missingAnswersLeaveListsEmpty();
+    void relatedAndCollectionsKeepServiceOrder();
+    void dubbingChips();
+    void descriptionHtml_data();
+    void descriptionHtml();
+};
+
+void TitleModelsTest::names_data()
+{
+    QTest::addColumn<QJsonObject>("extra");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("titleFa");
+    QTest::addColumn<QString>("plotFa");
+    QTest::addColumn<QString>("ageRating");
+
+    QTest::newRow("Persian title trimmed") << json(R"({"title_fa": "  رود خاموش ", "plot": {"fa": " داستان "}})")
+                                           << "movie" << "رود خاموش" << "رود خاموش" << "داستان" << "<none>";
+    QTest::newRow("blank Persian title") << json(R"({"title_fa": " \t ", "age_rating": " R "})") << "movie"
+                                         << "The Silent River" << "<none>" << "<none>" << "R";
+    QTest::newRow("no Persian title") << QJsonObject() << "series" << "The Silent River" << "<none>" << "<none>"
+                                      << "<none>";
+}
+
+void TitleModelsTest::names()
+{
+    QFETCH(QJsonObject, extra);
+    QFETCH(QString, type);
+    const ContentDetailModel m = ContentDetailModel::fromV3(detailWith(extra, qPrintable(type)), {}, {}, {});
+    QFETCH(QString, title);
+    QCOMPARE(m.title, title);
+    QFETCH(QString, titleFa);
+    QCOMPARE(text(m.titleFa), titleFa);
+    QFETCH(QString, plotFa);
+    QCOMPARE(text(m.plotFa), plotFa);
+    QFETCH(QString, ageRating);
+    QCOMPARE(text(m.ageRating), ageRating);
+    // The international title as it came; only a series is "series".
+    QCOMPARE(m.titleEn, QStringLiteral("The Silent River"));
+    QCOMPARE(m.type, type == "series" ? QStringLiteral("series") : QStringLiteral("movies"));
+}
+
+void TitleModelsTest::numberTexts_data()
+{
+    QTest::addColumn<QJsonObject>("extra");
+    QTest::addColumn<QString>("imdb");
+    QTest::addColumn<QString>("users");
+    QTest::addColumn<QString>("rottenTomatoes");
+    QTest::addColumn<QString>("metacritic");
+    QTest::addColumn<QString>("top250");
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QString>("runtime");
+
+    QTest::newRow("whole numbers in real fields")
+        << json(R"({"ratings": {"imdb": 8, "users": 7, "rotten_tomatoes": 85, "metacritic": 72, "imdb_top250_rank": 187},
+                    "year": 1999, "runtime_minutes": 124})")
+        << "8.0" << "7.0" << "85" << "72" << "187" << "1999" << "124";
+    QTest::newRow("fractions in their shortest form")
+        << json(R"({"ratings": {"imdb": 7.5, "users": 6.25}})") << "7.5" << "6.25" << "<none>" << "<none>"
+        << "<none>" << "<none>" << "<none>";
+    QTest::newRow("a tenth that floats would blur") << json(R"({"ratings": {"imdb": 0.1, "users": 0}})") << "0.1"
+                                                     << "0.0" << "<none>" << "<none>" << "<none>" << "<none>"
+                                                     << "<none>";
+    QTest::newRow("no ratings") << QJsonObject() << "<none>" << "<none>" << "<none>" << "<none>" << "<none>"
+                                << "<none>" << "<none>";
+}
+
+void TitleModelsTest::numberTexts()
+{
+    QFETCH(QJsonObject, extra);
+    const ContentDetailModel m = ContentDetailModel::fromV3(detailWith(extra), {}, {}, {});
+    QFETCH(QString, imdb);
+    QCOMPARE(text(m.ratings.imdb), imdb);
+    QFETCH(QString, users);
+    QCOMPARE(text(m.ratings.users), users);
+    QFETCH(QString, rottenTomatoes);
+    QCOMPARE(text(m.ratings.rottenTomatoes), rottenTomatoes);
+    QFETCH(QString, metacritic);
+    QCOMPARE(text(m.ratings.metacritic), metacritic);
+    QFETCH(QString, top250);
+    QCOMPARE(text(m.extraInfo.top250Rank), top250);
+    QFETCH(QString, year);
+    QCOMPARE(text(m.year), year);
+    QFETCH(QString, runtime);
+    QCOMPARE(text(m.runtime), runtime);
+}
+
+void TitleModelsTest::budget_data()
+{
+    QTest::addColumn<QJsonObject>("budget");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("both") << json(R"({"usd": 12000000, "toman": 600000000000})")
+                          << "12,000,000 دلار / 600,000,000,000 تومان";
+    QTest::newRow("dollars only") << json(R"({"usd": 1500})") << "1,500 دلار";
+    QTest::newRow("toman only") << json(R"({"toman": 999})") << "999 تومان";
+    QTest::newRow("zero counts as present") << json(R"({"usd": 0})") << "0 دلار";
+    QTest::newRow("neither") << json(R"({"usd": null})") << "<none>";
+}
+
+void TitleModelsTest::budget()
+{
+    QFETCH(QJsonObject, budget);
+    const ContentExtraInfo info = ContentExtraInfo::fromV3(detailWith({{"budget", budget}}));
+    QFETCH(QString, expected);
+    QCOMPARE(text(info.budget), expected);
+}
+
+void TitleModelsTest::grouped_data()
+{
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("seven digits") << qint64(1234567) << "1,234,567";
+    QTest::newRow("three digits") << qint64(999) << "999";
+    QTest::newRow("four digits") << qint64(1000) << "1,000";
+    QTest::newRow("six digits") << qint64(123456) << "123,456";
+    QTest::newRow("zero") << qint64(0) << "0";
+    QTest::newRow("negative, no comma after the sign") << qint64(-123456) << "-123,456";
+    QTest::newRow("negative seven digits") << qint64(-1234567) << "-1,234,567";
+}
+
+void TitleModelsTest::grouped()
+{
+    QFETCH(qint64, value);
+    QFETCH(QString, expected);
+    QCOMPARE(ContentExtraInfo::grouped(value), expected);
+}
+
+void TitleModelsTest::seriesInfo_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("running") << "running" << "در حال پخش";
+    QTest::newRow("ended") << "ended" << "پایان‌یافته";
+    QTest::newRow("renewed") << "renewed" << "تمدیدشده";
+    QTest::newRow("hiatus") << "hiatus" << "وقفه در پخش";
+    QTest::newRow("unknown") << "unknown" << "<none>";
+    QTest::newRow("a value the service added later") << "cancelled" << "<none>";
+}
+
+void TitleModelsTest::seriesInfo()
+{
+    QFETCH(QString, status);
+    const QJsonObject series{{"status", status}, {"network", " Channel North "},
+                             {"schedule_days", QJsonArray{"شنبه", "چهارشنبه"}}};
+    const ContentDetailModel m = ContentDetailModel::fromV3(detailWith({{"series", series}}, "series"), {}, {}, {});
+    QVERIFY(m.seriesInfo);
+    QFETCH(QString, label);
+    QCOMPARE(text(m.seriesInfo->status), label);
+    QCOMPARE(text(m.seriesInfo->network), QStringLiteral(" Channel North ")); // as it came
+    QCOMPARE(m.seriesInfo->scheduleDays, QStringList({"شنبه", "چهارشنبه"}));
+
+    // A null series object gives no series facts, whatever the type.
+    QVERIFY(!ContentDetailModel::fromV3(detailWith(json(R"({"series": null})"), "series"), {}, {}, {}).seriesInfo);
+}
+
+void TitleModelsTest::missingAnswersLeaveListsEmpty()
+{
+    const ContentDetail detail = detailWith({});
+    const Credits credits = Credits::fromJson(json(R"({"people": [{"id": 5, "name": "Owen Hale", "role": "actor",
+        "name_fa": "اوون هیل", "image_url": "https://img.test/5.jpg"}, {"id": 6, "name": "Ines Roca", "role": "actor"}],
+        "dub_studios": [{"name": "استودیو آوا"}]})"));
+    const RelatedContent related = RelatedContent::fromJson(
+        {{"titles", QJsonArray{card(1), card(2)}}, {"collections", QJsonArray{QJsonObject{{"id", 7}, {"title", "C"}, {"items", QJsonArray{card(3)}}}}}});
+    TitleState inList;
+    inList.inWatchlist = true;
+
+    const ContentDetailModel full = ContentDetailModel::fromV3(detail, credits, related, inList);
+    QCOMPARE(full.cast.size(), 2);
+    // The international name, not the Persian one; no photo stays none.
+    QCOMPARE(full.cast.at(0).name, QStringLiteral("Owen Hale"));
+    QCOMPARE(text(full.cast.at(0).imageUrl), QStringLiteral("https://img.test/5.jpg"));
+    QCOMPARE(text(full.cast.at(1).imageUrl), QStringLiteral("<none>"));
+    QCOMPARE(full.dubStudios.size(), 1);
+    QCOMPARE(full.related.size(), 2);
+    QCOMPARE(full.collections.size(), 1);
+    QVERIFY(full.inWatchlist);
+
+    const ContentDetailModel bare = ContentDetailModel::fromV3(detail, std::nullopt, std::nullopt, std::nullopt);
+    QVERIFY(bare.cast.isEmpty());
+    QVERIFY(bare.dubStudios.isEmpty());
+    QVERIFY(bare.related.isEmpty());
+    QVERIFY(bare.collections.isEmpty());
+    QVERIFY(!bare.inWatchlist);
+    // A state read from {} is not in the watchlist either.
+    QVERIFY(!ContentDetailModel::fromV3(detail, {}, {}, TitleState::fromJson({})).inWatchlist);
+}
+
+void TitleModelsTest::relatedAndCollectionsKeepServiceOrder()
+{
+    const QJsonArray collections{
+        QJsonObject{{"id", 1}, {"title", "first"}, {"items", QJsonArray{card(11), card(10)}}},
+        QJsonObject{{"id", 2}, {"title", "empty"}, {"items", QJsonArray{}}},
+        QJsonObject{{"id", 3}, {"title", "no items key"}},
+        QJsonObject{{"id", 4}, {"title", "last"}, {"items", QJsonArray{card(12)}}},
+    };
+    QJsonObject series = card(9);
+    series.insert("type", "series");
+    const RelatedContent related = RelatedContent::fromJson({{"titles", QJsonArray{card(3), series, card(1)}},
+                                                             {"collections", collections}});
+    const ContentDetailModel m = ContentDetailModel::fromV3(detailWith({}), std::nullopt, related, std::nullopt);
+    QStringList order;
+    for (const PostItem &item : m.related)
+        order << QStringLiteral("%1:%2").arg(item.id).arg(item.type);
+    QCOMPARE(order.join(' '), QStringLiteral("3:movies 9:series 1:movies"));
+    QCOMPARE(m.collections.size(), 2);
+    QCOMPARE(m.collections.at(0).title, QStringLiteral("first"));
+    QCOMPARE(m.collections.at(0).items.at(0).id, 11);
+    QCOMPARE(m.collections.at(1).title, QStringLiteral("last"));
+}
+
+void TitleModelsTest::dubbingChips()
+{
+    const Credits credits = Credits::fromJson(json(R"({"dub_studios": [{"name": "آوا", "description": "  \n ",
+        "cast": [{"name": "نازنین", "role": "مدیر دوبلاژ"}, {"name": "بهرام", "role": ""}, {"name": "کاوه"}]}]})"));
+    const ContentDetailModel m = ContentDetailModel::fromV3(detailWith({}), credits, std::nullopt, std::nullopt);
+    const auto view = m.dubStudioList().at(0).value<DubStudioView>();
+    QCOMPARE(view.name, QStringLiteral("آوا"));
+    QCOMPARE(view.descriptionText(), QString()); // only white space: no description
+    QCOMPARE(view.castChips(), QStringList({"نازنین (مدیر دوبلاژ)", "بهرام", "کاوه"}));
+}
+
+void TitleModelsTest::descriptionHtml_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<QString>("safe");
+    QTest::newRow("plain paragraph") << "<p>متن</p>" << true << "<p>متن</p>";
+    QTest::newRow("tags, nbsp and spaces only") << "<p>&nbsp;</p> <div>&NBSP; </div>\n" << false
+                                                << "<p>&nbsp;</p> <div>&NBSP; </div>\n";
+    QTest::newRow("script dropped with its text")
+        << "<p>a</p><script type=\"x\">alert('b')</script><SCRIPT>c</SCRIPT >" << true << "<p>a</p>";
+    QTest::newRow("images dropped, links kept")
+        << "<img src=\"https://x.test/i.jpg\"><a href=\"https://x.test\">l</a><IMG SRC=x />" << true
+        << "<a href=\"https://x.test\">l</a>";
+    QTest::newRow("styles that could name images")
+        << "<p style=\"background-image: url(https://x.test/b.png)\">t</p><table background='b.png'><tr><td>u</td></tr></table>"
+        << true << "<p>t</p><table><tr><td>u</td></tr></table>";
+    QTest::newRow("style block") << "<style>p { color: red }</style>x" << true << "x";
+}
+
+void TitleModelsTest::descriptionHtml()
+{
+    QFETCH(QString, html);
+    QFETCH(bool, visible);
+    QCOMPARE(TitleHtml::hasVisibleText(html), visible);
+    QFETCH(QString, safe);
+    QCOMPARE(TitleHtml::safeFragment(html), safe);
+}
+
+QTEST_GUILESS_MAIN(TitleModelsTest)
+#include "tst_title_models.moc"

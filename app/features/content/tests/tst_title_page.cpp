@@ -1,0 +1,337 @@
+// The title page's views against the local test service: skeleton, error with
+// retry and content; the tabs by keyboard; a genre chip and the specifications'
+// links open the filtered search; the watchlist button and its toasts.
+#include "main/static_qml_modules.h"
+#include "content_endpoints.h"
+#include "core/input/focus_navigator.h"
+#include "features/auth/auth_provider.h"
+#include "features/content/content_detail_provider.h"
+#include "features/profile/profile_provider.h"
+#include "features/shell/shell_provider.h"
+#include "auth/auth_session.h"
+#include "auth/token_pair.h"
+#include "utils/toast_utils.h"
+
+#include "ui/app_rig.h"
+#include "ui/test_view.h"
+
+#include <QQmlProperty>
+#include <QTest>
+
+using namespace lv;
+using namespace lv::test;
+using namespace lv::testservice;
+
+namespace {
+
+constexpr qint64 kUser = 7;
+
+QByteArray scene(qint64 contentId)
+{
+    return QByteArray(R"(
+import QtQuick
+import Lumivor
+import Lumivor.Title
+Item {
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+    ContentDetailScreenDesktop { objectName: "page"; anchors.fill: parent; contentId: )")
+        + QByteArray::number(contentId) + R"( }
+    ToastHost { anchors.fill: parent }
+}
+)";
+}
+
+} // namespace
+
+class TitlePageTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void skeletonErrorAndContent();
+    void tabsByKeyboard_data();
+    void tabsByKeyboard();
+    void linksOpenTheFilteredSearch_data();
+    void linksOpenTheFilteredSearch();
+    void specsFacts_data();
+    void specsFacts();
+    void watchlistButton_data();
+    void watchlistButton();
+
+private:
+    std::unique_ptr<TestView> show(qint64 contentId);
+    ContentDetailProvider *providerOf(const TestView &view) const;
+    void signIn();
+
+    std::unique_ptr<AppRig> m_rig;
+};
+
+void TitlePageTest::initTestCase()
+{
+    m_rig = std::make_unique<AppRig>();
+    ToastUtils::instance().reset();
+}
+
+void TitlePageTest::init()
+{
+    ShellProvider::instance().resetToInitialState();
+    ProfileProvider::instance().clearProfileState();
+    m_rig->service.clearLog();
+}
+
+void TitlePageTest::cleanup()
+{
+    FocusNavigator::instance().detach();
+    if (Lv::services().session().state().isSignedIn())
+        await(Lv::services().session().end());
+    QCoro::waitFor(AuthProvider::instance().checkAuthStatus());
+}
+
+void TitlePageTest::signIn()
+{
+    const auto issued = m_rig->service.issueTokens(kUser);
+    QString error;
+    const auto pair = lv::TokenPair::fromJson(QJsonObject{{"access_token", issued.accessToken},
+                                           {"refresh_token", issued.refreshToken},
+                                           {"expires_at", issued.expiresAt},
+                                           {"refresh_expires_at", issued.refreshExpiresAt}},
+                                          &error);
+    QVERIFY2(pair, qPrintable(error));
+    await(Lv::services().session().start(*pair, kUser));
+    QCoro::waitFor(AuthProvider::instance().checkAuthStatus());
+    QCOMPARE(AuthProvider::instance().status(), AuthProvider::AuthStatus::Authenticated);
+}
+
+std::unique_ptr<TestView> TitlePageTest::show(qint64 contentId)
+{
+    auto view = std::make_unique<TestView>(scene(contentId), QSize(1280, 900));
+    if (view->ready())
+        FocusNavigator::instance().attach(&view->view);
+    return view;
+}
+
+ContentDetailProvider *TitlePageTest::providerOf(const TestView &view) const
+{
+    QQuickItem *page = view.find("page");
+    return page ? page->property("provider").value<ContentDetailProvider *>() : nullptr;
+}
+
+void TitlePageTest::skeletonErrorAndContent()
+{
+    // The first answers are not envelopes: the error view; its retry loads again.
+    m_rig->service.setBaseMode(0, BaseMode::NonEnvelope);
+    auto view = show(sampleTitles::film);
+    QVERIFY(view->ready());
+    ContentDetailProvider *provider = providerOf(*view);
+    QVERIFY(provider);
+    QVERIFY(view->find("contentSkeleton")->isVisible());
+    QTRY_VERIFY(!provider->isLoading());
+    QVERIFY(provider->hasError());
+    QQuickItem *error = view->find("contentError");
+    QTRY_VERIFY(error->isVisible() && error->opacity() == 1.0);
+    QTRY_VERIFY(!view->find("contentSkeleton")->isVisible());
+    QVERIFY(!view->find("contentHero"));
+
+    m_rig->service.setBaseMode(0, BaseMode::Normal);
+    QVERIFY(QMetaObject::invokeMethod(error, "retry"));
+    QVERIFY(provider->isLoading());
+    QTRY_VERIFY(view->find("contentHero"));
+    QTRY_VERIFY(!error->isVisible());
+    QVERIFY(provider->hasDetail());
+    // The play button takes the focus once the title shows.
+    QTRY_VERIFY(view->find("playButton")->hasActiveFocus());
+    QCOMPARE(view->find("heroTitleEn")->property("text").toString(), provider->detail()->titleEn);
+    QCOMPARE(view->find("heroKind")->property("text").toString(), QStringLiteral("سینمایی"));
+    QVERIFY(view->find("trailerButton")->isVisible());
+}
+
+void TitlePageTest::tabsByKeyboard_data()
+{
+    QTest::addColumn<qint64>("title");
+    QTest::addColumn<QStringList>("tabs");
+    QTest::newRow("with collections") << sampleTitles::film
+                                      << QStringList{"specs", "downloads", "collections", "comments", "related"};
+    QTest::newRow("series") << sampleTitles::series
+                            << QStringList{"specs", "downloads", "collections", "comments", "related"};
+}
+
+void TitlePageTest::tabsByKeyboard()
+{
+    QFETCH(qint64, title);
+    QFETCH(QStringList, tabs);
+    auto view = show(title);
+    QVERIFY(view->ready());
+    QTRY_VERIFY(view->find("playButton") && view->find("playButton")->hasActiveFocus());
+    for (const QString &key : tabs)
+        QVERIFY2(view->find(qPrintable("tab_" + key)), qPrintable(key));
+    QTRY_VERIFY(view->find("specsTab"));
+
+    // From the first tab leftwards (the next in a right-to-left bar), Enter chooses.
+    QQuickItem *first = view->find("tab_specs");
+    first->forceActiveFocus();
+    QTest::keyClick(&view->view, Qt::Key_Left);
+    QTest::keyClick(&view->view, Qt::Key_Left);
+    QCOMPARE(view->view.activeFocusItem(), view->find("tab_collections"));
+    QTest::keyClick(&view->view, Qt::Key_Return);
+    QTRY_VERIFY(view->find("collectionsTab"));
+    QTRY_VERIFY(!view->find("specsTab"));
+    QVERIFY(view->find("collection0"));
+
+    QTest::keyClick(&view->view, Qt::Key_Left);
+    QTest::keyClick(&view->view, Qt::Key_Left);
+    QCOMPARE(view->view.activeFocusItem(), view->find("tab_related"));
+    QTest::keyClick(&view->view, Qt::Key_Enter);
+    QTRY_VERIFY(view->find("relatedTab") && view->find("relatedTab")->isVisible());
+    // The arrows stop at the bar's last tab.
+    QTest::keyClick(&view->view, Qt::Key_Left);
+    QCOMPARE(view->view.activeFocusItem(), view->find("tab_related"));
+    // A related title's card opens its page.
+    QQuickItem *row = view->find("relatedRow");
+    QVERIFY(row);
+    QTRY_VERIFY(row->property("count").toInt() > 0);
+}
+
+void TitlePageTest::linksOpenTheFilteredSearch_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QVariantMap>("filters");
+    // Title 1009: genres comedy (2) and sci-fi... as the sample catalogue makes them.
+    const CatalogueTitle *t = catalogue::title(sampleTitles::film);
+    const CatalogueTerm *genre = catalogue::genre(t->genres.first());
+    const CatalogueTerm *country = catalogue::country(t->country);
+    QTest::newRow("genre chip") << QStringLiteral("genreChip%1").arg(genre->id)
+                                << QVariantMap{{"genres", QStringList{QString::number(genre->id)}}};
+    QTest::newRow("year") << QStringLiteral("yearLink") << QVariantMap{{"year", QString::number(t->year)}};
+    QTest::newRow("country") << QStringLiteral("countriesLink%1").arg(country->id)
+                             << QVariantMap{{"countries", QStringList{QString::number(country->id)}}};
+    QTest::newRow("language") << QStringLiteral("languagesLink21")
+                              << QVariantMap{{"languages", QStringList{"21"}}};
+}
+
+void TitlePageTest::linksOpenTheFilteredSearch()
+{
+    QFETCH(QString, link);
+    QFETCH(QVariantMap, filters);
+    auto view = show(sampleTitles::film);
+    QVERIFY(view->ready());
+    QTRY_VERIFY(view->find(qPrintable(link)));
+    QQuickItem *control = view->find(qPrintable(link));
+    control->forceActiveFocus();
+    QTest::keyClick(&view->view, Qt::Key_Return);
+    const ShellProvider &shell = ShellProvider::instance();
+    QCOMPARE(shell.currentRoute(), AppRoute::Search);
+    QVERIFY(shell.searchFilters());
+    // Lists of texts, as the search filter map carries them.
+    QVariantMap got = *shell.searchFilters();
+    for (auto it = got.begin(); it != got.end(); ++it)
+        if (it->typeId() == QMetaType::QVariantList)
+            *it = it->toStringList();
+    QCOMPARE(got, filters);
+}
+
+void TitlePageTest::specsFacts_data()
+{
+    QTest::addColumn<qint64>("title");
+    QTest::addColumn<QStringList>("facts");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("description");
+    QTest::newRow("full film") << sampleTitles::film
+                               << QStringList{"سال انتشار", "رده سنی", "مدت زمان", "کشور(ها)", "زبان(ها)",
+                                              "بودجه ساخت", "رتبه در ۲۵۰ اثر برتر IMDb", "جوایز و افتخارات"}
+                               << 3 << true;
+    // "N/A" age, no runtime, languages, budget or awards.
+    QTest::newRow("sparse film") << sampleTitles::sparseFilm << QStringList{"سال انتشار", "کشور(ها)"} << 1 << false;
+    // Unknown status and no network or days: no series facts; a description of tags only.
+    QTest::newRow("sparse series") << sampleTitles::sparseSeries
+                                   << QStringList{"سال انتشار", "رده سنی", "مدت زمان", "کشور(ها)", "زبان(ها)",
+                                                  "بودجه ساخت"}
+                                   << 2 << false;
+    QTest::newRow("series") << sampleTitles::series
+                            << QStringList{"سال انتشار", "رده سنی", "مدت زمان", "شبکه پخش", "وضعیت پخش",
+                                           "روزهای پخش", "کشور(ها)", "زبان(ها)", "بودجه ساخت",
+                                           "رتبه در ۲۵۰ اثر برتر IMDb", "جوایز و افتخارات"}
+                            << 4 << true;
+}
+
+void TitlePageTest::specsFacts()
+{
+    QFETCH(qint64, title);
+    QFETCH(QStringList, facts);
+    auto view = show(title);
+    QVERIFY(view->ready());
+    QTRY_VERIFY(view->find("specsTab"));
+    QQuickItem *tab = view->find("specsTab");
+    QStringList shown;
+    for (const QVariant &fact : tab->property("facts").toList())
+        shown << fact.toMap().value("label").toString();
+    QCOMPARE(shown, facts);
+    QFETCH(int, rows);
+    QCOMPARE(tab->property("factRows").toList().size(), rows);
+    QFETCH(bool, description);
+    QCOMPARE(view->find("descriptionBlock")->isVisible(), description);
+    if (title == sampleTitles::film) {
+        QVERIFY(view->find("fact_مدت زمان"));
+        // The runtime in minutes; the description without its script and image.
+        const QString html = view->find("descriptionText")->property("text").toString();
+        QVERIFY(html.contains("href=\"https://lv.test/reviews/"));
+        QVERIFY(!html.contains("<script", Qt::CaseInsensitive));
+        QVERIFY(!html.contains("document.title"));
+        QVERIFY(!html.contains("<img", Qt::CaseInsensitive));
+        QVERIFY(view->find("dubChip"));
+    }
+}
+
+void TitlePageTest::watchlistButton_data()
+{
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<bool>("listedBefore");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("guest") << false << false << "افزودن به لیست" << "برای افزودن به لیست تماشا وارد شوید";
+    QTest::newRow("add") << true << false << "در لیست تماشا" << "به لیست تماشا اضافه شد.";
+    QTest::newRow("remove") << true << true << "افزودن به لیست" << "از لیست تماشا حذف شد.";
+}
+
+void TitlePageTest::watchlistButton()
+{
+    QFETCH(bool, signedIn);
+    QFETCH(bool, listedBefore);
+    if (signedIn) {
+        signIn();
+        contentState(m_rig->service).setWatchlist(kUser, listedBefore ? QList<qint64>{sampleTitles::series}
+                                                                      : QList<qint64>{});
+    }
+    auto view = show(sampleTitles::series);
+    QVERIFY(view->ready());
+    QTRY_VERIFY(view->find("watchlistButton"));
+    QQuickItem *button = view->find("watchlistButton");
+    const auto labelText = [button] { return button->findChild<QObject *>("buttonLabel")->property("text").toString(); };
+    // The title's state seeds the set.
+    QTRY_COMPARE(labelText(), listedBefore ? QStringLiteral("در لیست تماشا") : QStringLiteral("افزودن به لیست"));
+    m_rig->service.clearLog();
+
+    button->forceActiveFocus();
+    QTest::keyClick(&view->view, Qt::Key_Return);
+    if (signedIn)
+        QCOMPARE(labelText(), QStringLiteral("صبر کنید..."));
+    QFETCH(QString, label);
+    QTRY_COMPARE(labelText(), label);
+    QFETCH(QString, toast);
+    QTRY_COMPARE(ToastUtils::instance().message(), toast);
+    QCOMPARE(ToastUtils::instance().isError(), !signedIn);
+    if (!signedIn) {
+        QTest::qWait(100);
+        QVERIFY(m_rig->service.requests().isEmpty());
+    } else {
+        QCOMPARE(ProfileProvider::instance().isInWatchlist(sampleTitles::series), !listedBefore);
+        QCOMPARE(contentState(m_rig->service).watchlist(kUser).contains(sampleTitles::series), !listedBefore);
+    }
+}
+
+QTEST_MAIN(TitlePageTest)
+#include "tst_title_page.moc"

@@ -5,6 +5,7 @@
 #include "features/auth/auth_provider.h"
 #include "services/app_action_handler.h"
 #include "core/lv/holder_stand_ins.h"
+#include "features/home/home_provider.h"
 #include "features/profile/payment_controller.h"
 #include "features/profile/profile_provider.h"
 #include "services/root_navigator.h"

@@ -2,6 +2,7 @@
 // order, one instance shared by C++ and QML.
 #include "main/static_qml_modules.h"
 #include "core/lv/holder_stand_ins.h"
+#include "features/home/home_provider.h"
 #include "features/profile/profile_provider.h"
 #include "features/shell/shell_provider.h"
 

@@ -1,6 +1,7 @@
 #include "utils/open_action.h"
 
 #include "api/parse_error.h"
+#include "features/home/archive_info.h"
 #include "features/shell/shell_provider.h"
 #include "utils/external_url.h"
 
@@ -8,18 +9,6 @@
 #include <QJsonObject>
 
 namespace lv {
-
-QVariantMap ArchiveInfo::fromLink(const ArchiveLink &link)
-{
-    QVariantMap filters{{QStringLiteral("scope"), link.scope}, {QStringLiteral("title"), link.title}};
-    if (link.sort)
-        filters.insert(QStringLiteral("sort"), *link.sort);
-    if (link.order)
-        filters.insert(QStringLiteral("order"), *link.order);
-    if (link.freeOnly)
-        filters.insert(QStringLiteral("free_only"), true);
-    return filters;
-}
 
 void openAction(const LvAction &action, std::optional<ConfirmUrl> confirmUrl, ShellProvider *shell)
 {
@@ -37,7 +26,7 @@ void openAction(const LvAction &action, std::optional<ConfirmUrl> confirmUrl, Sh
         return;
     case ActionType::archive:
         if (action.archive)
-            navigation.openSearchWithFilters(ArchiveInfo::fromLink(*action.archive));
+            navigation.openSearchWithFilters(ArchiveInfo::fromLink(*action.archive).filters);
         return;
     case ActionType::url:
         if (!action.url || action.url->isEmpty())

@@ -14,14 +14,6 @@ namespace lv {
 
 class ShellProvider;
 
-// The filter map that opens the catalogue view of an archive link in search:
-// "scope" and "title" always, "sort" and "order" when the link has them,
-// "free_only" only when it is true.
-struct ArchiveInfo
-{
-    static QVariantMap fromLink(const ArchiveLink &link);
-};
-
 // Asked before a url action leaves for the browser; it gets the URL.
 using ConfirmUrl = std::function<void(const QString &url)>;
 

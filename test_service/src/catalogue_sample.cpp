@@ -6,7 +6,11 @@ namespace lv::testservice::catalogue {
 
 namespace {
 
-constexpr char kMedia[] = "https://media.lv.test/catalogue";
+QString &mediaBaseSlot()
+{
+    static QString base = QStringLiteral("https://media.lv.test/catalogue");
+    return base;
+}
 
 const char *const kAdjectives[][2] = {
     {"Silent", "خاموش"}, {"Crimson", "سرخ"},  {"Lost", "گمشده"},   {"Golden", "طلایی"}, {"Broken", "شکسته"},
@@ -20,7 +24,7 @@ const char *const kUpdates[] = {"قسمت جدید اضافه شد", "فصل ت�
 
 QString media(const QString &tail)
 {
-    return QLatin1String(kMedia) + QLatin1Char('/') + tail;
+    return mediaBaseSlot() + QLatin1Char('/') + tail;
 }
 
 QList<CatalogueTitle> makeTitles()
@@ -341,6 +345,16 @@ QJsonObject archiveJson(const QString &scope, const QString &title, const QStrin
     if (freeOnly)
         link.insert(QStringLiteral("free_only"), true);
     return link;
+}
+
+QString mediaBase()
+{
+    return mediaBaseSlot();
+}
+
+void setMediaBase(const QString &base)
+{
+    mediaBaseSlot() = base;
 }
 
 } // namespace lv::testservice::catalogue

@@ -16,12 +16,16 @@ using namespace catalogue;
 
 QString topicMissingText() { return QStringLiteral("موضوع مورد نظر پیدا نشد."); }
 
-constexpr int kRowsPerHomePage = 4;
+int &rowsPerHomePage()
+{
+    static int rows = 4;
+    return rows;
+}
 constexpr int kRowsPerTopicPage = 2;
 
 QString media(const QString &tail)
 {
-    return QStringLiteral("https://media.lv.test/catalogue/") + tail;
+    return mediaBase() + QLatin1Char('/') + tail;
 }
 
 QJsonObject row(const QString &id, const char *type, const QString &title, const char *itemsKey,
@@ -222,9 +226,11 @@ QJsonArray homeRows(bool signedIn)
     return rows;
 }
 
-Reply home(const Call &call)
+} // namespace
+
+Reply homePage(const Call &call)
 {
-    const auto page = pageArgsOf(call, kRowsPerHomePage);
+    const auto page = pageArgsOf(call, rowsPerHomePage());
     if (!page || call.query.contains("per_page"))
         return invalidParams("page");
     const bool signedIn = call.request.header("Authorization").startsWith("Bearer ");
@@ -232,6 +238,13 @@ Reply home(const Call &call)
     return Reply::ok(QJsonObject{{QStringLiteral("widgets"), sliceOf(rows, *page)}},
                      {{QStringLiteral("pagination"), paginationOf(rows.size(), *page)}});
 }
+
+void setHomeRowsPerPage(int rows)
+{
+    rowsPerHomePage() = rows > 0 ? rows : 4;
+}
+
+namespace {
 
 Reply topicGroups()
 {
@@ -311,7 +324,7 @@ Reply topicPage(const Call &call)
 
 void addFeedEndpoints(TestService &service)
 {
-    service.route("GET", QStringLiteral("/home"), &home);
+    service.route("GET", QStringLiteral("/home"), &homePage);
     service.route("GET", QStringLiteral("/topics"), [](const Call &) { return topicGroups(); });
     service.route("GET", QStringLiteral("/topics/{slug}"), &topicPage);
 }

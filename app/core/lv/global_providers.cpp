@@ -1,6 +1,7 @@
 #include "core/lv/global_providers.h"
 
 #include "core/lv/holder_stand_ins.h"
+#include "features/home/home_provider.h"
 #include "features/auth/auth_provider.h"
 #include "features/profile/payment_controller.h"
 #include "features/profile/profile_provider.h"

@@ -14,18 +14,6 @@ namespace lv {
 
 class ProfileProvider;
 
-class HomeProvider : public QObject
-{
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-    LV_GLOBAL_HOLDER(HomeProvider)
-
-public:
-    explicit HomeProvider(QObject *parent) : QObject(parent) { }
-    void reset() { }
-};
-
 class ArchiveProvider : public QObject
 {
     Q_OBJECT

@@ -23,5 +23,23 @@ QtObject {
     readonly property color tileShade: Qt.rgba(0, 0, 0, 0.55)
     readonly property color tileVeil: Qt.rgba(0, 0, 0, 0.15)
     readonly property color badgeShadow: Qt.rgba(0, 0, 0, 0.35)
+    readonly property color outline: Qt.rgba(1, 1, 1, 0.2)
+    readonly property color criticsMark: "#E5483A"
+    readonly property color scoreMark: "#3BA55C"
+    readonly property color markInk: "white"
+    readonly property color updateNote: "#FFC107"
+    readonly property color textShadow: Qt.rgba(0, 0, 0, 0.54)
+    readonly property color navFill: Qt.rgba(0, 0, 0, 0.35)
+    readonly property color navFillHover: Qt.rgba(1, 1, 1, 0.25)
+    readonly property color navSolid: "#212121"
+    readonly property color navSolidHover: "#424242"
+    readonly property color navBorder: Qt.rgba(1, 1, 1, 0.15)
+    readonly property color markOff: Qt.rgba(1, 1, 1, 0.3)
+    readonly property color heroBackdrop: "#0B0B0B"
+    readonly property color shade92: Qt.rgba(0, 0, 0, 0.92)
+    readonly property color shade70: Qt.rgba(0, 0, 0, 0.7)
+    readonly property color shade50: Qt.rgba(0, 0, 0, 0.5)
+    readonly property color shade35: Qt.rgba(0, 0, 0, 0.35)
+    readonly property color shade08: Qt.rgba(0, 0, 0, 0.08)
     readonly property color clear: "transparent"
 }

@@ -1,0 +1,190 @@
+import QtQuick
+import Lumivor
+import Lumivor.Browse
+
+// The vertical list of a feed's rows (home and topic pages): rows built
+// lazily with 1000 px kept beyond the view, the feed's footer, the next page
+// asked for under 600 px from the end (also when the rows do not fill the
+// view). Up and Down move between rows, landing on the card nearest the one
+// last focused in the row; each row keeps its scroll position and focused card
+// while the page scrolls, also when its view is rebuilt.
+ListView {
+    id: view
+    objectName: "feedRows"
+    // A WidgetFeed.
+    property var feed
+    // Passed to continue-watching rows (home only).
+    property var removeHandler: null
+    // Content above the rows (a topic page's title).
+    property real sidePadding: 32
+
+    model: feed ? feed.rows : null
+    cacheBuffer: 1000
+    boundsBehavior: Flickable.DragOverBounds
+    flickableDirection: Flickable.VerticalFlick
+    DesktopScrollBehavior.enabled: true
+    clip: true
+    reuseItems: false
+    keyNavigationEnabled: false
+    topMargin: 8
+
+    // Scroll state of rows whose views were dropped, by row id.
+    property var rowMemory: ({})
+
+    readonly property real extentBelow: contentHeight + originY - contentY - height
+    function checkMore() {
+        if (feed && feed.count > 0 && extentBelow < 600)
+            feed.loadMore()
+    }
+    onContentYChanged: checkMore()
+    onContentHeightChanged: Qt.callLater(checkMore)
+    onHeightChanged: Qt.callLater(checkMore)
+    Connections {
+        target: view.feed
+        function onChanged() { Qt.callLater(view.checkMore) }
+    }
+
+    // Between the footer and the closing space (a topic's view-all button).
+    property Component extraFooter: null
+
+    footer: Column {
+        width: view.width
+        FeedFooter { width: parent.width; feed: view.feed }
+        Loader { width: parent.width; sourceComponent: view.extraFooter }
+        Item { width: 1; height: 100 }
+    }
+
+    delegate: FocusScope {
+        id: row
+        required property int index
+        required property int kind
+        required property string rowId
+        required property string title
+        required property var posts
+        required property bool ranked
+        required property var archive
+        required property var tiles
+        required property string taxonomy
+        required property var heroItems
+        required property var slides
+        required property var continueItems
+        required property int itemCount
+
+        objectName: "row_" + rowId
+        width: view.width
+        height: factory.height > 0 ? factory.height + 28 : 0
+        readonly property bool focusable: factory.focusable
+
+        function focusEntry(sceneX) { return factory.focusEntry(sceneX) }
+        function rowList() { return factory.item && factory.item.list ? factory.item.list : null }
+        onFocusableChanged: Qt.callLater(view.updateEntry)
+
+        HomeWidgetFactory {
+            id: factory
+            x: view.sidePadding
+            width: parent.width - 2 * view.sidePadding
+            kind: row.kind
+            title: row.title
+            posts: row.posts
+            ranked: row.ranked
+            archive: row.archive
+            tiles: row.tiles
+            taxonomy: row.taxonomy
+            heroItems: row.heroItems
+            slides: row.slides
+            continueItems: row.continueItems
+            itemCount: row.itemCount
+            removeHandler: view.removeHandler
+            onLoaded: {
+                const saved = view.rowMemory[row.rowId]
+                if (saved && item && item.list) {
+                    item.list.lastFocusedIndex = saved.lastFocusedIndex
+                    Qt.callLater(() => { if (item && item.list) item.list.contentX = saved.contentX })
+                }
+            }
+        }
+        Component.onDestruction: {
+            if (factory.item && factory.item.list)
+                view.rowMemory[row.rowId] = { contentX: factory.item.list.contentX,
+                                              lastFocusedIndex: factory.item.list.lastFocusedIndex }
+        }
+    }
+
+    NumberAnimation {
+        id: pageScroll
+        target: view
+        property: "contentY"
+        duration: 250
+        easing.type: Easing.OutCubic
+    }
+
+    // Where the focus enters the page: the first row with cards, at the card
+    // it last had (the first one at the start).
+    property Item entryCard: null
+    function updateEntry() {
+        for (let i = 0; i < count; ++i) {
+            const r = itemAtIndex(i)
+            if (!r || !r.focusable)
+                continue
+            const list = r.rowList()
+            if (!list)
+                continue
+            const at = list.lastFocusedIndex >= 0 ? list.lastFocusedIndex : 0
+            entryCard = list.itemAtIndex(at)
+            return
+        }
+        entryCard = null
+    }
+    onCountChanged: Qt.callLater(updateEntry)
+    onActiveFocusChanged: if (!activeFocus) Qt.callLater(updateEntry)
+
+    function focusedRow() {
+        for (let i = 0; i < count; ++i) {
+            const r = itemAtIndex(i)
+            if (r && r.activeFocus)
+                return i
+        }
+        return -1
+    }
+
+    // Brings the row at `index` fully into view (animated); answers its view.
+    function revealRow(index) {
+        pageScroll.complete()
+        const from = contentY
+        positionViewAtIndex(index, ListView.Contain)
+        const r = itemAtIndex(index)
+        const to = contentY
+        if (Math.abs(to - from) >= 0.5) {
+            contentY = from
+            pageScroll.from = from
+            pageScroll.to = to
+            pageScroll.start()
+        }
+        return r
+    }
+
+    function moveRow(step) {
+        const from = focusedRow()
+        if (from < 0)
+            return false
+        const focused = Window.activeFocusItem
+        const sceneX = focused ? focused.mapToItem(null, focused.width / 2, 0).x : width / 2
+        for (let i = from + step; i >= 0 && i < count; i += step) {
+            let r = itemAtIndex(i)
+            if (!r) {
+                positionViewAtIndex(i, ListView.Contain)
+                r = itemAtIndex(i)
+            }
+            if (!r || !r.focusable)
+                continue
+            // Scroll before focusing: the row lays out its cards once in view.
+            revealRow(i)
+            if (r.focusEntry(sceneX))
+                return true
+        }
+        return false
+    }
+
+    Keys.onUpPressed: event => { event.accepted = moveRow(-1) }
+    Keys.onDownPressed: event => { event.accepted = moveRow(1) }
+}

@@ -1,0 +1,68 @@
+import QtQuick
+import Lumivor.Browse
+
+// The view of one feed row by its kind; an empty box for a kind it does not
+// draw. Given the values of one HomeRowsModel entry.
+Loader {
+    id: factory
+    property int kind: -1
+    property string title
+    property var posts: []
+    property bool ranked: false
+    property var archive
+    property var tiles: []
+    property string taxonomy: "genres"
+    property var heroItems: []
+    property var slides: []
+    property var continueItems: []
+    property int itemCount: 0
+    // Takes a content id; only the home screen gives it (continue-watching rows).
+    property var removeHandler: null
+
+    // Whether the row has cards the keyboard can reach.
+    readonly property bool focusable: item !== null && item.visible && item.focusEntry !== undefined && itemCount > 0
+
+    function focusEntry(sceneX) {
+        return focusable ? item.focusEntry(sceneX) : false
+    }
+
+    sourceComponent: {
+        switch (kind) {
+        case HomeRowsModel.ContentRow: return contentRow
+        case HomeRowsModel.SeriesUpdates: return seriesUpdates
+        case HomeRowsModel.TermRow:
+        case HomeRowsModel.TopicRow: return taxonomyRow
+        default: return emptyBox
+        }
+    }
+
+    Component {
+        id: contentRow
+        PostSliderDesktop {
+            title: factory.title
+            items: factory.posts
+            ranked: factory.ranked
+            archive: factory.archive
+        }
+    }
+    Component {
+        id: seriesUpdates
+        SeriesUpdatesSliderDesktop {
+            title: factory.title
+            items: factory.posts
+            archive: factory.archive
+        }
+    }
+    Component {
+        id: taxonomyRow
+        TaxonomySliderDesktop {
+            title: factory.title
+            items: factory.tiles
+            taxonomy: factory.kind === HomeRowsModel.TopicRow ? "genres" : factory.taxonomy
+        }
+    }
+    Component {
+        id: emptyBox
+        Item { objectName: "emptyRow"; width: 0; height: 0; visible: false }
+    }
+}

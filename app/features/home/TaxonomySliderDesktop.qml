@@ -1,0 +1,119 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Lumivor
+import Lumivor.Browse
+
+// A row of term or topic tiles. A tile opens its topic page, else its
+// archive's search, else a search by its id under the row's taxonomy key.
+Item {
+    id: slider
+    objectName: "taxonomySlider"
+    property string title
+    // TaxonomyItem list.
+    property var items: []
+    property string taxonomy: "genres"
+    readonly property alias list: tiles
+    readonly property bool empty: !items || items.length === 0
+
+    implicitHeight: empty ? 0 : heading.implicitHeight + 16 + tiles.height
+    visible: !empty
+
+    function focusEntry(sceneX) { return tiles.focusEntry(sceneX) }
+
+    function open(item) {
+        if (item.topicSlug !== "")
+            ShellProvider.openTopic(item.topicSlug)
+        else
+            ShellProvider.openSearchWithFilters(BrowseViews.tileFilters(item, slider.taxonomy))
+    }
+
+    RowHeading {
+        id: heading
+        width: parent.width
+        title: slider.title
+    }
+
+    RowList {
+        id: tiles
+        y: heading.implicitHeight + 16
+        width: parent.width
+        height: 90
+        spacing: 14
+        model: slider.items
+        delegate: TaxonomyCard {
+            required property var modelData
+            required property int index
+            item: modelData
+            onActiveFocusChanged: if (activeFocus) tiles.lastFocusedIndex = index
+        }
+    }
+
+    component TaxonomyCard: FocusableControl {
+        id: card
+        required property var item
+        readonly property bool performanceMode: GlobalDataService.performanceMode
+        readonly property bool hasImage: item.image !== ""
+        objectName: "tile" + item.id
+        width: 185
+        height: 90
+        focusRadius: 16
+        Accessible.name: item.name
+        onClicked: slider.open(item)
+
+        RectangularGlow {
+            visible: !card.performanceMode
+            y: card.hovered ? 5 : 2
+            width: parent.width
+            height: parent.height
+            glowRadius: card.hovered ? 6 : 3
+            cornerRadius: 16 + glowRadius
+            color: BrowseTheme.shadow
+            opacity: card.hovered ? 0.5 : 0.25
+            Behavior on opacity { NumberAnimation { duration: 250 } }
+        }
+        Item {
+            id: box
+            anchors.fill: parent
+            layer.enabled: true
+            layer.effect: OpacityMask {
+                maskSource: Rectangle { width: box.width; height: box.height; radius: 16 }
+            }
+            Rectangle { anchors.fill: parent; color: BrowseTheme.tile }
+            Loader {
+                anchors.fill: parent
+                active: card.hasImage
+                sourceComponent: Item {
+                    scale: card.hovered && !card.performanceMode ? 1.08 : 1
+                    Behavior on scale { NumberAnimation { duration: 300 } }
+                    LvImage {
+                        anchors.fill: parent
+                        source: card.item.image
+                        decodeWidth: 185
+                        decodeHeight: 0
+                        fallbackDecodeSize: Qt.size(350, 0)
+                        placeholder: darkBox
+                        fallback: darkBox
+                    }
+                    Rectangle { anchors.fill: parent; color: BrowseTheme.tileShade }
+                }
+            }
+            Rectangle { anchors.fill: parent; color: BrowseTheme.tileVeil }
+        }
+        Text {
+            anchors.centerIn: parent
+            width: parent.width - 20
+            text: card.item.name
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font.family: Theme.fontFamilyBold
+            font.pixelSize: 16
+            color: Theme.text
+        }
+    }
+
+    Component {
+        id: darkBox
+        Rectangle { color: BrowseTheme.tile }
+    }
+}

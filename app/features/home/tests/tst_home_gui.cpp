@@ -1,0 +1,113 @@
+// The home tab inside the main shell on a private X server with OpenGL, against
+// the test service and its sample images: grabs with performance mode off and
+// on, and after the focus moved three rows down and two cards along. Saved
+// under gui-grabs/ in the working directory.
+#include "main/static_qml_modules.h"
+#include "core/input/focus_navigator.h"
+#include "features/home/home_provider.h"
+#include "features/shell/shell_provider.h"
+#include "services/global_data_service.h"
+#include "utils/app_fonts.h"
+
+#include "sample_media.h"
+#include "ui/app_rig.h"
+#include "ui/opengl_display.h"
+#include "ui/test_view.h"
+
+#include <QDir>
+#include <QGuiApplication>
+
+using namespace lv;
+using namespace lv::test;
+
+namespace {
+
+const QByteArray kScene = R"(
+import QtQuick
+import Lumivor
+Rectangle {
+    color: Theme.pageBackground
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+    MainShell { anchors.fill: parent }
+}
+)";
+
+// Share of the grab's pixels that are neither the page background nor black.
+double drawnShare(const QImage &image)
+{
+    qint64 drawn = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y) & 0xFFFFFF;
+            drawn += p != 0x0F0F0F && p != 0x000000;
+        }
+    return double(drawn) / (double(image.width()) * image.height());
+}
+
+} // namespace
+
+class HomeGuiTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void grabs();
+
+private:
+    QDir m_grabs;
+};
+
+void HomeGuiTest::initTestCase()
+{
+    registerAppFonts();
+    m_grabs = QDir(QDir::currentPath() + "/gui-grabs");
+    QVERIFY(m_grabs.mkpath("."));
+}
+
+void HomeGuiTest::grabs()
+{
+    SampleMedia media;
+    AppRig rig;
+    ShellProvider::instance().resetToInitialState();
+    TestView view(kScene, {1280, 800});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    QTRY_VERIFY_WITH_TIMEOUT(view.find("row_series-updates"), 10000);
+    QTest::qWait(1500); // posters arrive and fade in
+
+    const QImage home = view.view.grabWindow();
+    QVERIFY(home.save(m_grabs.filePath("home.png")));
+    QVERIFY(drawnShare(home) > 0.2);
+
+    GlobalDataService::instance().togglePerformanceMode(true);
+    QTest::qWait(400);
+    QVERIFY(view.view.grabWindow().save(m_grabs.filePath("home-performance.png")));
+    GlobalDataService::instance().togglePerformanceMode(false);
+
+    QVERIFY(FocusNavigator::instance().focusFirstIn(view.find("homeScreen")));
+    for (Qt::Key k : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Left, Qt::Key_Left}) {
+        QTest::keyClick(&view.view, k);
+        QTest::qWait(350);
+    }
+    QTest::qWait(600);
+    QVERIFY(view.view.grabWindow().save(m_grabs.filePath("home-focus-moved.png")));
+    FocusNavigator::instance().detach();
+    HomeProvider::instance().reset();
+}
+
+int main(int argc, char *argv[])
+{
+    XServer x;
+    if (!x.start({1280, 800})) {
+        std::fprintf(stderr, "Xvfb could not be started\n");
+        return 1;
+    }
+    drawOn(x);
+    QGuiApplication app(argc, argv);
+    HomeGuiTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_home_gui.moc"

@@ -1,0 +1,340 @@
+// The home screen against the test service: its rows and their views, paging
+// (also when the first page does not fill the view), the error view and the
+// footer with their retries, and the keyboard through rows and cards.
+#include "main/static_qml_modules.h"
+#include "core/input/focus_navigator.h"
+#include "feed_endpoints.h"
+#include "features/home/home_provider.h"
+#include "features/home/post_item.h"
+#include "features/shell/shell_provider.h"
+#include "services/global_data_service.h"
+#include "utils/app_fonts.h"
+
+#include "sample_media.h"
+#include "ui/app_rig.h"
+#include "ui/test_view.h"
+
+#include <QQuickWindow>
+#include <QUrlQuery>
+
+using namespace lv;
+using namespace lv::test;
+using testservice::Call;
+using testservice::Reply;
+
+namespace {
+
+const QByteArray kScene = R"(
+import QtQuick
+import Lumivor
+import Lumivor.Browse
+Rectangle {
+    color: Theme.pageBackground
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+    HomeScreen { anchors.fill: parent }
+}
+)";
+
+int homeRequests(const testservice::TestService &service, int page = 0)
+{
+    int n = 0;
+    for (const auto &r : service.requests())
+        if (r.path.endsWith(QLatin1String("/home"))
+            && (page == 0 || QUrlQuery(QString::fromLatin1(r.rawQuery)).queryItemValue("page") == QString::number(page)))
+            ++n;
+    return n;
+}
+
+} // namespace
+
+class HomeScreenTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void rowsOfTheServiceAreDrawn();
+    void arrowsMoveThroughRowsAndCards();
+    void enterOpensTheTitlePage();
+    void verticalWheelOverARowScrollsThePage();
+    void failedFirstLoadShowsTheErrorViewWithRetry();
+    void failedLaterPageShowsTheFooterWithRetry();
+    void shortFirstPageAsksForTheNext();
+    void performanceModeDropsShadowsAndZoom();
+    void returningToTheTabLoadsAnEmptyFeedAgain();
+
+private:
+    QQuickItem *find(const char *name) const { return m_view->find(name); }
+    QQuickItem *focused() const { return m_view->view.activeFocusItem(); }
+    void show()
+    {
+        m_view = std::make_unique<TestView>(kScene, QSize(1280, 800));
+        QVERIFY(m_view->ready());
+        FocusNavigator::instance().attach(&m_view->view);
+    }
+    void key(Qt::Key k) { QTest::keyClick(&m_view->view, k); }
+    QQuickItem *rowList(const char *rowName) const
+    {
+        QQuickItem *row = find(rowName);
+        return row ? row->findChild<QQuickItem *>("rowList") : nullptr;
+    }
+    // The focused card's index in its row list, -1 when the focus is elsewhere.
+    int focusedIndex(QQuickItem *list) const
+    {
+        QVariant result;
+        if (!list || !QMetaObject::invokeMethod(list, "focusedIndex", Q_RETURN_ARG(QVariant, result)))
+            return -1;
+        return result.toInt();
+    }
+    bool inside(QQuickItem *item, QQuickItem *area) const
+    {
+        const QRectF a = area->mapRectToScene(QRectF(0, 0, area->width(), area->height()));
+        const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        return a.adjusted(-1, -1, 1, 1).contains(r);
+    }
+
+    std::unique_ptr<AppRig> m_rig;
+    std::unique_ptr<SampleMedia> m_media;
+    std::unique_ptr<TestView> m_view;
+};
+
+void HomeScreenTest::initTestCase()
+{
+    registerAppFonts();
+    m_media = std::make_unique<SampleMedia>();
+    m_rig = std::make_unique<AppRig>();
+}
+
+void HomeScreenTest::init()
+{
+    ShellProvider::instance().resetToInitialState();
+    HomeProvider::instance().reset();
+    GlobalDataService::instance().reset();
+    m_rig->service.route("GET", QStringLiteral("/home"), &testservice::homePage);
+    testservice::setHomeRowsPerPage(0);
+    m_rig->service.clearLog();
+}
+
+void HomeScreenTest::cleanup()
+{
+    FocusNavigator::instance().detach();
+    m_view.reset();
+}
+
+void HomeScreenTest::cleanupTestCase()
+{
+    HomeProvider::instance().reset();
+}
+
+void HomeScreenTest::rowsOfTheServiceAreDrawn()
+{
+    m_rig->service.setAnswerDelay(0, 300);
+    show();
+    // The placeholder while the first page loads.
+    QTRY_VERIFY(find("homeSkeleton") && find("homeSkeleton")->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(find("row_top-rated"), 5000);
+    m_rig->service.setAnswerDelay(0, 0);
+    QVERIFY(!find("homeSkeleton")->isVisible());
+    QCOMPARE(homeRequests(m_rig->service, 1), 1); // first frame and visibility: one load
+
+    // Ranked: 160 by 240 in a list 300 high; the hero waits for its view: no space.
+    QQuickItem *ranked = rowList("row_top-rated");
+    QVERIFY(ranked);
+    QCOMPARE(ranked->height(), 300.0);
+    QTRY_VERIFY(find("movieCard1052") || ranked->property("count").toInt() == 10);
+    QCOMPARE(find("row_hero")->height(), 0.0);
+
+    // Page 2 comes by scrolling: series updates, terms; a wide row is drawn as a poster row.
+    auto *rows = find("feedRows");
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        rows->setProperty("contentY", rows->property("contentHeight").toReal());
+        return find("row_newest-series") != nullptr;
+    }(), 8000);
+    QCOMPARE(rowList("row_newest-series")->height(), 270.0);
+    QVERIFY(!find("row_promo")); // a kind this client does not know
+
+    // A free-only row shows no free badge.
+    QTRY_VERIFY(find("row_free"));
+    for (QQuickItem *badge : find("row_free")->findChildren<QQuickItem *>("freeBadge"))
+        QVERIFY(!badge->isVisible());
+}
+
+void HomeScreenTest::arrowsMoveThroughRowsAndCards()
+{
+    show();
+    QTRY_VERIFY_WITH_TIMEOUT(find("row_top-rated") && rowList("row_top-rated")->property("count").toInt() > 0, 5000);
+    QQuickItem *screen = find("homeScreen");
+    QVERIFY(FocusNavigator::instance().focusFirstIn(screen));
+    QQuickItem *topRated = rowList("row_top-rated");
+    QTRY_COMPARE(focusedIndex(topRated), 0);
+
+    // Right to left: Left moves on along the row, and the card is scrolled fully in view.
+    for (int i = 0; i < 6; ++i)
+        key(Qt::Key_Left);
+    QTRY_COMPARE(focusedIndex(topRated), 6);
+    QTRY_VERIFY(inside(focused(), topRated));
+    key(Qt::Key_Right);
+    QTRY_COMPARE(focusedIndex(topRated), 5);
+
+    // Down lands in the next row with cards, near the card left.
+    key(Qt::Key_Down);
+    QQuickItem *updates = rowList("row_series-updates");
+    QTRY_VERIFY(updates && focusedIndex(updates) >= 0);
+    QTRY_VERIFY(inside(focused(), find("feedRows")));
+    const int landed = focusedIndex(updates);
+    key(Qt::Key_Left);
+    QTRY_COMPARE(focusedIndex(updates), landed + 1);
+    const int inUpdates = landed + 1;
+
+    // Up again: the card last focused in that row, where the row was left.
+    key(Qt::Key_Up);
+    QTRY_COMPARE(focusedIndex(topRated), 5);
+    QTRY_VERIFY(inside(focused(), topRated));
+    key(Qt::Key_Down);
+    QTRY_COMPARE(focusedIndex(updates), inUpdates);
+
+    // Three rows down: each row with cards in turn, each card in view.
+    key(Qt::Key_Down); // genres
+    QTRY_VERIFY(rowList("row_genres") && focusedIndex(rowList("row_genres")) >= 0);
+    key(Qt::Key_Down); // topics
+    QTRY_VERIFY(rowList("row_topics") && focusedIndex(rowList("row_topics")) >= 0);
+    QTRY_VERIFY(inside(focused(), find("feedRows")));
+}
+
+void HomeScreenTest::enterOpensTheTitlePage()
+{
+    show();
+    QTRY_VERIFY_WITH_TIMEOUT(find("row_top-rated") && rowList("row_top-rated")->property("count").toInt() > 0, 5000);
+    QVERIFY(FocusNavigator::instance().focusFirstIn(find("homeScreen")));
+    QTRY_COMPARE(focusedIndex(rowList("row_top-rated")), 0);
+    key(Qt::Key_Left);
+    QTRY_COMPARE(focusedIndex(rowList("row_top-rated")), 1);
+    const QVariant item = focused()->property("item");
+    const qint64 id = item.value<PostItem>().id;
+    QVERIFY(id >= 1001 && id <= 1060);
+
+    for (Qt::Key k : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Select}) {
+        ShellProvider::instance().resetToInitialState();
+        key(k);
+        const ShellSnapshot &top = ShellProvider::instance().topPage();
+        QCOMPARE(top.route, AppRoute::ContentDetail);
+        QCOMPARE(top.contentId.value_or(0), id);
+        QCOMPARE(top.contentType.value_or(QString()), item.value<PostItem>().type);
+    }
+}
+
+void HomeScreenTest::verticalWheelOverARowScrollsThePage()
+{
+    show();
+    QTRY_VERIFY_WITH_TIMEOUT(find("row_top-rated") && rowList("row_top-rated")->property("count").toInt() > 0, 5000);
+    QQuickItem *list = rowList("row_top-rated");
+    QQuickItem *rows = find("feedRows");
+    const qreal rowX = list->property("contentX").toReal();
+    const qreal pageY = rows->property("contentY").toReal();
+    const QPointF at = list->mapToScene(QPointF(list->width() / 2, list->height() / 3));
+    QWheelEvent wheel(at, at, QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&m_view->view, &wheel);
+    QTRY_VERIFY(rows->property("contentY").toReal() > pageY);
+    QCOMPARE(list->property("contentX").toReal(), rowX);
+}
+
+void HomeScreenTest::failedFirstLoadShowsTheErrorViewWithRetry()
+{
+    m_rig->service.route("GET", QStringLiteral("/home"), [](const Call &) {
+        return Reply::failure(503, QStringLiteral("busy"), QStringLiteral("سرویس شلوغ است"), QStringLiteral("retry"));
+    });
+    show();
+    QTRY_VERIFY_WITH_TIMEOUT(find("homeError") && find("homeError")->isVisible(), 5000);
+    QCOMPARE(find("homeError")->property("message").toString(), QStringLiteral("سرویس شلوغ است"));
+    QVERIFY(!find("homeSkeleton")->isVisible());
+
+    m_rig->service.route("GET", QStringLiteral("/home"), &testservice::homePage);
+    QMetaObject::invokeMethod(find("homeError"), "retry");
+    // The retry clears the error: the placeholder shows, then the rows.
+    QVERIFY(!find("homeError")->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(find("row_top-rated"), 5000);
+}
+
+void HomeScreenTest::failedLaterPageShowsTheFooterWithRetry()
+{
+    bool failLater = true;
+    m_rig->service.route("GET", QStringLiteral("/home"), [&failLater](const Call &call) {
+        if (failLater && call.query.value("page").text != "1")
+            return Reply::failure(500, QStringLiteral("oops"), QStringLiteral("صفحه بعد نیامد"), QStringLiteral("retry"));
+        return testservice::homePage(call);
+    });
+    show();
+    QTRY_VERIFY_WITH_TIMEOUT(find("row_top-rated"), 5000);
+    auto *rows = find("feedRows");
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        rows->setProperty("contentY", rows->property("contentHeight").toReal());
+        QQuickItem *error = find("footerError");
+        return error && error->isVisible();
+    }(), 8000);
+    QVERIFY(!find("footerSpinner")->isVisible());
+    QVERIFY(find("footerRetry")->isVisible());
+    QVERIFY(HomeProvider::instance().hasMore());
+
+    failLater = false;
+    m_rig->service.setAnswerDelay(0, 400);
+    QMetaObject::invokeMethod(find("footerRetry"), "clicked");
+    QTRY_VERIFY(find("footerSpinner")->isVisible());
+    QVERIFY(!find("footerError")->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(HomeProvider::instance().page() >= 2, 5000);
+    m_rig->service.setAnswerDelay(0, 0);
+}
+
+void HomeScreenTest::shortFirstPageAsksForTheNext()
+{
+    // One row per page and a hero that takes no space yet: nothing fills the view.
+    testservice::setHomeRowsPerPage(1);
+    show();
+    QTRY_VERIFY_WITH_TIMEOUT(HomeProvider::instance().page() >= 3, 8000);
+    QTRY_VERIFY(find("row_top-rated") && find("row_series-updates"));
+    // It stops once the view is filled: not every page was asked for.
+    QTest::qWait(300);
+    QVERIFY(HomeProvider::instance().hasMore());
+}
+
+void HomeScreenTest::performanceModeDropsShadowsAndZoom()
+{
+    show();
+    QTRY_VERIFY_WITH_TIMEOUT(find("row_top-rated") && rowList("row_top-rated")->property("count").toInt() > 0, 5000);
+    QTRY_VERIFY(find("cardShadow"));
+    QQuickItem *card = find("cardShadow")->parentItem();
+    QVERIFY(find("cardShadow")->isVisible());
+    GlobalDataService::instance().togglePerformanceMode(true);
+    QTRY_VERIFY(!find("cardShadow")->isVisible());
+    // Hovered, the poster keeps its size.
+    const QPointF centre = card->mapToScene(QPointF(card->width() / 2, 60));
+    QTest::mouseMove(&m_view->view, centre.toPoint());
+    QTRY_VERIFY(card->property("hovered").toBool());
+    QTest::qWait(350);
+    QCOMPARE(card->findChild<QQuickItem *>("posterImage")->scale(), 1.0);
+    GlobalDataService::instance().togglePerformanceMode(false);
+    QTRY_COMPARE(card->findChild<QQuickItem *>("posterImage")->scale(), 1.05);
+}
+
+void HomeScreenTest::returningToTheTabLoadsAnEmptyFeedAgain()
+{
+    testservice::setHomeRowsPerPage(0);
+    m_rig->service.route("GET", QStringLiteral("/home"), [](const Call &) {
+        return Reply::ok(QJsonObject{{QStringLiteral("widgets"), QJsonArray{}}}, {});
+    });
+    show();
+    QTRY_COMPARE(homeRequests(m_rig->service), 1);
+    QVERIFY(find("homeSkeleton")->isVisible()); // loaded, but nothing to show
+    ShellProvider::instance().setTabIndex(1);
+    QTest::qWait(100);
+    QCOMPARE(homeRequests(m_rig->service), 1);
+    ShellProvider::instance().setTabIndex(0);
+    QTRY_COMPARE(homeRequests(m_rig->service), 2);
+}
+
+QTEST_MAIN(HomeScreenTest)
+#include "tst_home_screen.moc"

@@ -2,6 +2,14 @@
 # catalogue archive, search, people, notifications and the watchlist.
 lv_add_area_module(lv_browse Lumivor.Browse
   QML
+    archive/AdvancedSearchModalDesktop.qml
+    archive/ArchiveScreenDesktop.qml
+    archive/ArchiveSkeletonDesktop.qml
+    archive/CatalogFilterButtonDesktop.qml
+    archive/CatalogFilterChipsDesktop.qml
+    archive/CatalogGridDesktop.qml
+    archive/CatalogSortButtonDesktop.qml
+    archive/FilterGroupSection.qml
     home/BrowseTheme.qml
     home/FeedFooter.qml
     home/FeedRowsView.qml
@@ -17,6 +25,22 @@ lv_add_area_module(lv_browse Lumivor.Browse
     home/Shimmer.qml
     home/TaxonomySliderDesktop.qml
   SOURCES
+    archive/archive_provider.cpp
+    archive/archive_provider.h
+    archive/catalog_card_model.cpp
+    archive/catalog_card_model.h
+    archive/catalog_feed.cpp
+    archive/catalog_feed.h
+    archive/catalog_grid_layout.cpp
+    archive/catalog_grid_layout.h
+    archive/catalog_source.cpp
+    archive/catalog_source.h
+    archive/filter_chip.cpp
+    archive/filter_chip.h
+    archive/filter_dialog_state.cpp
+    archive/filter_dialog_state.h
+    archive/range_rules.cpp
+    archive/range_rules.h
     home/archive_info.cpp
     home/archive_info.h
     home/browse_views.cpp

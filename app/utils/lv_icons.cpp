@@ -15,12 +15,15 @@ const std::map<int, const char *> &table()
 {
     static const std::map<int, const char *> icons = {
         {0x0552, "play-circle"},       // continue watching
+        {0xE92D, "chevron-down"},      // menus and accordions that open downwards (drawn)
         {0xE931, "arrow-left-01"},     // "see all" links: onwards in a right-to-left row
         {0xE936, "arrow-right-01"},    // back
+        {0xE9A2, "close"},             // closing a chip or a dialog (drawn)
         {0xE9B3, "video-play"},        // archive of films and series
         {0xE9D4, "document-download"}, // update badge, download and install
         {0xE9E7, "clock"},             // easy-login code expired
         {0xE9F3, "crown-1"},           // buy a subscription
+        {0xEA0C, "filter"},            // catalogue filters
         {0xEA1E, "import-arrow-01"},   // download and install the update
         {0xEA5C, "category"},          // sidebar entry without an icon of its own
         {0xEA93, "eye"},               // show the password
@@ -31,6 +34,7 @@ const std::map<int, const char *> &table()
         {0xEAC1, "instagram"},         // Instagram link
         {0xEAE3, "key"},               // change password
         {0xEAE9, "logout-01"},         // sign out
+        {0xEB18, "minus"},             // an excluded filter option (drawn)
         {0xEB24, "mobile"},            // mobile number
         {0xEB33, "monitor"},           // approve a new device
         {0xEB34, "monitor-mobile"},    // active sessions
@@ -40,8 +44,10 @@ const std::map<int, const char *> &table()
         {0xEBC2, "scan-barcode"},      // easy login by QR code
         {0xEBCB, "search-normal"},     // search
         {0xEBDE, "setting-2"},         // settings, maintenance
+        {0xEBF9, "sort"},              // catalogue sort
         {0xEC05, "sms"},               // e-mail
         {0xEC32, "tick-circle"},       // success toast
+        {0xEC3B, "check"},             // a chosen option (drawn)
         {0xEC44, "trash"},             // clear the cache
         {0xEC52, "user"},              // profile
         {0xEC7E, "warning-2"},         // error toast, start-up failure

@@ -1,6 +1,7 @@
 #include "core/lv/global_providers.h"
 
 #include "core/lv/holder_stand_ins.h"
+#include "features/archive/archive_provider.h"
 #include "features/home/home_provider.h"
 #include "features/auth/auth_provider.h"
 #include "features/profile/payment_controller.h"
@@ -44,7 +45,8 @@ GlobalProviders::Factory GlobalProviders::builtInFactory(Holder holder)
     case Holder::ProfileProvider: return [] { return new ProfileProvider(nullptr); };
     case Holder::PaymentController: return [] { return new PaymentController(nullptr); };
     case Holder::HomeProvider: return [] { return new HomeProvider(nullptr); };
-    case Holder::ArchiveProvider: return [] { return new ArchiveProvider(nullptr); };
+    case Holder::ArchiveProvider:
+        return [] { return new ArchiveProvider(CatalogSource::fromRepositories(), TopicSource::fromRepositories(), nullptr); };
     case Holder::WatchlistProvider: return [] { return new WatchlistProvider(ProfileProvider::instance(), nullptr); };
     case Holder::NotificationProvider: return [] { return new NotificationProvider(nullptr); };
     case Holder::ShellProvider: return [] { return new ShellProvider(nullptr); };

@@ -14,17 +14,6 @@ namespace lv {
 
 class ProfileProvider;
 
-class ArchiveProvider : public QObject
-{
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-    LV_GLOBAL_HOLDER(ArchiveProvider)
-
-public:
-    explicit ArchiveProvider(QObject *parent) : QObject(parent) { }
-};
-
 class WatchlistProvider : public QObject
 {
     Q_OBJECT

@@ -82,7 +82,7 @@ const QList<NavItem> &MainModule::navItems()
 {
     static const QList<NavItem> items{
         {QStringLiteral("صفحه اصلی"), 0xEAB2, {}, QUrl(QStringLiteral("qrc:/Lumivor/Browse/home/HomeScreen.qml")), {}, NavKind::Home},
-        {QStringLiteral("آرشیو فیلم و سریال"), 0xE9B3, {}, {}, {}, NavKind::Archive},
+        {QStringLiteral("آرشیو فیلم و سریال"), 0xE9B3, {}, QUrl(QStringLiteral("qrc:/Lumivor/Browse/archive/ArchiveScreenDesktop.qml")), {}, NavKind::Archive},
         {QStringLiteral("ادامه تماشا"), 0x0552, {}, {}, {}, NavKind::ContinueWatching},
         {QStringLiteral("لیست تماشا"), 0xEAA2, {}, {}, {}, NavKind::Watchlist},
     };

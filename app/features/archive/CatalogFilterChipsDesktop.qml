@@ -1,0 +1,98 @@
+import QtQuick
+import Lumivor
+import Lumivor.Browse
+
+// The chips of a feed's active filters, each with its close button, and the
+// red remove-all chip last; nothing while there are no filters.
+Item {
+    id: root
+    objectName: "catalogFilterChips"
+    required property CatalogFeed feed
+    signal clearAll()
+
+    readonly property var chips: feed ? feed.activeFilters : []
+    visible: chips.length > 0
+    implicitHeight: visible ? 38 : 0
+
+    ListView {
+        id: row
+        anchors.fill: parent
+        orientation: ListView.Horizontal
+        spacing: 8
+        clip: true
+        boundsBehavior: Flickable.DragAndOvershootBounds
+        model: root.chips.length
+        delegate: Rectangle {
+            id: chip
+            required property int index
+            readonly property var entry: root.chips[index]
+            objectName: "filterChip" + index
+            height: 34
+            width: chipRow.implicitWidth + 20
+            radius: 17
+            color: Theme.primaryTint
+            border.color: Theme.primaryBorder
+            border.width: 1
+            Row {
+                id: chipRow
+                anchors.centerIn: parent
+                spacing: 8
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: chip.entry ? chip.entry.label : ""
+                    color: Theme.text
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 13
+                }
+                FocusableControl {
+                    objectName: "filterChipClose" + chip.index
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 20
+                    height: 20
+                    focusRadius: 10
+                    Accessible.name: "حذف"
+                    onClicked: root.feed.removeFilterAt(chip.index)
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 10
+                        color: parent.hovered ? Theme.faint : Theme.hover
+                    }
+                    LvIcon { anchors.centerIn: parent; glyph: 0xE9A2; size: 14; color: Theme.text }
+                }
+            }
+        }
+        footer: Item {
+            width: removeAll.width + 8
+            height: 34
+            FocusableControl {
+                id: removeAll
+                objectName: "filterChipsClearAll"
+                anchors.right: parent.right
+                width: clearRow.implicitWidth + 24
+                height: 34
+                focusRadius: 17
+                onClicked: root.clearAll()
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 17
+                    color: Theme.errorWash
+                    border.color: Theme.error
+                    border.width: 1
+                }
+                Row {
+                    id: clearRow
+                    anchors.centerIn: parent
+                    spacing: 6
+                    LvIcon { anchors.verticalCenter: parent.verticalCenter; glyph: 0xEC44; size: 16; color: Theme.error }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "حذف همه"
+                        color: Theme.error
+                        font.family: Theme.fontFamilyBold
+                        font.pixelSize: 13
+                    }
+                }
+            }
+        }
+    }
+}

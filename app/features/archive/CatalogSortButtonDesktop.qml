@@ -1,0 +1,113 @@
+import QtQuick
+import QtQuick.Controls
+import Lumivor
+import Lumivor.Browse
+
+// The sort button with its menu of the facets' sort options; hidden while the
+// feed has none.
+FocusableControl {
+    id: button
+    objectName: "catalogSortButton"
+    required property CatalogFeed provider
+    readonly property var options: provider ? provider.sortChoices : []
+
+    visible: options.length > 0
+    implicitWidth: visible ? content.implicitWidth + 28 : 0
+    implicitHeight: 40
+    focusRadius: Theme.radiusMedium
+    Accessible.name: label.text
+
+    onClicked: menu.open()
+
+    Rectangle {
+        anchors.fill: parent
+        radius: Theme.radiusMedium
+        color: button.hovered ? Theme.hover : Theme.hoverFaint
+        border.width: 1
+        border.color: Theme.glassBorder
+    }
+    Row {
+        id: content
+        anchors.centerIn: parent
+        spacing: 8
+        LvIcon { anchors.verticalCenter: parent.verticalCenter; glyph: 0xEBF9; size: 18 }
+        Text {
+            id: label
+            objectName: "catalogSortLabel"
+            anchors.verticalCenter: parent.verticalCenter
+            text: "مرتب\u200Cسازی: " + (button.provider ? button.provider.currentSortLabel : "")
+            color: Theme.text
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontBody
+        }
+        LvIcon { anchors.verticalCenter: parent.verticalCenter; glyph: 0xE92D; size: 14; color: Theme.textDimmed }
+    }
+
+    Popup {
+        id: menu
+        objectName: "catalogSortMenu"
+        y: button.height + 6
+        width: Math.max(button.width, 200)
+        padding: 6
+        focus: true
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        onOpened: {
+            const first = options.itemAt(0)
+            if (first)
+                first.forceActiveFocus()
+        }
+        background: Rectangle {
+            radius: Theme.radiusMedium
+            color: Theme.glassSolid
+            border.color: Theme.glassBorder
+        }
+        contentItem: Column {
+            LayoutMirroring.enabled: button.LayoutMirroring.enabled
+            LayoutMirroring.childrenInherit: true
+            FocusArea.enabled: true
+            Repeater {
+                id: options
+                model: button.options.length
+                FocusableControl {
+                    id: option
+                    required property int index
+                    readonly property var choice: button.options[index]
+                    readonly property bool current: choice && choice.key === button.provider.currentSortKey
+                    objectName: "sortOption" + index
+                    width: menu.availableWidth
+                    height: 38
+                    focusRadius: Theme.radiusSmall
+                    onClicked: {
+                        menu.close()
+                        button.provider.changeSort(choice.key)
+                    }
+                    Keys.onUpPressed: (event) => { event.accepted = index > 0; if (index > 0) options.itemAt(index - 1).forceActiveFocus() }
+                    Keys.onDownPressed: (event) => { event.accepted = index < options.count - 1; if (event.accepted) options.itemAt(index + 1).forceActiveFocus() }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: Theme.radiusSmall
+                        color: option.hovered ? Theme.hover : BrowseTheme.clear
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        anchors.left: parent.left
+                        anchors.leftMargin: 12
+                        text: option.choice ? option.choice.label : ""
+                        color: option.current ? Theme.primary : Theme.text
+                        font.family: option.current ? Theme.fontFamilyBold : Theme.fontFamily
+                        font.pixelSize: Theme.fontBody
+                    }
+                    LvIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        anchors.right: parent.right
+                        anchors.rightMargin: 12
+                        visible: option.current
+                        glyph: 0xEC3B
+                        size: 16
+                        color: Theme.primary
+                    }
+                }
+            }
+        }
+    }
+}

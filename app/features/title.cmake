@@ -29,8 +29,6 @@ lv_add_area_module(lv_title Lumivor.Title
     content/content_detail_provider.h
     content/download_links.cpp
     content/download_links.h
-    content/payment_events.cpp
-    content/payment_events.h
     content/series_episodes.cpp
     content/series_episodes.h
     content/title_actions.cpp

@@ -4,7 +4,7 @@
 #include "auth/auth_session.h"
 #include "core/lv/lv.h"
 #include "features/auth/auth_provider.h"
-#include "features/content/payment_events.h"
+#include "features/profile/payment_controller.h"
 #include "playback_events.h"
 #include "repositories/content_repository.h"
 #include "support/fire_and_forget.h"

@@ -5,7 +5,7 @@
 #include "auth/token_pair.h"
 #include "content_endpoints.h"
 #include "features/content/content_detail_provider.h"
-#include "features/content/payment_events.h"
+#include "features/profile/payment_controller.h"
 #include "playback_events.h"
 
 #include "ui/app_rig.h"

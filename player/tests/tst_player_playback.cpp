@@ -87,13 +87,15 @@ void TestPlayerPlayback::filmToTheEndThenClose()
     QVERIFY(completion.value("position_seconds").toInteger() >= testservice::MediaSamples::kClipSeconds - 1);
 
     QList<int> savesWhenClosed;
-    const auto connection = connect(&PlaybackEvents::instance(), &PlaybackEvents::closed, this,
-                                    [&](qint64) { savesWhenClosed << int(m_rig->saves(titles::film).size()); });
+    // The connection ends with this scope, also when a check below returns early:
+    // a later close must not reach the list on a finished stack frame.
+    QObject scope;
+    connect(&PlaybackEvents::instance(), &PlaybackEvents::closed, &scope,
+            [&](qint64) { savesWhenClosed << int(m_rig->saves(titles::film).size()); });
     QPointer<MediaKitEngine> engine = facade->engine();
     facade->dispose();
     facade.reset();
     QTRY_COMPARE_WITH_TIMEOUT(savesWhenClosed.size(), 1, 10000);
-    disconnect(connection);
     QCOMPARE(savesWhenClosed.first(), 3);
     QTRY_VERIFY(!engine);
     // What the service keeps: the film watched to its end.

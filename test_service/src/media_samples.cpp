@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QSaveFile>
 
+#include <cstdio>
+
 namespace lv::testservice {
 
 namespace {
@@ -120,8 +122,10 @@ bool MediaSamples::makeClip(const QString &target, QSize size, bool withTextTrac
         QFile::remove(partial);
         return false;
     }
-    QFile::remove(target);
-    if (!QFile::rename(partial, target)) {
+    // One step that replaces the file: tests making the same clip at once each
+    // put a whole copy in place, never removing one another's.
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(partial);
         m_error = QStringLiteral("cannot move %1 into place").arg(partial);
         return false;
     }

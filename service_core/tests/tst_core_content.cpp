@@ -459,10 +459,16 @@ void ContentTest::everyListedTitleOpens()
             QVERIFY2(!episodes.success()->data.seasons.isEmpty(), qPrintable(seen));
         }
         QVERIFY2(await(repo.streams(id)).isSuccess(), qPrintable(seen));
-        QVERIFY2(await(repo.downloadOptions(id)).isSuccess(), qPrintable(seen));
+        const auto downloads = await(repo.downloadOptions(id));
+        if (id == samples::planOnly) {
+            // Its downloads need a better plan: a refusal, not a list.
+            QCOMPARE(outcomeOf(downloads), QStringLiteral("server:lv_subscription_required"));
+        } else {
+            QVERIFY2(downloads.isSuccess(), qPrintable(seen + ": " + outcomeOf(downloads)));
+        }
         for (const char *tail : {"/streams", "/downloads"}) {
-            if (id == samples::freeFilm && QByteArray(tail) == "/downloads")
-                continue; // the one title without downloads
+            if ((id == samples::freeFilm || id == samples::planOnly) && QByteArray(tail) == "/downloads")
+                continue; // the title without downloads and the one that refuses them
             const auto raw = await(rig.api->send<QJsonValue>(
                 ApiRequest::get("/content/" + QString::number(id) + tail, {}, true), rawData()));
             QVERIFY2(linkCount(raw.success()->data) > 0, qPrintable(seen + tail));

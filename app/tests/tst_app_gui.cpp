@@ -129,10 +129,14 @@ void AppGuiTest::states()
         QVERIFY(pixelsOf(logo, 0x000000) < kWindow.width() * kWindow.height());
         QVERIFY2(app.waitForLine("hand-over to CinematicAuthScreen", 20000), qPrintable(app.log().join('\n')));
         QVERIFY(app.waitForLine("start-up finished after", 5000));
-        QTest::qWait(900); // the 600 ms fade-in
-        image = grabWindow();
-        // The sign-in screen on the page background, not the splash's black.
-        QVERIFY(pixelsOf(image, 0x0F0F0F) > kWindow.width() * kWindow.height() / 2);
+        // The sign-in screen's intro loop fills the window where the splash was
+        // black; its first frames may take a moment after the 600 ms fade-in.
+        QDeadlineTimer deadline(5000);
+        do {
+            QTest::qWait(200);
+            image = grabWindow();
+        } while (pixelsOf(image, 0x000000) >= kWindow.width() * kWindow.height() / 2 && !deadline.hasExpired());
+        QVERIFY2(pixelsOf(image, 0x000000) < kWindow.width() * kWindow.height() / 2, "no intro frame on the sign-in screen");
     } else {
         QDeadlineTimer deadline(20000);
         do {

@@ -34,6 +34,9 @@ std::optional<QString> clearImageCaches()
 // ends the core session whatever it answers, and shows nobody signed in.
 SessionManager::SignOut readAuthProvider()
 {
+    // Read before the user's state is cleared: without a started core nothing is touched.
+    if (!Lv::isStarted())
+        throw StateError("Lv.start() has not completed");
     AuthProvider *auth = &AuthProvider::instance();
     return [auth] { return auth->logout(); };
 }

@@ -1,4 +1,5 @@
 // The local test service as a program, for running the app against it.
+#include "catalogue_images.h"
 #include "settings_files.h"
 #include "system_endpoints.h"
 #include "test_pki.h"
@@ -105,6 +106,10 @@ int main(int argc, char *argv[])
         return fail(error);
     options.configSeed = *seed;
 
+    // The catalogue's images come from here too, so the app shows them.
+    CatalogueImages images(pki);
+    if (!images.isListening())
+        return fail(QStringLiteral("cannot serve the catalogue's images on 127.0.0.1"));
     TestService service(pki, options);
     const int base = service.openBase(BaseMode::Normal, quint16(port));
     if (base < 0)

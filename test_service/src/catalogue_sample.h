@@ -127,8 +127,8 @@ const QList<CatalogueTopic> &topics();
 const CatalogueTopic *topic(const QString &slug);
 QList<const CatalogueTitle *> titlesOf(const CatalogueTopic &topic);
 
-// Where the sample images live (https://media.lv.test/catalogue unless a test
-// serves them itself, e.g. from an ImageHost on 127.0.0.1).
+// Where the sample images live (https://media.lv.test/catalogue unless they are
+// served, as CatalogueImages does on 127.0.0.1).
 QString mediaBase();
 void setMediaBase(const QString &base);
 

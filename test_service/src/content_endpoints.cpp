@@ -25,7 +25,7 @@ const CatalogueTerm kLanguages[] = {{20, QStringLiteral("persian"), QStringLiter
 
 QString mediaUrl(const CatalogueTitle &t, const QString &tail)
 {
-    return QStringLiteral("https://media.lv.test/catalogue/%1/%2").arg(t.id).arg(tail);
+    return QStringLiteral("%1/%2/%3").arg(catalogue::mediaBase()).arg(t.id).arg(tail);
 }
 
 QString slugOf(const CatalogueTitle &t)
@@ -37,10 +37,14 @@ QString slugOf(const CatalogueTitle &t)
 QString richDescription(const CatalogueTitle &t)
 {
     return QStringLiteral("<p><b>%1</b> برنده جایزه بهترین فیلم.</p><script>document.title = 'x'</script>"
-                          "<img src=\"https://media.lv.test/catalogue/%2/still.jpg\">"
+                          "<img src=\"%3\">"
                           "<p>نقد و بررسی در <a href=\"https://lv.test/reviews/%2\">صفحه نقد</a>.</p>")
-        .arg(t.titleFa)
-        .arg(t.id);
+        .arg(t.titleFa, QString::number(t.id), mediaUrl(t, QStringLiteral("still.jpg")));
+}
+
+double oneDecimal(double score)
+{
+    return std::round(score * 10.0) / 10.0;
 }
 
 // The facts only a full title has, removed from the sparse ones.
@@ -110,10 +114,12 @@ QJsonObject detailJson(const CatalogueTitle &t, quint16 port)
         {QStringLiteral("ratings"),
          QJsonObject{{QStringLiteral("imdb"), t.imdb},
                      {QStringLiteral("imdb_votes"), 154000},
-                     {QStringLiteral("rotten_tomatoes"), qint64(t.imdb * 11)},
+                     // A percentage, as the service sends it.
+                     {QStringLiteral("rotten_tomatoes"), qMin<qint64>(100, qint64(t.imdb * 11))},
                      {QStringLiteral("metacritic"), qint64(t.imdb * 9)},
-                     {QStringLiteral("site"), t.imdb + 0.2},
-                     {QStringLiteral("users"), t.imdb - 0.3},
+                     // Scores out of 10 with one decimal, as people give them.
+                     {QStringLiteral("site"), oneDecimal(qMin(10.0, t.imdb + 0.2))},
+                     {QStringLiteral("users"), oneDecimal(t.imdb - 0.3)},
                      {QStringLiteral("user_votes"), 812},
                      {QStringLiteral("imdb_top250_rank"), t.imdb >= 8 ? QJsonValue(187) : QJsonValue()}}},
         {QStringLiteral("taxonomies"),
@@ -498,7 +504,7 @@ void addContentEndpoints(TestService &service)
         const QJsonArray collections{QJsonObject{
             {QStringLiteral("id"), 77},
             {QStringLiteral("title"), QStringLiteral("برگزیده منتقدان")},
-            {QStringLiteral("image_url"), QStringLiteral("https://media.lv.test/catalogue/collections/77.jpg")},
+            {QStringLiteral("image_url"), catalogue::mediaBase() + QStringLiteral("/collections/77.jpg")},
             {QStringLiteral("item_count"), collected.size()},
             {QStringLiteral("items"), collected}}};
         return Reply::ok(QJsonObject{{QStringLiteral("titles"), titles}, {QStringLiteral("collections"), collections}});

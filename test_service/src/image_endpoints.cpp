@@ -29,6 +29,11 @@ ImageHost::ImageHost(const TestPki &pki, QObject *parent) : QObject(parent)
 QUrl ImageHost::add(const QString &path, QByteArray body)
 {
     m_bodies.insert(path, std::move(body));
+    return place(path);
+}
+
+QUrl ImageHost::place(const QString &path) const
+{
     return placeUrl(m_listener ? m_listener->port() : 0, path);
 }
 
@@ -38,8 +43,12 @@ void ImageHost::answer(const QHttpServerRequest &request, QTcpSocket *socket)
     ++m_hits[path];
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         return;
-    const auto found = m_bodies.constFind(path);
-    if (found == m_bodies.cend() || request.method() != QHttpServerRequest::Method::Get) {
+    std::optional<QByteArray> body;
+    if (const auto found = m_bodies.constFind(path); found != m_bodies.cend())
+        body = *found;
+    else if (m_maker)
+        body = m_maker(path);
+    if (!body || request.method() != QHttpServerRequest::Method::Get) {
         socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nCache-Control: no-store\r\n\r\n");
         return;
     }
@@ -48,8 +57,8 @@ void ImageHost::answer(const QHttpServerRequest &request, QTcpSocket *socket)
                                               QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
                                     .toLatin1();
     socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/x-portable-pixmap\r\nContent-Length: "
-                  + QByteArray::number(found->size()) + "\r\nCache-Control: public, max-age=86400\r\nLast-Modified: "
-                  + modified + "\r\n\r\n" + *found);
+                  + QByteArray::number(body->size()) + "\r\nCache-Control: public, max-age=86400\r\nLast-Modified: "
+                  + modified + "\r\n\r\n" + *body);
 }
 
 } // namespace lv::testservice

@@ -10,6 +10,9 @@
 #include <QSize>
 #include <QUrl>
 
+#include <functional>
+#include <optional>
+
 class QHttpServerRequest;
 class QTcpSocket;
 
@@ -33,6 +36,11 @@ public:
     bool isListening() const { return m_listener != nullptr; }
     // https://127.0.0.1:<port><path> serving `body`.
     QUrl add(const QString &path, QByteArray body = sampleImage());
+    // https://127.0.0.1:<port><path>, whether anything is served there or not.
+    QUrl place(const QString &path) const;
+    // Makes the body of a path that was not added; none answers 404.
+    using Maker = std::function<std::optional<QByteArray>(const QString &path)>;
+    void setMaker(Maker maker) { m_maker = std::move(maker); }
     // Requests for the place so far, including ones that were not found.
     int hits(const QUrl &place) const { return m_hits.value(place.path()); }
 
@@ -41,6 +49,7 @@ private:
 
     QPointer<PortListener> m_listener;
     QHash<QString, QByteArray> m_bodies; // by path
+    Maker m_maker;
     QHash<QString, int> m_hits;
 };
 

@@ -1,4 +1,5 @@
-// The lv_test_service program: one Normal base, its mirrors, a clean stop.
+// The lv_test_service program: one Normal base, its mirrors, the catalogue's
+// images, a clean stop.
 #include "port_listener.h"
 #include "service_client.h"
 #include "test_pki.h"
@@ -13,6 +14,27 @@
 
 using namespace lv::testservice;
 using namespace lv::testservice::testing;
+
+namespace {
+
+// The image addresses an answer names, each once.
+void collectImages(const QJsonValue &value, QStringList &out)
+{
+    if (value.isArray()) {
+        for (const QJsonValue &v : value.toArray())
+            collectImages(v, out);
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            const QString text = it.value().toString();
+            if (it.key().endsWith(QLatin1String("_url")) && text.endsWith(QLatin1String(".jpg")) && !out.contains(text))
+                out << text;
+            collectImages(it.value(), out);
+        }
+    }
+}
+
+} // namespace
 
 class TestServiceProgram : public QObject
 {
@@ -48,9 +70,20 @@ private Q_SLOTS:
         QVERIFY(pki.prepare());
         const QSslCertificate ca = pki.caCertificate();
 
-        SignedRequest r;
-        r.path = QStringLiteral("/home");
-        QCOMPARE(sendSigned(ca, base, r, key).status, 200);
+        // The images the home feed and a title name are served by the program itself.
+        QStringList images;
+        for (const char *path : {"/home", "/content/1009", "/content/1009/related"}) {
+            SignedRequest r;
+            r.path = QLatin1String(path);
+            const Exchange answer = sendSigned(ca, base, r, key);
+            QCOMPARE(answer.status, 200);
+            collectImages(answer.json, images);
+        }
+        QVERIFY2(images.size() > 20, qPrintable(images.join(' ')));
+        for (const QString &image : images) {
+            const Exchange e = exchange(ca, "GET", QUrl(image));
+            QVERIFY2(e.status == 200 && e.body.startsWith("P6\n"), qPrintable(image));
+        }
         for (const char *path : {"/lv/app-config.json", "/mirror2/lv/app-config.json",
                                  "/mirror3/lv/app-config.json"}) {
             QUrl mirror = base;

@@ -59,4 +59,12 @@ lv_add_area_module(lv_browse Lumivor.Browse
     home/taxonomy_item.h
     home/widget_feed.cpp
     home/widget_feed.h
+    notifications/notification_model.cpp
+    notifications/notification_model.h
+    notifications/notification_provider.cpp
+    notifications/notification_provider.h
+    watchlist/watchlist_item.cpp
+    watchlist/watchlist_item.h
+    watchlist/watchlist_provider.cpp
+    watchlist/watchlist_provider.h
 )

@@ -4,10 +4,11 @@
 #include "features/shell/shell_provider.h"
 #include "features/auth/auth_provider.h"
 #include "services/app_action_handler.h"
-#include "core/lv/holder_stand_ins.h"
 #include "features/home/home_provider.h"
+#include "features/notifications/notification_provider.h"
 #include "features/profile/payment_controller.h"
 #include "features/profile/profile_provider.h"
+#include "features/watchlist/watchlist_provider.h"
 #include "services/root_navigator.h"
 #include "support/fire_and_forget.h"
 #include "utils/image_cache.h"
@@ -49,8 +50,8 @@ std::array<SessionManager::StepAction, SessionManager::kStepCount> defaultSteps(
     steps[int(Step::profile)] = [] { if (auto *h = GlobalProviders::existing<ProfileProvider>()) h->reset(); };
     steps[int(Step::payment)] = [] { if (auto *h = GlobalProviders::existing<PaymentController>()) h->reset(); };
     steps[int(Step::homeFeed)] = [] { if (auto *h = GlobalProviders::existing<HomeProvider>()) h->reset(); };
-    steps[int(Step::watchlist)] = [] { if (auto *h = GlobalProviders::existing<WatchlistProvider>()) h->reset(); };
-    steps[int(Step::notifications)] = [] { if (auto *h = GlobalProviders::existing<NotificationProvider>()) h->reset(); };
+    steps[int(Step::watchlist)] = [] { if (auto *h = GlobalProviders::existing<WatchlistProvider>()) h->clearItems(); };
+    steps[int(Step::notifications)] = [] { if (auto *h = GlobalProviders::existing<NotificationProvider>()) h->clearData(); };
     steps[int(Step::shell)] = [] { if (auto *h = GlobalProviders::existing<ShellProvider>()) h->resetToInitialState(); };
     return steps;
 }

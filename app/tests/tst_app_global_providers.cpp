@@ -1,10 +1,11 @@
 // The application-wide holders: made on first use, in the root application's
 // order, one instance shared by C++ and QML.
 #include "main/static_qml_modules.h"
-#include "core/lv/holder_stand_ins.h"
 #include "features/home/home_provider.h"
+#include "features/notifications/notification_provider.h"
 #include "features/profile/profile_provider.h"
 #include "features/shell/shell_provider.h"
+#include "features/watchlist/watchlist_provider.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -49,7 +50,7 @@ void GlobalProvidersTest::qmlSeesTheSameHolders()
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(&engine);
-    component.setData("import QtQml\nimport Lumivor\nQtObject {\n"
+    component.setData("import QtQml\nimport Lumivor\nimport Lumivor.Browse\nQtObject {\n"
                       "    property QtObject shell: ShellProvider\n"
                       "    property QtObject notifications: NotificationProvider\n}\n",
                       QUrl(QStringLiteral("qrc:/Scene.qml")));

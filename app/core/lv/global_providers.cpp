@@ -1,12 +1,13 @@
 #include "core/lv/global_providers.h"
 
-#include "core/lv/holder_stand_ins.h"
 #include "features/archive/archive_provider.h"
 #include "features/home/home_provider.h"
+#include "features/notifications/notification_provider.h"
 #include "features/auth/auth_provider.h"
 #include "features/profile/payment_controller.h"
 #include "features/profile/profile_provider.h"
 #include "features/shell/shell_provider.h"
+#include "features/watchlist/watchlist_provider.h"
 
 #include <QPointer>
 
@@ -47,7 +48,7 @@ GlobalProviders::Factory GlobalProviders::builtInFactory(Holder holder)
     case Holder::HomeProvider: return [] { return new HomeProvider(nullptr); };
     case Holder::ArchiveProvider:
         return [] { return new ArchiveProvider(CatalogSource::fromRepositories(), TopicSource::fromRepositories(), nullptr); };
-    case Holder::WatchlistProvider: return [] { return new WatchlistProvider(ProfileProvider::instance(), nullptr); };
+    case Holder::WatchlistProvider: return [] { return new WatchlistProvider(ProfileProvider::instance(), WatchlistRepository(), nullptr); };
     case Holder::NotificationProvider: return [] { return new NotificationProvider(nullptr); };
     case Holder::ShellProvider: return [] { return new ShellProvider(nullptr); };
     }

@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
 import Lumivor
 import Lumivor.Account
+import Lumivor.Browse
 
 // The screen the user works in after start-up: title bar, sidebar, header and
 // the page host over ShellProvider's history.

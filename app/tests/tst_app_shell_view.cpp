@@ -1,6 +1,7 @@
 #include "main/static_qml_modules.h"
 #include "features/shell/pointy_rounded_hexagon.h"
 #include "core/input/focus_navigator.h"
+#include "features/shell/shell_page_scope.h"
 #include "features/shell/shell_provider.h"
 #include "services/global_data_service.h"
 #include "services/session_manager.h"
@@ -81,6 +82,12 @@ private:
         QTest::mouseClick(&m_view->view, Qt::LeftButton, {}, centreOf(icon ? icon : item));
     }
     void backButton() { QTest::mousePress(&m_view->view, Qt::BackButton, {}, QPoint(600, 400)); QTest::mouseRelease(&m_view->view, Qt::BackButton, {}, QPoint(600, 400)); }
+    // Whether the view a tab loaded is told its page is the one in view.
+    static bool tabShows(const QQuickItem *view)
+    {
+        const ShellPageScope *scope = ShellPageScope::of(view);
+        return scope && scope->pageVisible();
+    }
     QQuickItem *tabItem(const char *tab) const
     {
         QQuickItem *loader = find(tab);
@@ -143,17 +150,17 @@ void ShellViewTest::tabsStayBuiltAndKnowWhetherTheyShow()
     ShellProvider &shell = ShellProvider::instance();
     QPointer<QQuickItem> archive = tabItem("mainTab1");
     QVERIFY(archive);
-    QVERIFY(tabItem("mainTab0")->property("tabVisible").toBool());
-    QVERIFY(!archive->property("tabVisible").toBool());
+    QVERIFY(tabShows(tabItem("mainTab0")));
+    QVERIFY(!tabShows(archive));
 
     click(find("navEntry1"));
     QCOMPARE(shell.mainTabIndex(), 1);
-    QVERIFY(archive->property("tabVisible").toBool());
+    QVERIFY(tabShows(archive));
     QVERIFY(archive->isVisible());
-    QVERIFY(!tabItem("mainTab0")->property("tabVisible").toBool());
+    QVERIFY(!tabShows(tabItem("mainTab0")));
 
     shell.openContent(5); // covered: not the tab in view, still built
-    QVERIFY(!archive->property("tabVisible").toBool());
+    QVERIFY(!tabShows(archive));
     click(find("navEntry2"));
     click(find("navEntry1"));
     QCOMPARE(tabItem("mainTab1"), archive.data()); // the same page, state kept
@@ -171,11 +178,11 @@ void ShellViewTest::accountTabsBuiltOnFirstVisit()
     shell.switchToProfileMenu();
     QTRY_VERIFY(fresh.find("profileTab0"));
     QPointer<QQuickItem> dashboard = fresh.find("profileTab0")->property("item").value<QQuickItem *>();
-    QVERIFY(dashboard->property("tabVisible").toBool());
+    QVERIFY(tabShows(dashboard));
     shell.goBack(); // back to the main tabs
     QCOMPARE(shell.sidebarModeText(), QString("main"));
     QVERIFY(fresh.find("profileTab0"));
-    QVERIFY(!dashboard->property("tabVisible").toBool());
+    QVERIFY(!tabShows(dashboard));
     shell.switchToProfileMenu();
     QCOMPARE(fresh.find("profileTab0")->property("item").value<QQuickItem *>(), dashboard.data());
 }
@@ -197,11 +204,10 @@ void ShellViewTest::pushedPagesAndTheMouseBackButton()
     shell.openContent(42);
     QQuickItem *title = page(shell.topPage().id);
     QVERIFY(title);
-    QQuickItem *standIn = findUnder(title, "shellStandIn");
-    QVERIFY(standIn);
-    const QVariantMap args = standIn->property("args").toMap();
-    QCOMPARE(args.value("contentId").toLongLong(), 42);
-    QCOMPARE(args.value("contentType").toString(), QString("movies")); // the entry had none
+    QQuickItem *screen = findUnder(title, "contentDetailScreen");
+    QVERIFY(screen);
+    QCOMPARE(screen->property("contentId").toLongLong(), 42);
+    QCOMPARE(screen->property("contentType").toString(), QString("movies")); // the entry had none
     QTRY_COMPARE(title->opacity(), 1.0);
     QVERIFY(page(0)); // the tab root stays built below
     QVERIFY(find("headerBack")->isEnabled());
@@ -392,7 +398,18 @@ void ShellViewTest::arrowsMoveAcrossSidebarAndHeader()
     QTRY_VERIFY(under(find("mainTab1"), m_view->view.activeFocusItem()));
     find("navEntry1")->forceActiveFocus();
 
-    // Left leaves the sidebar (at the right edge) for the header over the page.
+    // Left leaves the sidebar (at the right edge) for the page beside the entry...
+    QTest::keyClick(&m_view->view, Qt::Key_Left);
+    QTRY_VERIFY(under(find("mainTab1"), m_view->view.activeFocusItem()));
+    // ...whose edges hold the focus: arrows never leave it for the header or the sidebar.
+    for (Qt::Key key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}) {
+        QTest::keyClick(&m_view->view, key);
+        QVERIFY(under(find("mainTab1"), m_view->view.activeFocusItem()));
+    }
+
+    // From the top of the sidebar Left reaches the header over the page.
+    find("logoToggle")->forceActiveFocus();
+    QTRY_VERIFY(find("logoToggle")->hasActiveFocus());
     QTest::keyClick(&m_view->view, Qt::Key_Left);
     QQuickItem *focused = m_view->view.activeFocusItem();
     QVERIFY(focused && !inSidebar(focused));

@@ -82,12 +82,15 @@ QCoro::Task<std::optional<QString>> PaymentController::start(Plan plan, std::opt
     const auto self = guardThis(this);
     m_starting = true;
     notify();
+    const quint64 generation = m_generation;
     std::optional<QString> answer;
     std::shared_ptr<FinanceRepository> finance = Lv::read(financeRepositoryProvider);
     const ApiResult<PurchaseStart> result = co_await finance->purchase(plan.id, couponCode, idempotencyKey());
     if (!self)
         co_return std::nullopt;
-    if (const ApiFailure *failure = result.failure()) {
+    if (generation != m_generation) {
+        // The user who started it is gone: neither stored nor followed for the next one.
+    } else if (const ApiFailure *failure = result.failure()) {
         answer = FailureText::of(*failure);
     } else {
         const PurchaseStart &started = result.success()->data;
@@ -123,6 +126,7 @@ QCoro::Task<> PaymentController::check()
         co_return;
     const auto self = guardThis(this);
     const qint64 id = *m_pending;
+    const quint64 generation = m_generation;
     m_checking = true;
     notify();
     const qint64 deadline = m_clock->nowMs() + kLimitMs;
@@ -133,6 +137,8 @@ QCoro::Task<> PaymentController::check()
         const ApiResult<Purchase> status = co_await finance->purchaseStatus(id);
         if (!self)
             co_return;
+        if (generation != m_generation)
+            break;
         if (const auto *success = status.success(); success && isFinal(success->data.status)) {
             co_await finish(success->data);
             break;
@@ -212,7 +218,9 @@ void PaymentController::dismiss()
 
 void PaymentController::reset()
 {
-    // The stored id goes with the user: the next one never polls it.
+    // The stored id goes with the user: the next one never polls it, nor sees
+    // the result of an answer still under way.
+    ++m_generation;
     fireAndForget(clear(), QStringLiteral("payment clear"));
 }
 

@@ -97,6 +97,8 @@ private:
     std::optional<qint64> m_pending;
     bool m_starting = false;
     bool m_checking = false;
+    // Bumped by the per-user reset: answers for the user before it are dropped.
+    quint64 m_generation = 0;
 };
 
 } // namespace lv

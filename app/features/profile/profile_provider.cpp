@@ -113,7 +113,9 @@ QCoro::Task<> ProfileProvider::fetchFullProfile()
         const ApiResult<Profile> profile = co_await profileCall;
         if (!self)
             co_return;
-        if (isCurrent(generation)) {
+        // With both answers failed there is nothing new: the map stays as it was.
+        const bool nothingRead = !profile.success() && !dashboard.success();
+        if (isCurrent(generation) && !nothingRead) {
             if (const auto *p = profile.success())
                 m_profile = p->data;
             if (m_profile) {

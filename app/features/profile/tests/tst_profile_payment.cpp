@@ -60,6 +60,8 @@ private Q_SLOTS:
     void notFoundClearsSilently();
     void idempotentReplay();
     void resetClearsTheStoredId();
+    void answersAfterAResetAreDropped_data();
+    void answersAfterAResetAreDropped();
 
 private:
     QString stored();
@@ -342,6 +344,54 @@ void ProfilePaymentTest::resetClearsTheStoredId()
     QVERIFY(!m_payment->hasPending());
     m_clock.advanceMs(PaymentController::kPollMs);
     QTRY_VERIFY(!m_payment->isChecking());
+}
+
+void ProfilePaymentTest::answersAfterAResetAreDropped_data()
+{
+    QTest::addColumn<QString>("held"); // the request whose answer comes after the reset
+    QTest::newRow("status completed") << "status";
+    QTest::newRow("start pending") << "start";
+}
+
+void ProfilePaymentTest::answersAfterAResetAreDropped()
+{
+    // The last user's purchase, answered once the next user's state was reset,
+    // shows no result, is not stored and is not followed.
+    QFETCH(QString, held);
+    if (held == "status")
+        m_rig->service.route("GET", "/purchases/{id}", [](const Call &) { return Reply::hold(); },
+                             testservice::Access::SignedIn);
+    else
+        m_rig->service.route("POST", "/purchases", [](const Call &) { return Reply::hold(); },
+                             testservice::Access::SignedIn);
+    QSignalSpy results(m_payment.get(), &PaymentController::results);
+    QSignalSpy completed(&PaymentEvents::instance(), &PaymentEvents::completed);
+    bool started = false;
+    auto startTask = [](PaymentController *p, bool *done) -> QCoro::Task<> {
+        const std::optional<QString> answer = co_await p->start(plan(1), std::nullopt);
+        Q_UNUSED(answer)
+        *done = true;
+    }(m_payment.get(), &started);
+    QTRY_COMPARE(m_rig->service.heldCount(), 1);
+
+    m_payment->reset();
+    QTRY_COMPARE(stored(), QString());
+    m_opened.clear();
+    if (held == "status")
+        m_rig->service.answerHeld(Reply::ok(purchaseJson(91, "completed")));
+    else
+        m_rig->service.answerHeld(Reply::ok(QJsonObject{{"status", "pending"},
+                                                        {"payment_url", "https://pay.example/x"},
+                                                        {"purchase", purchaseJson(91, "pending")}}));
+    QTRY_VERIFY(started);
+    QTRY_VERIFY(!m_payment->isChecking());
+    settle();
+    QVERIFY(results.isEmpty());
+    QVERIFY(completed.isEmpty());
+    QVERIFY(!m_payment->hasPending());
+    QVERIFY(m_opened.isEmpty());
+    QCOMPARE(stored(), QString());
+    Q_UNUSED(startTask)
 }
 
 QTEST_GUILESS_MAIN(ProfilePaymentTest)

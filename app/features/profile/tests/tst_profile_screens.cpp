@@ -66,7 +66,7 @@ private Q_SLOTS:
 
 private:
     void openTab(int index);
-    QQuickItem *find(const char *name) const { return m_view->find(name); }
+    QQuickItem *find(const char *name) const;
     QQuickItem *focused() const { return m_view->view.activeFocusItem(); }
     void press(Qt::Key key) { QTest::keyClick(&m_view->view, key); }
     void type(const char *text)
@@ -139,9 +139,35 @@ void ProfileScreensTest::clickOn(const char *name)
     press(Qt::Key_Return);
 }
 
+namespace {
+
+// The shell's pages are made by a repeater and open dialogs live in the
+// window's overlay: neither is a QObject child of the scene's root, so the
+// search walks the window's items and the objects each one owns.
+QObject *findInWindow(QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name)
+        return item;
+    if (QObject *owned = item->findChild<QObject *>(name))
+        return owned;
+    for (QQuickItem *child : item->childItems())
+        if (QObject *found = findInWindow(child, name))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+QQuickItem *ProfileScreensTest::find(const char *name) const
+{
+    if (QQuickItem *item = m_view->find(name))
+        return item;
+    return qobject_cast<QQuickItem *>(findInWindow(m_view->view.contentItem(), QString::fromUtf8(name)));
+}
+
 QObject *ProfileScreensTest::popup(const char *name) const
 {
-    return m_view->root()->findChild<QObject *>(QLatin1String(name));
+    return findInWindow(m_view->view.contentItem(), QString::fromUtf8(name));
 }
 
 void ProfileScreensTest::grab(const QString &name)
@@ -273,8 +299,9 @@ void ProfileScreensTest::verificationCountdown()
 void ProfileScreensTest::alreadyVerifiedAsksForNoCode()
 {
     m_rig->service.route("POST", "/me/verify/{channel}/otp", [](const Call &) {
-        return Reply::ok(QJsonObject{{"already_verified", true}, {"message", "ایمیل شما قبلاً تایید شده است."},
-                                     {"resend_after_seconds", 0}});
+        // Verified meanwhile on another device; the answer still carries the code answer's keys.
+        return Reply::ok(QJsonObject{{"channel", "email"}, {"otp_length", 6}, {"already_verified", true},
+                                     {"message", "ایمیل شما قبلاً تایید شده است."}, {"resend_after_seconds", 0}});
     }, testservice::Access::SignedIn);
     openTab(0);
     QTRY_COMPARE(find("emailFieldInput")->property("text").toString(), QString("user7@example.com"));

@@ -2,14 +2,18 @@
 lv_add_area_module(lv_account Lumivor.Account
   QML
     auth/AuthButton.qml
+    auth/AuthFormHeader.qml
     auth/AuthPalette.qml
     auth/AuthTextField.qml
     auth/AuthTitleBar.qml
     auth/CinematicAuthScreen.qml
+    auth/CodeForm.qml
     auth/DeviceLimitDialog.qml
+    auth/EasyLoginForm.qml
     auth/LiquidGlassContainer.qml
     auth/LoginForm.qml
     auth/ResendButton.qml
+    auth/ResetForm.qml
     profile/ActiveSessionsScreen.qml
     profile/ContactBadge.qml
     profile/EasyLoginConfirmDialog.qml
@@ -31,6 +35,8 @@ lv_add_area_module(lv_account Lumivor.Account
     auth/cinematic_auth_state.h
     auth/device_limit_dialog.cpp
     auth/device_limit_dialog.h
+    auth/easy_login_ticket_state.cpp
+    auth/easy_login_ticket_state.h
     auth/intro_video.cpp
     auth/intro_video.h
     auth/qr_code_item.cpp

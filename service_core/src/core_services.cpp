@@ -51,6 +51,11 @@ constexpr qint64 kFirstConfigWaitMs = 8000;
 
 LvCoreServices::~LvCoreServices() = default;
 
+Clock &LvCoreServices::serverClock() const
+{
+    return *m_serverClock;
+}
+
 QCoro::Task<CoreStart> LvCoreServices::start(AppEnvironment environment, QString platform, KeyValueStore &tokenStore,
                                              CorePlatform options)
 {

@@ -50,6 +50,8 @@ public:
     KeyValueStore &preferences() const { return *m_preferences; }
     DomainRegistry &registry() const { return *m_registry; }
     Telemetry &telemetry() const { return *m_telemetry; }
+    // Device time corrected by the service's answers: expiry checks use it.
+    Clock &serverClock() const;
 
 private:
     LvCoreServices() = default;

@@ -33,6 +33,7 @@ inline QString sessionNotFound() { return QStringLiteral("نشست انتخاب�
 inline QString easyLoginNotFound() { return QStringLiteral("درخواست ورود پیدا نشد یا منقضی شده است."); }
 inline QString easyLoginApproved() { return QStringLiteral("ورود دستگاه جدید تأیید شد."); }
 inline QString loggedOut() { return QStringLiteral("از حساب خود خارج شدید."); }
+inline QString easyLoginUnavailable() { return QStringLiteral("ورود آسان در حال حاضر ممکن نیست. کمی بعد دوباره تلاش کنید."); }
 } // namespace msg
 
 const QString kCodeAlphabet = QStringLiteral("23456789ABCDEFGHJKLMNPQRSTUVWXYZ");
@@ -426,25 +427,36 @@ Reply AuthDirectory::easyLoginStart(const Call &call)
 {
     if (auto bad = missingDevice(call.body))
         return *bad;
+    if (m_easyLoginRefused)
+        return Reply::failure(503, QStringLiteral("easy_login_unavailable"), msg::easyLoginUnavailable(),
+                              QStringLiteral("RETRY"));
     Ticket ticket;
     ticket.qrToken = m_nextQrToken ? *std::exchange(m_nextQrToken, std::nullopt) : randomToken();
     ticket.shortCode = randomCode();
-    ticket.until = now().addSecs(sampleAuth::easyLoginSeconds);
+    ticket.until = now().addSecs(m_easyLoginSeconds);
     ticket.device = call.body.value(QLatin1String("device")).toObject();
     ticket.platform = QString::fromUtf8(call.request.header("X-Platform"));
     ticket.appVersion = QString::fromUtf8(call.request.header("X-App-Version"));
     m_tickets << ticket;
-    return Reply::ok(QJsonObject{
+    QJsonObject answer{
         {QStringLiteral("qr_token"), ticket.qrToken},
         {QStringLiteral("short_code"), ticket.shortCode},
         {QStringLiteral("approve_url"), QStringLiteral("https://lv.example/activate?code=") + ticket.shortCode},
-        {QStringLiteral("expires_at"), isoText(ticket.until)},
-        {QStringLiteral("poll_interval_seconds"), sampleAuth::easyLoginPollSeconds}});
+        {QStringLiteral("expires_at"), isoText(ticket.until)}};
+    if (!m_easyLoginPoll.isUndefined())
+        answer.insert(QStringLiteral("poll_interval_seconds"), m_easyLoginPoll);
+    return Reply::ok(answer);
 }
 
 Reply AuthDirectory::easyLoginStatus(const Call &call)
 {
-    const QString token = call.pathParams.value(QStringLiteral("token"));
+    if (m_easyLoginPollsHeld)
+        return Reply::hold();
+    return easyLoginAnswer(call.pathParams.value(QStringLiteral("token")));
+}
+
+Reply AuthDirectory::easyLoginAnswer(const QString &token)
+{
     for (qsizetype i = 0; i < m_tickets.size(); ++i) {
         const Ticket ticket = m_tickets.at(i);
         if (ticket.qrToken != token)

@@ -101,6 +101,17 @@ public:
                            std::optional<qint64> replaceSessionId = std::nullopt);
     // Every pending ticket runs out now.
     void expireEasyLogins();
+    // Tickets made from now on: their lifetime, and their poll interval as
+    // "poll_interval_seconds" (undefined: the member is left out).
+    void setEasyLoginLifetime(int seconds) { m_easyLoginSeconds = seconds; }
+    void setEasyLoginPollInterval(const QJsonValue &seconds) { m_easyLoginPoll = seconds; }
+    // New tickets are refused, as when the service cannot make one.
+    void setEasyLoginRefused(bool on) { m_easyLoginRefused = on; }
+    // Status polls are held unanswered (a late answer) until the test answers
+    // them with TestService::answerHeld, e.g. with easyLoginAnswer below.
+    void setEasyLoginPollsHeld(bool on) { m_easyLoginPollsHeld = on; }
+    // What a status poll for the ticket answers now.
+    Reply easyLoginAnswer(const QString &qrToken);
 
     Reply login(const Call &call);
     Reply sendOtp(const Call &call);
@@ -151,6 +162,10 @@ private:
     QHash<QString, Grant> m_resetTickets;        // ticket -> user id
     QList<Ticket> m_tickets;
     std::optional<QString> m_nextQrToken;
+    int m_easyLoginSeconds = sampleAuth::easyLoginSeconds;
+    QJsonValue m_easyLoginPoll = sampleAuth::easyLoginPollSeconds;
+    bool m_easyLoginRefused = false;
+    bool m_easyLoginPollsHeld = false;
     qint64 m_nextUserId = 100;
     qint64 m_nextSessionId = 900;
 };

@@ -14,4 +14,6 @@ QtObject {
     readonly property color warning: "#FF9800"
     readonly property color videoBackground: "black"
     readonly property color captionHover: Qt.rgba(1, 1, 1, 0.12)
+    // The QR code's card: the light around its quiet zone.
+    readonly property color qrCard: "white"
 }

@@ -22,6 +22,9 @@ Item {
         onFocusScreenRequested: screen.forceActiveFocus()
     }
     Component.onDestruction: authState.dispose()
+    // Another form: the keys go back to the screen, so Tab leads into the new one.
+    readonly property int mode: authState.mode
+    onModeChanged: screen.forceActiveFocus()
 
     Keys.onPressed: (event) => { event.accepted = authState.handleKey(event.key, screen.activeFocus) }
 
@@ -154,11 +157,23 @@ Item {
             width: parent.width
             height: current ? current.implicitHeight : 0
             Behavior on height { NumberAnimation { duration: 400; easing.type: Easing.OutCubic } }
-            readonly property Item current: loginForm
+            readonly property Item current: [loginForm, codeForm, resetForm, easyLoginForm][authState.mode]
 
             FormSlot {
                 mode: CinematicAuthState.Login
                 LoginForm { id: loginForm; width: parent.width; authState: screen.authState }
+            }
+            FormSlot {
+                mode: CinematicAuthState.Code
+                CodeForm { id: codeForm; width: parent.width; authState: screen.authState }
+            }
+            FormSlot {
+                mode: CinematicAuthState.ForgotPassword
+                ResetForm { id: resetForm; width: parent.width; authState: screen.authState }
+            }
+            FormSlot {
+                mode: CinematicAuthState.EasyLogin
+                EasyLoginForm { id: easyLoginForm; width: parent.width; authState: screen.authState }
             }
         }
     }

@@ -29,6 +29,11 @@ void errorToast(const QString &text)
     ToastUtils::instance().show(nullptr, text, ToastOptions{{}, true, {}});
 }
 
+void successToast(const QString &text)
+{
+    ToastUtils::instance().show(nullptr, text, ToastOptions{{}, false, {}});
+}
+
 } // namespace
 
 CinematicAuthState::CinematicAuthState(QObject *parent)
@@ -38,6 +43,11 @@ CinematicAuthState::CinematicAuthState(QObject *parent)
         if (!m_disposed)
             notify();
     });
+    EasyLoginTicketState::Screen screen;
+    screen.shown = [this] { return shown(); };
+    screen.formVisible = [this] { return m_formShown && m_mode == AuthMode::EasyLogin; };
+    screen.handOver = [this] { handOver(); };
+    m_easyLogin = new EasyLoginTicketState(*m_auth, std::move(screen), this);
 }
 
 CinematicAuthState::~CinematicAuthState()
@@ -188,6 +198,26 @@ void CinematicAuthState::changeForm(AuthMode mode)
 {
     cancelEasyLoginTimers();
     m_mode = mode;
+    switch (mode) {
+    case AuthMode::ForgotPassword:
+        m_resetStep = 0;
+        m_resetTicket.clear();
+        m_resetCode.clear();
+        m_newPassword.clear();
+        break;
+    case AuthMode::Code:
+        // The identifier and the registration fields keep their text.
+        m_codeStep = 0;
+        m_registration.reset();
+        m_code.clear();
+        break;
+    case AuthMode::EasyLogin:
+        notify();
+        m_easyLogin->enter();
+        return;
+    case AuthMode::Login:
+        break;
+    }
     notify();
 }
 
@@ -195,7 +225,254 @@ void CinematicAuthState::toggleObscured(const QString &which)
 {
     if (which == QLatin1String("login"))
         m_loginObscured = !m_loginObscured;
+    else if (which == QLatin1String("register"))
+        m_registerObscured = !m_registerObscured;
+    else if (which == QLatin1String("reset"))
+        m_resetObscured = !m_resetObscured;
     notify();
+}
+
+void CinematicAuthState::setField(QString &field, const QString &text)
+{
+    if (text == field)
+        return;
+    field = text;
+    notify();
+}
+
+void CinematicAuthState::setGender(const QString &gender)
+{
+    if (gender != QLatin1String("male") && gender != QLatin1String("female"))
+        return;
+    setField(m_gender, gender);
+}
+
+QString CinematicAuthState::codeHint() const
+{
+    switch (m_codeStep) {
+    case 0:
+        return QStringLiteral("شماره موبایل یا ایمیل خود را وارد کنید؛ اگر حساب نداشته باشید ساخته می‌شود.");
+    case 1:
+        return QStringLiteral("کد ارسال‌شده به ") + m_codeIdentifier.trimmed() + QStringLiteral(" را وارد کنید.");
+    default:
+        return QStringLiteral("آخرین قدم: اطلاعات حساب جدید را وارد کنید.");
+    }
+}
+
+bool CinematicAuthState::canRunCodeStep() const
+{
+    if (busy())
+        return false;
+    switch (m_codeStep) {
+    case 0:
+        return filled(m_codeIdentifier);
+    case 1:
+        return filled(m_code);
+    default:
+        // Spaces count in the password: it is sent as typed.
+        return filled(m_displayName) && filled(m_username) && !m_registerPassword.isEmpty();
+    }
+}
+
+bool CinematicAuthState::canRunResetStep() const
+{
+    if (busy())
+        return false;
+    switch (m_resetStep) {
+    case 0:
+        return filled(m_loginIdentifier);
+    case 1:
+        return filled(m_resetCode);
+    default:
+        return filled(m_newPassword);
+    }
+}
+
+void CinematicAuthState::runCodeStep()
+{
+    fireAndForget(runCodeStep(std::nullopt), QStringLiteral("Code sign-in"));
+}
+
+void CinematicAuthState::codeBack()
+{
+    if (m_codeStep == 0) {
+        changeForm(AuthMode::Login);
+        return;
+    }
+    // Nothing is cleared; the resend countdown runs on.
+    m_codeStep = 0;
+    notify();
+}
+
+void CinematicAuthState::runResetStep()
+{
+    fireAndForget(runResetStepTask(), QStringLiteral("Password reset"));
+}
+
+void CinematicAuthState::resetBack()
+{
+    if (m_resetStep == 0) {
+        changeForm(AuthMode::Login);
+        return;
+    }
+    --m_resetStep;
+    notify();
+}
+
+void CinematicAuthState::resendCode()
+{
+    fireAndForget(resend(), QStringLiteral("Resend code"));
+}
+
+QCoro::Task<std::optional<AuthError>> CinematicAuthState::sendCode()
+{
+    const auto self = guardThis(this);
+    const AuthOutcome<OtpSent> outcome = co_await auth().sendCode(m_codeIdentifier);
+    if (!self || !shown())
+        co_return std::nullopt;
+    if (const AuthError *error = outcome.error())
+        co_return *error;
+    successToast(outcome.value()->message);
+    startResendCountdown(outcome.value()->resendAfterSeconds);
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<AuthError>> CinematicAuthState::requestReset()
+{
+    const auto self = guardThis(this);
+    const AuthOutcome<OtpSent> outcome = co_await auth().requestPasswordReset(m_loginIdentifier);
+    if (!self || !shown())
+        co_return std::nullopt;
+    if (const AuthError *error = outcome.error())
+        co_return *error;
+    successToast(outcome.value()->message);
+    startResendCountdown(outcome.value()->resendAfterSeconds);
+    co_return std::nullopt;
+}
+
+QCoro::Task<> CinematicAuthState::runCodeStep(std::optional<qint64> replaceSessionId)
+{
+    const int step = m_codeStep;
+    if (step == 0 && !filled(m_codeIdentifier))
+        co_return;
+    if (step == 1 && !filled(m_code))
+        co_return;
+    if (step == 2 && (!filled(m_displayName) || !filled(m_username) || m_registerPassword.isEmpty()))
+        co_return;
+    const auto self = guardThis(this);
+    std::optional<AuthError> error;
+    if (step == 0) {
+        error = co_await sendCode();
+        if (!self || !shown())
+            co_return;
+        if (!error) {
+            m_codeStep = 1;
+            notify();
+        }
+    } else if (step == 1) {
+        const AuthOutcome<std::optional<RegistrationRequired>> outcome =
+            co_await auth().verifyCode(m_codeIdentifier, m_code, replaceSessionId);
+        if (!self || !shown())
+            co_return;
+        if (const auto *answer = outcome.value()) {
+            if (!answer->has_value()) {
+                handOver();
+                co_return;
+            }
+            m_registration = **answer;
+            m_codeStep = 2;
+            notify();
+        } else {
+            error = *outcome.error();
+        }
+    } else {
+        if (!m_registration)
+            co_return;
+        const AuthOutcome<AuthDone> outcome = co_await auth().registerAccount(m_displayName, m_gender,
+                                                                              m_registerPassword, *m_registration,
+                                                                              m_username);
+        if (!self || !shown())
+            co_return;
+        if (outcome.ok()) {
+            handOver();
+            co_return;
+        }
+        error = *outcome.error();
+    }
+    if (!error)
+        co_return;
+    Retry retry = [this](qint64 sessionId) { return runCodeStep(sessionId); };
+    co_await handleError(*error, std::move(retry));
+}
+
+QCoro::Task<> CinematicAuthState::runResetStepTask()
+{
+    const auto self = guardThis(this);
+    switch (m_resetStep) {
+    case 0: {
+        if (!filled(m_loginIdentifier))
+            co_return;
+        const std::optional<AuthError> error = co_await requestReset();
+        if (!self || !shown())
+            co_return;
+        if (error) {
+            errorToast(error->text());
+            co_return;
+        }
+        m_resetStep = 1;
+        notify();
+        co_return;
+    }
+    case 1: {
+        if (!filled(m_resetCode))
+            co_return;
+        const AuthOutcome<QString> outcome = co_await auth().verifyResetCode(m_loginIdentifier, m_resetCode);
+        if (!self || !shown())
+            co_return;
+        if (const AuthError *error = outcome.error()) {
+            errorToast(error->text());
+            co_return;
+        }
+        m_resetTicket = *outcome.value();
+        m_resetStep = 2;
+        notify();
+        co_return;
+    }
+    default: {
+        if (!filled(m_newPassword))
+            co_return;
+        // No device-limit choice here: such a refusal is shown like any other.
+        const AuthOutcome<PasswordResetDone> outcome = co_await auth().setNewPassword(m_resetTicket, m_newPassword);
+        if (!self || !shown())
+            co_return;
+        if (const AuthError *error = outcome.error()) {
+            errorToast(error->text());
+            co_return;
+        }
+        const PasswordResetDone &done = *outcome.value();
+        if (!done.message.isEmpty())
+            successToast(done.message);
+        if (done.auth)
+            handOver();
+        else
+            changeForm(AuthMode::Login);
+        co_return;
+    }
+    }
+}
+
+QCoro::Task<> CinematicAuthState::resend()
+{
+    if (m_resendSecondsLeft > 0)
+        co_return;
+    const auto self = guardThis(this);
+    std::optional<AuthError> error;
+    if (m_mode == AuthMode::Code)
+        error = co_await sendCode();
+    else
+        error = co_await requestReset();
+    if (self && shown() && error)
+        errorToast(error->text());
 }
 
 void CinematicAuthState::signIn()
@@ -275,6 +552,8 @@ void CinematicAuthState::handOver()
 
 void CinematicAuthState::cancelEasyLoginTimers()
 {
+    if (m_easyLogin)
+        m_easyLogin->cancelTimers();
 }
 
 AuthProvider &CinematicAuthState::auth() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "auth_error.h"
+#include "easy_login_ticket_state.h"
 #include "media_kit_engine.h"
 #include "models/auth_models.h"
 
@@ -35,6 +36,24 @@ class CinematicAuthState : public QObject
     Q_PROPERTY(bool canSignIn READ canSignIn NOTIFY changed)
     Q_PROPERTY(int resendSecondsLeft READ resendSecondsLeft NOTIFY changed)
     Q_PROPERTY(QString resendText READ resendText NOTIFY changed)
+    // The code form: send (0), verify (1), register (2).
+    Q_PROPERTY(int codeStep READ codeStep NOTIFY changed)
+    Q_PROPERTY(QString codeIdentifier READ codeIdentifier WRITE setCodeIdentifier NOTIFY changed)
+    Q_PROPERTY(QString code READ code WRITE setCode NOTIFY changed)
+    Q_PROPERTY(QString displayName READ displayName WRITE setDisplayName NOTIFY changed)
+    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY changed)
+    Q_PROPERTY(QString registerPassword READ registerPassword WRITE setRegisterPassword NOTIFY changed)
+    Q_PROPERTY(QString gender READ gender WRITE setGender NOTIFY changed)
+    Q_PROPERTY(bool registerObscured READ registerObscured NOTIFY changed)
+    Q_PROPERTY(QString codeHint READ codeHint NOTIFY changed)
+    Q_PROPERTY(bool canRunCodeStep READ canRunCodeStep NOTIFY changed)
+    // The reset form: request (0), confirm (1), new password (2).
+    Q_PROPERTY(int resetStep READ resetStep NOTIFY changed)
+    Q_PROPERTY(QString resetCode READ resetCode WRITE setResetCode NOTIFY changed)
+    Q_PROPERTY(QString newPassword READ newPassword WRITE setNewPassword NOTIFY changed)
+    Q_PROPERTY(bool resetObscured READ resetObscured NOTIFY changed)
+    Q_PROPERTY(bool canRunResetStep READ canRunResetStep NOTIFY changed)
+    Q_PROPERTY(lv::EasyLoginTicketState *easyLogin READ easyLogin CONSTANT)
     // The intro loop's player, made on first read.
     Q_PROPERTY(lv::MediaKitEngine *player READ player CONSTANT)
     Q_PROPERTY(QUrl introVideo READ introVideo CONSTANT)
@@ -72,6 +91,36 @@ public:
     MediaKitEngine *player();
     QUrl introVideo() const;
 
+    int codeStep() const { return m_codeStep; }
+    QString codeIdentifier() const { return m_codeIdentifier; }
+    void setCodeIdentifier(const QString &text) { setField(m_codeIdentifier, text); }
+    QString code() const { return m_code; }
+    void setCode(const QString &text) { setField(m_code, text); }
+    QString displayName() const { return m_displayName; }
+    void setDisplayName(const QString &text) { setField(m_displayName, text); }
+    QString username() const { return m_username; }
+    void setUsername(const QString &text) { setField(m_username, text); }
+    QString registerPassword() const { return m_registerPassword; }
+    void setRegisterPassword(const QString &text) { setField(m_registerPassword, text); }
+    QString gender() const { return m_gender; }
+    // "male" or "female"; anything else is ignored.
+    void setGender(const QString &gender);
+    bool registerObscured() const { return m_registerObscured; }
+    QString codeHint() const;
+    bool canRunCodeStep() const;
+    const std::optional<RegistrationRequired> &registration() const { return m_registration; }
+
+    int resetStep() const { return m_resetStep; }
+    QString resetCode() const { return m_resetCode; }
+    void setResetCode(const QString &text) { setField(m_resetCode, text); }
+    QString newPassword() const { return m_newPassword; }
+    void setNewPassword(const QString &text) { setField(m_newPassword, text); }
+    bool resetObscured() const { return m_resetObscured; }
+    bool canRunResetStep() const;
+    QString resetTicket() const { return m_resetTicket; }
+
+    EasyLoginTicketState *easyLogin() const { return m_easyLogin; }
+
     // Handles a key-down that reached the screen; true when handled.
     Q_INVOKABLE bool handleKey(int key, bool focusOnScreen);
     Q_INVOKABLE void toggleMute();
@@ -81,6 +130,14 @@ public:
     Q_INVOKABLE void toggleObscured(const QString &which);
     // The password form's sign-in (its button and Enter in its fields).
     Q_INVOKABLE void signIn();
+    // The code form's main button and Enter in its fields; its back button.
+    Q_INVOKABLE void runCodeStep();
+    Q_INVOKABLE void codeBack();
+    // The reset form's main button and Enter in its field; its back button.
+    Q_INVOKABLE void runResetStep();
+    Q_INVOKABLE void resetBack();
+    // The resend button of the code and reset forms.
+    Q_INVOKABLE void resendCode();
     // Stops the timers and the player; nothing changes afterwards.
     Q_INVOKABLE void dispose();
 
@@ -94,6 +151,10 @@ public:
     void setHandOver(std::function<void()> handOver) { m_handOver = std::move(handOver); }
 
     [[nodiscard]] QCoro::Task<> runSignIn(std::optional<qint64> replaceSessionId);
+    // Only the verify step passes the session to replace on to the service.
+    [[nodiscard]] QCoro::Task<> runCodeStep(std::optional<qint64> replaceSessionId);
+    [[nodiscard]] QCoro::Task<> runResetStepTask();
+    [[nodiscard]] QCoro::Task<> resend();
 
 Q_SIGNALS:
     void changed();
@@ -104,6 +165,10 @@ private:
     using Retry = std::function<QCoro::Task<>(qint64)>;
     [[nodiscard]] QCoro::Task<> handleError(AuthError error, Retry retry);
     [[nodiscard]] QCoro::Task<> runResendCountdown(quint64 generation);
+    // Sends a code to the code identifier: toast and countdown on success.
+    [[nodiscard]] QCoro::Task<std::optional<AuthError>> sendCode();
+    [[nodiscard]] QCoro::Task<std::optional<AuthError>> requestReset();
+    void setField(QString &field, const QString &text);
     void handOver();
     void cancelEasyLoginTimers();
     bool shown() const { return !m_disposed; }
@@ -125,6 +190,24 @@ private:
     bool m_loginObscured = true;
     int m_resendSecondsLeft = 0;
     quint64 m_resendGeneration = 0;
+
+    int m_codeStep = 0;
+    std::optional<RegistrationRequired> m_registration;
+    QString m_codeIdentifier;
+    QString m_code;
+    QString m_displayName;
+    QString m_username;
+    QString m_registerPassword;
+    QString m_gender = QStringLiteral("male");
+    bool m_registerObscured = true;
+
+    int m_resetStep = 0;
+    QString m_resetTicket;
+    QString m_resetCode;
+    QString m_newPassword;
+    bool m_resetObscured = true;
+
+    EasyLoginTicketState *m_easyLogin = nullptr;
 };
 
 } // namespace lv

@@ -43,7 +43,9 @@ Item {
             const cy = glass.height / 2
             const ax = -0.05 * glass.tiltY
             const ay = 0.05 * glass.tiltX
-            const m = Qt.matrix4x4(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0.001, 0, 1)
+            // Depth into w (zero-based row 3, column 2): perspective only once
+            // tilted; with the factor on y every tall panel would be a trapezoid.
+            const m = Qt.matrix4x4(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0.001, 1)
             // About the horizontal axis, then the vertical one.
             const rx = Qt.matrix4x4(1, 0, 0, 0, 0, Math.cos(ax), -Math.sin(ax), 0, 0, Math.sin(ax), Math.cos(ax), 0, 0, 0, 0, 1)
             const ry = Qt.matrix4x4(Math.cos(ay), 0, Math.sin(ay), 0, 0, 1, 0, 0, -Math.sin(ay), 0, Math.cos(ay), 0, 0, 0, 0, 1)

@@ -159,11 +159,12 @@ void EasyLoginTest::pollsAtTheTicketsInterval()
     QVERIFY(f.enter());
     QVERIFY(f.ticket().approveUrl().startsWith("https://lv.example/activate?code="));
     QCOMPARE(f.ticket().shortCode(), f.ticket().ticket()->shortCode);
-    QVERIFY(f.leftMs() > 298'000 && f.leftMs() <= 300'000);
+    // Whole seconds on the service's clock, which may have turned a second meanwhile.
+    QVERIFY(f.leftMs() > 298'000 && f.leftMs() <= 301'000);
     QCOMPARE(f.ticket().remainingText(), EasyLoginTicketState::remaining(f.leftMs()));
     // The first poll one interval after the ticket came, then one per interval.
     f.clock.advanceMs(seconds * 1000 - 1);
-    QTest::qWait(20);
+    QTest::qWait(200);
     QCOMPARE(polls(f.rig.service), 0);
     f.clock.advanceMs(1);
     QTRY_COMPARE(polls(f.rig.service), 1);

@@ -5,8 +5,9 @@ import Lumivor
 
 // A labelled one-line field of the account area. A read-only field is drawn
 // dimmer and never takes the accent border; `trailing` holds a badge or a
-// button at the field's end.
-Column {
+// button at the field's end. Its implicit width does not follow its width, so
+// two fields in a row share it instead of looping over each other's size.
+Item {
     id: root
     property alias text: input.text
     property string label
@@ -18,9 +19,11 @@ Column {
     readonly property alias input: input
     signal submitted()
 
-    spacing: 6
+    implicitWidth: 160
+    implicitHeight: caption.implicitHeight + 6 + box.height
 
     Label {
+        id: caption
         width: parent.width
         text: root.label
         font.family: Theme.fontFamily
@@ -30,6 +33,8 @@ Column {
     }
 
     Rectangle {
+        id: box
+        y: caption.implicitHeight + 6
         width: parent.width
         height: 46
         radius: Theme.radiusMedium

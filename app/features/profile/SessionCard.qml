@@ -50,6 +50,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 4
             RowLayout {
+                Layout.fillWidth: true
                 spacing: 8
                 Label {
                     objectName: "deviceName"
@@ -74,8 +75,11 @@ Rectangle {
                         color: Theme.text
                     }
                 }
+                // The lines start beside the icon and leave the rest empty.
+                Item { Layout.fillWidth: true }
             }
             RowLayout {
+                Layout.fillWidth: true
                 spacing: 6
                 LvIcon { glyph: 0xF8A5; size: 14; color: Theme.textFaint }
                 Label {
@@ -94,9 +98,11 @@ Rectangle {
                     font.pixelSize: Theme.fontCaption
                     color: Theme.textDimmed
                 }
+                Item { Layout.fillWidth: true }
             }
             RowLayout {
                 objectName: "lastSeenRow"
+                Layout.fillWidth: true
                 visible: !card.isCurrent && !card.isOnline
                 spacing: 6
                 LvIcon { glyph: 0xF8A7; size: 14; color: Theme.textFaint }
@@ -106,6 +112,7 @@ Rectangle {
                     font.pixelSize: Theme.fontCaption
                     color: Theme.textFaint
                 }
+                Item { Layout.fillWidth: true }
             }
         }
 

@@ -237,7 +237,9 @@ void ProfileScreensTest::dashboardFormByKeyboard()
     QCOMPARE(QJsonDocument::fromJson(seen("PATCH", "/me").last().body).toJson(QJsonDocument::Compact),
              QByteArray(R"({"gender":"female"})"));
 
-    // Unchanged: nothing is sent.
+    // Unchanged: nothing is sent. (The save above ends with the reload; the button is busy until then.)
+    QTRY_VERIFY(!ProfileProvider::instance().isLoading());
+    QTRY_VERIFY(find("saveButton")->isEnabled());
     ToastUtils::instance().hide();
     clickOn("saveButton");
     QTRY_COMPARE(toast(), QString("تغییری برای ذخیره وجود ندارد."));

@@ -344,6 +344,7 @@ void ProfileScreensTest::approvalThroughTheDeviceLimit()
     QTRY_VERIFY(find("easyLoginCode")->hasActiveFocus());
     type("k7m2pqx");
     QCOMPARE(find("easyLoginCode")->property("text").toString(), QString("K7M2PQ"));
+    grab("profile_easy_login");
     press(Qt::Key_Return);
 
     QObject *confirm = popup("easyLoginConfirm");

@@ -326,21 +326,18 @@ void CinematicAuthState::resendCode()
 
 QCoro::Task<std::optional<AuthError>> CinematicAuthState::sendCode()
 {
-    const auto self = guardThis(this);
-    const AuthOutcome<OtpSent> outcome = co_await auth().sendCode(m_codeIdentifier);
-    if (!self || !shown())
-        co_return std::nullopt;
-    if (const AuthError *error = outcome.error())
-        co_return *error;
-    successToast(outcome.value()->message);
-    startResendCountdown(outcome.value()->resendAfterSeconds);
-    co_return std::nullopt;
+    return codeSent(auth().sendCode(m_codeIdentifier));
 }
 
 QCoro::Task<std::optional<AuthError>> CinematicAuthState::requestReset()
 {
+    return codeSent(auth().requestPasswordReset(m_loginIdentifier));
+}
+
+QCoro::Task<std::optional<AuthError>> CinematicAuthState::codeSent(QCoro::Task<AuthOutcome<OtpSent>> sending)
+{
     const auto self = guardThis(this);
-    const AuthOutcome<OtpSent> outcome = co_await auth().requestPasswordReset(m_loginIdentifier);
+    const AuthOutcome<OtpSent> outcome = co_await std::move(sending);
     if (!self || !shown())
         co_return std::nullopt;
     if (const AuthError *error = outcome.error())

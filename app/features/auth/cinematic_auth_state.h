@@ -168,6 +168,8 @@ private:
     // Sends a code to the code identifier: toast and countdown on success.
     [[nodiscard]] QCoro::Task<std::optional<AuthError>> sendCode();
     [[nodiscard]] QCoro::Task<std::optional<AuthError>> requestReset();
+    // A code was asked for: its message as a toast and the countdown, or the error.
+    [[nodiscard]] QCoro::Task<std::optional<AuthError>> codeSent(QCoro::Task<AuthOutcome<OtpSent>> sending);
     void setField(QString &field, const QString &text);
     void handOver();
     void cancelEasyLoginTimers();

@@ -65,6 +65,17 @@ bool runDown(ManualClock &clock, const CinematicAuthState &state, int left = 0)
     return true;
 }
 
+// The code form of a newcomer, at its registration step.
+bool reachRegistration(CinematicAuthState &state)
+{
+    state.changeForm(Mode::Code);
+    state.setCodeIdentifier(sample::newcomerPhone());
+    QCoro::waitFor(state.runCodeStep(std::nullopt));
+    state.setCode(sample::otp());
+    QCoro::waitFor(state.runCodeStep(std::nullopt));
+    return state.codeStep() == 2 && state.registration().has_value();
+}
+
 } // namespace
 
 class CodeFormsTest : public QObject
@@ -222,12 +233,7 @@ void CodeFormsTest::codeStepEnabled()
     AppRig rig;
     CinematicAuthState state;
     state.showForm();
-    state.changeForm(Mode::Code);
-    state.setCodeIdentifier(sample::newcomerPhone());
-    QCoro::waitFor(state.runCodeStep(std::nullopt));
-    state.setCode(sample::otp());
-    QCoro::waitFor(state.runCodeStep(std::nullopt));
-    QCOMPARE(state.codeStep(), 2);
+    QVERIFY(reachRegistration(state));
     state.setDisplayName(displayName);
     state.setUsername(username);
     state.setRegisterPassword(password);
@@ -248,12 +254,7 @@ void CodeFormsTest::codeBackAndReentry()
     CinematicAuthState state;
     state.setClock(clock);
     state.showForm();
-    state.changeForm(Mode::Code);
-    state.setCodeIdentifier(sample::newcomerPhone());
-    QCoro::waitFor(state.runCodeStep(std::nullopt));
-    state.setCode(sample::otp());
-    QCoro::waitFor(state.runCodeStep(std::nullopt));
-    QCOMPARE(state.codeStep(), 2);
+    QVERIFY(reachRegistration(state));
     state.setDisplayName("نیما");
 
     // Back from the registration goes to the first step and clears nothing.
@@ -460,11 +461,7 @@ void CodeFormsTest::ticketsAreUsedOnce()
     state.showForm();
 
     // A registration ticket signs up once; sending it again is refused.
-    state.changeForm(Mode::Code);
-    state.setCodeIdentifier(sample::newcomerPhone());
-    QCoro::waitFor(state.runCodeStep(std::nullopt));
-    state.setCode(sample::otp());
-    QCoro::waitFor(state.runCodeStep(std::nullopt));
+    QVERIFY(reachRegistration(state));
     state.setDisplayName("نیما");
     state.setUsername("nima_once");
     state.setRegisterPassword("Nima-1234");

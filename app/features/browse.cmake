@@ -24,6 +24,11 @@ lv_add_area_module(lv_browse Lumivor.Browse
     home/SeriesUpdatesSliderDesktop.qml
     home/Shimmer.qml
     home/TaxonomySliderDesktop.qml
+    notifications/NotificationRowDesktop.qml
+    notifications/NotificationScreenDesktop.qml
+    watchlist/WatchlistCardDesktop.qml
+    watchlist/WatchlistGridContent.qml
+    watchlist/WatchlistScreenDesktop.qml
   SOURCES
     archive/archive_provider.cpp
     archive/archive_provider.h

@@ -33,6 +33,7 @@ const std::map<int, const char *> &table()
         {0xEABB, "gallery"},           // image placeholder
         {0xEAC1, "instagram"},         // Instagram link
         {0xEAE3, "key"},               // change password
+        {0xEAE4, "lock"},              // the watchlist of a signed-out user
         {0xEAE9, "logout-01"},         // sign out
         {0xEB18, "minus"},             // an excluded filter option (drawn)
         {0xEB24, "mobile"},            // mobile number
@@ -48,8 +49,9 @@ const std::map<int, const char *> &table()
         {0xEC05, "sms"},               // e-mail
         {0xEC32, "tick-circle"},       // success toast
         {0xEC3B, "check"},             // a chosen option (drawn)
-        {0xEC44, "trash"},             // clear the cache
+        {0xEC44, "trash"},             // clear the cache, remove from the watchlist
         {0xEC52, "user"},              // profile
+        {0xEC64, "archive-slash"},     // empty watchlist
         {0xEC7E, "warning-2"},         // error toast, start-up failure
         {0xEC84, "wifi"},              // no connection, error view
         {0xEC9C, "volume-high"},       // sign-in video with sound

@@ -22,14 +22,14 @@ Tables builtIn()
             {AppRoute::ContentDetail, QUrl(QStringLiteral("qrc:/Lumivor/Title/content/ContentDetailScreenDesktop.qml"))},
             {AppRoute::PersonDetail, QUrl()},
             {AppRoute::SeriesEpisodes, QUrl()},
-            {AppRoute::Notifications, QUrl()},
+            {AppRoute::Notifications, QUrl(QStringLiteral("qrc:/Lumivor/Browse/notifications/NotificationScreenDesktop.qml"))},
             {AppRoute::Search, QUrl()},
             {AppRoute::Topic, QUrl()},
             {AppRoute::Subscription, QUrl()},
         },
         {
             {PlainRoute::PersonWorks, QUrl()},
-            {PlainRoute::SignIn, QUrl()},
+            {PlainRoute::SignIn, QUrl(QStringLiteral("qrc:/Lumivor/Account/auth/CinematicAuthScreen.qml"))},
         },
     };
 }

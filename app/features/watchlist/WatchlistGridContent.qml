@@ -1,0 +1,160 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Lumivor
+import Lumivor.Browse
+
+// The watchlist's grid: skeleton while the first page loads, the error view
+// with retry when it failed with nothing listed, the cards, or the empty text.
+// Within 200 units of the end (also when the cards do not fill the view) the
+// next page is asked for.
+Item {
+    id: root
+    objectName: "watchlistGrid"
+
+    readonly property QtObject provider: WatchlistProvider
+    readonly property int count: provider.items.count
+    readonly property int columns: Math.max(1, Math.ceil((width + 16) / (160 + 16)))
+    readonly property Item initialFocus: grid.visible && grid.currentItem ? grid.currentItem.card : null
+    readonly property alias view: grid
+
+    // A load that ends may leave the view unfilled.
+    Connections {
+        target: root.provider
+        function onChanged() { Qt.callLater(root.checkLoadMore) }
+    }
+
+    ArchiveSkeletonDesktop {
+        anchors.fill: parent
+        visible: root.provider.isLoading && root.count === 0
+        count: 18
+    }
+
+    CustomErrorWidget {
+        objectName: "watchlistError"
+        anchors.fill: parent
+        visible: !root.provider.isLoading && root.count === 0 && root.provider.errorText !== ""
+        error: root.provider.errorText
+        onRetry: root.provider.requestFetch(true, false)
+    }
+
+    Column {
+        objectName: "watchlistEmpty"
+        anchors.centerIn: parent
+        spacing: 14
+        visible: !root.provider.isLoading && root.count === 0 && root.provider.errorText === ""
+        LvIcon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            glyph: 0xEC64
+            size: 72
+            color: Theme.iconFaint
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "لیست تماشای شما خالی است"
+            color: Theme.textFaint
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontBodyLarge
+        }
+    }
+
+    GridView {
+        id: grid
+        objectName: "watchlistGridView"
+        anchors.fill: parent
+        visible: root.count > 0
+        clip: true
+        model: root.provider.items
+        cellWidth: root.width / root.columns - 0.01
+        cellHeight: 260 + 20
+        boundsBehavior: Flickable.DragAndOvershootBounds
+        keyNavigationEnabled: false
+        cacheBuffer: 560
+        ScrollBar.vertical: ScrollBar { }
+
+        onContentYChanged: root.checkLoadMore()
+        onContentHeightChanged: Qt.callLater(root.checkLoadMore)
+        onHeightChanged: Qt.callLater(root.checkLoadMore)
+
+        delegate: Item {
+            id: cell
+            required property int index
+            required property var item
+            required property var itemId
+            readonly property alias card: watchCard.card
+            readonly property int column: index % root.columns
+            width: grid.cellWidth
+            height: grid.cellHeight
+
+            WatchlistCardDesktop {
+                id: watchCard
+                objectName: "watchlistCard" + cell.itemId
+                anchors.horizontalCenter: parent.horizontalCenter
+                item: cell.item
+                onRemove: root.remove(cell.index, cell.itemId)
+                onFocused: grid.currentIndex = cell.index
+                // Arrows move by cell in reading order; at an edge the window's navigator takes the key.
+                arrowHandler: function(event) {
+                    const forward = grid.effectiveLayoutDirection === Qt.RightToLeft ? Qt.Key_Left : Qt.Key_Right
+                    const back = forward === Qt.Key_Left ? Qt.Key_Right : Qt.Key_Left
+                    let target = -1
+                    if (event.key === forward && cell.column < root.columns - 1)
+                        target = cell.index + 1
+                    else if (event.key === back && cell.column > 0)
+                        target = cell.index - 1
+                    else if (event.key === Qt.Key_Down)
+                        target = cell.index + root.columns
+                    else if (event.key === Qt.Key_Up)
+                        target = cell.index - root.columns
+                    if (target < 0 || target >= grid.count) {
+                        event.accepted = false
+                        return
+                    }
+                    root.focusCell(target)
+                    event.accepted = true
+                }
+            }
+        }
+
+        footer: Item {
+            width: grid.width
+            height: (root.provider.isLoadingMore ? 60 : 0) + 40
+            BusyIndicator {
+                objectName: "watchlistLoadingMore"
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 10
+                width: 32
+                height: 32
+                visible: root.provider.isLoadingMore
+                running: visible
+                Material.accent: Theme.primary
+            }
+        }
+    }
+
+    // The card goes at once; the focus stays in the grid, on the card now at its place.
+    function remove(index, id) {
+        const hadFocus = grid.currentItem && grid.currentItem.card.activeFocus
+        provider.requestRemove(id)
+        if (hadFocus && grid.count > 0)
+            Qt.callLater(focusCell, Math.min(index, grid.count - 1))
+    }
+
+    function focusCell(index) {
+        if (index < 0 || index >= grid.count)
+            return
+        grid.positionViewAtIndex(index, GridView.Contain)
+        grid.currentIndex = index
+        const cell = grid.itemAtIndex(index)
+        if (cell)
+            cell.card.forceActiveFocus()
+    }
+
+    function checkLoadMore() {
+        if (!grid.visible || provider.isLoading || provider.isLoadingMore || !provider.hasMore)
+            return
+        const left = grid.contentHeight - (grid.contentY - grid.originY) - grid.height
+        if (left <= 200)
+            provider.requestFetch(false, true)
+    }
+}

@@ -1,0 +1,285 @@
+// The watchlist tab against the test service: the grid and its paging (also
+// when the first page does not fill the view), removal by the Delete key with
+// its toast, the silent reload on returning to the tab, a refused removal, and
+// the guest view opening the sign-in screen. Grabs go to gui-grabs/.
+#include "main/static_qml_modules.h"
+#include "auth/auth_session.h"
+#include "auth/token_pair.h"
+#include "core/input/focus_navigator.h"
+#include "features/auth/auth_provider.h"
+#include "features/profile/profile_provider.h"
+#include "features/shell/shell_navigator.h"
+#include "features/shell/shell_provider.h"
+#include "features/watchlist/watchlist_provider.h"
+#include "repositories/content_repository.h"
+#include "utils/app_fonts.h"
+#include "utils/toast_utils.h"
+
+#include "catalogue_images.h"
+#include "catalogue_sample.h"
+#include "ui/app_rig.h"
+#include "ui/test_view.h"
+
+#include <QDir>
+#include <QSslConfiguration>
+#include <QStandardPaths>
+#include <QUrlQuery>
+
+using namespace lv;
+using namespace lv::test;
+using namespace lv::testservice;
+
+namespace {
+
+constexpr qint64 kUser = 7;
+constexpr int kSaved = 25; // a page of 21 and a second one
+
+const QByteArray kScene = R"(
+import QtQuick
+import Lumivor
+import Lumivor.Browse
+Rectangle {
+    color: Theme.pageBackground
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+    ShellPageScope {
+        objectName: "scope"
+        anchors.fill: parent
+        pageVisible: true
+        WatchlistScreenDesktop { anchors.fill: parent }
+    }
+    ToastHost { anchors.fill: parent }
+}
+)";
+
+} // namespace
+
+class WatchlistScreenTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void gridPagesAndSyncsTheIds_data();
+    void gridPagesAndSyncsTheIds();
+    void removeByKeyboard();
+    void refusedRemovalComesBack();
+    void returningToTheTabReloadsSilently();
+    void guestViewOpensTheSignIn();
+
+private:
+    void signIn();
+    int watchlistPages(int page) const;
+    void grab(TestView &view, const QString &name);
+    WatchlistProvider &watchlist() { return WatchlistProvider::instance(); }
+
+    std::unique_ptr<AppRig> m_rig;
+    std::unique_ptr<CatalogueImages> m_images;
+    QDir m_grabs;
+    QList<qint64> m_saved; // newest first, as the service lists them
+};
+
+void WatchlistScreenTest::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    sharedPki();
+    QSslConfiguration::setDefaultConfiguration(trustingTestCa());
+    m_images = std::make_unique<CatalogueImages>(sharedPki());
+    QVERIFY(m_images->isListening());
+    registerAppFonts();
+    m_grabs = QDir(QDir::currentPath() + "/gui-grabs");
+    QVERIFY(m_grabs.mkpath("."));
+    m_rig = std::make_unique<AppRig>();
+    signIn();
+    const auto content = Lv::read(contentRepositoryProvider);
+    for (int i = 0; i < kSaved; ++i) {
+        const qint64 id = catalogue::firstTitleId + i;
+        QVERIFY(await(content->addToWatchlist(id)).isSuccess());
+        m_saved.prepend(id);
+    }
+}
+
+void WatchlistScreenTest::init()
+{
+    ToastUtils::instance().reset();
+    ShellProvider::instance().resetToInitialState();
+    ProfileProvider::instance().clearProfileState();
+    // Every case starts with a watchlist of its own, made by the page.
+    delete GlobalProviders::existing<WatchlistProvider>();
+    m_rig->service.clearLog();
+}
+
+void WatchlistScreenTest::cleanup()
+{
+    FocusNavigator::instance().detach();
+    delete GlobalProviders::existing<WatchlistProvider>();
+}
+
+void WatchlistScreenTest::signIn()
+{
+    const auto issued = m_rig->service.issueTokens(kUser);
+    QString error;
+    const auto pair = lv::TokenPair::fromJson(QJsonObject{{"access_token", issued.accessToken},
+                                                      {"refresh_token", issued.refreshToken},
+                                                      {"expires_at", issued.expiresAt},
+                                                      {"refresh_expires_at", issued.refreshExpiresAt}},
+                                          &error);
+    QVERIFY2(pair, qPrintable(error));
+    await(Lv::services().session().start(*pair, kUser));
+    QCoro::waitFor(AuthProvider::instance().checkAuthStatus());
+    QCOMPARE(AuthProvider::instance().status(), AuthProvider::AuthStatus::Authenticated);
+}
+
+int WatchlistScreenTest::watchlistPages(int page) const
+{
+    int n = 0;
+    for (const auto &r : m_rig->service.requests())
+        if (r.method == "GET" && r.path.endsWith(QLatin1String("/me/watchlist"))
+            && QUrlQuery(QString::fromLatin1(r.rawQuery)).queryItemValue("page") == QString::number(page))
+            ++n;
+    return n;
+}
+
+void WatchlistScreenTest::grab(TestView &view, const QString &name)
+{
+    QTest::qWait(400); // posters fade in
+    QVERIFY(view.view.grabWindow().save(m_grabs.filePath(name + ".png")));
+}
+
+// The first page fills a normal window: the second comes on scrolling near the
+// end, once. A tall window shows every card of page 1 and asks for page 2 at once.
+void WatchlistScreenTest::gridPagesAndSyncsTheIds_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("scrolled to the end") << 1000 << 800;
+    QTest::newRow("first page does not fill the view") << 1280 << 1500;
+}
+
+void WatchlistScreenTest::gridPagesAndSyncsTheIds()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    TestView view(kScene, {width, height});
+    QVERIFY(view.ready());
+    QTRY_COMPARE(watchlist().items().size() >= 21, true);
+    QTRY_VERIFY(view.find("watchlistCard" + QByteArray::number(m_saved.first())));
+    // The ids of the whole list, not only of page 1.
+    QTRY_COMPARE(ProfileProvider::instance().watchlistedIds(), QSet<qint64>(m_saved.begin(), m_saved.end()));
+    // The holder's first load and the shown tab's reload, the older one superseded.
+    QCOMPARE(watchlistPages(1), 2);
+    if (height == 800) {
+        QTest::qWait(200);
+        QCOMPARE(watchlistPages(2), 0);
+        grab(view, "watchlist");
+        auto *grid = view.find("watchlistGridView");
+        QVERIFY(grid);
+        QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+    }
+    QTRY_COMPARE(watchlist().items().size(), kSaved);
+    QCOMPARE(watchlistPages(2), 1);
+    QVERIFY(!watchlist().hasMore());
+    QTest::qWait(200);
+    QCOMPARE(watchlistPages(3), 0); // the service said there is no more
+}
+
+void WatchlistScreenTest::removeByKeyboard()
+{
+    TestView view(kScene, {1280, 800});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    QTRY_VERIFY(view.find("watchlistCard" + QByteArray::number(m_saved.at(1))));
+    const qint64 first = m_saved.at(0);
+    const qint64 second = m_saved.at(1);
+    QQuickItem *card = view.find("movieCard" + QByteArray::number(first));
+    QVERIFY(card);
+    card->forceActiveFocus();
+    // The remove button shows while the pointer is over the card.
+    QQuickItem *button = view.find("watchlistRemove" + QByteArray::number(first));
+    QVERIFY(button);
+    QCOMPARE(button->opacity(), 0.0);
+    QTest::mouseMove(&view.view, card->mapToScene(QPointF(70, 100)).toPoint());
+    QTRY_COMPARE(button->opacity(), 1.0);
+
+    QTest::keyClick(&view.view, Qt::Key_Delete);
+    QCOMPARE(watchlist().items().first().id, second); // gone at once
+    QVERIFY(!ProfileProvider::instance().isInWatchlist(first));
+    QTRY_VERIFY(ToastUtils::instance().isVisible());
+    QVERIFY(!ToastUtils::instance().isError());
+    bool deleted = false;
+    for (const auto &r : m_rig->service.requests())
+        deleted |= r.method == "DELETE" && r.path.endsWith("/me/watchlist/" + QString::number(first));
+    QVERIFY(deleted);
+    // The focus stays in the grid, on the card now in the removed one's place.
+    QTRY_VERIFY(view.view.activeFocusItem() == view.find("movieCard" + QByteArray::number(second)));
+
+    // Put back at the service for the other cases.
+    QVERIFY(await(Lv::read(contentRepositoryProvider)->addToWatchlist(first)).isSuccess());
+}
+
+void WatchlistScreenTest::refusedRemovalComesBack()
+{
+    m_rig->service.route("DELETE", QStringLiteral("/me/watchlist/{id}"), [](const Call &) {
+        return Reply::failure(409, QStringLiteral("lv_watchlist_locked"), QStringLiteral("این عنوان قابل حذف نیست"), QStringLiteral("NONE"));
+    });
+    TestView view(kScene, {1280, 800});
+    QVERIFY(view.ready());
+    const qint64 third = m_saved.at(2);
+    QTRY_VERIFY(view.find("watchlistRemove" + QByteArray::number(third)));
+    QQuickItem *card = view.find("movieCard" + QByteArray::number(third));
+    QTest::mouseMove(&view.view, card->mapToScene(QPointF(70, 100)).toPoint());
+    QQuickItem *button = view.find("watchlistRemove" + QByteArray::number(third));
+    QTRY_COMPARE(button->opacity(), 1.0);
+    QTest::mouseClick(&view.view, Qt::LeftButton, {}, button->mapToScene(QPointF(15, 15)).toPoint());
+    QTRY_VERIFY(ToastUtils::instance().isVisible());
+    QVERIFY(ToastUtils::instance().isError());
+    QCOMPARE(ToastUtils::instance().message(), QString("این عنوان قابل حذف نیست"));
+    QCOMPARE(watchlist().items().at(2).id, third); // back at its place
+    QVERIFY(ProfileProvider::instance().isInWatchlist(third));
+}
+
+void WatchlistScreenTest::returningToTheTabReloadsSilently()
+{
+    TestView view(kScene, {1280, 800});
+    QVERIFY(view.ready());
+    QTRY_VERIFY(view.find("watchlistCard" + QByteArray::number(m_saved.first())));
+    QTRY_VERIFY(!watchlist().isLoading());
+    const int before = watchlistPages(1); // the first load and the tab's own
+    QQuickItem *scope = view.find("scope");
+    QTest::qWait(100);
+    QCOMPARE(watchlistPages(1), before); // staying on the tab loads nothing
+    scope->setProperty("pageVisible", false);
+    scope->setProperty("pageVisible", true);
+    QTRY_COMPARE(watchlistPages(1), before + 1);
+    // Without the loading view: the cards stay while it loads.
+    QVERIFY(!watchlist().isLoading());
+    QVERIFY(view.find("watchlistGridView")->isVisible());
+}
+
+void WatchlistScreenTest::guestViewOpensTheSignIn()
+{
+    await(Lv::services().session().end());
+    QCoro::waitFor(AuthProvider::instance().checkAuthStatus());
+    TestView view(kScene, {1280, 800});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    QTRY_VERIFY(view.find("watchlistGuest"));
+    QVERIFY(!view.find("watchlistGrid"));
+    QVERIFY(!GlobalProviders::existing<WatchlistProvider>()); // a guest's page loads nothing
+    grab(view, "watchlist-guest");
+    QQuickItem *button = view.find("watchlistSignIn");
+    QVERIFY(button);
+    button->forceActiveFocus();
+    const int routes = int(ShellNavigator::instance().plainRoutes().size());
+    QTest::keyClick(&view.view, Qt::Key_Return);
+    QCOMPARE(ShellNavigator::instance().plainRoutes().size(), routes + 1);
+    QCOMPARE(ShellNavigator::instance().plainRoutes().last().route, PlainRoute::SignIn);
+    ShellNavigator::instance().pop();
+    signIn();
+}
+
+QTEST_MAIN(WatchlistScreenTest)
+#include "tst_watchlist_screen.moc"

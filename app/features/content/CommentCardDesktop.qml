@@ -8,8 +8,9 @@ import Lumivor.Title
 // for one's own, the spoiler mask, reply and votes; its replies indented below.
 Column {
     id: card
-    // The comments tab (its composer takes replies and edits, its holder the requests).
-    property var tab
+    // The comments tab (its composer takes replies and edits, its holder the
+    // requests). Not named "tab": the tab's own id would be shadowed.
+    property var commentsTab
     property var value
     property bool isReply: false
     // The spoiler mask was clicked away; belongs to this view only.
@@ -44,9 +45,14 @@ Column {
                         glyph: 0xEC52; size: 18; color: TitleTheme.castIcon
                     }
                 }
+                // Next to the avatar: the start side (anchors and alignment follow the mirroring).
                 Column {
+                    id: author
                     Layout.fillWidth: true
                     Text {
+                        width: author.width
+                        horizontalAlignment: Text.AlignLeft
+                        elide: Text.ElideRight
                         text: card.value.authorName
                         textFormat: Text.PlainText
                         font.family: Theme.fontFamilyBold
@@ -55,6 +61,7 @@ Column {
                         color: Theme.text
                     }
                     Row {
+                        anchors.left: author.left
                         spacing: 8
                         Text {
                             text: card.value.createdJalali
@@ -82,6 +89,8 @@ Column {
                 }
                 Row {
                     visible: card.value.hasRating
+                    // "8/10" reads left to right.
+                    LayoutMirroring.enabled: false
                     Text {
                         objectName: "commentScore"
                         text: card.value.rating
@@ -103,7 +112,7 @@ Column {
                     visible: card.value.isMine
                     glyph: 0xED57
                     tip: "ویرایش"
-                    onClicked: tab.handleEdit(card.value)
+                    onClicked: card.commentsTab.handleEdit(card.value)
                 }
                 CardButton {
                     objectName: "deleteComment"
@@ -111,7 +120,7 @@ Column {
                     glyph: 0xEC44
                     tint: Theme.error
                     tip: "حذف"
-                    onClicked: tab.provider.requestDelete(tab, card.value.id)
+                    onClicked: card.commentsTab.provider.requestDelete(card.commentsTab, card.value.id)
                 }
             }
             FocusableControl {
@@ -147,15 +156,16 @@ Column {
                 font.pixelSize: 13
                 color: Theme.textSubtle
             }
+            // At the end side (the layout mirrors Qt.AlignRight).
             RowLayout {
-                Layout.alignment: Qt.AlignLeft
+                Layout.alignment: Qt.AlignRight
                 spacing: 16
                 VoteButton {
                     objectName: "replyComment"
                     visible: !card.isReply
                     glyph: 0xED47
                     label: "پاسخ"
-                    onClicked: tab.handleReply(card.value)
+                    onClicked: card.commentsTab.handleReply(card.value)
                 }
                 VoteButton {
                     objectName: "likeComment"
@@ -163,7 +173,7 @@ Column {
                     label: String(card.value.likes)
                     active: card.value.myVote === "like"
                     activeColor: Theme.primary
-                    onClicked: tab.provider.requestVote(tab, card.value.id, "like")
+                    onClicked: card.commentsTab.provider.requestVote(card.commentsTab, card.value.id, "like")
                 }
                 VoteButton {
                     objectName: "dislikeComment"
@@ -171,7 +181,7 @@ Column {
                     label: String(card.value.dislikes)
                     active: card.value.myVote === "dislike"
                     activeColor: Theme.error
-                    onClicked: tab.provider.requestVote(tab, card.value.id, "dislike")
+                    onClicked: card.commentsTab.provider.requestVote(card.commentsTab, card.value.id, "dislike")
                 }
             }
         }
@@ -199,7 +209,7 @@ Column {
                     width: replyColumn.width
                     // A reply card holds its own replies the same way.
                     Component.onCompleted: setSource(Qt.resolvedUrl("CommentCardDesktop.qml"),
-                                                     { tab: card.tab, value: modelData, isReply: true, width: replyColumn.width })
+                                                     { commentsTab: card.commentsTab, value: modelData, isReply: true, width: replyColumn.width })
                 }
             }
         }

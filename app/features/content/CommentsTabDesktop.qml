@@ -294,7 +294,7 @@ Column {
             delegate: CommentCardDesktop {
                 required property var comment
                 width: tab.width
-                tab: tab
+                commentsTab: tab
                 value: comment
                 isReply: false
             }

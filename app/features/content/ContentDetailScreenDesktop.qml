@@ -214,10 +214,10 @@ Item {
                 Item {
                     id: tabArea
                     width: column.width
-                    height: {
-                        const current = tabContents.itemAt(flick.tabIndex)
-                        return current && current.item ? current.item.height : 0
-                    }
+                    // The chosen tab's loader tells it is chosen: itemAt() in a
+                    // binding is not evaluated again when the loaders come.
+                    property Loader current: null
+                    height: current && current.item ? current.item.height : 0
                     Repeater {
                         id: tabContents
                         model: flick.tabs
@@ -232,6 +232,9 @@ Item {
                             opacity: index === flick.tabIndex ? 1 : 0
                             visible: opacity > 0
                             active: visible
+                            readonly property bool chosen: index === flick.tabIndex
+                            onChosenChanged: if (chosen) tabArea.current = tabLoader
+                            Component.onCompleted: if (chosen) tabArea.current = tabLoader
                             Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
                             sourceComponent: {
                                 switch (modelData.key) {
@@ -252,13 +255,14 @@ Item {
                 id: specsTab
                 SpecsTabDesktop { width: tabArea.width; detail: flick.detail }
             }
+            // The tabs have a "provider" of their own, which would shadow the id.
             Component {
                 id: downloadsTab
-                DownloadsTabDesktop { width: tabArea.width; detail: flick.detail; provider: provider }
+                DownloadsTabDesktop { width: tabArea.width; detail: flick.detail; provider: page.provider }
             }
             Component {
                 id: commentsTab
-                CommentsTabDesktop { width: tabArea.width; provider: provider }
+                CommentsTabDesktop { width: tabArea.width; provider: page.provider }
             }
             Component {
                 id: collectionsTab

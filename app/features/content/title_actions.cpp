@@ -1,8 +1,8 @@
 #include "features/content/title_actions.h"
 
 #include "features/content/series_episodes.h"
+#include "features/player/video_player_screen.h"
 #include "features/profile/profile_provider.h"
-#include "services/root_navigator.h"
 #include "support/fire_and_forget.h"
 #include "utils/toast_utils.h"
 
@@ -30,11 +30,10 @@ void TitleActions::copyText(const QString &text) const
 
 void TitleActions::openPlayer(qint64 contentId, const QString &title, const QString &titleEn) const
 {
-    // Until the player page lands the root navigator shows its stand-in.
-    RootNavigator::instance().push(RootNavigator::Screen::VideoPlayerScreenDesktop,
-                                   {{QStringLiteral("contentId"), contentId},
-                                    {QStringLiteral("title"), title},
-                                    {QStringLiteral("titleEn"), titleEn}});
+    PlaybackRequest request;
+    request.contentId = contentId;
+    request.title = title;
+    VideoPlayerScreenDesktop::open(request, titleEn);
 }
 
 QCoro::Task<> TitleActions::toggleWatchlistTask(QPointer<QObject> context, qint64 contentId)

@@ -51,15 +51,17 @@ public:
     {
         if (!root())
             return nullptr;
-        if (T *found = root()->findChild<T *>(QLatin1String(objectName)))
+        // Names may be Persian: read them as UTF-8.
+        const QString name = QString::fromUtf8(objectName);
+        if (T *found = root()->findChild<T *>(name))
             return found;
-        return qobject_cast<T *>(findItem(root(), QLatin1String(objectName)));
+        return qobject_cast<T *>(findItem(root(), name));
     }
 
     QQuickView view;
 
 private:
-    static QQuickItem *findItem(QQuickItem *item, QLatin1String name)
+    static QQuickItem *findItem(QQuickItem *item, const QString &name)
     {
         for (QQuickItem *child : item->childItems()) {
             if (child->objectName() == name)

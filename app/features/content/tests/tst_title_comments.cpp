@@ -9,11 +9,13 @@
 #include "features/content/comment_list_model.h"
 #include "features/content/content_detail_provider.h"
 #include "features/content/download_links.h"
+#include "features/shell/shell_provider.h"
 #include "utils/toast_utils.h"
 
 #include "ui/app_rig.h"
 
 #include <QAbstractItemModelTester>
+#include <QQuickItem>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
@@ -89,12 +91,15 @@ private:
     std::unique_ptr<ContentDetailProvider> loaded(qint64 id);
 
     std::unique_ptr<AppRig> m_rig;
+    QQuickItem m_toastHost;
 };
 
 void TitleCommentsTest::initTestCase()
 {
     m_rig = std::make_unique<AppRig>();
     ToastUtils::instance().reset();
+    // Toasts are shown only where a host draws them.
+    ToastUtils::instance().registerHost(&m_toastHost);
 }
 
 void TitleCommentsTest::cleanup()
@@ -314,6 +319,7 @@ void TitleCommentsTest::postsRepliesAndBuyPlan()
     // A guest's post: false, no request, no toast.
     auto guest = loaded(sampleTitles::film);
     ToastUtils::instance().reset();
+    ToastUtils::instance().registerHost(&m_toastHost);
     m_rig->service.clearLog();
     QVERIFY(!QCoro::waitFor(guest->sendComment(nullptr, "سلام", false, std::nullopt, 7)));
     QVERIFY(m_rig->service.requests().isEmpty());
@@ -336,9 +342,13 @@ void TitleCommentsTest::postsRepliesAndBuyPlan()
     m_rig->service.route("POST", "/content/{id}/comments", [](const Call &) {
         return Reply::failure(403, "lv_subscription_required", "برای ثبت دیدگاه اشتراک تهیه کنید.", "BUY_PLAN");
     }, Access::SignedIn);
-    QVERIFY(!QCoro::waitFor(provider->sendComment(nullptr, "x", false, std::nullopt, std::nullopt)));
+    // The failure toast needs a view that is still there.
+    QVERIFY(!QCoro::waitFor(provider->sendComment(&m_toastHost, "x", false, std::nullopt, std::nullopt)));
+    QCOMPARE(ToastUtils::instance().message(), QStringLiteral("برای ثبت دیدگاه اشتراک تهیه کنید."));
     QCOMPARE(ToastUtils::instance().actionLabel(), QStringLiteral("خرید اشتراک"));
     QVERIFY(ToastUtils::instance().isError());
+    ToastUtils::instance().triggerAction();
+    QCOMPARE(ShellProvider::instance().currentRoute(), AppRoute::Subscription);
 }
 
 void TitleCommentsTest::downloadsFailurePath()

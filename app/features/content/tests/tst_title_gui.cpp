@@ -1,9 +1,13 @@
 // The title page drawn for real (OpenGL under a private X server) against the
 // local test service: a film's and a series' page, the specifications tab,
-// and the trailer dialog playing the service's own clip, then closed with its
-// player freed. Each is saved as a grab under grabs/title in the build tree.
+// the comments and downloads tabs (with the subscription panel), and the
+// trailer dialog playing the service's own clip, then closed with its player
+// freed. Each is saved as a grab under grabs/title in the build tree.
 #include "main/static_qml_modules.h"
+#include "auth/auth_session.h"
+#include "auth/token_pair.h"
 #include "content_endpoints.h"
+#include "features/auth/auth_provider.h"
 #include "core/input/focus_navigator.h"
 #include "media_samples.h"
 #include "mpv_video_item.h"
@@ -13,6 +17,7 @@
 #include "ui/test_view.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTest>
 
@@ -41,9 +46,17 @@ Rectangle {
 )";
 }
 
-int threadCount()
+// libmpv's threads carry names starting "mpv/"; Qt's pooled threads, which
+// linger for 30 s after their work, are not counted.
+int mpvThreadCount()
 {
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    int count = 0;
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        count += comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("mpv/");
+    }
+    return count;
 }
 
 // Share of pixels that differ clearly between two grabs of one area.
@@ -78,9 +91,12 @@ private Q_SLOTS:
     void initTestCase();
     void pages_data();
     void pages();
+    void tabs_data();
+    void tabs();
     void trailerPlaysAndIsFreed();
 
 private:
+    void signIn();
     QString grab(const QString &name) const { return m_grabs.filePath(name + QStringLiteral(".png")); }
     std::unique_ptr<TestView> show(qint64 id);
 
@@ -123,7 +139,9 @@ void TitleGuiTest::pages()
     auto view = show(title);
     QVERIFY(view->ready());
     QTRY_VERIFY_WITH_TIMEOUT(view->find("specsTab"), 10000);
-    QTest::qWait(900); // the cross-fade and the images' fade-in
+    // The skeleton has faded out; then the images' own fade-in.
+    QTRY_VERIFY_WITH_TIMEOUT(!view->find("contentSkeleton")->isVisible(), 5000);
+    QTest::qWait(600);
     QVERIFY(view->view.grabWindow().save(grab(name)));
 
     // The specifications tab, scrolled up to the tab bar.
@@ -136,9 +154,74 @@ void TitleGuiTest::pages()
     FocusNavigator::instance().detach();
 }
 
+void TitleGuiTest::signIn()
+{
+    const auto issued = m_rig->service.issueTokens(7);
+    QString error;
+    const auto pair = lv::TokenPair::fromJson(QJsonObject{{"access_token", issued.accessToken},
+                                                          {"refresh_token", issued.refreshToken},
+                                                          {"expires_at", issued.expiresAt},
+                                                          {"refresh_expires_at", issued.refreshExpiresAt}},
+                                              &error);
+    QVERIFY2(pair, qPrintable(error));
+    await(Lv::services().session().start(*pair, 7));
+    QCoro::waitFor(AuthProvider::instance().checkAuthStatus());
+}
+
+void TitleGuiTest::tabs_data()
+{
+    QTest::addColumn<qint64>("title");
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("shown"); // an item the tab shows once loaded
+    QTest::addColumn<QString>("name");
+    QTest::newRow("film comments") << sampleTitles::film << "comments" << "commentsHeader" << "film-comments";
+    QTest::newRow("film downloads") << sampleTitles::film << "downloads" << "downloadRow" << "film-downloads";
+    QTest::newRow("series downloads") << sampleTitles::series << "downloads" << "season0" << "series-downloads";
+    QTest::newRow("plan-only downloads") << sampleTitles::planOnly << "downloads" << "downloadsInfo"
+                                         << "downloads-buy-plan";
+}
+
+// A signed-in user chooses the tab by keyboard; the grab shows it below the tab bar.
+void TitleGuiTest::tabs()
+{
+    QFETCH(qint64, title);
+    QFETCH(QString, tab);
+    QFETCH(QString, shown);
+    QFETCH(QString, name);
+    if (!Lv::services().session().state().isSignedIn())
+        signIn();
+    auto view = show(title);
+    QVERIFY(view->ready());
+    QTRY_VERIFY_WITH_TIMEOUT(view->find("specsTab"), 10000);
+    QQuickItem *button = view->find(qPrintable("tab_" + tab));
+    QVERIFY(button);
+    button->forceActiveFocus();
+    QTest::keyClick(&view->view, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(view->find(qPrintable(shown)) && view->find(qPrintable(shown))->isVisible(), 10000);
+    if (QQuickItem *season = view->find("season0")) {
+        // The first season and its first pack opened.
+        season->setProperty("expanded", true);
+        if (QQuickItem *pack = view->find("pack0_0"))
+            pack->setProperty("expanded", true);
+    }
+    // The tab has the height of what it shows.
+    QQuickItem *content = view->find(qPrintable(tab + "Tab"));
+    QVERIFY(content);
+    QTRY_VERIFY(content->height() > 40);
+    QQuickItem *scroll = view->find("contentScroll");
+    QQuickItem *tabBar = view->find("tabBar");
+    QVERIFY(scroll && tabBar);
+    QTRY_VERIFY(scroll->property("contentHeight").toReal() >= tabBar->y() + tabBar->height() + content->height());
+    QTest::qWait(400); // the tabs' cross-fade
+    scroll->setProperty("contentY", tabBar->y() - 8);
+    QTest::qWait(300);
+    QVERIFY(view->view.grabWindow().save(grab(name)));
+    FocusNavigator::instance().detach();
+}
+
 void TitleGuiTest::trailerPlaysAndIsFreed()
 {
-    const int before = threadCount();
+    QCOMPARE(mpvThreadCount(), 0);
     {
         auto view = show(sampleTitles::film);
         QVERIFY(view->ready());
@@ -151,6 +234,7 @@ void TitleGuiTest::trailerPlaysAndIsFreed()
         MpvVideoItem *video = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((video = findVideo(view->view.contentItem())) != nullptr, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(video->playing() && video->position() > 1500, 15000);
+        QVERIFY(mpvThreadCount() > 0);
         QVERIFY(!button->hasActiveFocus());
         const QImage first = view->view.grabWindow();
         QTRY_VERIFY_WITH_TIMEOUT(video->position() > 3000, 10000);
@@ -167,7 +251,7 @@ void TitleGuiTest::trailerPlaysAndIsFreed()
         FocusNavigator::instance().detach();
     }
     // No mpv thread is left behind.
-    QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= before, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(mpvThreadCount(), 0, 10000);
 }
 
 int main(int argc, char *argv[])

@@ -313,6 +313,8 @@ void TitlePageTest::watchlistButton()
     const auto labelText = [button] { return button->findChild<QObject *>("buttonLabel")->property("text").toString(); };
     // The title's state seeds the set.
     QTRY_COMPARE(labelText(), listedBefore ? QStringLiteral("در لیست تماشا") : QStringLiteral("افزودن به لیست"));
+    // The first comment page goes out after the title: let it come first.
+    QTRY_VERIFY(!providerOf(*view)->isLoadingComments());
     m_rig->service.clearLog();
 
     button->forceActiveFocus();

@@ -50,6 +50,8 @@ private Q_SLOTS:
 private:
     void signIn();
     void signOut();
+    // Loads a title and lets its first comment page, which notifies too, come.
+    static bool load(ContentDetailProvider &provider, qint64 id);
     QStringList pathsSeen() const;
     int seen(const QString &suffix) const;
 
@@ -93,6 +95,12 @@ void TitleProviderTest::signOut()
 {
     if (Lv::services().session().state().isSignedIn())
         await(Lv::services().session().end());
+}
+
+bool TitleProviderTest::load(ContentDetailProvider &provider, qint64 id)
+{
+    QCoro::waitFor(provider.fetchDetail(id));
+    return QTest::qWaitFor([&] { return !provider.isLoadingComments(); }, 5000);
 }
 
 QStringList TitleProviderTest::pathsSeen() const
@@ -173,17 +181,20 @@ void TitleProviderTest::loadsInParallel()
 void TitleProviderTest::theTitleShownIsNotLoadedAgain()
 {
     ContentDetailProvider provider;
-    QCoro::waitFor(provider.fetchDetail(sampleTitles::series));
+    QVERIFY(load(provider, sampleTitles::series));
     QVERIFY(provider.hasDetail());
     m_rig->service.clearLog();
-    QSignalSpy changed(&provider, &ContentDetailProvider::changed);
+    QList<bool> loadingSeen; // isLoading at each notification
+    connect(&provider, &ContentDetailProvider::changed, this, [&] { loadingSeen << provider.isLoading(); });
     QCoro::waitFor(provider.fetchDetail(sampleTitles::series));
-    QCOMPARE(changed.size(), 0);
+    QVERIFY(loadingSeen.isEmpty());
     QVERIFY(m_rig->service.requests().isEmpty());
 
     // Another id loads, through the skeleton.
-    QCoro::waitFor(provider.fetchDetail(sampleTitles::film));
-    QCOMPARE(changed.size(), 2);
+    QVERIFY(load(provider, sampleTitles::film));
+    QVERIFY(loadingSeen.size() >= 2);
+    QVERIFY(loadingSeen.first());
+    QVERIFY(!loadingSeen.last());
     QCOMPARE(provider.detail()->id, sampleTitles::film);
     QCOMPARE(seen("/content/" + QString::number(sampleTitles::film)), 1);
 
@@ -255,7 +266,7 @@ void TitleProviderTest::closingPlayerRefreshesTheState()
         signIn();
     ContentDetailProvider provider;
     if (loadedFirst)
-        QCoro::waitFor(provider.fetchDetail(sampleTitles::film));
+        QVERIFY(load(provider, sampleTitles::film));
     QVERIFY(!provider.hasDetail() || !provider.detail()->inWatchlist);
     if (signedIn)
         contentState(m_rig->service).setWatchlist(kUser, {sampleTitles::film});
@@ -284,7 +295,7 @@ void TitleProviderTest::completedPurchaseReloads()
     QTest::qWait(200);
     QVERIFY(m_rig->service.requests().isEmpty());
 
-    QCoro::waitFor(provider.fetchDetail(sampleTitles::series));
+    QVERIFY(load(provider, sampleTitles::series));
     m_rig->service.clearLog();
     QSignalSpy changed(&provider, &ContentDetailProvider::changed);
     PaymentEvents::notifyCompleted(Purchase{});

@@ -10,12 +10,24 @@ lv_add_area_module(lv_browse Lumivor.Browse
     archive/CatalogGridDesktop.qml
     archive/CatalogSortButtonDesktop.qml
     archive/FilterGroupSection.qml
+    home/BannerCardDesktop.qml
     home/BrowseTheme.qml
+    home/CarouselMarks.qml
+    home/CarouselNavButton.qml
+    home/CarouselPager.qml
+    home/ContinueWatchingDesktopCard.qml
+    home/ContinueWatchingScreenDesktop.qml
+    home/ContinueWatchingSliderDesktop.qml
+    home/ExternalLinkDialog.qml
     home/FeedFooter.qml
     home/FeedRowsView.qml
+    home/HeroInfoPanel.qml
+    home/HeroRating.qml
+    home/HeroSliderDesktop.qml
     home/HomeScreen.qml
     home/HomeSkeleton.qml
     home/HomeWidgetFactory.qml
+    home/ImageSliderDesktop.qml
     home/MovieCardDesktop.qml
     home/PostSliderDesktop.qml
     home/RatingMark.qml
@@ -24,6 +36,7 @@ lv_add_area_module(lv_browse Lumivor.Browse
     home/SeriesUpdatesSliderDesktop.qml
     home/Shimmer.qml
     home/TaxonomySliderDesktop.qml
+    home/TopicScreenDesktop.qml
     notifications/NotificationRowDesktop.qml
     notifications/NotificationScreenDesktop.qml
     watchlist/WatchlistCardDesktop.qml
@@ -50,6 +63,14 @@ lv_add_area_module(lv_browse Lumivor.Browse
     home/archive_info.h
     home/browse_views.cpp
     home/browse_views.h
+    home/carousel_state.cpp
+    home/carousel_state.h
+    home/continue_watching_actions.cpp
+    home/continue_watching_actions.h
+    home/continue_watching_item_model.cpp
+    home/continue_watching_item_model.h
+    home/continue_watching_provider.cpp
+    home/continue_watching_provider.h
     home/hero_item_model.cpp
     home/hero_item_model.h
     home/home_provider.cpp
@@ -58,10 +79,13 @@ lv_add_area_module(lv_browse Lumivor.Browse
     home/home_row_views.h
     home/home_rows_model.cpp
     home/home_rows_model.h
+    home/image_slide_item.h
     home/post_item.cpp
     home/post_item.h
     home/taxonomy_item.cpp
     home/taxonomy_item.h
+    home/topic_provider.cpp
+    home/topic_provider.h
     home/widget_feed.cpp
     home/widget_feed.h
     notifications/notification_model.cpp

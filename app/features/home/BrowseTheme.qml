@@ -42,4 +42,20 @@ QtObject {
     readonly property color shade35: Qt.rgba(0, 0, 0, 0.35)
     readonly property color shade08: Qt.rgba(0, 0, 0, 0.08)
     readonly property color clear: "transparent"
+    readonly property color navFillSlider: Qt.rgba(0, 0, 0, 0.4)
+    readonly property color disabledNav: Qt.rgba(1, 1, 1, 0.2)
+    readonly property color bannerLabel: Qt.rgba(0, 0, 0, 0.75)
+    readonly property color bannerShadow: Qt.rgba(0, 0, 0, 0.25)
+    readonly property color bannerShadowHover: Qt.rgba(0, 0, 0, 0.5)
+    readonly property color dialogPanel: Qt.rgba(0x12 / 255, 0x12 / 255, 0x14 / 255, 0.92)
+    readonly property color dialogPanelSolid: Qt.rgba(0x12 / 255, 0x12 / 255, 0x14 / 255, 1)
+    readonly property color dialogBorder: Qt.rgba(1, 1, 1, 0.12)
+    readonly property color cardPanel: "#18181B"
+    readonly property color cardBorder: Qt.rgba(1, 1, 1, 0.05)
+    readonly property color cardBorderHover: Qt.rgba(0x4E / 255, 0x60 / 255, 1, 0.5)
+    readonly property color cardGlow: Qt.rgba(0x4E / 255, 0x60 / 255, 1, 0.2)
+    readonly property color posterVeil: Qt.rgba(0, 0, 0, 0.54)
+    readonly property color posterBlank: Qt.rgba(1, 1, 1, 0.1)
+    readonly property color chipTint: Qt.rgba(0x4E / 255, 0x60 / 255, 1, 0.15)
+    readonly property color emptyIcon: Qt.rgba(1, 1, 1, 0.2)
 }

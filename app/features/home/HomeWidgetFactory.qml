@@ -32,6 +32,10 @@ Loader {
         case HomeRowsModel.SeriesUpdates: return seriesUpdates
         case HomeRowsModel.TermRow:
         case HomeRowsModel.TopicRow: return taxonomyRow
+        case HomeRowsModel.Hero: return hero
+        case HomeRowsModel.ImageSlider: return imageSlider
+        // Only where the page can remove titles (the home screen).
+        case HomeRowsModel.ContinueWatching: return removeHandler ? continueRow : emptyBox
         default: return emptyBox
         }
     }
@@ -59,6 +63,22 @@ Loader {
             title: factory.title
             items: factory.tiles
             taxonomy: factory.kind === HomeRowsModel.TopicRow ? "genres" : factory.taxonomy
+        }
+    }
+    Component {
+        id: hero
+        HeroSliderDesktop { items: factory.heroItems }
+    }
+    Component {
+        id: imageSlider
+        ImageSliderDesktop { slides: factory.slides }
+    }
+    Component {
+        id: continueRow
+        ContinueWatchingSliderDesktop {
+            title: factory.title !== "" ? factory.title : "ادامه تماشا"
+            items: factory.continueItems
+            removeHandler: factory.removeHandler
         }
     }
     Component {

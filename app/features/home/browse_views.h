@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJSValue>
 #include <QObject>
 #include <QQmlEngine>
 #include <QVariant>
@@ -22,6 +23,9 @@ public:
     Q_INVOKABLE static QVariantMap tileFilters(const QVariant &tile, const QString &rowTaxonomy);
     // A rating as the cards and the hero write it: "8.0", "7.25".
     Q_INVOKABLE static QString shortestReal(double value);
+    // Runs a banner's action (an ImageSlideItem); a web address goes to
+    // `confirmUrl` instead of the browser.
+    Q_INVOKABLE static void openSlide(const QVariant &slide, const QJSValue &confirmUrl);
 };
 
 } // namespace lv

@@ -60,6 +60,22 @@ QList<HeroItemModel> RowViews::heroes(const HeroWidget &row)
     return out;
 }
 
+QList<ImageSlideItem> RowViews::slides(const ImageSliderWidget &row)
+{
+    QList<ImageSlideItem> out;
+    for (const ImageSlide &slide : row.slides)
+        out.append(ImageSlideItem{slide});
+    return out;
+}
+
+QList<ContinueWatchingItemModel> RowViews::continueItems(const ContinueWatchingWidget &row)
+{
+    QList<ContinueWatchingItemModel> out;
+    for (const ContinueItem &item : row.items)
+        out.append(ContinueWatchingItemModel::fromV3(item));
+    return out;
+}
+
 bool RowViews::ranked(const ContentRowWidget &row)
 {
     return row.style == RowStyle::ranked;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "features/home/archive_info.h"
+#include "features/home/continue_watching_item_model.h"
 #include "features/home/hero_item_model.h"
+#include "features/home/image_slide_item.h"
 #include "features/home/post_item.h"
 #include "features/home/taxonomy_item.h"
 #include "models/feed_models.h"
@@ -23,6 +25,8 @@ QList<TaxonomyItem> topics(const TopicRowWidget &row);
 // The filter key of tiles that have neither topic nor archive.
 QString taxonomy(const TermRowWidget &row);
 QList<HeroItemModel> heroes(const HeroWidget &row);
+QList<ImageSlideItem> slides(const ImageSliderWidget &row);
+QList<ContinueWatchingItemModel> continueItems(const ContinueWatchingWidget &row);
 // Poster and wide rows are drawn alike; only ranked ones are larger.
 bool ranked(const ContentRowWidget &row);
 } // namespace RowViews

@@ -90,7 +90,12 @@ QVariant HomeRowsModel::data(const QModelIndex &index, int role) const
             return variants(RowViews::heroes(*w));
         return QVariantList();
     case SlidesRole:
+        if (const auto *w = row.as<ImageSliderWidget>())
+            return variants(RowViews::slides(*w));
+        return QVariantList();
     case ContinueItemsRole:
+        if (const auto *w = row.as<ContinueWatchingWidget>())
+            return variants(RowViews::continueItems(*w));
         return QVariantList();
     }
     return {};

@@ -24,7 +24,7 @@ Tables builtIn()
             {AppRoute::SeriesEpisodes, QUrl()},
             {AppRoute::Notifications, QUrl(QStringLiteral("qrc:/Lumivor/Browse/notifications/NotificationScreenDesktop.qml"))},
             {AppRoute::Search, QUrl()},
-            {AppRoute::Topic, QUrl()},
+            {AppRoute::Topic, QUrl(QStringLiteral("qrc:/Lumivor/Browse/home/TopicScreenDesktop.qml"))},
             {AppRoute::Subscription, QUrl()},
         },
         {

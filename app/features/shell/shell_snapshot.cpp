@@ -83,7 +83,7 @@ const QList<NavItem> &MainModule::navItems()
     static const QList<NavItem> items{
         {QStringLiteral("صفحه اصلی"), 0xEAB2, {}, QUrl(QStringLiteral("qrc:/Lumivor/Browse/home/HomeScreen.qml")), {}, NavKind::Home},
         {QStringLiteral("آرشیو فیلم و سریال"), 0xE9B3, {}, QUrl(QStringLiteral("qrc:/Lumivor/Browse/archive/ArchiveScreenDesktop.qml")), {}, NavKind::Archive},
-        {QStringLiteral("ادامه تماشا"), 0x0552, {}, {}, {}, NavKind::ContinueWatching},
+        {QStringLiteral("ادامه تماشا"), 0x0552, {}, QUrl(QStringLiteral("qrc:/Lumivor/Browse/home/ContinueWatchingScreenDesktop.qml")), {}, NavKind::ContinueWatching},
         {QStringLiteral("لیست تماشا"), 0xEAA2, {}, QUrl(QStringLiteral("qrc:/Lumivor/Browse/watchlist/WatchlistScreenDesktop.qml")), {},
          NavKind::Watchlist},
     };

@@ -1,0 +1,307 @@
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Lumivor
+import Lumivor.Browse
+
+// A progress card of continue watching: poster, title, the series' episode
+// chip, minutes watched and a progress bar. A click (Enter, Select, game pad
+// A) resumes playback; a right click, the context-menu key or holding Select
+// opens the menu (title page; a series' episodes). The close button removes
+// the title from the list.
+Item {
+    id: card
+    // A ContinueWatchingItemModel.
+    required property var item
+    property real progress: item ? item.progress : 0
+    property int watchedMinutes: item ? item.watchedMinutes : 0
+    signal remove()
+
+    readonly property bool performanceMode: GlobalDataService.performanceMode
+    readonly property bool isHovered: mouse.containsMouse || closeMouse.containsMouse
+    readonly property bool isSeries: item !== null && item !== undefined && item.type === "series"
+    // The episode list is being fetched.
+    property bool isLoading: false
+
+    objectName: "continueCard" + (item ? item.contentId : "")
+    implicitWidth: 320
+    implicitHeight: 180
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: item ? item.title : ""
+
+    function playDirectly() {
+        if (item)
+            ContinueWatchingActions.playDirectly(item)
+    }
+    function showContextMenu(x, y) {
+        menu.popup(card, x, y)
+    }
+    function chooseMenu(value) {
+        if (!item)
+            return
+        if (value === "content_page")
+            ShellProvider.openContent(item.contentId, item.type)
+        else if (value === "episodes")
+            fetchAndOpenEpisodes()
+    }
+    function fetchAndOpenEpisodes() {
+        if (isLoading || !item)
+            return
+        isLoading = true
+        ContinueWatchingActions.openEpisodes(card, item, () => { card.isLoading = false })
+    }
+
+    // Holding Select opens the menu; a short press plays.
+    Timer { id: longSelect; interval: 500; onTriggered: card.showContextMenu(card.width / 2, card.height / 2) }
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+            showContextMenu(width / 2, height / 2)
+            event.accepted = true
+        } else if (event.key === Qt.Key_Select) {
+            if (!event.isAutoRepeat)
+                longSelect.restart()
+            event.accepted = true
+        } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+            playDirectly()
+            event.accepted = true
+        }
+    }
+    Keys.onReleased: event => {
+        if (event.key !== Qt.Key_Select || event.isAutoRepeat)
+            return
+        event.accepted = true
+        if (longSelect.running) {
+            longSelect.stop()
+            playDirectly()
+        }
+    }
+
+    RectangularGlow {
+        visible: !card.performanceMode
+        anchors.fill: panel
+        anchors.topMargin: 5
+        anchors.bottomMargin: -5
+        glowRadius: 15
+        spread: 0
+        cornerRadius: 16 + glowRadius
+        color: BrowseTheme.cardGlow
+        opacity: card.isHovered ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+    }
+
+    Rectangle {
+        id: panel
+        anchors.fill: parent
+        radius: 16
+        color: BrowseTheme.cardPanel
+        layer.enabled: true
+        layer.effect: OpacityMask {
+            maskSource: Rectangle { width: panel.width; height: panel.height; radius: 16 }
+        }
+
+        Item {
+            id: posterBox
+            objectName: "continuePoster"
+            anchors.right: parent.right
+            width: 120
+            height: parent.height
+            Rectangle { anchors.fill: parent; color: BrowseTheme.posterBlank }
+            LvImage {
+                anchors.fill: parent
+                source: card.item ? card.item.posterUrl : ""
+                decodeWidth: 120
+                decodeHeight: 180
+                fallbackDecodeSize: Qt.size(350, 500)
+                placeholder: blank
+                fallback: blank
+            }
+            Rectangle {
+                objectName: "continueOverlay"
+                anchors.fill: parent
+                color: BrowseTheme.posterVeil
+                opacity: card.isHovered ? 1 : 0
+                Behavior on opacity { NumberAnimation { duration: 200 } }
+                LvIcon {
+                    anchors.centerIn: parent
+                    visible: !card.isLoading
+                    glyph: 0x0552
+                    size: 40
+                    color: Theme.text
+                }
+                BusyIndicator {
+                    objectName: "continueSpinner"
+                    anchors.centerIn: parent
+                    visible: card.isLoading
+                    running: visible
+                    width: 36
+                    height: 36
+                    palette.dark: Theme.text
+                }
+            }
+        }
+
+        Column {
+            anchors.right: posterBox.left
+            anchors.rightMargin: 16
+            anchors.left: parent.left
+            anchors.leftMargin: 40
+            anchors.top: parent.top
+            anchors.topMargin: 18
+            spacing: 10
+            Text {
+                objectName: "continueTitle"
+                width: parent.width
+                text: card.item ? card.item.title : ""
+                LayoutMirroring.enabled: false
+                horizontalAlignment: Text.AlignRight
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.family: Theme.fontFamilyBold
+                font.pixelSize: 16
+                color: Theme.text
+            }
+            Rectangle {
+                objectName: "episodeChip"
+                visible: card.item ? card.item.episodeChip !== "" : false
+                width: chipText.implicitWidth + 16
+                height: chipText.implicitHeight + 6
+                radius: 8
+                color: BrowseTheme.chipTint
+                Text {
+                    id: chipText
+                    anchors.centerIn: parent
+                    text: card.item ? card.item.episodeChip : ""
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
+                    color: Theme.text
+                }
+            }
+        }
+        Text {
+            objectName: "watchedMinutes"
+            anchors.right: posterBox.left
+            anchors.rightMargin: 16
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 18
+            text: card.watchedMinutes + " دقیقه دیده شده"
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+            color: Theme.textFaint
+        }
+
+        // Progress along the bottom edge.
+        Item {
+            objectName: "progressBar"
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 4
+            Rectangle {
+                objectName: "progressFill"
+                anchors.right: parent.right
+                width: parent.width * Math.max(0, Math.min(1, card.progress))
+                height: parent.height
+                color: Theme.primary
+            }
+        }
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: 16
+        color: BrowseTheme.clear
+        border.width: 1
+        border.color: card.isHovered ? BrowseTheme.cardBorderHover : BrowseTheme.cardBorder
+        Behavior on border.color { ColorAnimation { duration: 200 } }
+    }
+
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        cursorShape: Qt.PointingHandCursor
+        pressAndHoldInterval: 500
+        onClicked: mouse => {
+            if (mouse.button === Qt.RightButton)
+                card.showContextMenu(mouse.x, mouse.y)
+            else
+                card.playDirectly()
+        }
+    }
+
+    // Close, at the top right corner; its tap does not reach the card.
+    Rectangle {
+        objectName: "continueRemove"
+        LayoutMirroring.enabled: false
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 8
+        width: 26
+        height: 26
+        radius: 13
+        color: closeMouse.containsMouse ? BrowseTheme.navSolidHover : BrowseTheme.chipFill
+        LvIcon { anchors.centerIn: parent; glyph: 0xE9A2; size: 14; color: Theme.text }
+        MouseArea {
+            id: closeMouse
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: card.remove()
+        }
+    }
+
+    Rectangle {
+        objectName: "focusRing"
+        anchors.fill: parent
+        radius: 16
+        color: BrowseTheme.clear
+        visible: card.activeFocus
+        border.color: Theme.focusRing
+        border.width: 1.5
+    }
+
+    Menu {
+        id: menu
+        objectName: "continueMenu"
+        property string chosen: ""
+        onAboutToShow: chosen = ""
+        onClosed: if (chosen !== "") card.chooseMenu(chosen)
+        background: Rectangle {
+            implicitWidth: 220
+            radius: 12
+            color: Theme.glassSolid
+            border.color: BrowseTheme.cardBorder
+            border.width: 1
+        }
+        MenuEntry { objectName: "menuContentPage"; value: "content_page"; label: "مشاهده صفحه محتوا"; glyph: 0xED45 }
+        MenuEntry { objectName: "menuEpisodes"; value: "episodes"; label: "مشاهده لیست قسمت\u200Cها"; glyph: 0xED46 }
+        Component.onCompleted: if (!card.isSeries) menu.removeItem(menu.itemAt(1))
+    }
+
+    component MenuEntry: MenuItem {
+        id: entry
+        property string value
+        property string label
+        property int glyph
+        implicitHeight: 48
+        onTriggered: menu.chosen = value
+        contentItem: Row {
+            spacing: 10
+            LayoutMirroring.enabled: true
+            LvIcon { anchors.verticalCenter: parent.verticalCenter; glyph: entry.glyph; size: 20; color: Theme.text }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: entry.label
+                font.family: Theme.fontFamilyBold
+                font.pixelSize: 14
+                color: Theme.text
+            }
+        }
+        background: Rectangle { color: entry.highlighted ? Theme.hover : BrowseTheme.clear; radius: 8 }
+    }
+
+    Component {
+        id: blank
+        Rectangle { color: BrowseTheme.posterBlank }
+    }
+}

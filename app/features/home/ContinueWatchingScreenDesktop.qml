@@ -1,0 +1,156 @@
+import QtQuick
+import QtQuick.Controls
+import Lumivor
+import Lumivor.Browse
+
+// The continue-watching tab: the in-progress titles as a grid of progress
+// cards, loaded each time the tab becomes visible and when a player page
+// closes; the next page under 400 px from the end, also when the first does
+// not fill the view.
+FocusScope {
+    id: screen
+    objectName: "continueWatchingScreen"
+
+    readonly property bool tabVisible: ShellPageScope.pageVisible
+    property bool isVisible: false
+    readonly property Item initialFocus: grid.visible && grid.count > 0 ? grid.itemAtIndex(0) : null
+
+    ContinueWatchingProvider {
+        id: provider
+        onRemoveFailed: message => ToastUtils.showError(message, screen)
+    }
+    readonly property alias provider: provider
+
+    function afterNextFrame(callback) {
+        const win = screen.Window.window
+        if (!win) {
+            Qt.callLater(callback)
+            return
+        }
+        const once = () => {
+            win.frameSwapped.disconnect(once)
+            callback()
+        }
+        win.frameSwapped.connect(once)
+        win.update()
+    }
+    function onVisibility(value) {
+        if (value === isVisible)
+            return
+        isVisible = value
+        if (value)
+            afterNextFrame(() => provider.refresh())
+    }
+    onTabVisibleChanged: onVisibility(tabVisible)
+    Component.onCompleted: onVisibility(tabVisible)
+
+    // 1: the list; 2: spinner; 3: empty; 4: error.
+    readonly property int shows: provider.count > 0 ? 1
+                               : (provider.isLoading || (provider.page < 1 && !provider.hasError)) ? 2
+                               : !provider.hasError ? 3 : 4
+
+    Item {
+        anchors.fill: parent
+        anchors.leftMargin: 32
+        anchors.rightMargin: 32
+        visible: screen.shows === 1
+
+        Text {
+            id: heading
+            objectName: "continueHeading"
+            y: 16
+            text: "لیست ادامه تماشا"
+            font.family: Theme.fontFamilyBold
+            font.pixelSize: 22
+            color: Theme.text
+        }
+
+        GridView {
+            id: grid
+            objectName: "continueGrid"
+            y: heading.y + heading.implicitHeight + 20
+            width: parent.width
+            height: parent.height - y
+            clip: true
+            focus: true
+            // Cells at most 360 px wide with 20 px between them.
+            readonly property int columns: Math.max(1, Math.ceil((width + 20) / (360 + 20)))
+            readonly property real cardWidth: (width - 20 * (columns - 1)) / columns
+            cellWidth: cardWidth + 20
+            cellHeight: 160 + 20
+            boundsBehavior: Flickable.DragOverBounds
+            DesktopScrollBehavior.enabled: true
+            keyNavigationEnabled: true
+            model: provider.items
+            delegate: FocusScope {
+                required property var item
+                required property int index
+                width: grid.cellWidth
+                height: grid.cellHeight
+                ContinueWatchingDesktopCard {
+                    id: card
+                    item: parent.item
+                    width: grid.cardWidth
+                    height: 160
+                    focus: GridView.isCurrentItem
+                    onRemove: provider.requestRemove(parent.item.contentId)
+                }
+            }
+            footer: Item {
+                width: grid.width
+                height: provider.isLoadingMore ? 64 : 0
+                BusyIndicator {
+                    objectName: "continueMoreSpinner"
+                    anchors.centerIn: parent
+                    visible: provider.isLoadingMore
+                    running: visible
+                    palette.dark: Theme.primary
+                }
+            }
+
+            readonly property real extentBelow: Math.max(0, contentHeight + originY - contentY - height)
+            function checkMore() {
+                if (provider.count > 0 && extentBelow < 400)
+                    provider.loadMore()
+            }
+            onContentYChanged: checkMore()
+            onContentHeightChanged: Qt.callLater(checkMore)
+            onHeightChanged: Qt.callLater(checkMore)
+        }
+        Connections {
+            target: provider
+            function onChanged() { Qt.callLater(grid.checkMore) }
+        }
+    }
+
+    BusyIndicator {
+        objectName: "continueSpinner"
+        anchors.centerIn: parent
+        visible: screen.shows === 2
+        running: visible
+        palette.dark: Theme.primary
+    }
+
+    Column {
+        objectName: "continueEmpty"
+        anchors.centerIn: parent
+        visible: screen.shows === 3
+        spacing: 16
+        LvIcon { anchors.horizontalCenter: parent.horizontalCenter; glyph: 0x0552; size: 96; color: BrowseTheme.emptyIcon }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "محتوایی برای ادامه تماشا وجود ندارد"
+            font.family: Theme.fontFamilyBold
+            font.pixelSize: 18
+            color: Theme.textFaint
+        }
+    }
+
+    CustomErrorWidget {
+        objectName: "continueError"
+        anchors.fill: parent
+        visible: screen.shows === 4
+        error: provider.error
+        onRetry: provider.refresh()
+    }
+}

@@ -1,0 +1,621 @@
+// The home feed's carousels, continue-watching page and topic page against
+// the test service: the hero's auto-advance and its pauses (pointer, page out
+// of view, performance mode) without ever moving the keyboard focus; the
+// banner slider's actions and its link dialog (only http(s) leaves the app);
+// the progress cards by mouse and keyboard; a topic page paging to its
+// view-all button.
+#include "main/static_qml_modules.h"
+#include "catalogue_sample.h"
+#include "core/input/focus_navigator.h"
+#include "feed_endpoints.h"
+#include "features/auth/auth_provider.h"
+#include "features/home/browse_views.h"
+#include "features/home/hero_item_model.h"
+#include "features/home/home_provider.h"
+#include "features/home/image_slide_item.h"
+#include "features/player/video_player_screen.h"
+#include "features/shell/shell_provider.h"
+#include "auth/auth_session.h"
+#include "auth/token_pair.h"
+#include "playback_events.h"
+#include "repositories/content_repository.h"
+#include "services/global_data_service.h"
+#include "services/root_navigator.h"
+#include "utils/app_fonts.h"
+#include "utils/external_url.h"
+#include "utils/toast_utils.h"
+
+#include "sample_media.h"
+#include "ui/app_rig.h"
+#include "ui/test_view.h"
+
+#include <QJSEngine>
+#include <QQuickWindow>
+#include <QUrlQuery>
+
+using namespace lv;
+using namespace lv::test;
+using testservice::Call;
+using testservice::Reply;
+
+namespace {
+
+constexpr qint64 kUser = 7;
+
+// The page scope stands in for the shell page: tests turn its visibility.
+// The root stack records what the player page would be opened with.
+QByteArray scene(const QByteArray &page)
+{
+    return R"(
+import QtQuick
+import Lumivor
+import Lumivor.Browse
+Rectangle {
+    color: Theme.pageBackground
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+    Item {
+        id: rootStack
+        objectName: "rootStack"
+        property var pushedProperties: null
+        property int pushes: 0
+        function lvReplaceAll(url, fadeMs, properties) { return rootStack }
+        function lvPush(url, properties) { pushedProperties = properties; pushes += 1; return rootStack }
+        function lvPop() { return rootStack }
+        Component.onCompleted: RootNavigator.attach(rootStack)
+        Component.onDestruction: RootNavigator.detach(rootStack)
+    }
+    ShellPageScope {
+        objectName: "scope"
+        anchors.fill: parent
+        pageId: 0
+        pageVisible: true
+        )" + page + R"(
+
+    }
+}
+)";
+}
+
+int requestsTo(const testservice::TestService &service, const QString &tail, int page = 0,
+               const QByteArray &method = "GET")
+{
+    int n = 0;
+    for (const auto &r : service.requests())
+        if (r.path.endsWith(tail) && r.method == method
+            && (page == 0 || QUrlQuery(QString::fromLatin1(r.rawQuery)).queryItemValue("page") == QString::number(page)))
+            ++n;
+    return n;
+}
+
+QQuickItem *findIn(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    for (QQuickItem *child : item->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = findIn(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class CarouselViewsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void heroAdvancesByItselfWithoutTakingTheFocus();
+    void heroPausesOnHoverAndOffItsPage();
+    void heroInPerformanceModeStaysStill();
+    void heroByKeyboardAndArrows();
+    void sliderBannersRunTheirActions();
+    void onlyWebLinksLeaveTheApp_data();
+    void onlyWebLinksLeaveTheApp();
+    void continueCardsByMouse();
+    void continueCardsByKeyboard();
+    void continuePageStates();
+    void topicPageReachesViewAll();
+
+private:
+    void show(const QByteArray &page, QSize size = {1280, 800})
+    {
+        m_view = std::make_unique<TestView>(scene(page), size);
+        QVERIFY(m_view->ready());
+        FocusNavigator::instance().attach(&m_view->view);
+    }
+    QQuickItem *find(const char *name) const { return m_view->find(name); }
+    // Also in the window's overlay (dialogs, menus).
+    QQuickItem *findAnywhere(const char *name) const
+    {
+        return findIn(m_view->view.contentItem(), QString::fromUtf8(name));
+    }
+    QQuickItem *focused() const { return m_view->view.activeFocusItem(); }
+    void key(Qt::Key k) { QTest::keyClick(&m_view->view, k); }
+    void click(QQuickItem *item, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QVERIFY(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(&m_view->view, button, {}, centre.toPoint());
+    }
+    void pointerAway() { QTest::mouseMove(&m_view->view, QPoint(2, 795)); }
+    QObject *carousel(const char *slider, const char *name) const
+    {
+        QQuickItem *item = find(slider);
+        return item ? item->findChild<QObject *>(QString::fromLatin1(name)) : nullptr;
+    }
+    int indexOf(QObject *c) const { return c->property("currentIndex").toInt(); }
+    void tick(QObject *c) { QVERIFY(QMetaObject::invokeMethod(c, "tick")); }
+    void signIn(qint64 user = kUser);
+    void saveProgress(qint64 id, qint64 position, qint64 duration, std::optional<qint64> season = std::nullopt,
+                      std::optional<qint64> episode = std::nullopt);
+
+    std::unique_ptr<AppRig> m_rig;
+    std::unique_ptr<SampleMedia> m_media;
+    std::unique_ptr<TestView> m_view;
+    QStringList m_opened;
+};
+
+void CarouselViewsTest::initTestCase()
+{
+    registerAppFonts();
+    m_media = std::make_unique<SampleMedia>();
+    m_rig = std::make_unique<AppRig>();
+    ToastUtils::instance().reset();
+}
+
+void CarouselViewsTest::init()
+{
+    ShellProvider::instance().resetToInitialState();
+    HomeProvider::instance().reset();
+    GlobalDataService::instance().reset();
+    testservice::setHomeRowsPerPage(20);
+    m_rig->service.clearLog();
+    m_opened.clear();
+    ExternalUrl::setOpener([this](const QUrl &url) { m_opened << url.toString(); });
+}
+
+void CarouselViewsTest::cleanup()
+{
+    FocusNavigator::instance().detach();
+    m_view.reset();
+    if (Lv::services().session().state().isSignedIn())
+        await(Lv::services().session().end());
+    testservice::setHomeRowsPerPage(0);
+}
+
+void CarouselViewsTest::cleanupTestCase()
+{
+    HomeProvider::instance().reset();
+    ExternalUrl::setOpener({});
+}
+
+void CarouselViewsTest::signIn(qint64 user)
+{
+    const auto issued = m_rig->service.issueTokens(user);
+    QString error;
+    const auto pair = lv::TokenPair::fromJson(QJsonObject{{"access_token", issued.accessToken},
+                                                          {"refresh_token", issued.refreshToken},
+                                                          {"expires_at", issued.expiresAt},
+                                                          {"refresh_expires_at", issued.refreshExpiresAt}},
+                                              &error);
+    QVERIFY2(pair, qPrintable(error));
+    await(Lv::services().session().start(*pair, user));
+    QCoro::waitFor(AuthProvider::instance().checkAuthStatus());
+}
+
+void CarouselViewsTest::saveProgress(qint64 id, qint64 position, qint64 duration, std::optional<qint64> season,
+                                     std::optional<qint64> episode)
+{
+    const auto saved = await(Lv::read(contentRepositoryProvider)->saveProgress(id, position, duration, season, episode));
+    QVERIFY(saved.success());
+}
+
+// ---- hero
+
+void CarouselViewsTest::heroAdvancesByItselfWithoutTakingTheFocus()
+{
+    show("HomeScreen { anchors.fill: parent }");
+    QTRY_VERIFY_WITH_TIMEOUT(find("heroSlider") && find("heroSlider")->property("count").toInt() == 5, 5000);
+    QQuickItem *hero = find("heroSlider");
+    QCOMPARE(hero->height(), 550.0);
+    QObject *c = carousel("heroSlider", "heroCarousel");
+    QVERIFY(c);
+    QVERIFY(c->property("autoPlaying").toBool());
+    QCOMPARE(c->property("intervalMs").toInt(), 8000);
+    pointerAway();
+
+    // The keyboard starts in the first row of cards, not on the hero.
+    QTRY_VERIFY(find("row_top-rated") && find("row_top-rated")->findChild<QQuickItem *>("rowList"));
+    QVERIFY(FocusNavigator::instance().focusFirstIn(find("homeScreen")));
+    QQuickItem *card = focused();
+    QVERIFY(card && card->objectName().startsWith("movieCard"));
+    QVERIFY(find("row_top-rated")->isAncestorOf(card));
+
+    // The panel shows the slide in view.
+    const auto shownTitle = [&] {
+        for (const char *name : {"heroInfoA", "heroInfoB"}) {
+            QQuickItem *p = findIn(hero, name);
+            if (p->opacity() > 0.99)
+                return p->property("item").value<HeroItemModel>().title;
+        }
+        return QString();
+    };
+    const QString first = shownTitle();
+    QVERIFY(!first.isEmpty());
+    tick(c);
+    QTRY_COMPARE(indexOf(c), 1);
+    QCOMPARE(focused(), card);
+    QTRY_VERIFY(shownTitle() != first && !shownTitle().isEmpty());
+    // On to the last slide, then straight back to the first.
+    for (int expected : {2, 3, 4, 0}) {
+        tick(c);
+        QTRY_COMPARE(indexOf(c), expected);
+    }
+    QTRY_COMPARE(shownTitle(), first);
+    QCOMPARE(focused(), card);
+}
+
+void CarouselViewsTest::heroPausesOnHoverAndOffItsPage()
+{
+    show("HomeScreen { anchors.fill: parent }");
+    QTRY_VERIFY_WITH_TIMEOUT(find("heroSlider") && find("heroSlider")->property("count").toInt() == 5, 5000);
+    QQuickItem *hero = find("heroSlider");
+    QObject *c = carousel("heroSlider", "heroCarousel");
+
+    // The pointer resting on the slider: ticks do nothing; the timer keeps running.
+    const QPointF centre = hero->mapToScene(QPointF(hero->width() / 2, hero->height() / 2));
+    QTest::mouseMove(&m_view->view, centre.toPoint());
+    QTRY_VERIFY(c->property("hovered").toBool());
+    tick(c);
+    QTest::qWait(800);
+    QCOMPARE(indexOf(c), 0);
+    QVERIFY(c->property("autoPlaying").toBool());
+    pointerAway();
+    QTRY_VERIFY(!c->property("hovered").toBool());
+    tick(c);
+    QTRY_COMPARE(indexOf(c), 1);
+
+    // Another page covers it: nothing moves until it is in view again.
+    find("scope")->setProperty("pageVisible", false);
+    tick(c);
+    QTest::qWait(800);
+    QCOMPARE(indexOf(c), 1);
+    find("scope")->setProperty("pageVisible", true);
+    tick(c);
+    QTRY_COMPARE(indexOf(c), 2);
+}
+
+void CarouselViewsTest::heroInPerformanceModeStaysStill()
+{
+    GlobalDataService::instance().togglePerformanceMode(true);
+    show("HomeScreen { anchors.fill: parent }");
+    QTRY_VERIFY_WITH_TIMEOUT(find("heroSlider") && find("heroSlider")->property("count").toInt() == 5, 5000);
+    QObject *c = carousel("heroSlider", "heroCarousel");
+    QVERIFY(!c->property("autoPlaying").toBool());
+    QObject *slider = carousel("imageSlider", "sliderCarousel");
+    QTRY_VERIFY(carousel("imageSlider", "sliderCarousel"));
+    slider = carousel("imageSlider", "sliderCarousel");
+    QVERIFY(!slider->property("autoPlaying").toBool());
+    // Turning it off later changes nothing until an arrow is pressed.
+    GlobalDataService::instance().togglePerformanceMode(false);
+    QVERIFY(!c->property("autoPlaying").toBool());
+    pointerAway();
+    click(findIn(find("heroSlider"), "heroNext"));
+    QTRY_COMPARE(indexOf(c), 1);
+    QVERIFY(c->property("autoPlaying").toBool());
+}
+
+void CarouselViewsTest::heroByKeyboardAndArrows()
+{
+    show("HomeScreen { anchors.fill: parent }");
+    QTRY_VERIFY_WITH_TIMEOUT(find("heroSlider") && find("heroSlider")->property("count").toInt() == 5, 5000);
+    QQuickItem *hero = find("heroSlider");
+    QObject *c = carousel("heroSlider", "heroCarousel");
+    pointerAway();
+
+    // Up from the first row of cards reaches the hero.
+    QTRY_VERIFY(find("row_top-rated") && find("row_top-rated")->findChild<QQuickItem *>("rowList"));
+    QVERIFY(FocusNavigator::instance().focusFirstIn(find("homeScreen")));
+    key(Qt::Key_Up);
+    QTRY_VERIFY(hero->hasActiveFocus());
+
+    QQuickItem *previous = findIn(hero, "heroPrevious");
+    QQuickItem *next = findIn(hero, "heroNext");
+    QVERIFY(previous->property("disabled").toBool());
+    QVERIFY(!next->property("disabled").toBool());
+    // Right to left: Left moves on, Right goes back.
+    key(Qt::Key_Left);
+    QTRY_COMPARE(indexOf(c), 1);
+    key(Qt::Key_Right);
+    QTRY_COMPARE(indexOf(c), 0);
+    QVERIFY(hero->hasActiveFocus());
+    for (int i = 1; i <= 5; ++i) {
+        click(next);
+        QTRY_COMPARE(indexOf(c), std::min(i, 4));
+    }
+    QVERIFY(next->property("disabled").toBool());
+    QTRY_VERIFY(std::abs(next->opacity() - 0.2) < 0.01);
+    // Marks: one per slide, the current one long.
+    QQuickItem *marks = findIn(hero, "carouselMarks");
+    QCOMPARE(marks->property("count").toInt(), 5);
+    QCOMPARE(marks->property("current").toInt(), 4);
+
+    // Enter opens the title in view.
+    const HeroItemModel shown = hero->property("currentItem").value<HeroItemModel>();
+    hero->forceActiveFocus();
+    key(Qt::Key_Return);
+    QCOMPARE(ShellProvider::instance().currentRoute(), AppRoute::ContentDetail);
+    QCOMPARE(ShellProvider::instance().history().last().contentId, std::optional<qint64>(shown.id));
+}
+
+// ---- image slider
+
+void CarouselViewsTest::sliderBannersRunTheirActions()
+{
+    show("HomeScreen { anchors.fill: parent }", {1280, 1400});
+    QQuickItem *rows = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((rows = find("feedRows")) != nullptr, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        if (QQuickItem *s = find("row_banners"))
+            rows->setProperty("contentY", s->y() - 20);
+        else
+            rows->setProperty("contentY", rows->property("contentY").toReal() + 300);
+        return find("imageSlider") != nullptr && find("banner0") != nullptr;
+    }(), 8000);
+    QQuickItem *slider = find("imageSlider");
+    QObject *c = carousel("imageSlider", "sliderCarousel");
+    QCOMPARE(c->property("pageCount").toInt(), 3); // 5 banners, two to a page
+    QCOMPARE(c->property("intervalMs").toInt(), 7000);
+    QVERIFY(findIn(slider, "sliderPrevious")->isVisible());
+    QCOMPARE(findIn(slider, "carouselMarks")->property("count").toInt(), 3);
+    // A banner without a title has no label.
+    QTRY_VERIFY(find("banner4"));
+    QVERIFY(!findIn(find("banner4"), "bannerLabel")->isVisible());
+    QVERIFY(findIn(find("banner0"), "bannerLabel")->isVisible());
+    pointerAway();
+
+    // On to the page with the web link (banners 2 and 3): the dialog asks first.
+    tick(c);
+    QTRY_COMPARE(indexOf(c), 1);
+    QTest::qWait(100);
+    click(find("banner3"));
+    QQuickItem *cancel = nullptr;
+    QTRY_VERIFY((cancel = findAnywhere("externalLinkCancel")) && cancel->isVisible());
+    QVERIFY(findAnywhere("externalLinkMessage")->property("text").toString().contains(QChar(0x200C)));
+    click(cancel);
+    QTRY_VERIFY(!findAnywhere("externalLinkCancel") || !findAnywhere("externalLinkCancel")->isVisible());
+    QVERIFY(m_opened.isEmpty());
+    QCOMPARE(ShellProvider::instance().currentRoute(), AppRoute::Home);
+    click(find("banner3"));
+    QQuickItem *confirm = nullptr;
+    QTRY_VERIFY((confirm = findAnywhere("externalLinkConfirm")) && confirm->isVisible());
+    click(confirm);
+    QTRY_COMPARE(m_opened, QStringList{QStringLiteral("https://lv.test/plans")});
+    QTRY_VERIFY(!findAnywhere("externalLinkConfirm") || !findAnywhere("externalLinkConfirm")->isVisible());
+    // The archive banner opens the search with its filters.
+    click(find("banner2"));
+    QTRY_COMPARE(ShellProvider::instance().currentRoute(), AppRoute::Search);
+    QCOMPARE(ShellProvider::instance().searchFilters()->value("free_only"), QVariant(true));
+    ShellProvider::instance().resetToInitialState();
+
+    // The last page, then back to the first; its content banner opens the title as "movies".
+    pointerAway();
+    QTRY_VERIFY(!c->property("hovered").toBool());
+    tick(c);
+    QTRY_COMPARE(indexOf(c), 2);
+    tick(c);
+    QTRY_COMPARE(indexOf(c), 0);
+    QTest::qWait(100);
+    click(find("banner0"));
+    QCOMPARE(ShellProvider::instance().currentRoute(), AppRoute::ContentDetail);
+    QCOMPARE(ShellProvider::instance().history().last().contentType, std::optional<QString>("movies"));
+    ShellProvider::instance().resetToInitialState();
+
+    // By keyboard: the highlight moves across banners and pages; Enter runs it.
+    slider->forceActiveFocus();
+    key(Qt::Key_Left);
+    key(Qt::Key_Left); // banner 2, on the second page
+    QTRY_COMPARE(indexOf(c), 1);
+    QVERIFY(slider->hasActiveFocus());
+    key(Qt::Key_Right); // banner 1, the topic one, back on the first page
+    QTRY_COMPARE(indexOf(c), 0);
+    key(Qt::Key_Return);
+    QTRY_COMPARE(ShellProvider::instance().currentRoute(), AppRoute::Topic);
+}
+
+void CarouselViewsTest::onlyWebLinksLeaveTheApp_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("asked");
+
+    QTest::newRow("https") << "https://lv.test/a" << true;
+    QTest::newRow("http") << "http://lv.test/a" << true;
+    QTest::newRow("javascript") << "javascript:alert(1)" << false;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("custom scheme") << "lvapp://open" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void CarouselViewsTest::onlyWebLinksLeaveTheApp()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, asked);
+
+    ImageSlideItem item;
+    item.slide.action.type = ActionType::url;
+    item.slide.action.url = url;
+    QJSEngine engine;
+    engine.globalObject().setProperty("asked", engine.newArray());
+    const QJSValue confirm = engine.evaluate(QStringLiteral("(function (u) { asked.push(u) })"));
+    BrowseViews::openSlide(QVariant::fromValue(item), confirm);
+    QCOMPARE(engine.globalObject().property("asked").property("length").toInt(), asked ? 1 : 0);
+    // The dialog decides; nothing reaches the browser by itself.
+    QVERIFY(m_opened.isEmpty());
+}
+
+// ---- continue watching
+
+void CarouselViewsTest::continueCardsByMouse()
+{
+    signIn();
+    const testservice::CatalogueTitle *film = nullptr;
+    const testservice::CatalogueTitle *series = nullptr;
+    for (const testservice::CatalogueTitle &t : testservice::catalogue::titles()) {
+        if (!t.series && !film)
+            film = &t;
+        if (t.series && !series && t.episode(1, 2))
+            series = &t;
+    }
+    QVERIFY(film && series);
+    saveProgress(film->id, 119, 1000);
+    saveProgress(series->id, 600, 1200, 1, 2);
+
+    show("ContinueWatchingScreenDesktop { anchors.fill: parent }");
+    const QByteArray seriesCard = "continueCard" + QByteArray::number(series->id);
+    const QByteArray filmCard = "continueCard" + QByteArray::number(film->id);
+    QTRY_VERIFY_WITH_TIMEOUT(find(seriesCard) && find(filmCard), 5000);
+    QCOMPARE(requestsTo(m_rig->service, "/me/history", 1), 1);
+    QVERIFY(find("continueHeading")->isVisible());
+    QCOMPARE(findIn(find(filmCard), "watchedMinutes")->property("text").toString(), QStringLiteral("1 دقیقه دیده شده"));
+    QVERIFY(!findIn(find(filmCard), "episodeChip")->isVisible());
+    QCOMPARE(findIn(find(seriesCard), "episodeChip")->property("visible").toBool(), true);
+
+    // A click plays from the resume point.
+    QQuickItem *stack = find("rootStack");
+    click(find(seriesCard));
+    QTRY_COMPARE(stack->property("pushes").toInt(), 1);
+    PlaybackRequest request;
+    request.contentId = series->id;
+    request.title = series->title;
+    request.season = 1;
+    request.episode = 2;
+    QCOMPARE(stack->property("pushedProperties").toMap(), VideoPlayerScreenDesktop::pageProperties(request, {}));
+
+    // A film's menu has one entry, a series' two; the title page entry opens it.
+    click(find(filmCard), Qt::RightButton);
+    QTRY_VERIFY(findAnywhere("menuContentPage") && findAnywhere("menuContentPage")->isVisible());
+    QVERIFY(!findAnywhere("menuEpisodes") || !findAnywhere("menuEpisodes")->isVisible());
+    click(findAnywhere("menuContentPage"));
+    QTRY_COMPARE(ShellProvider::instance().currentRoute(), AppRoute::ContentDetail);
+    QCOMPARE(ShellProvider::instance().history().last().contentId, std::optional<qint64>(film->id));
+    QCOMPARE(ShellProvider::instance().history().last().contentType, std::optional<QString>("movie"));
+    ShellProvider::instance().resetToInitialState();
+    QTRY_VERIFY(!findAnywhere("menuContentPage") || !findAnywhere("menuContentPage")->isVisible());
+
+    click(find(seriesCard), Qt::RightButton);
+    QQuickItem *episodes = nullptr;
+    QTRY_VERIFY((episodes = findAnywhere("menuEpisodes")) && episodes->isVisible());
+    click(episodes);
+    QTRY_COMPARE_WITH_TIMEOUT(ShellProvider::instance().currentRoute(), AppRoute::SeriesEpisodes, 5000);
+    QCOMPARE(ShellProvider::instance().history().last().currentSeriesId, series->id);
+    ShellProvider::instance().resetToInitialState();
+
+    // The close button removes the title at the service, and from the grid.
+    QQuickItem *remove = findIn(find(filmCard), "continueRemove");
+    click(remove);
+    QTRY_VERIFY(!find(filmCard));
+    QCOMPARE(requestsTo(m_rig->service, QStringLiteral("/content/%1/progress").arg(film->id), 0, "DELETE"), 1);
+    QVERIFY(find(seriesCard));
+
+    // A closed player page reloads page 1.
+    PlaybackEvents::notifyClosed(424242);
+    QTRY_COMPARE(requestsTo(m_rig->service, "/me/history", 1), 2);
+}
+
+void CarouselViewsTest::continueCardsByKeyboard()
+{
+    signIn();
+    const testservice::CatalogueTitle *series = nullptr;
+    for (const testservice::CatalogueTitle &t : testservice::catalogue::titles())
+        if (t.series && !series && t.episode(1, 2))
+            series = &t;
+    saveProgress(series->id, 600, 1200, 1, 2);
+    show("ContinueWatchingScreenDesktop { anchors.fill: parent }");
+    const QByteArray seriesCard = "continueCard" + QByteArray::number(series->id);
+    QTRY_VERIFY_WITH_TIMEOUT(find(seriesCard), 5000);
+    QQuickItem *card = find(seriesCard);
+    QVERIFY(FocusNavigator::instance().focusFirstIn(find("continueWatchingScreen")));
+    QTRY_VERIFY(card->hasActiveFocus());
+
+    // Enter plays.
+    key(Qt::Key_Return);
+    QTRY_COMPARE(find("rootStack")->property("pushes").toInt(), 1);
+    // The context-menu key opens the menu; its entries answer the arrows and Enter.
+    key(Qt::Key_Menu);
+    QQuickItem *entry = nullptr;
+    QTRY_VERIFY((entry = findAnywhere("menuEpisodes")) && entry->isVisible());
+    key(Qt::Key_Escape);
+    QTRY_VERIFY(!findAnywhere("menuEpisodes") || !findAnywhere("menuEpisodes")->isVisible());
+    QCOMPARE(ShellProvider::instance().currentRoute(), AppRoute::Home);
+    card->forceActiveFocus();
+
+    // Holding Select opens it too, and does not play.
+    QTest::keyPress(&m_view->view, Qt::Key_Select);
+    QTRY_VERIFY_WITH_TIMEOUT((entry = findAnywhere("menuEpisodes")) && entry->isVisible(), 2000);
+    QTest::keyRelease(&m_view->view, Qt::Key_Select);
+    QCOMPARE(find("rootStack")->property("pushes").toInt(), 1);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(ShellProvider::instance().currentRoute(), AppRoute::SeriesEpisodes, 5000);
+    ShellProvider::instance().resetToInitialState();
+
+    // A short Select plays.
+    card->forceActiveFocus();
+    key(Qt::Key_Select);
+    QTRY_COMPARE(find("rootStack")->property("pushes").toInt(), 2);
+}
+
+void CarouselViewsTest::continuePageStates()
+{
+    // Signed out: the service refuses; with nothing listed the error view shows with retry.
+    show("ContinueWatchingScreenDesktop { anchors.fill: parent }");
+    QTRY_VERIFY_WITH_TIMEOUT(find("continueError") && find("continueError")->isVisible(), 5000);
+    m_view.reset();
+
+    // Signed in without history: the empty state.
+    signIn(kUser + 1);
+    show("ContinueWatchingScreenDesktop { anchors.fill: parent }");
+    QTRY_VERIFY_WITH_TIMEOUT(find("continueEmpty") && find("continueEmpty")->isVisible(), 5000);
+    const int loads = requestsTo(m_rig->service, "/me/history", 1);
+
+    // Leaving the tab and coming back loads page 1 again; staying does not.
+    QTest::qWait(200);
+    QCOMPARE(requestsTo(m_rig->service, "/me/history", 1), loads);
+    find("scope")->setProperty("pageVisible", false);
+    QTest::qWait(100);
+    find("scope")->setProperty("pageVisible", true);
+    QTRY_COMPARE(requestsTo(m_rig->service, "/me/history", 1), loads + 1);
+}
+
+// ---- topic page
+
+void CarouselViewsTest::topicPageReachesViewAll()
+{
+    // A subtopic (it has an archive link): four rows, two to a page.
+    const testservice::CatalogueTopic *topic = nullptr;
+    for (const testservice::CatalogueTopic &t : testservice::catalogue::topics())
+        if (!t.group.isEmpty() && !topic)
+            topic = &t;
+    QVERIFY(topic);
+    show("TopicScreenDesktop { anchors.fill: parent; topicSlug: \"" + topic->slug.toUtf8() + "\" }", {1280, 2400});
+    // The page is tall: the first page does not fill it, so the second comes by itself.
+    QTRY_VERIFY_WITH_TIMEOUT(find("topicViewAll") && find("topicViewAll")->isVisible(), 8000);
+    QCOMPARE(requestsTo(m_rig->service, QString(), 2), 1);
+    QTRY_COMPARE(ShellProvider::instance().pageTitle(), std::optional<QString>(topic->title));
+    click(find("topicViewAll"));
+    QCOMPARE(ShellProvider::instance().currentRoute(), AppRoute::Search);
+    QCOMPARE(ShellProvider::instance().searchFilters()->value("scope").toString(), QStringLiteral("topic:") + topic->slug);
+}
+
+QTEST_MAIN(CarouselViewsTest)
+#include "tst_home_carousel_views.moc"

@@ -129,6 +129,7 @@ Column {
         width: parent.width
         spacing: 6
         Label {
+            objectName: "genderLabel"
             width: parent.width
             text: "جنسیت"
             font.family: Theme.fontFamily
@@ -162,9 +163,10 @@ Column {
                             color: part.chosen ? Theme.primary : "transparent"
                             Behavior on color { ColorAnimation { duration: 200 } }
                         }
+                        readonly property string text: modelData.text
                         Label {
                             anchors.centerIn: parent
-                            text: part.modelData.text
+                            text: part.text
                             font.family: part.chosen ? Theme.fontFamilyBold : Theme.fontFamily
                             font.pixelSize: Theme.fontBody
                             color: Theme.text

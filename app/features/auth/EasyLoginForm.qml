@@ -65,6 +65,7 @@ Column {
         width: parent.width
         spacing: 14
         Label {
+            objectName: "easyLoginScanHint"
             width: parent.width
             text: "کد زیر را توسط اپلیکیشن موبایل اسکن کنید:"
             font.family: Theme.fontFamily
@@ -87,6 +88,7 @@ Column {
             }
         }
         Label {
+            objectName: "easyLoginCodeHint"
             width: parent.width
             text: "یا این کد را در موبایل وارد کنید:"
             font.family: Theme.fontFamily

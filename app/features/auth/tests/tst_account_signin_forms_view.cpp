@@ -221,6 +221,9 @@ void SignInFormsViewTest::codeFormRegisters()
     typeText(&view.view, "Nima");
     QVERIFY(tabTo(view, "usernameInput"));
     typeText(&view.view, "nima_keys");
+    QCOMPARE(textOf(view.find("genderLabel")), "جنسیت");
+    QCOMPARE(textOf(view.find("gender_male")), "مرد");
+    QCOMPARE(textOf(view.find("gender_female")), "زن");
     // The gender switch by keyboard: "زن" with Space.
     QCOMPARE(state(view)->gender(), "male");
     QVERIFY(tabTo(view, "gender_female"));
@@ -301,6 +304,8 @@ void SignInFormsViewTest::easyLogin()
     QTRY_VERIFY(ticket->hasTicket() && !ticket->loading());
     QVERIFY(settle(view));
     QCOMPARE(textOf(view.find("easyLoginHeaderTitle")), "ورود آسان");
+    QCOMPARE(textOf(view.find("easyLoginScanHint")), "کد زیر را توسط اپلیکیشن موبایل اسکن کنید:");
+    QCOMPARE(textOf(view.find("easyLoginCodeHint")), "یا این کد را در موبایل وارد کنید:");
     QQuickItem *qr = view.find("easyLoginQr");
     QVERIFY(visibleItem(qr));
     QCOMPARE(qr->property("text").toString(), ticket->ticket()->approveUrl);

@@ -16,3 +16,15 @@ lv_add_area_module(lv_player_screen Lumivor.PlayerScreen
     player/video_player_screen.h
 )
 target_link_libraries(lv_player_screen PUBLIC player)
+# The page's tests drive it over the playback tests' fake engine and the
+# test service's sample media.
+function(lv_player_screen_tests)
+  if(LV_BUILD_TESTS AND TARGET tst_player_page)
+    target_include_directories(tst_player_page PRIVATE ${CMAKE_SOURCE_DIR}/player/tests)
+    target_compile_definitions(tst_player_page PRIVATE LV_MEDIA_CACHE_DIR="${CMAKE_BINARY_DIR}/test-media")
+  endif()
+  if(LV_BUILD_TESTS AND TARGET tst_player_gui)
+    target_compile_definitions(tst_player_gui PRIVATE LV_MEDIA_CACHE_DIR="${CMAKE_BINARY_DIR}/test-media")
+  endif()
+endfunction()
+cmake_language(DEFER CALL lv_player_screen_tests)

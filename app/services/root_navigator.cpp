@@ -80,15 +80,26 @@ QQuickItem *RootNavigator::currentItem() const
     return m_stack ? m_stack->property("currentItem").value<QQuickItem *>() : nullptr;
 }
 
-QQuickItem *RootNavigator::invoke(const char *method, const QVariant &a, const QVariant &b, const QVariant &c)
+QQuickItem *RootNavigator::invoke(const char *method, const QVariantList &args)
 {
     if (!m_stack)
         return nullptr;
     QVariant result;
-    if (!QMetaObject::invokeMethod(m_stack, method, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a),
-                                   Q_ARG(QVariant, b), Q_ARG(QVariant, c)))
-        return nullptr;
-    return result.value<QQuickItem *>();
+    const QVariant a = args.value(0), b = args.value(1), c = args.value(2);
+    bool called = false;
+    switch (args.size()) {
+    case 0: called = QMetaObject::invokeMethod(m_stack, method, Q_RETURN_ARG(QVariant, result)); break;
+    case 1: called = QMetaObject::invokeMethod(m_stack, method, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a)); break;
+    case 2:
+        called = QMetaObject::invokeMethod(m_stack, method, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a),
+                                           Q_ARG(QVariant, b));
+        break;
+    default:
+        called = QMetaObject::invokeMethod(m_stack, method, Q_RETURN_ARG(QVariant, result), Q_ARG(QVariant, a),
+                                           Q_ARG(QVariant, b), Q_ARG(QVariant, c));
+        break;
+    }
+    return called ? result.value<QQuickItem *>() : nullptr;
 }
 
 bool RootNavigator::replaceAll(Screen screen, int fadeMs, const QVariantMap &properties)
@@ -96,7 +107,7 @@ bool RootNavigator::replaceAll(Screen screen, int fadeMs, const QVariantMap &pro
     const QUrl url = screenUrl(screen);
     if (!m_stack || url.isEmpty())
         return false;
-    if (!invoke("lvReplaceAll", url, fadeMs, properties)) {
+    if (!invoke("lvReplaceAll", {url, fadeMs, properties})) {
         qDebug().noquote() << QStringLiteral("Root screen not built: ") + url.toString();
         return false;
     }
@@ -110,7 +121,7 @@ bool RootNavigator::push(Screen screen, const QVariantMap &properties)
     const QUrl url = screenUrl(screen);
     if (!m_stack || url.isEmpty())
         return false;
-    if (!invoke("lvPush", url, properties)) {
+    if (!invoke("lvPush", {url, properties})) {
         qDebug().noquote() << QStringLiteral("Root screen not built: ") + url.toString();
         return false;
     }

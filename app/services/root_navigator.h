@@ -69,7 +69,9 @@ Q_SIGNALS:
 
 private:
     RootNavigator() = default;
-    QQuickItem *invoke(const char *method, const QVariant &a = {}, const QVariant &b = {}, const QVariant &c = {});
+    // Calls one of the stack view's functions, which QML finds by name and
+    // number of arguments.
+    QQuickItem *invoke(const char *method, const QVariantList &args = {});
 
     QPointer<QQuickItem> m_stack;
     QList<Screen> m_screens;

@@ -52,6 +52,8 @@ const std::map<int, const char *> &table()
         {0xEC44, "trash"},             // clear the cache, remove from the watchlist
         {0xEC52, "user"},              // profile
         {0xEC64, "archive-slash"},     // empty watchlist
+        {0xEC6D, "volume-high"},       // player volume
+        {0xEC71, "volume-slash"},      // player muted
         {0xEC7E, "warning-2"},         // error toast, start-up failure
         {0xEC84, "wifi"},              // no connection, error view
         {0xEC9C, "volume-high"},       // sign-in video with sound

@@ -70,7 +70,8 @@ FocusScope {
         PlayerGlassButton {
             objectName: "muteButton"
             anchors.verticalCenter: parent.verticalCenter
-            glyph: bar.facade && bar.facade.volume === 0 ? "\uD83D\uDD07" : "\uD83D\uDD0A"
+            // The "iconsax" volume glyphs: 60525 with sound, 60529 at 0.
+            icon: bar.facade && bar.facade.volume === 0 ? 0xEC71 : 0xEC6D
             tip: "صدا"
             onClicked: bar.facade.toggleMute()
         }

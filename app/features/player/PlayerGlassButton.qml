@@ -6,6 +6,8 @@ import Lumivor.PlayerScreen
 FocusableControl {
     id: button
     property string glyph
+    // An "iconsax" code point drawn instead of the glyph text (0: none).
+    property int icon: 0
     property color glyphColor: Theme.text
     property real glyphSize: 20
     property string tip
@@ -19,8 +21,16 @@ FocusableControl {
         radius: Theme.radiusMedium
         padding: 0
         color: PlayerPalette.barTint
+        LvIcon {
+            anchors.centerIn: parent
+            visible: button.icon !== 0
+            glyph: button.icon
+            size: button.glyphSize + 2
+            color: button.glyphColor
+        }
         Text {
             anchors.fill: parent
+            visible: button.icon === 0
             text: button.glyph
             color: button.glyphColor
             font.pixelSize: button.glyphSize

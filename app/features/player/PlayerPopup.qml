@@ -18,6 +18,24 @@ CinematicGlassBox {
     padding: 12
     radius: Theme.radiusMedium
     color: PlayerPalette.barTint
+    // Arrows stay among the entries.
+    FocusArea.enabled: true
+
+    // The focus on the current entry (the first one when none is current).
+    function focusCurrent() {
+        let first = null
+        for (let i = 0; i < entries.count; ++i) {
+            const entry = entries.itemAt(i)
+            if (!entry)
+                continue
+            if (entry.current)
+                return entry.forceActiveFocus()
+            if (!first)
+                first = entry
+        }
+        if (first)
+            first.forceActiveFocus()
+    }
 
     Column {
         id: column
@@ -32,6 +50,7 @@ CinematicGlassBox {
             horizontalAlignment: Text.AlignHCenter
         }
         Repeater {
+            id: entries
             model: popup.kind === "quality" ? popup.qualities : (popup.kind === "speed" ? popup.speeds : [])
             delegate: FocusableControl {
                 id: entry
@@ -39,17 +58,22 @@ CinematicGlassBox {
                 readonly property bool current: popup.kind === "quality"
                     ? (!!popup.currentItem && popup.currentItem.valid && modelData.url === popup.currentItem.url)
                     : (!!popup.facade && Math.abs(modelData - popup.facade.playbackSpeed) < 0.001)
+                readonly property string label: entryText.text
                 objectName: popup.kind === "quality" ? "qualityEntry" : "speedEntry"
                 width: column.width
                 height: 32
                 focusRadius: 8
                 Accessible.name: entryText.text
                 onClicked: {
-                    popup.facade.closeTooltips()
-                    if (popup.kind === "quality" || entryText.isQuality)
-                        popup.facade.changeQuality(modelData)
+                    // Closing the popup takes this entry away: read it first.
+                    const facade = popup.facade
+                    const value = modelData
+                    const quality = entryText.isQuality
+                    facade.closeTooltips()
+                    if (quality)
+                        facade.changeQuality(value)
                     else
-                        popup.facade.setSpeed(modelData)
+                        facade.setSpeed(value)
                 }
                 Rectangle {
                     anchors.fill: parent

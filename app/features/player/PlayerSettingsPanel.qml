@@ -9,9 +9,13 @@ FocusScope {
     id: panel
     property var facade
     property var currentItem
-    readonly property var variants: facade ? facade.getAvailableVariantsForCurrent() : []
+    // Read again whenever the current item changes (the versions come with it).
+    readonly property var variants: facade && currentItem && currentItem.valid
+                                    ? facade.getAvailableVariantsForCurrent() : []
     width: 320
 
+    // Arrows stay inside; taps no control takes stop here.
+    FocusArea.enabled: true
     MouseArea { anchors.fill: parent; hoverEnabled: true }
     Rectangle {
         anchors.fill: parent
@@ -20,12 +24,15 @@ FocusScope {
     }
 
     component SettingTitle: Text {
+        width: parent ? parent.width : implicitWidth
         color: PlayerPalette.dim
         font.family: Theme.fontFamilyBold
         font.pixelSize: Theme.fontBody
     }
+    // Laid out right to left: minus at the right end, plus at the left.
     component Stepper: Column {
         id: stepper
+        property string name
         property string title
         property string value
         signal minus()
@@ -36,15 +43,28 @@ FocusScope {
         Item {
             width: parent.width
             height: 40
-            PlayerGlassButton { anchors.right: parent.right; glyph: "\u2212"; tip: "کم"; onClicked: stepper.minus() }
+            PlayerGlassButton {
+                objectName: stepper.name + "Minus"
+                anchors.left: parent.left
+                glyph: "\u2212"
+                tip: "کم"
+                onClicked: stepper.minus()
+            }
             Text {
+                objectName: stepper.name + "Value"
                 anchors.centerIn: parent
                 text: stepper.value
                 color: Theme.text
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontBodyLarge
             }
-            PlayerGlassButton { anchors.left: parent.left; glyph: "+"; tip: "زیاد"; onClicked: stepper.plus() }
+            PlayerGlassButton {
+                objectName: stepper.name + "Plus"
+                anchors.right: parent.right
+                glyph: "+"
+                tip: "زیاد"
+                onClicked: stepper.plus()
+            }
         }
     }
 
@@ -66,7 +86,7 @@ FocusScope {
                 width: parent.width
                 height: 44
                 Text {
-                    anchors.right: parent.right
+                    anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     text: "تنظیمات پخش"
                     color: Theme.text
@@ -75,7 +95,7 @@ FocusScope {
                 }
                 PlayerGlassButton {
                     objectName: "closeSettings"
-                    anchors.left: parent.left
+                    anchors.right: parent.right
                     glyph: "\u2715"
                     tip: "بستن"
                     onClicked: panel.facade.closePanels()
@@ -93,6 +113,7 @@ FocusScope {
                     model: panel.variants.length > 1 ? panel.variants : []
                     PlayerChip {
                         required property string modelData
+                        objectName: "variantChip"
                         label: VideoPlayerScreenDesktop.variantLabel(modelData)
                         selected: !!panel.currentItem && panel.currentItem.valid && panel.currentItem.version === modelData
                         onClicked: panel.facade.changeVariant(modelData)
@@ -105,7 +126,7 @@ FocusScope {
                 width: parent.width
                 height: 40
                 Text {
-                    anchors.right: parent.right
+                    anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     text: "روشن / خاموش"
                     color: Theme.text
@@ -115,7 +136,7 @@ FocusScope {
                 Switch {
                     id: subtitleSwitch
                     objectName: "subtitleSwitch"
-                    anchors.left: parent.left
+                    anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     checked: !!panel.facade && panel.facade.subtitlesEnabled
                     onToggled: panel.facade.setSubtitlesEnabled(checked)
@@ -128,19 +149,21 @@ FocusScope {
                 width: parent.width
                 spacing: 16
                 Stepper {
+                    name: "size"
                     title: "اندازه فونت"
                     value: panel.facade ? Math.floor(panel.facade.subtitleSize) : ""
                     onMinus: panel.facade.changeSubtitleSizeRelative(-2)
                     onPlus: panel.facade.changeSubtitleSizeRelative(2)
                 }
                 Stepper {
+                    name: "margin"
                     title: "فاصله عمودی از پایین"
                     value: panel.facade ? Math.floor(panel.facade.subtitleMargin) : ""
                     onMinus: panel.facade.changeSubtitleMarginRelative(-5)
                     onPlus: panel.facade.changeSubtitleMarginRelative(5)
                 }
                 Stepper {
-                    objectName: "delayStepper"
+                    name: "delay"
                     title: "هماهنگی زمان زیرنویس"
                     value: panel.facade ? (panel.facade.subtitleDelay / 1000).toFixed(1) + " ثانیه" : ""
                     onMinus: panel.facade.changeSubtitleDelay(-500)

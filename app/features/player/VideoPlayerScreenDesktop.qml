@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window
 import Lumivor
 import Lumivor.Player
 import Lumivor.PlayerScreen
@@ -38,7 +39,13 @@ FocusScope {
         episode: page.episode
     }
 
+    // Set once the page is leaving: it no longer moves the focus.
+    property bool closing: false
+
     function closePage() {
+        if (closing)
+            return
+        closing = true
         if (facade) {
             facade.closeTooltips()
             if (facade.isFullscreen)
@@ -58,16 +65,80 @@ FocusScope {
             facade.toggleFullscreen()
     }
 
-    // While the bars show and one of their controls has the focus, arrows move
-    // among the controls; otherwise they seek and change the volume.
-    function barControlFocused() {
-        return barsShown && (topBar.activeFocus || bottomBar.activeFocus)
+    // The item that has the keyboard focus inside `area`, if any.
+    function within(item, area) {
+        for (let i = item; i; i = i.parent)
+            if (i === area)
+                return true
+        return false
+    }
+    function focusIn(area) {
+        return within(Window.activeFocusItem, area)
+    }
+    // While a control of the bars, a panel or a popup has the focus, arrows move
+    // among them (the focus navigator); otherwise they seek and change the volume.
+    function arrowsMoveFocus() {
+        return (barsShown && (focusIn(topBar) || focusIn(bottomBar)))
+            || (facade && facade.settingsOpen && focusIn(settingsPanel))
+            || (facade && facade.episodesOpen && focusIn(episodesPanel))
+            || (popup.visible && focusIn(popup))
     }
 
+    // The focus follows what shows: into an opened popup or panel, back to the
+    // bar's control that opened it when it closes, to the page when the bars hide.
+    readonly property Item activeItem: Window.activeFocusItem
+    property Item lastBarFocus: null
+    property Item returnFocus: null
+    onActiveItemChanged: {
+        const item = activeItem
+        if (item && item !== topBar && item !== bottomBar && (within(item, topBar) || within(item, bottomBar)))
+            lastBarFocus = item
+    }
+    function settleFocus() {
+        if (!facade || closing)
+            return
+        if (facade.hasError) {
+            errorButton.forceActiveFocus()
+            return
+        }
+        if (popup.visible || facade.settingsOpen || facade.episodesOpen) {
+            if (!returnFocus)
+                returnFocus = lastBarFocus
+            if (popup.visible) {
+                if (!focusIn(popup))
+                    popup.focusCurrent()
+            } else if (facade.settingsOpen) {
+                if (!focusIn(settingsPanel))
+                    FocusNavigator.focusFirstIn(settingsPanel)
+            } else if (!focusIn(episodesPanel)) {
+                episodesPanel.focusCurrent()
+            }
+            return
+        }
+        const back = returnFocus
+        returnFocus = null
+        if (barsShown && (focusIn(topBar) || focusIn(bottomBar)))
+            return
+        lastBarFocus = null
+        if (barsShown && back && back.visible && back.enabled)
+            back.forceActiveFocus()
+        else
+            page.forceActiveFocus()
+    }
+    readonly property string focusState: !facade ? "" : [facade.hasError, barsShown, facade.settingsOpen,
+                                                         facade.episodesOpen, facade.openTooltip].join()
+    onFocusStateChanged: Qt.callLater(settleFocus)
+
     Keys.onPressed: event => {
+        const repeat = event.isAutoRepeat
+        if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {
+            if (!repeat)
+                page.onEscape()
+            event.accepted = true
+            return
+        }
         if (!facade)
             return
-        const repeat = event.isAutoRepeat
         switch (event.key) {
         case Qt.Key_Space:
             if (!repeat)
@@ -76,21 +147,15 @@ FocusScope {
             return
         case Qt.Key_Right:
         case Qt.Key_Left:
-            if (barControlFocused()) {
-                const next = page.nextItemInFocusChain(event.key === Qt.Key_Right)
-                if (next)
-                    next.forceActiveFocus()
-            } else {
-                facade.seekRelativeSeconds(event.key === Qt.Key_Right ? 10 : -10)
-            }
-            event.accepted = true
-            return
         case Qt.Key_Up:
-            facade.changeVolumeRelative(5)
-            event.accepted = true
-            return
         case Qt.Key_Down:
-            facade.changeVolumeRelative(-5)
+            // Left unhandled, the focus navigator moves the focus.
+            if (arrowsMoveFocus())
+                return
+            if (event.key === Qt.Key_Right || event.key === Qt.Key_Left)
+                facade.seekRelativeSeconds(event.key === Qt.Key_Right ? 10 : -10)
+            else
+                facade.changeVolumeRelative(event.key === Qt.Key_Up ? 5 : -5)
             event.accepted = true
             return
         case Qt.Key_M:
@@ -101,12 +166,6 @@ FocusScope {
         case Qt.Key_F:
             if (!repeat)
                 facade.toggleFullscreen()
-            event.accepted = true
-            return
-        case Qt.Key_Escape:
-        case Qt.Key_Back:
-            if (!repeat)
-                page.onEscape()
             event.accepted = true
             return
         }
@@ -124,6 +183,8 @@ FocusScope {
         anchors.fill: parent
         engine: page.facade ? page.facade.engine : null
         fillMode: page.facade && page.facade.fitCover ? MpvVideoItem.Cover : MpvVideoItem.Contain
+        // The facade's level, so that the item never sets one of its own.
+        volume: page.facade ? Math.round(page.facade.volume) : 100
     }
 
     // The pointer over the whole view, below every control.
@@ -133,7 +194,20 @@ FocusScope {
         hoverEnabled: true
         acceptedButtons: Qt.LeftButton
         cursorShape: page.facade && !page.facade.controlsVisible ? Qt.BlankCursor : Qt.ArrowCursor
-        onPositionChanged: if (page.facade) page.facade.onPointerMove()
+        // Only a real move: items sliding under a still cursor send hover
+        // events too, which must not keep the controls up.
+        property point last: Qt.point(-1, -1)
+        onPositionChanged: mouse => {
+            const first = last.x < 0
+            if (mouse.x === last.x && mouse.y === last.y)
+                return
+            last = Qt.point(mouse.x, mouse.y)
+            // The page appearing under a still cursor is no move either.
+            if (first)
+                return
+            if (page.facade)
+                page.facade.onPointerMove()
+        }
         onClicked: {
             const f = page.facade
             if (!f)
@@ -206,7 +280,8 @@ FocusScope {
     // 3. Loading.
     CinematicGlassBox {
         objectName: "loadingBox"
-        visible: !!page.facade && page.facade.isStreamLoading
+        // Also while the page has no provider yet.
+        visible: !page.facade || page.facade.isStreamLoading
         anchors.centerIn: parent
         width: 96
         height: 96
@@ -227,17 +302,16 @@ FocusScope {
         width: 420
         height: errorColumn.implicitHeight + 48
         color: PlayerPalette.errorTint
-        onVisibleChanged: if (visible) errorButton.forceActiveFocus()
         Column {
             id: errorColumn
             anchors.centerIn: parent
             width: 372
             spacing: 16
-            Text {
+            LvIcon {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: "\u26A0"
+                glyph: 0xEC84
+                size: 44
                 color: PlayerPalette.errorIcon
-                font.pixelSize: 44
             }
             Text {
                 objectName: "errorMessage"
@@ -263,13 +337,23 @@ FocusScope {
                     radius: Theme.radiusMedium
                     color: PlayerPalette.accent
                 }
-                Text {
-                    id: label
+                Row {
                     anchors.centerIn: parent
-                    text: (errorButton.retry ? "\u21BB  " : "\u2192  ") + (errorButton.retry ? "تلاش مجدد" : "بازگشت")
-                    color: Theme.text
-                    font.family: Theme.fontFamilyBold
-                    font.pixelSize: Theme.fontBody
+                    spacing: 8
+                    LvIcon {
+                        anchors.verticalCenter: parent.verticalCenter
+                        glyph: errorButton.retry ? 0xEBA5 : 0xE931
+                        size: 20
+                    }
+                    Text {
+                        id: label
+                        objectName: "errorLabel"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: errorButton.retry ? "تلاش مجدد" : "بازگشت"
+                        color: Theme.text
+                        font.family: Theme.fontFamilyBold
+                        font.pixelSize: Theme.fontBody
+                    }
                 }
             }
         }
@@ -401,5 +485,6 @@ FocusScope {
         y: anchorItem ? anchorItem.mapToItem(page, 0, 0).y - height - 12 : 0
     }
 
-    Component.onCompleted: Qt.callLater(page.forceActiveFocus)
+    FocusArea.enabled: true
+    Component.onCompleted: Qt.callLater(() => { if (!page.closing) page.forceActiveFocus() })
 }

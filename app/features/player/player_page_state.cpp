@@ -14,7 +14,22 @@
 
 namespace lv {
 
+namespace {
+
+PlayerPageState::ProviderFactory &providerFactory()
+{
+    static PlayerPageState::ProviderFactory factory;
+    return factory;
+}
+
+} // namespace
+
 PlayerPageState::PlayerPageState(QObject *parent) : QObject(parent) { }
+
+void PlayerPageState::setProviderFactory(ProviderFactory factory)
+{
+    providerFactory() = std::move(factory);
+}
 
 PlayerPageState::~PlayerPageState()
 {
@@ -51,7 +66,10 @@ void PlayerPageState::componentComplete()
         request.season = m_season;
     if (m_episode > 0)
         request.episode = m_episode;
-    m_provider = new VideoPlayerProvider(request, services, m_window);
+    const ProviderFactory &factory = providerFactory();
+    m_provider = factory ? factory(request, services, m_window) : new VideoPlayerProvider(request, services, m_window);
+    if (!m_provider)
+        return;
     QQmlEngine::setObjectOwnership(m_provider, QQmlEngine::CppOwnership);
     Q_EMIT providerChanged();
 }

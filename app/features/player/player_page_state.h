@@ -8,6 +8,7 @@
 #include <QQmlParserStatus>
 #include <QQuickItem>
 
+#include <functional>
 #include <memory>
 
 namespace lv {
@@ -36,6 +37,12 @@ public:
     ~PlayerPageState() override;
 
     VideoPlayerProvider *provider() const { return m_provider; }
+
+    // How a page makes its provider from the request, the core's services and
+    // the window; tests give one over an engine and a clock of their own.
+    using ProviderFactory =
+        std::function<VideoPlayerProvider *(const PlaybackRequest &, PlayerFacade::Services, PlayerWindow *)>;
+    static void setProviderFactory(ProviderFactory factory);
 
     void classBegin() override { }
     void componentComplete() override;

@@ -1,0 +1,859 @@
+// The player page on the root navigator against the test service, over an
+// engine the test drives: keys in each state, the bars, popups and panels by
+// keyboard, the subtitle layer, the loading and error boxes, and closing back
+// to the calling page with its focus.
+#include "main/static_qml_modules.h"
+#include "auth/auth_session.h"
+#include "auth/token_pair.h"
+#include "core/input/focus_navigator.h"
+#include "features/player/player_page_state.h"
+#include "features/player/video_player_screen.h"
+#include "services/root_navigator.h"
+#include "utils/app_fonts.h"
+
+#include "content_endpoints.h"
+#include "media_samples.h"
+#include "playback_endpoints.h"
+#include "playback_events.h"
+#include "player_preferences.h"
+#include "player_window.h"
+#include "subtitle_download.h"
+#include "support/fake_engine.h"
+
+#include "ui/app_rig.h"
+#include "ui/test_view.h"
+
+#include <QKeyEvent>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <clocale>
+
+using namespace lv;
+using namespace lv::test;
+namespace titles = lv::testservice::playbackTitles;
+
+namespace {
+
+const QByteArray kScene = R"(
+import QtQuick
+import Lumivor
+Item {
+    RootStack { anchors.fill: parent; home: RootNavigator.MainShell }
+}
+)";
+
+// The calling page: two controls, the second one focused.
+const QByteArray kCaller = R"(
+import QtQuick
+import Lumivor
+FocusScope {
+    objectName: "caller"
+    Column {
+        FocusableControl { objectName: "first"; width: 120; height: 40 }
+        FocusableControl { objectName: "callerButton"; width: 120; height: 40; focus: true }
+    }
+}
+)";
+
+class MemoryPlayerPreferences : public PlayerPreferences
+{
+public:
+    QHash<QString, QVariant> values;
+    std::optional<double> readReal(const QString &key) const override
+    {
+        return values.contains(key) ? std::optional(values.value(key).toDouble()) : std::nullopt;
+    }
+    std::optional<QString> readText(const QString &key) const override
+    {
+        return values.contains(key) ? std::optional(values.value(key).toString()) : std::nullopt;
+    }
+    bool writeReal(const QString &key, double value) override { return values.insert(key, value), true; }
+    bool writeText(const QString &key, const QString &value) override { return values.insert(key, value), true; }
+};
+
+class FakeWindow : public PlayerWindow
+{
+public:
+    bool fullScreen = false;
+    bool isFullScreen() const override { return fullScreen; }
+    bool setFullScreen(bool on) override
+    {
+        if (fullScreen != on) {
+            fullScreen = on;
+            Q_EMIT fullScreenChanged();
+        }
+        return true;
+    }
+};
+
+QPointer<FakeEngine> g_engine;
+
+// The page's provider, whose controller plays through the engine the test drives.
+class PageProvider : public VideoPlayerProvider
+{
+public:
+    using VideoPlayerProvider::VideoPlayerProvider;
+
+protected:
+    QCoro::Task<PlayerEngine *> createEngine() override
+    {
+        g_engine = new FakeEngine;
+        co_return g_engine.data();
+    }
+};
+
+// Every shown item of that name under `item` (repeaters' items too).
+QList<QQuickItem *> shownNamed(QQuickItem *item, QLatin1String name)
+{
+    QList<QQuickItem *> out;
+    for (QQuickItem *child : item->childItems()) {
+        if (child->objectName() == name && child->isVisible())
+            out << child;
+        out << shownNamed(child, name);
+    }
+    return out;
+}
+
+QString textOf(QQuickItem *item)
+{
+    return item ? item->property("text").toString() : QStringLiteral("<missing>");
+}
+
+} // namespace
+
+class PlayerPageTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void keys_data();
+    void keys();
+    void heldKeys();
+    void escapeAndFullScreen_data();
+    void escapeAndFullScreen();
+    void topBarTitles_data();
+    void topBarTitles();
+    void barsByKeyboard();
+    void qualityPopupByKeyboard();
+    void tapRules();
+    void settingsPanelByKeyboard();
+    void episodePanel();
+    void subtitleLayer_data();
+    void subtitleLayer();
+    void loadingThenPicture();
+    void errorBoxes_data();
+    void errorBoxes();
+    void closingReturnsToTheCaller_data();
+    void closingReturnsToTheCaller();
+
+private:
+    // Opens the player for a request above the caller and waits for its start.
+    bool open(qint64 id, int season = 0, int episode = 0, const QString &titleEn = {});
+    // The engine plays the clip at a position.
+    void play(qint64 positionMs, bool playing = true);
+    void press(int key, bool repeat = false);
+    VideoPlayerProvider *facade() const;
+    QQuickItem *page() const;
+    QQuickItem *focused() const { return m_view->view.activeFocusItem(); }
+    bool focusedIs(const char *name) const { return focused() && focused()->objectName() == QLatin1String(name); }
+
+    std::unique_ptr<AppRig> m_rig;
+    std::unique_ptr<TestView> m_view;
+    std::unique_ptr<testservice::MediaSamples> m_samples;
+    ManualClock m_clock;
+    MemoryPlayerPreferences m_prefs;
+    FakeWindow m_window;
+    SubtitleDownload m_download;
+    QTemporaryDir m_dir;
+    QPointer<VideoPlayerProvider> m_provider;
+    QPointer<MediaKitEngine> m_ownEngine;
+    std::unique_ptr<QSignalSpy> m_closed;
+    bool m_made = false;
+};
+
+void PlayerPageTest::initTestCase()
+{
+    registerAppFonts();
+    m_samples = std::make_unique<testservice::MediaSamples>(QStringLiteral(LV_MEDIA_CACHE_DIR));
+    QVERIFY2(m_samples->prepare(), qPrintable(m_samples->error()));
+    m_rig = std::make_unique<AppRig>();
+    testservice::addPlaybackEndpoints(m_rig->service, 0,
+                                      {m_samples->clip360(), m_samples->clip720(), m_samples->subtitleUtf8(),
+                                       m_samples->subtitleUtf16(), m_samples->subtitleWindows1256()});
+    m_download.setSslConfiguration(trustingTestCa());
+    // Streams are for signed-in users.
+    const auto issued = m_rig->service.issueTokens(7);
+    QString error;
+    const auto pair = TokenPair::fromJson(QJsonObject{{"access_token", issued.accessToken},
+                                                      {"refresh_token", issued.refreshToken},
+                                                      {"expires_at", issued.expiresAt},
+                                                      {"refresh_expires_at", issued.refreshExpiresAt}},
+                                          &error);
+    QVERIFY2(pair, qPrintable(error));
+    await(Lv::services().session().start(*pair, 7));
+
+    QFile caller(m_dir.filePath(QStringLiteral("Caller.qml")));
+    QVERIFY(caller.open(QIODevice::WriteOnly));
+    caller.write(kCaller);
+    caller.close();
+    RootNavigator::setScreenUrl(RootNavigator::Screen::MainShell, QUrl::fromLocalFile(caller.fileName()));
+
+    PlayerPageState::setProviderFactory([this](const PlaybackRequest &request, PlayerFacade::Services services,
+                                               PlayerWindow *) -> VideoPlayerProvider * {
+        services.clock = &m_clock;
+        services.preferences = &m_prefs;
+        services.fetchSubtitle = [this](QString url) { return m_download.fetch(url); };
+        auto *provider = new PageProvider(request, services, &m_window, [] {
+            MediaKitEngineOptions options;
+            options.videoOutput = QStringLiteral("null");
+            options.audioOutput = QStringLiteral("null");
+            return new MediaKitEngine(options);
+        });
+        m_provider = provider;
+        m_made = true;
+        m_ownEngine = provider->engine();
+        return provider;
+    });
+}
+
+void PlayerPageTest::init()
+{
+    m_closed = std::make_unique<QSignalSpy>(&PlaybackEvents::instance(), &PlaybackEvents::closed);
+    m_made = false;
+    m_prefs.values.clear();
+    m_window.fullScreen = false;
+    m_view = std::make_unique<TestView>(kScene, QSize(1280, 720));
+    QVERIFY(m_view->ready());
+    FocusNavigator::instance().attach(&m_view->view);
+    QTRY_VERIFY(m_view->find("callerButton"));
+    m_view->find("callerButton")->forceActiveFocus();
+    QTRY_VERIFY(focusedIs("callerButton"));
+}
+
+void PlayerPageTest::cleanup()
+{
+    FocusNavigator::instance().detach();
+    m_view.reset();
+    QTRY_VERIFY(m_provider.isNull());
+    // The page's close ends with its event; none is left for the next test.
+    if (m_made)
+        QTRY_VERIFY_WITH_TIMEOUT(!m_closed->isEmpty(), 10000);
+}
+
+bool PlayerPageTest::open(qint64 id, int season, int episode, const QString &titleEn)
+{
+    PlaybackRequest request;
+    request.contentId = id;
+    request.title = QStringLiteral("فیلم نمونه");
+    if (season)
+        request.season = season;
+    if (episode)
+        request.episode = episode;
+    if (!VideoPlayerScreenDesktop::open(request, titleEn))
+        return false;
+    QTest::qWait(0);
+    if (!QTest::qWaitFor([this] { return m_provider && m_provider->playback()->phase() != PlaybackPhase::Loading; }, 10000))
+        return false;
+    if (m_provider->playback()->phase() == PlaybackPhase::Failed)
+        return true;
+    return QTest::qWaitFor([] { return g_engine && !g_engine->opens.isEmpty(); }, 10000);
+}
+
+void PlayerPageTest::play(qint64 positionMs, bool playing)
+{
+    if (!g_engine)
+        QFAIL("no engine");
+    g_engine->publish(positionMs, 600'000, playing);
+    QTest::qWait(20);
+}
+
+void PlayerPageTest::press(int key, bool repeat)
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, QString(), repeat);
+    QGuiApplication::sendEvent(&m_view->view, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, QString(), repeat);
+    QGuiApplication::sendEvent(&m_view->view, &up);
+    QTest::qWait(10);
+}
+
+VideoPlayerProvider *PlayerPageTest::facade() const
+{
+    return m_provider.data();
+}
+
+QQuickItem *PlayerPageTest::page() const
+{
+    return m_view->find("videoPlayerScreen");
+}
+
+// One key in a state of the page: what reaches the engine and the facade.
+void PlayerPageTest::keys_data()
+{
+    QTest::addColumn<QString>("state"); // playing, settings, error
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("call");  // the engine's last call after the key; empty: none
+    QTest::addColumn<double>("volume");
+    QTest::addColumn<bool>("fullScreen");
+    QTest::addColumn<bool>("pageShown");
+
+    QTest::newRow("space pauses") << "playing" << int(Qt::Key_Space) << "pause" << 50.0 << false << true;
+    QTest::newRow("right seeks forward") << "playing" << int(Qt::Key_Right) << "seek 40000" << 50.0 << false << true;
+    QTest::newRow("left seeks back") << "playing" << int(Qt::Key_Left) << "seek 20000" << 50.0 << false << true;
+    QTest::newRow("up raises the volume") << "playing" << int(Qt::Key_Up) << "" << 55.0 << false << true;
+    QTest::newRow("down lowers it") << "playing" << int(Qt::Key_Down) << "" << 45.0 << false << true;
+    QTest::newRow("m mutes") << "playing" << int(Qt::Key_M) << "" << 0.0 << false << true;
+    QTest::newRow("f enters full screen") << "playing" << int(Qt::Key_F) << "" << 50.0 << true << true;
+    QTest::newRow("escape closes the page") << "playing" << int(Qt::Key_Escape) << "" << 50.0 << false << false;
+    QTest::newRow("another key does nothing") << "playing" << int(Qt::Key_K) << "" << 50.0 << false << true;
+    // An open panel holds the focus: arrows move it among the panel's controls.
+    QTest::newRow("panel: up moves the focus") << "settings" << int(Qt::Key_Up) << "" << 50.0 << false << true;
+    QTest::newRow("panel: m") << "settings" << int(Qt::Key_M) << "" << 0.0 << false << true;
+    QTest::newRow("panel: f") << "settings" << int(Qt::Key_F) << "" << 50.0 << true << true;
+    QTest::newRow("panel: escape closes the panel") << "settings" << int(Qt::Key_Escape) << "" << 50.0 << false << true;
+    // While an error shows, play and seek do nothing; volume, F and Escape work.
+    // Space presses the error box's focused button (retry), as Enter does.
+    QTest::newRow("error: space retries") << "error" << int(Qt::Key_Space) << "open" << 50.0 << false << true;
+    QTest::newRow("error: right") << "error" << int(Qt::Key_Right) << "" << 50.0 << false << true;
+    QTest::newRow("error: up") << "error" << int(Qt::Key_Up) << "" << 55.0 << false << true;
+    QTest::newRow("error: m") << "error" << int(Qt::Key_M) << "" << 0.0 << false << true;
+    QTest::newRow("error: f") << "error" << int(Qt::Key_F) << "" << 50.0 << true << true;
+    QTest::newRow("error: escape") << "error" << int(Qt::Key_Escape) << "" << 50.0 << false << false;
+}
+
+void PlayerPageTest::keys()
+{
+    QFETCH(QString, state);
+    QFETCH(int, key);
+    QFETCH(QString, call);
+    QFETCH(double, volume);
+    QFETCH(bool, fullScreen);
+    QFETCH(bool, pageShown);
+    m_prefs.values.insert(QStringLiteral("pref_volume"), 50.0);
+    QVERIFY(open(titles::film));
+    play(30'000);
+    if (state == "settings") {
+        facade()->toggleSettingsPanel();
+    } else if (state == "error") {
+        PlaybackSnapshot failed;
+        failed.position = std::chrono::milliseconds(30'000);
+        failed.duration = std::chrono::milliseconds(600'000);
+        failed.error = PlaybackError(QStringLiteral("ERROR_CODE_IO_BAD_HTTP_STATUS"));
+        Q_EMIT g_engine->snapshots(failed);
+        QTRY_VERIFY(facade()->hasError());
+    }
+    QTest::qWait(50);
+    g_engine->calls.clear();
+    press(key);
+    QTRY_COMPARE(g_engine ? g_engine->calls.value(g_engine->calls.size() - 1) : QString(), call);
+    QCOMPARE(RootNavigator::instance().topScreen() == RootNavigator::Screen::VideoPlayerScreenDesktop, pageShown);
+    if (!pageShown)
+        return;
+    QCOMPARE(facade()->volume(), volume);
+    QCOMPARE(facade()->isFullscreen(), fullScreen);
+    QCOMPARE(m_window.fullScreen, fullScreen);
+    if (state == "settings")
+        QCOMPARE(facade()->settingsOpen(), key != Qt::Key_Escape);
+}
+
+// Held keys: Right seeks on every repeat, Space, M and F act once.
+void PlayerPageTest::heldKeys()
+{
+    QVERIFY(open(titles::film));
+    play(30'000);
+    g_engine->calls.clear();
+    press(Qt::Key_Right);
+    press(Qt::Key_Right, true);
+    press(Qt::Key_Right, true);
+    QTRY_COMPARE(g_engine->calls.filter(QRegularExpression(QStringLiteral("^seek "))).size(), 3);
+    g_engine->calls.clear();
+    press(Qt::Key_Space);
+    press(Qt::Key_Space, true);
+    press(Qt::Key_Space, true);
+    QTest::qWait(50);
+    QCOMPARE(g_engine->calls, QStringList{QStringLiteral("pause")});
+    const double before = facade()->volume();
+    press(Qt::Key_M);
+    press(Qt::Key_M, true);
+    QCOMPARE(facade()->volume(), 0.0);
+    press(Qt::Key_M);
+    QCOMPARE(facade()->volume(), before);
+    press(Qt::Key_F);
+    press(Qt::Key_F, true);
+    QVERIFY(facade()->isFullscreen());
+    // A held Escape leaves full screen once and keeps the page.
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape, true);
+    QVERIFY(!facade()->isFullscreen());
+    QCOMPARE(RootNavigator::instance().topScreen(), RootNavigator::Screen::VideoPlayerScreenDesktop);
+}
+
+void PlayerPageTest::escapeAndFullScreen_data()
+{
+    QTest::addColumn<QString>("steps"); // f: F key, e: Escape, b: the top bar's back button, q: quality popup
+    QTest::addColumn<bool>("pageShown");
+    QTest::addColumn<bool>("fullScreen"); // the window's, at the end
+
+    QTest::newRow("full screen, escape leaves it") << "fe" << true << false;
+    QTest::newRow("a second escape closes the page") << "fee" << false << false;
+    QTest::newRow("back from full screen leaves it and closes") << "fb" << false << false;
+    QTest::newRow("escape does not look at a popup") << "qe" << false << false;
+}
+
+void PlayerPageTest::escapeAndFullScreen()
+{
+    QFETCH(QString, steps);
+    QFETCH(bool, pageShown);
+    QFETCH(bool, fullScreen);
+    QVERIFY(open(titles::film));
+    play(5'000);
+    for (const QChar step : steps) {
+        switch (step.toLatin1()) {
+        case 'f': press(Qt::Key_F); break;
+        case 'e': press(Qt::Key_Escape); break;
+        case 'q': facade()->toggleTooltip(QStringLiteral("quality")); break;
+        case 'b': {
+            QQuickItem *back = m_view->find("backButton");
+            QVERIFY(back);
+            back->forceActiveFocus();
+            press(Qt::Key_Return);
+            break;
+        }
+        }
+    }
+    QTRY_COMPARE(RootNavigator::instance().topScreen() == RootNavigator::Screen::VideoPlayerScreenDesktop, pageShown);
+    QCOMPARE(m_window.fullScreen, fullScreen);
+}
+
+void PlayerPageTest::topBarTitles_data()
+{
+    QTest::addColumn<qint64>("id");
+    QTest::addColumn<int>("season");
+    QTest::addColumn<int>("episode");
+    QTest::addColumn<QString>("titleEn");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("episodeLabel"); // empty: not shown
+
+    QTest::newRow("no international title") << titles::film << 0 << 0 << "" << "فیلم نمونه" << "";
+    QTest::newRow("a blank one") << titles::film << 0 << 0 << "  " << "فیلم نمونه" << "";
+    QTest::newRow("the international title") << titles::film << 0 << 0 << "Sample" << "Sample" << "";
+}
+
+void PlayerPageTest::topBarTitles()
+{
+    QFETCH(qint64, id);
+    QFETCH(int, season);
+    QFETCH(int, episode);
+    QFETCH(QString, titleEn);
+    QFETCH(QString, title);
+    QFETCH(QString, episodeLabel);
+    QVERIFY(open(id, season, episode, titleEn));
+    QCOMPARE(textOf(m_view->find("pageTitle")), title);
+    QQuickItem *label = m_view->find("episodeLabel");
+    QVERIFY(label);
+    QCOMPARE(label->isVisible(), !episodeLabel.isEmpty());
+    if (!episodeLabel.isEmpty())
+        QCOMPARE(textOf(label), episodeLabel);
+    // A film has no episode buttons.
+    for (const char *name : {"prevButton", "nextButton", "episodesButton"})
+        QVERIFY2(!m_view->find(name)->isVisible(), name);
+}
+
+// While the bars show and one of their controls has the focus, arrows move
+// among the controls; once the bars hide the focus goes back to the page and
+// the arrows seek again.
+void PlayerPageTest::barsByKeyboard()
+{
+    QVERIFY(open(titles::film));
+    play(30'000);
+    QTRY_VERIFY(page()->hasActiveFocus());
+    press(Qt::Key_Tab);
+    QVERIFY2(focused() && focused() != page(), "Tab enters the bars");
+    QQuickItem *quality = m_view->find("qualityButton");
+    QVERIFY(quality);
+    quality->forceActiveFocus();
+    g_engine->calls.clear();
+    press(Qt::Key_Right);
+    QVERIFY2(focusedIs("speedButton"), qPrintable(focused() ? focused()->objectName() : QString()));
+    press(Qt::Key_Left);
+    QVERIFY(focusedIs("qualityButton"));
+    QCOMPARE(g_engine->calls.filter(QStringLiteral("seek")).size(), 0);
+
+    // The bars hide: the page takes the focus, and Right seeks.
+    m_clock.advanceMs(PlayerFacade::kHideAfterMs);
+    QTRY_VERIFY(!facade()->controlsVisible());
+    QTRY_VERIFY(page()->hasActiveFocus());
+    press(Qt::Key_Right);
+    QTRY_COMPARE(g_engine->calls.filter(QStringLiteral("seek")).size(), 1);
+}
+
+// The quality popup by keyboard: Enter on its button opens it with the focus on
+// the current entry; another entry picked by Enter switches at the same
+// position; the focus comes back to the button.
+void PlayerPageTest::qualityPopupByKeyboard()
+{
+    QVERIFY(open(titles::film));
+    play(30'000);
+    QQuickItem *quality = m_view->find("qualityButton");
+    quality->forceActiveFocus();
+    press(Qt::Key_Return);
+    QCOMPARE(facade()->openTooltip(), QStringLiteral("quality"));
+    QQuickItem *popup = m_view->find("playerPopup");
+    QTRY_VERIFY(popup && popup->isVisible());
+    // Above its button: its bottom centre 12 above the button's top centre.
+    const QPointF buttonTop = quality->mapToItem(page(), QPointF(quality->width() / 2, 0));
+    QCOMPARE(popup->x() + popup->width() / 2, buttonTop.x());
+    QCOMPARE(popup->y() + popup->height(), buttonTop.y() - 12);
+    QTRY_VERIFY(focusedIs("qualityEntry"));
+    QVERIFY(focused()->property("current").toBool());
+    const QString before = facade()->currentItem()->url();
+    press(Qt::Key_Down);
+    QVERIFY(focusedIs("qualityEntry"));
+    QVERIFY(!focused()->property("current").toBool());
+    press(Qt::Key_Return);
+    QCOMPARE(facade()->openTooltip(), QStringLiteral("none"));
+    QTRY_VERIFY(facade()->currentItem()->url() != before);
+    QTRY_COMPARE(g_engine->opens.size(), 2);
+    QCOMPARE(g_engine->opens.last().url, facade()->currentItem()->url());
+    QCOMPARE(g_engine->opens.last().start.count(), 30'000);
+    QTRY_VERIFY(quality->hasActiveFocus());
+
+    // The speed popup: "عادی" highlighted, 1.5x picked.
+    QQuickItem *speed = m_view->find("speedButton");
+    speed->forceActiveFocus();
+    press(Qt::Key_Return);
+    QTRY_VERIFY(focusedIs("speedEntry"));
+    QVERIFY(focused()->property("current").toBool());
+    QCOMPARE(focused()->property("label").toString(), QStringLiteral("عادی"));
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    QCOMPARE(focused()->property("label").toString(), QStringLiteral("1.5x"));
+    press(Qt::Key_Return);
+    QTRY_COMPARE(facade()->playbackSpeed(), 1.5);
+    QTRY_VERIFY(speed->hasActiveFocus());
+}
+
+// Taps: with a popup open a tap only closes it, also on a bar's button; the
+// next tap on the picture pauses.
+void PlayerPageTest::tapRules()
+{
+    QVERIFY(open(titles::film));
+    play(30'000);
+    QQuickItem *quality = m_view->find("qualityButton");
+    QQuickItem *speed = m_view->find("speedButton");
+    QTRY_COMPARE(m_view->find("bottomBar")->opacity(), 1.0);
+    QTest::qWait(300);
+    const auto centre = [this](QQuickItem *item) {
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    };
+    QTest::mouseClick(&m_view->view, Qt::LeftButton, {}, centre(quality));
+    QCOMPARE(facade()->openTooltip(), QStringLiteral("quality"));
+    QTest::mouseClick(&m_view->view, Qt::LeftButton, {}, centre(speed));
+    QCOMPARE(facade()->openTooltip(), QStringLiteral("none"));
+    QTest::mouseClick(&m_view->view, Qt::LeftButton, {}, centre(speed));
+    QCOMPARE(facade()->openTooltip(), QStringLiteral("speed"));
+    g_engine->calls.clear();
+    QTest::mouseClick(&m_view->view, Qt::LeftButton, {}, QPoint(400, 300));
+    QCOMPARE(facade()->openTooltip(), QStringLiteral("none"));
+    QTest::qWait(30);
+    QCOMPARE(g_engine->calls.size(), 0);
+    QTest::mouseClick(&m_view->view, Qt::LeftButton, {}, QPoint(400, 300));
+    QTRY_COMPARE(g_engine->calls, QStringList{QStringLiteral("pause")});
+    // A tap inside an open panel neither pauses nor closes it.
+    facade()->toggleSettingsPanel();
+    QQuickItem *panel = m_view->find("settingsPanel");
+    QTRY_COMPARE(panel->x(), page()->width() - panel->width());
+    g_engine->calls.clear();
+    QTest::mouseClick(&m_view->view, Qt::LeftButton, {}, panel->mapToScene(QPointF(160, panel->height() - 20)).toPoint());
+    QVERIFY(facade()->settingsOpen());
+    QCOMPARE(g_engine->calls.size(), 0);
+    // Outside it, it closes the panel without pausing.
+    QTest::mouseClick(&m_view->view, Qt::LeftButton, {}, QPoint(300, 300));
+    QVERIFY(!facade()->settingsOpen());
+    QCOMPARE(g_engine->calls.size(), 0);
+}
+
+// The settings panel by keyboard: Enter on the settings button opens it with
+// the focus inside; arrows stay in it; Enter on chips and steppers acts;
+// Escape closes it and gives the focus back to the button.
+void PlayerPageTest::settingsPanelByKeyboard()
+{
+    QVERIFY(open(titles::film));
+    play(30'000);
+    QQuickItem *settings = m_view->find("settingsButton");
+    settings->forceActiveFocus();
+    press(Qt::Key_Return);
+    QVERIFY(facade()->settingsOpen());
+    QQuickItem *panel = m_view->find("settingsPanel");
+    QTRY_VERIFY(focused() && panel->isAncestorOf(focused()));
+    // The bars are hidden while a panel is open.
+    QTRY_COMPARE(m_view->find("bottomBar")->opacity(), 0.0);
+    // Three versions: one chip each, the current one selected.
+    const QList<QQuickItem *> chips = shownNamed(panel, QLatin1String("variantChip"));
+    QCOMPARE(chips.size(), 3);
+    int selected = 0;
+    for (QQuickItem *chip : chips)
+        selected += chip->property("selected").toBool();
+    QCOMPARE(selected, 1);
+    // Subtitles off hides their sections; the switch by keyboard brings them back.
+    QVERIFY(!facade()->subtitlesEnabled());
+    QVERIFY(!m_view->find("subtitleSections")->isVisible());
+    QQuickItem *subtitleSwitch = m_view->find("subtitleSwitch");
+    subtitleSwitch->forceActiveFocus();
+    press(Qt::Key_Space);
+    QTRY_VERIFY(facade()->subtitlesEnabled());
+    QTRY_VERIFY(m_view->find("subtitleSections")->isVisible());
+    // Arrows move among the panel's controls and never leave it.
+    for (int i = 0; i < 12; ++i) {
+        press(Qt::Key_Down);
+        QVERIFY2(focused() && panel->isAncestorOf(focused()), "the focus stays in the panel");
+    }
+    // The size stepper: plus by keyboard.
+    QQuickItem *plus = m_view->find("sizePlus");
+    QQuickItem *minus = m_view->find("sizeMinus");
+    QVERIFY(plus && minus);
+    // Right to left: minus at the right end.
+    QVERIFY(minus->mapToScene({0, 0}).x() > plus->mapToScene({0, 0}).x());
+    plus->forceActiveFocus();
+    press(Qt::Key_Return);
+    QCOMPARE(facade()->subtitleSize(), 36.0);
+    QCOMPARE(textOf(m_view->find("sizeValue")), QStringLiteral("36"));
+    QQuickItem *delayMinus = m_view->find("delayMinus");
+    delayMinus->forceActiveFocus();
+    press(Qt::Key_Return);
+    QTRY_COMPARE(textOf(m_view->find("delayValue")), QStringLiteral("-0.5 ثانیه"));
+    // Escape closes the panel, keeps the page, and the focus is on the button again.
+    press(Qt::Key_Escape);
+    QVERIFY(!facade()->settingsOpen());
+    QCOMPARE(RootNavigator::instance().topScreen(), RootNavigator::Screen::VideoPlayerScreenDesktop);
+    QTRY_VERIFY(settings->hasActiveFocus());
+}
+
+// The episode panel of a series: sections by season with the current one open
+// and its episode marked; Enter on another row plays it.
+void PlayerPageTest::episodePanel()
+{
+    QVERIFY(open(titles::series, 1, 2));
+    play(5'000);
+    QQuickItem *label = m_view->find("episodeLabel");
+    QTRY_VERIFY(label->isVisible());
+    QVERIFY(m_view->find("episodesButton")->isVisible());
+    QVERIFY(m_view->find("prevButton")->isVisible());
+    QVERIFY(m_view->find("nextButton")->isVisible());
+    QQuickItem *button = m_view->find("episodesButton");
+    button->forceActiveFocus();
+    press(Qt::Key_Return);
+    QVERIFY(facade()->episodesOpen());
+    QQuickItem *panel = m_view->find("episodesPanel");
+    QTRY_VERIFY(focused() && panel->isAncestorOf(focused()));
+    QTRY_VERIFY(!shownNamed(panel, QLatin1String("episodeRow")).isEmpty());
+    const QList<QQuickItem *> rows = shownNamed(panel, QLatin1String("episodeRow"));
+    QCOMPARE(rows.size(), 3); // only the current season is open
+    QList<QQuickItem *> current;
+    for (QQuickItem *row : rows)
+        if (row->property("current").toBool())
+            current << row;
+    QCOMPARE(current.size(), 1);
+    // The focus starts on the playing episode; the next row plays by Enter.
+    QTRY_VERIFY(focused() == current.first());
+    QTRY_COMPARE(panel->x(), page()->width() - panel->width());
+    press(Qt::Key_Down);
+    QVERIFY(focused() != current.first() && panel->isAncestorOf(focused()));
+    QVERIFY(focusedIs("episodeRow"));
+    press(Qt::Key_Return);
+    QTRY_VERIFY(!facade()->episodesOpen());
+    QTRY_COMPARE(facade()->currentItem()->episode().value_or(0), 3);
+}
+
+void PlayerPageTest::subtitleLayer_data()
+{
+    QTest::addColumn<QString>("color");
+    QTest::addColumn<QString>("background");
+    QTest::addColumn<QColor>("textColor");
+    QTest::addColumn<QColor>("fill");
+
+    QTest::newRow("default") << "white" << "dim" << QColor(Qt::white) << QColor::fromRgbF(0, 0, 0, 0.5);
+    QTest::newRow("yellow on dark") << "yellow" << "dark" << QColor(0xFF, 0xEB, 0x3B) << QColor::fromRgbF(0, 0, 0, 0.85);
+    QTest::newRow("cyan, no fill") << "cyan" << "transparent" << QColor(0x00, 0xE5, 0xFF) << QColor(Qt::transparent);
+}
+
+// The app draws the cue: its look from the settings, its band 80 higher while
+// the bars show, nothing while off, loading or failed.
+void PlayerPageTest::subtitleLayer()
+{
+    QFETCH(QString, color);
+    QFETCH(QString, background);
+    QFETCH(QColor, textColor);
+    QFETCH(QColor, fill);
+    m_prefs.values.insert(QStringLiteral("pref_sub_margin"), 40.0);
+    QVERIFY(open(titles::film));
+    play(5'000);
+    facade()->setSubtitleColor(color);
+    facade()->setSubtitleBgMode(background);
+    facade()->setSubtitlesEnabled(true);
+    QQuickItem *box = m_view->find("subtitleBox");
+    QQuickItem *text = m_view->find("subtitleText");
+    QQuickItem *band = m_view->find("subtitleBand");
+    QTRY_VERIFY(box->isVisible());
+    QVERIFY2(textOf(text).endsWith(QLatin1String(" 2")), qPrintable(textOf(text)));
+    QCOMPARE(text->property("color").value<QColor>(), textColor);
+    QCOMPARE(box->property("color").value<QColor>().rgba(), fill.rgba());
+    QCOMPARE(text->property("font").value<QFont>().pixelSize(), 34);
+    QCOMPARE(text->property("font").value<QFont>().weight(), QFont::Bold);
+    // Raised over the bottom bar while the bars show, down once they hide.
+    QTRY_COMPARE(page()->height() - (band->y() + band->height()), 40.0 + 80.0);
+    m_clock.advanceMs(PlayerFacade::kHideAfterMs);
+    QTRY_COMPARE(page()->height() - (band->y() + band->height()), 40.0);
+    // Size by the settings.
+    facade()->changeSubtitleSizeRelative(10);
+    QTRY_COMPARE(text->property("font").value<QFont>().pixelSize(), 44);
+    // Off: nothing drawn although a cue is current.
+    facade()->setSubtitlesEnabled(false);
+    QTRY_VERIFY(!box->isVisible());
+    facade()->setSubtitlesEnabled(true);
+    QTRY_VERIFY(box->isVisible());
+    // Failed: nothing drawn either.
+    PlaybackSnapshot failed;
+    failed.position = std::chrono::milliseconds(5'000);
+    failed.duration = std::chrono::milliseconds(600'000);
+    failed.error = PlaybackError(QStringLiteral("ERROR_CODE_IO_BAD_HTTP_STATUS"));
+    Q_EMIT g_engine->snapshots(failed);
+    QTRY_VERIFY(facade()->hasError());
+    QVERIFY(!box->isVisible());
+}
+
+// The loading box until a duration arrives, then the picture and the bars.
+void PlayerPageTest::loadingThenPicture()
+{
+    QVERIFY(open(titles::film));
+    QQuickItem *loading = m_view->find("loadingBox");
+    QVERIFY(loading);
+    QVERIFY(loading->isVisible());
+    QVERIFY(!m_view->find("errorBox")->isVisible());
+    play(0);
+    QTRY_VERIFY(!loading->isVisible());
+    QVERIFY(m_view->find("bottomBar")->opacity() > 0);
+}
+
+void PlayerPageTest::errorBoxes_data()
+{
+    QTest::addColumn<qint64>("id");
+    QTest::addColumn<QString>("engineError"); // empty: the start itself fails
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("refused by the service: back")
+        << testservice::sampleTitles::missing << "" << QStringLiteral("عنوان مورد نظر پیدا نشد.") << QStringLiteral("بازگشت");
+    QTest::newRow("nothing to play: retry the start") << titles::noSources << ""
+        << QStringLiteral("پخش این فایل ممکن نشد.\nکیفیت دیگری را امتحان کنید یا دوباره تلاش کنید.")
+        << QStringLiteral("تلاش مجدد");
+    QTest::newRow("network error: retry at the position") << titles::film << "ERROR_CODE_IO_NETWORK_CONNECTION_FAILED"
+        << QStringLiteral("ارتباط با سرور پخش قطع شد.\nلطفاً وضعیت اینترنت را بررسی کنید.")
+        << QStringLiteral("تلاش مجدد");
+}
+
+// The error box takes the focus; its one button retries or goes back.
+void PlayerPageTest::errorBoxes()
+{
+    QFETCH(qint64, id);
+    QFETCH(QString, engineError);
+    QFETCH(QString, message);
+    QFETCH(QString, label);
+    QVERIFY(open(id));
+    if (!engineError.isEmpty()) {
+        play(30'000);
+        PlaybackSnapshot failed;
+        failed.position = std::chrono::milliseconds(30'000);
+        failed.duration = std::chrono::milliseconds(600'000);
+        failed.error = PlaybackError(engineError);
+        Q_EMIT g_engine->snapshots(failed);
+    }
+    QQuickItem *box = m_view->find("errorBox");
+    QTRY_VERIFY(box->isVisible());
+    QVERIFY(!m_view->find("loadingBox")->isVisible());
+    QCOMPARE(textOf(m_view->find("errorMessage")), message);
+    QCOMPARE(textOf(m_view->find("errorLabel")), label);
+    // The bars hide, the cursor shows.
+    QTRY_COMPARE(m_view->find("bottomBar")->opacity(), 0.0);
+    QVERIFY(facade()->controlsVisible());
+    QTRY_VERIFY(focusedIs("errorButton"));
+    const int requests = int(m_rig->service.requests().size());
+    press(Qt::Key_Return);
+    if (label == QStringLiteral("بازگشت")) {
+        QTRY_COMPARE(RootNavigator::instance().topScreen(), RootNavigator::Screen::MainShell);
+        QTRY_VERIFY(focusedIs("callerButton"));
+        return;
+    }
+    if (engineError.isEmpty()) {
+        // The whole start again: the stream options are asked for again.
+        QTRY_VERIFY(m_rig->service.requests().size() > requests);
+    } else {
+        QTRY_COMPARE(g_engine->opens.size(), 2);
+        QCOMPARE(g_engine->opens.last().start.count(), 30'000);
+        play(30'000);
+        QTRY_VERIFY(!box->isVisible());
+    }
+}
+
+void PlayerPageTest::closingReturnsToTheCaller_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<qint64>("id");
+    QTest::newRow("escape") << "escape" << titles::film;
+    QTest::newRow("back button") << "back" << titles::film;
+    QTest::newRow("game pad B (Escape)") << "escape" << titles::series;
+    QTest::newRow("while the start runs") << "early" << titles::film;
+    QTest::newRow("after a failed start") << "escape" << titles::noSources;
+}
+
+// Every way out: the caller is shown with the focus where it was, the engine
+// is gone and the player-closed event names the title.
+void PlayerPageTest::closingReturnsToTheCaller()
+{
+    QFETCH(QString, how);
+    QFETCH(qint64, id);
+    QSignalSpy closed(&PlaybackEvents::instance(), &PlaybackEvents::closed);
+    if (how == "early") {
+        PlaybackRequest request;
+        request.contentId = id;
+        request.title = QStringLiteral("فیلم");
+        QVERIFY(VideoPlayerScreenDesktop::open(request));
+        QTRY_VERIFY(m_provider);
+        QTRY_VERIFY(page() && page()->hasActiveFocus());
+        press(Qt::Key_Escape);
+    } else {
+        QVERIFY(open(id));
+        if (g_engine)
+            play(5'000);
+        QTRY_VERIFY(focused() && (page()->isAncestorOf(focused()) || focused() == page()));
+        if (how == "back") {
+            m_view->find("backButton")->forceActiveFocus();
+            press(Qt::Key_Return);
+        } else {
+            page()->forceActiveFocus();
+            press(Qt::Key_Escape);
+        }
+    }
+    QTRY_COMPARE(RootNavigator::instance().topScreen(), RootNavigator::Screen::MainShell);
+    QTRY_VERIFY(focusedIs("callerButton"));
+    QTRY_VERIFY(m_provider.isNull());
+    QTRY_VERIFY(m_ownEngine.isNull());
+    QTRY_VERIFY(g_engine.isNull());
+    QTRY_COMPARE(closed.size(), 1);
+    QCOMPARE(closed.first().first().toLongLong(), id);
+}
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    PlayerPageTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_player_page.moc"

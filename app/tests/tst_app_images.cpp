@@ -1,7 +1,9 @@
 #include "features/settings/settings_dialog_state.h"
+#include "ui/app_rig.h"
 #include "ui/test_view.h"
 #include "utils/image_cache.h"
 #include "utils/network_image.h"
+#include "utils/network_image_factory.h"
 #include "utils/toast_utils.h"
 
 #include "image_endpoints.h"
@@ -9,6 +11,7 @@
 
 #include <QDirIterator>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QtQml/qqmlextensionplugin.h>
@@ -141,8 +144,10 @@ private Q_SLOTS:
     void unusableAddressShowsTheFallback_data();
     void unusableAddressShowsTheFallback();
     void settingsClearingEmptiesTheDiskCache();
+    void imagesTrustWhatTheCoreTrusts();
 
 private:
+    QSslConfiguration m_systemDefault;
     QTemporaryDir m_home;
     std::unique_ptr<testservice::ImageHost> m_host;
 };
@@ -155,6 +160,7 @@ void ImagesTest::initTestCase()
     QVERIFY(ImageCache::diskFolder().startsWith(m_home.path()));
     // What the boot step does in a local-service build: the test service's
     // trust anchor joins the default TLS settings.
+    m_systemDefault = QSslConfiguration::defaultConfiguration();
     QSslConfiguration::setDefaultConfiguration(test::trustingTestCa());
     m_host = std::make_unique<testservice::ImageHost>(test::sharedPki());
     QVERIFY(m_host->isListening());
@@ -310,6 +316,45 @@ void ImagesTest::settingsClearingEmptiesTheDiskCache()
     QTRY_COMPARE(scene.status(), kReady);
     QCOMPARE(m_host->hits(poster), hits + 1);
     QCOMPARE(cachedFiles().size(), 1);
+}
+
+void ImagesTest::imagesTrustWhatTheCoreTrusts()
+{
+    // Qt's defaults alone trust the system roots, not the test service.
+    const QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration::setDefaultConfiguration(m_systemDefault);
+    const auto restore = qScopeGuard([&] {
+        Lv::install(nullptr);
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    });
+    QCOMPARE(ImageCache::clearAll(), std::nullopt);
+    const QUrl poster = m_host->add(QStringLiteral("/posters/anchored.ppm"));
+    {
+        ImageScene scene(poster);
+        QVERIFY(scene.ready());
+        QTRY_COMPARE(scene.status(), kError);
+        QCOMPARE(m_host->hits(poster), 0); // refused in the handshake
+    }
+
+    // A core started with the anchor, as a local-service boot or a test rig
+    // starts it: its images trust the anchor too, and only while it is installed.
+    {
+        test::AppRig rig;
+        QVERIFY(NetworkImageFactory::tls().has_value());
+        ImageCache::clearMemory();
+        ImageScene scene(poster);
+        QVERIFY(scene.ready());
+        QTRY_COMPARE(scene.status(), kReady);
+        QCOMPARE(m_host->hits(poster), 1);
+    }
+    Lv::install(nullptr);
+    QVERIFY(!NetworkImageFactory::tls().has_value());
+    QCOMPARE(ImageCache::clearAll(), std::nullopt);
+    ImageCache::clearMemory();
+    ImageScene refused(poster);
+    QVERIFY(refused.ready());
+    QTRY_COMPARE(refused.status(), kError);
+    QCOMPARE(m_host->hits(poster), 1);
 }
 
 QTEST_MAIN(ImagesTest)

@@ -2,15 +2,40 @@
 
 #include "utils/image_disk_cache.h"
 
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QQmlEngine>
 
 namespace lv {
 
+namespace {
+
+QMutex tlsLock;
+std::optional<QSslConfiguration> sharedTls;
+
+class ImageNetworkManager : public QNetworkAccessManager
+{
+public:
+    using QNetworkAccessManager::QNetworkAccessManager;
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
+    {
+        const std::optional<QSslConfiguration> tls = NetworkImageFactory::tls();
+        if (!tls || request.url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+            return QNetworkAccessManager::createRequest(op, request, data);
+        QNetworkRequest secured(request);
+        secured.setSslConfiguration(*tls);
+        return QNetworkAccessManager::createRequest(op, secured, data);
+    }
+};
+
+} // namespace
+
 QNetworkAccessManager *NetworkImageFactory::create(QObject *parent)
 {
     // Called on the thread the manager will live on; the cache is made there too.
-    auto *manager = new QNetworkAccessManager(parent);
+    auto *manager = new ImageNetworkManager(parent);
     manager->setCache(new ImageDiskCache);
     return manager;
 }
@@ -20,6 +45,18 @@ void NetworkImageFactory::install(QQmlEngine &engine)
     // The engine does not own its factory; this one outlives every engine.
     static NetworkImageFactory *factory = new NetworkImageFactory;
     engine.setNetworkAccessManagerFactory(factory);
+}
+
+void NetworkImageFactory::setTls(std::optional<QSslConfiguration> tls)
+{
+    const QMutexLocker locker(&tlsLock);
+    sharedTls = std::move(tls);
+}
+
+std::optional<QSslConfiguration> NetworkImageFactory::tls()
+{
+    const QMutexLocker locker(&tlsLock);
+    return sharedTls;
 }
 
 } // namespace lv

@@ -113,6 +113,7 @@ QCoro::Task<CoreStart> LvCoreServices::start(AppEnvironment environment, QString
     core->m_signer = std::make_unique<RequestSigner>(signingKey.toUtf8());
     core->m_api = std::make_unique<ApiClient>(*core->m_serverClock, core->m_device, *core->m_registry,
                                               *core->m_events, *core->m_session, *core->m_signer);
+    core->m_tls = options.tls;
     if (options.tls)
         core->m_api->setSslConfiguration(*options.tls);
 

@@ -52,6 +52,8 @@ public:
     Telemetry &telemetry() const { return *m_telemetry; }
     // Device time corrected by the service's answers: expiry checks use it.
     Clock &serverClock() const;
+    // The TLS settings the platform gave (the client's requests use them); none: Qt's defaults.
+    const std::optional<QSslConfiguration> &tls() const { return m_tls; }
 
 private:
     LvCoreServices() = default;
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<KeyValueStore> m_ownPreferences;
     KeyValueStore *m_preferences = nullptr;
     Clock *m_clock = nullptr;
+    std::optional<QSslConfiguration> m_tls;
     std::shared_ptr<QNetworkAccessManager> m_mirrorNetwork;
     std::unique_ptr<DomainRegistry> m_registry;
     std::unique_ptr<AuthSession> m_session;

@@ -3,6 +3,7 @@
 #include "storage/fallback_store.h"
 #include "storage/preferences_store.h"
 #include "storage/secure_store.h"
+#include "utils/network_image_factory.h"
 
 namespace lv {
 
@@ -36,6 +37,8 @@ QCoro::Task<QString> Lv::start(AppEnvironment environment, CorePlatform platform
 void Lv::install(std::shared_ptr<LvCoreServices> services)
 {
     s_services = std::move(services);
+    // Images are fetched with the TLS settings of the core's client.
+    NetworkImageFactory::setTls(s_services ? s_services->tls() : std::nullopt);
     s_container = std::make_unique<ProviderContainer>();
     s_container->override(lvCoreProvider, s_services);
 }

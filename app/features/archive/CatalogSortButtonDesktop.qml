@@ -52,7 +52,7 @@ FocusableControl {
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         onOpened: {
-            const first = options.itemAt(0)
+            const first = optionList.itemAt(0)
             if (first)
                 first.forceActiveFocus()
         }
@@ -66,7 +66,7 @@ FocusableControl {
             LayoutMirroring.childrenInherit: true
             FocusArea.enabled: true
             Repeater {
-                id: options
+                id: optionList
                 model: button.options.length
                 FocusableControl {
                     id: option
@@ -81,8 +81,8 @@ FocusableControl {
                         menu.close()
                         button.provider.changeSort(choice.key)
                     }
-                    Keys.onUpPressed: (event) => { event.accepted = index > 0; if (index > 0) options.itemAt(index - 1).forceActiveFocus() }
-                    Keys.onDownPressed: (event) => { event.accepted = index < options.count - 1; if (event.accepted) options.itemAt(index + 1).forceActiveFocus() }
+                    Keys.onUpPressed: (event) => { event.accepted = index > 0; if (index > 0) optionList.itemAt(index - 1).forceActiveFocus() }
+                    Keys.onDownPressed: (event) => { event.accepted = index < optionList.count - 1; if (event.accepted) optionList.itemAt(index + 1).forceActiveFocus() }
                     Rectangle {
                         anchors.fill: parent
                         radius: Theme.radiusSmall

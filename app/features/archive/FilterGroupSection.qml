@@ -7,7 +7,7 @@ import Lumivor.Browse
 // One accordion section of the filter dialog: the group's header with its
 // badge and, while open, its body by kind (option list, switches or range).
 Column {
-    id: section
+    id: groupSection
     required property FilterDialogState dialogState
     // A FilterGroupRow.
     property var group
@@ -17,15 +17,15 @@ Column {
     FocusableControl {
         id: header
         objectName: "groupHeader"
-        width: section.width
+        width: groupSection.width
         height: 46
         focusRadius: Theme.radiusMedium
-        Accessible.name: section.group ? section.group.label : ""
-        onClicked: section.dialogState.toggleGroup(section.group.key)
+        Accessible.name: groupSection.group ? groupSection.group.label : ""
+        onClicked: groupSection.dialogState.toggleGroup(groupSection.group.key)
         Rectangle {
             anchors.fill: parent
             radius: Theme.radiusMedium
-            color: header.hovered || section.expanded ? Theme.hover : Theme.hoverFaint
+            color: header.hovered || groupSection.expanded ? Theme.hover : Theme.hoverFaint
         }
         Row {
             anchors.left: parent.left
@@ -34,7 +34,7 @@ Column {
             spacing: 8
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: section.group ? section.group.label : ""
+                text: groupSection.group ? groupSection.group.label : ""
                 color: Theme.text
                 font.family: Theme.fontFamilyBold
                 font.pixelSize: Theme.fontBody
@@ -42,7 +42,7 @@ Column {
             Rectangle {
                 objectName: "groupBadge"
                 anchors.verticalCenter: parent.verticalCenter
-                visible: section.group && section.group.activeCount > 0
+                visible: groupSection.group && groupSection.group.activeCount > 0
                 width: Math.max(20, badge.implicitWidth + 10)
                 height: 20
                 radius: 10
@@ -50,7 +50,7 @@ Column {
                 Text {
                     id: badge
                     anchors.centerIn: parent
-                    text: section.group ? String(section.group.activeCount) : ""
+                    text: groupSection.group ? String(groupSection.group.activeCount) : ""
                     color: Theme.text
                     font.family: Theme.fontFamilyBold
                     font.pixelSize: 11
@@ -63,18 +63,18 @@ Column {
             anchors.verticalCenter: parent.verticalCenter
             glyph: 0xE92D
             size: 16
-            rotation: section.expanded ? 180 : 0
-            color: section.expanded ? Theme.primary : Theme.textDimmed
+            rotation: groupSection.expanded ? 180 : 0
+            color: groupSection.expanded ? Theme.primary : Theme.textDimmed
         }
     }
 
     Loader {
-        width: section.width
-        active: section.expanded
+        width: groupSection.width
+        active: groupSection.expanded
         visible: active
-        sourceComponent: !section.group ? null
-                         : section.group.kind === "range" ? rangeBody
-                         : section.group.kind === "toggles" ? switchRows : optionList
+        sourceComponent: !groupSection.group ? null
+                         : groupSection.group.kind === "range" ? rangeBody
+                         : groupSection.group.kind === "toggles" ? switchRows : optionList
     }
 
     Component {
@@ -84,19 +84,19 @@ Column {
             leftPadding: 8
             rightPadding: 8
             Text {
-                visible: section.group.hint !== ""
-                text: section.group.hint
+                visible: groupSection.group.hint !== ""
+                text: groupSection.group.hint
                 color: Theme.textMuted
                 font.family: Theme.fontFamily
                 font.pixelSize: 11
             }
             TextField {
                 objectName: "optionSearch"
-                visible: section.group.searchable
+                visible: groupSection.group.searchable
                 width: parent.width - 16
-                placeholderText: "جستجو در " + section.group.label + "..."
-                text: section.dialogState.optionFilter
-                onTextEdited: section.dialogState.optionFilter = text
+                placeholderText: "جستجو در " + groupSection.group.label + "..."
+                text: groupSection.dialogState.optionFilter
+                onTextEdited: groupSection.dialogState.optionFilter = text
                 font.family: Theme.fontFamily
                 font.pixelSize: 13
                 color: Theme.text
@@ -110,16 +110,16 @@ Column {
                 clip: true
                 interactive: contentHeight > height
                 boundsBehavior: Flickable.StopAtBounds
-                model: section.group.options.length
+                model: groupSection.group.options.length
                 delegate: FocusableControl {
                     id: row
                     required property int index
-                    readonly property var option: section.group.options[index]
+                    readonly property var option: groupSection.group.options[index]
                     objectName: "option_" + (option ? option.value : index)
                     width: options.width
                     height: 36
                     focusRadius: Theme.radiusSmall
-                    onClicked: section.dialogState.tapOption(section.group.key, option.value)
+                    onClicked: groupSection.dialogState.tapOption(groupSection.group.key, option.value)
                     onActiveFocusChanged: if (activeFocus) options.positionViewAtIndex(index, ListView.Contain)
                     Row {
                         anchors.left: parent.left
@@ -167,17 +167,17 @@ Column {
         id: switchRows
         Column {
             Repeater {
-                model: section.group.options.length
+                model: groupSection.group.options.length
                 FocusableControl {
                     id: toggle
                     required property int index
-                    readonly property var option: section.group.options[index]
+                    readonly property var option: groupSection.group.options[index]
                     readonly property bool on: option.state === 1
                     objectName: "toggle_" + option.value
-                    width: section.width
+                    width: groupSection.width
                     height: 42
                     focusRadius: Theme.radiusSmall
-                    onClicked: section.dialogState.setToggle(section.group.key, option.value, !on)
+                    onClicked: groupSection.dialogState.setToggle(groupSection.group.key, option.value, !on)
                     Text {
                         anchors.left: parent.left
                         anchors.leftMargin: 14
@@ -193,7 +193,7 @@ Column {
                         checked: toggle.on
                         focusPolicy: Qt.NoFocus
                         Material.accent: Theme.primary
-                        onToggled: section.dialogState.setToggle(section.group.key, toggle.option.value, checked)
+                        onToggled: groupSection.dialogState.setToggle(groupSection.group.key, toggle.option.value, checked)
                     }
                 }
             }
@@ -203,7 +203,7 @@ Column {
     Component {
         id: rangeBody
         Column {
-            visible: section.group.showsRange
+            visible: groupSection.group.showsRange
             spacing: 4
             leftPadding: 8
             rightPadding: 8
@@ -214,7 +214,7 @@ Column {
                     objectName: "rangeLabel"
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
-                    text: section.group.rangeLabel
+                    text: groupSection.group.rangeLabel
                     color: Theme.text
                     font.family: Theme.fontFamily
                     font.pixelSize: 13
@@ -223,11 +223,11 @@ Column {
                     objectName: "rangeRemove"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: section.group.rangeSet
+                    visible: groupSection.group.rangeSet
                     width: removeText.implicitWidth + 12
                     height: 28
                     focusRadius: Theme.radiusSmall
-                    onClicked: section.dialogState.removeRange(section.group.key)
+                    onClicked: groupSection.dialogState.removeRange(groupSection.group.key)
                     Text {
                         id: removeText
                         anchors.centerIn: parent
@@ -241,36 +241,36 @@ Column {
             Slider {
                 id: minSlider
                 objectName: "rangeSlider"
-                visible: section.group.minimumOnly
+                visible: groupSection.group.minimumOnly
                 width: parent.width - 16
-                from: section.group.min
-                to: section.group.max
-                stepSize: (section.group.max - section.group.min) / section.group.divisions
+                from: groupSection.group.min
+                to: groupSection.group.max
+                stepSize: (groupSection.group.max - groupSection.group.min) / groupSection.group.divisions
                 snapMode: Slider.SnapAlways
-                value: section.group.lower
+                value: groupSection.group.lower
                 activeFocusOnTab: visible
                 Material.accent: Theme.primary
-                onMoved: section.dialogState.setMinimum(section.group.key, value)
+                onMoved: groupSection.dialogState.setMinimum(groupSection.group.key, value)
                 ToolTip {
                     parent: minSlider.handle
                     visible: minSlider.pressed || minSlider.activeFocus
-                    text: Number(minSlider.value).toFixed(section.group.decimals)
+                    text: Number(minSlider.value).toFixed(groupSection.group.decimals)
                 }
             }
             RangeSlider {
                 id: twoThumbs
                 objectName: "rangeTwoThumbs"
-                visible: !section.group.minimumOnly
+                visible: !groupSection.group.minimumOnly
                 width: parent.width - 16
-                from: section.group.min
-                to: section.group.max
-                stepSize: (section.group.max - section.group.min) / section.group.divisions
+                from: groupSection.group.min
+                to: groupSection.group.max
+                stepSize: (groupSection.group.max - groupSection.group.min) / groupSection.group.divisions
                 snapMode: RangeSlider.SnapAlways
-                first.value: section.group.lower
-                second.value: section.group.upper
+                first.value: groupSection.group.lower
+                second.value: groupSection.group.upper
                 Material.accent: Theme.primary
-                first.onMoved: section.dialogState.setBounds(section.group.key, first.value, second.value)
-                second.onMoved: section.dialogState.setBounds(section.group.key, first.value, second.value)
+                first.onMoved: groupSection.dialogState.setBounds(groupSection.group.key, first.value, second.value)
+                second.onMoved: groupSection.dialogState.setBounds(groupSection.group.key, first.value, second.value)
             }
         }
     }

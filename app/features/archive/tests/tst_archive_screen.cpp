@@ -1,6 +1,7 @@
 // The archive page, its grid and the filter dialog as views, against the local
-// test service: keyboard use, the dialog's one opening and its answers, the
-// grid's columns. Grabs go to gui-grabs/ in the test's folder.
+// test service and its sample images: keyboard use, the dialog's one opening
+// and its answers, the grid's columns. Drawn on a private X server with OpenGL,
+// so the grabs (gui-grabs/ in the test's folder) show the posters' effects.
 #include "main/static_qml_modules.h"
 
 #include "core/input/focus_navigator.h"
@@ -12,9 +13,13 @@
 #include "utils/toast_utils.h"
 
 #include "ui/app_rig.h"
+#include "ui/opengl_display.h"
 #include "ui/test_view.h"
 
+#include "catalogue_images.h"
+
 #include <QDir>
+#include <QGuiApplication>
 #include <QSslConfiguration>
 #include <QStandardPaths>
 
@@ -57,11 +62,22 @@ QString params(const CatalogQuery &q)
     return parts.join('&');
 }
 
+QQuickItem *itemNamed(QQuickItem *item, QLatin1String name)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = itemNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 QQuickItem *popupItem(TestView &view, const char *name)
 {
-    // A popup's items sit under the window's overlay, outside the scene.
-    const QList<QQuickItem *> all = view.view.contentItem()->findChildren<QQuickItem *>(QLatin1String(name));
-    return all.isEmpty() ? nullptr : all.first();
+    // A popup's items sit under the window's overlay, outside the scene; those
+    // a repeater made have no QObject parent, so the item tree is searched.
+    return itemNamed(view.view.contentItem(), QLatin1String(name));
 }
 
 FilterDialogState *dialogState(TestView &view)
@@ -89,6 +105,7 @@ private Q_SLOTS:
 private:
     void grab(TestView &view, const QString &name);
     std::unique_ptr<AppRig> m_rig;
+    std::unique_ptr<testservice::CatalogueImages> m_images; // posters from 127.0.0.1
     QDir m_grabs;
 };
 
@@ -97,6 +114,8 @@ void ArchiveScreenTest::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     sharedPki();
     QSslConfiguration::setDefaultConfiguration(trustingTestCa());
+    m_images = std::make_unique<testservice::CatalogueImages>(sharedPki());
+    QVERIFY(m_images->isListening());
     registerAppFonts();
     m_grabs = QDir(QDir::currentPath() + "/gui-grabs");
     QVERIFY(m_grabs.mkpath("."));
@@ -284,5 +303,16 @@ Item {
     QCOMPARE(cardOf(columns)->mapRectToItem(grid, QRectF(0, 0, 1, 1)).top(), 280.0);
 }
 
-QTEST_MAIN(ArchiveScreenTest)
+int main(int argc, char *argv[])
+{
+    XServer x;
+    if (!x.start({2700, 900})) { // wide enough for the widest grid case
+        std::fprintf(stderr, "Xvfb could not be started\n");
+        return 1;
+    }
+    drawOn(x);
+    QGuiApplication app(argc, argv);
+    ArchiveScreenTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_archive_screen.moc"

@@ -3,6 +3,7 @@
 #include "features/content/series_episodes.h"
 #include "features/player/video_player_screen.h"
 #include "features/profile/profile_provider.h"
+#include "features/watchlist/watchlist_provider.h"
 #include "support/fire_and_forget.h"
 #include "utils/toast_utils.h"
 
@@ -47,6 +48,8 @@ QCoro::Task<> TitleActions::toggleWatchlistTask(QPointer<QObject> context, qint6
     }
     if (!answer.value().isEmpty())
         ToastUtils::instance().showSuccess(answer.value(), context);
+    // The watchlist tab shows the change the next time it is seen, without its loading view.
+    WatchlistProvider::instance().requestFetch(true, true);
 }
 
 void TitleActions::toggleWatchlist(QObject *context, qint64 contentId, const QJSValue &done) const

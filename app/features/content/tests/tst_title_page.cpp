@@ -332,6 +332,14 @@ void TitlePageTest::watchlistButton()
     } else {
         QCOMPARE(ProfileProvider::instance().isInWatchlist(sampleTitles::series), !listedBefore);
         QCOMPARE(contentState(m_rig->service).watchlist(kUser).contains(sampleTitles::series), !listedBefore);
+        // The watchlist tab reloads its first page behind the scenes.
+        const auto reloaded = [this] {
+            for (const auto &r : m_rig->service.requests())
+                if (r.method == "GET" && r.path.endsWith(QLatin1String("/me/watchlist")) && r.rawQuery.contains("page=1"))
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(reloaded());
     }
 }
 

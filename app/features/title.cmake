@@ -9,9 +9,11 @@ lv_add_area_module(lv_title Lumivor.Title
     content/ContentHeroDesktop.qml
     content/ContentSkeletonDesktop.qml
     content/DownloadsTabDesktop.qml
+    content/EpisodeListItemDesktop.qml
     content/HeroButton.qml
     content/RecommendationsTabDesktop.qml
     content/ScoreBoardDesktop.qml
+    content/SeriesEpisodesScreenDesktop.qml
     content/SpecsTabDesktop.qml
     content/TitleRowDesktop.qml
     content/TitleTheme.qml
@@ -31,6 +33,8 @@ lv_add_area_module(lv_title Lumivor.Title
     content/download_links.h
     content/series_episodes.cpp
     content/series_episodes.h
+    content/series_episodes_screen.cpp
+    content/series_episodes_screen.h
     content/title_actions.cpp
     content/title_actions.h
     content/title_html.cpp

@@ -31,6 +31,11 @@ QtObject {
     readonly property color dialogBackground: "black"
     readonly property color scoreHigh: "#10B981"
     readonly property color replyLine: Qt.rgba(0x4E / 255, 0x60 / 255, 1, 0.30)
+    // The episodes page.
+    readonly property color episodePosterFallback: Qt.rgba(1, 1, 1, 0.10)
+    readonly property color episodeRow: Qt.rgba(1, 1, 1, 0.03)
+    readonly property color episodeRowHover: Qt.rgba(1, 1, 1, 0.08)
+    readonly property color episodeBorder: Qt.rgba(1, 1, 1, 0.04)
     // The neutral rating marks.
     readonly property color markImdb: "#E2B616"
     readonly property color markTomato: "#E4472B"

@@ -8,6 +8,8 @@
 
 #include <QVariantList>
 
+#include <algorithm>
+
 namespace lv {
 
 QList<QVariantMap> seasonMaps(const EpisodeList &list)
@@ -27,6 +29,34 @@ QList<QVariantMap> seasonMaps(const EpisodeList &list)
                            {QStringLiteral("episodes"), episodes}};
     }
     return out;
+}
+
+EpisodeProgressIndex progressIndex(const TitleState &state)
+{
+    EpisodeProgressIndex index;
+    for (const EpisodeProgress &p : state.episodes)
+        if (p.season && p.episode)
+            index.insert({*p.season, *p.episode}, p);
+    return index;
+}
+
+EpisodeRow EpisodeRow::of(const QVariantMap &episode, int index, const std::optional<EpisodeProgress> &progress)
+{
+    EpisodeRow row;
+    const QVariant number = episode.value(QStringLiteral("number"));
+    row.episodeNumber = number.isValid() && !number.isNull() ? number.toLongLong() : index + 1;
+    const QString title = episode.value(QStringLiteral("title")).toString();
+    row.label = title.isEmpty() ? QStringLiteral("قسمت ") + QString::number(row.episodeNumber) : title;
+    if (!progress)
+        return row;
+    // Sixteen seconds, not fifteen: a start that barely ran is not "seen".
+    row.watched = progress->positionSeconds >= 16 || progress->completed;
+    row.bar = progress->completed ? 1.0 : std::clamp(double(progress->progressPercent) / 100.0, 0.0, 1.0);
+    if (row.watched)
+        row.badge = progress->completed
+                        ? QStringLiteral("دیده شده")
+                        : QString::number(progress->positionSeconds / 60) + QStringLiteral(" دقیقه دیده شده");
+    return row;
 }
 
 QCoro::Task<> openSeriesEpisodes(QPointer<QObject> context, QString poster, qint64 seriesId, QString title,

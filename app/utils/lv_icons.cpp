@@ -20,11 +20,14 @@ const std::map<int, const char *> &table()
         {0xE936, "arrow-right-01"},    // back
         {0xE9A2, "close"},             // closing a chip or a dialog (drawn)
         {0xE9B3, "video-play"},        // archive of films and series
+        {0xE9C8, "close-circle"},      // a failed payment
         {0xE9D4, "document-download"}, // update badge, download and install
         {0xE9E7, "clock"},             // easy-login code expired
         {0xE9F3, "crown-1"},           // buy a subscription
+        {0xEA05, "diamonds"},          // plan card, third of the cycle
         {0xEA0C, "filter"},            // catalogue filters
         {0xEA1E, "import-arrow-01"},   // download and install the update
+        {0xEA58, "medal-star"},        // plan card, first of the cycle
         {0xEA5C, "category"},          // sidebar entry without an icon of its own
         {0xEA93, "eye"},               // show the password
         {0xEA95, "eye-slash"},         // hide the password
@@ -47,7 +50,8 @@ const std::map<int, const char *> &table()
         {0xEBDE, "setting-2"},         // settings, maintenance
         {0xEBF9, "sort"},              // catalogue sort
         {0xEC05, "sms"},               // e-mail
-        {0xEC32, "tick-circle"},       // success toast
+        {0xEC0F, "crown"},             // plan card, second of the cycle
+        {0xEC32, "tick-circle"},       // success toast, an applied coupon, a completed payment
         {0xEC3B, "check"},             // a chosen option (drawn)
         {0xEC44, "trash"},             // clear the cache, remove from the watchlist
         {0xEC52, "user"},              // profile
@@ -67,6 +71,8 @@ const std::map<int, const char *> &table()
         {0xF8A5, "devices"},           // session on another device, platform
         {0xF8A7, "clock"},             // a session's last visit
         {0xF8A8, "info-circle"},       // dashboard announcement
+        {0xF8C0, "ticket-discount"},   // the coupon section
+        {0xF8C1, "document-text"},     // purchase terms
         // The title page.
         {0xED40, "play"},              // play online
         {0xED41, "video-circle"},      // trailer

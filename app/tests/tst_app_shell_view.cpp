@@ -292,13 +292,18 @@ void ShellViewTest::seasonsSidebar()
     QVERIFY(findUnder(find("navEntry1"), "leadingCircle")->isVisible());
     QVERIFY(!find("navEntry2"));
 
-    // Choosing a season builds the episodes page again with that season.
+    // Choosing a season hands the same episodes page that season.
     QQuickItem *episodes = page(shell.topPage().id);
+    QTRY_VERIFY(findUnder(episodes, "seriesEpisodesScreen"));
+    QQuickItem *screen = findUnder(episodes, "seriesEpisodesScreen");
+    QCOMPARE(screen->property("season").toMap().value("number").toInt(), 1);
     click(find("navEntry1"));
     QCOMPARE(shell.seasonsTabIndex(), 1);
-    const QVariantMap season = findUnder(episodes, "shellStandIn")->property("args").toMap().value("seasonData").toMap();
+    QCOMPARE(findUnder(episodes, "seriesEpisodesScreen"), screen); // kept, with its state
+    const QVariantMap season = screen->property("season").toMap();
     QCOMPARE(season.value("season_index").toInt(), 1);
     QCOMPARE(season.value("number").toInt(), 2);
+    QCOMPARE(findUnder(screen, "episodesSeasonTitle")->property("text").toString(), QString("فصل دوم"));
 
     // Past the double-click interval: two quick clicks would be one double click.
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);

@@ -76,11 +76,19 @@ Item {
                     if (from === builtFrom)
                         return
                     builtFrom = from
+                    // The same view takes new arguments in place and keeps its
+                    // state (a season chosen in the sidebar).
+                    if (view.item && view.source.toString() === scope.viewUrl.toString()) {
+                        const properties = scope.viewProperties
+                        for (const name in properties)
+                            view.item[name] = properties[name]
+                        return
+                    }
                     view.setSource(scope.viewUrl, scope.viewProperties)
                 }
                 Component.onCompleted: build()
             }
-            // New arguments (a season chosen in the sidebar) build the page again.
+            // New arguments (a season chosen in the sidebar) reach the page.
             onViewPropertiesChanged: view.build()
 
             Component {

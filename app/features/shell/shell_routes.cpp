@@ -21,11 +21,11 @@ Tables builtIn()
         {
             {AppRoute::ContentDetail, QUrl(QStringLiteral("qrc:/Lumivor/Title/content/ContentDetailScreenDesktop.qml"))},
             {AppRoute::PersonDetail, QUrl()},
-            {AppRoute::SeriesEpisodes, QUrl()},
+            {AppRoute::SeriesEpisodes, QUrl(QStringLiteral("qrc:/Lumivor/Title/content/SeriesEpisodesScreenDesktop.qml"))},
             {AppRoute::Notifications, QUrl(QStringLiteral("qrc:/Lumivor/Browse/notifications/NotificationScreenDesktop.qml"))},
             {AppRoute::Search, QUrl()},
             {AppRoute::Topic, QUrl(QStringLiteral("qrc:/Lumivor/Browse/home/TopicScreenDesktop.qml"))},
-            {AppRoute::Subscription, QUrl()},
+            {AppRoute::Subscription, QUrl(QStringLiteral("qrc:/Lumivor/Account/profile/SubscriptionScreen.qml"))},
         },
         {
             {PlainRoute::PersonWorks, QUrl()},
@@ -69,7 +69,7 @@ std::optional<ShellRoutes::View> ShellRoutes::viewOf(const ShellSnapshot &page, 
                            {QStringLiteral("title"), page.currentSeriesTitle},
                            {QStringLiteral("titleEn"), optional(page.currentSeriesTitleEn)},
                            {QStringLiteral("poster"), page.currentSeriesPoster},
-                           {QStringLiteral("seasonData"), optional(shell.seasonData(page))}};
+                           {QStringLiteral("season"), optional(shell.seasonData(page))}};
         return view;
     case AppRoute::Notifications:
         return view;

@@ -73,6 +73,16 @@ const std::map<int, const char *> &table()
         {0xF8A8, "info-circle"},       // dashboard announcement
         {0xF8C0, "ticket-discount"},   // the coupon section
         {0xF8C1, "document-text"},     // purchase terms
+        // The player's controls.
+        {0xF8B0, "pause"},             // pause
+        {0xF8B1, "previous"},          // previous episode
+        {0xF8B2, "next"},              // next episode
+        {0xF8B3, "timer"},             // playback speed
+        {0xF8B4, "maximize-4"},        // enter full screen
+        {0xF8B5, "maximize-3"},        // leave full screen
+        {0xF8B6, "maximize"},          // fill the view (cover)
+        {0xF8B7, "maximize-2"},        // fit inside the view (contain)
+        {0xF8B8, "menu-board"},        // the episode list
         // The title page.
         {0xED40, "play"},              // play online
         {0xED41, "video-circle"},      // trailer

@@ -44,7 +44,7 @@ FocusScope {
             objectName: "prevButton"
             anchors.verticalCenter: parent.verticalCenter
             visible: !!bar.facade && bar.facade.hasPrevEpisode
-            glyph: "\u23EE"
+            icon: 0xF8B1
             tip: "قسمت قبل"
             onClicked: bar.facade.playPrevEpisode()
         }
@@ -55,7 +55,7 @@ FocusScope {
             height: 52
             glyphSize: 26
             // Pause while playing, and before anything came.
-            glyph: !bar.video || bar.video.playing || bar.video.duration === 0 ? "\u275A\u275A" : "\u25B6"
+            icon: !bar.video || bar.video.playing || bar.video.duration === 0 ? 0xF8B0 : 0xED40
             tip: "پخش"
             onClicked: bar.facade.playOrPause()
         }
@@ -63,7 +63,7 @@ FocusScope {
             objectName: "nextButton"
             anchors.verticalCenter: parent.verticalCenter
             visible: !!bar.facade && bar.facade.hasNextEpisode
-            glyph: "\u23ED"
+            icon: 0xF8B2
             tip: "قسمت بعد"
             onClicked: bar.facade.playNextEpisode()
         }
@@ -140,7 +140,7 @@ FocusScope {
             objectName: "episodesButton"
             anchors.verticalCenter: parent.verticalCenter
             visible: bar.seriesItem
-            glyph: "\u2630"
+            icon: 0xF8B8
             tip: "قسمت‌های سریال"
             onClicked: bar.facade.toggleEpisodesPanel()
         }
@@ -161,7 +161,7 @@ FocusScope {
             id: speedButton
             objectName: "speedButton"
             anchors.verticalCenter: parent.verticalCenter
-            glyph: "\u23F2"
+            icon: 0xF8B3
             glyphColor: bar.facade && bar.facade.openTooltip === "speed" ? PlayerPalette.accent : Theme.text
             tip: "سرعت"
             onClicked: {
@@ -172,14 +172,14 @@ FocusScope {
         PlayerGlassButton {
             objectName: "fitButton"
             anchors.verticalCenter: parent.verticalCenter
-            glyph: bar.facade && bar.facade.fitCover ? "\u2199" : "\u2197"
+            icon: bar.facade && bar.facade.fitCover ? 0xF8B7 : 0xF8B6
             tip: "نسبت تصویر"
             onClicked: bar.facade.toggleFitCover()
         }
         PlayerGlassButton {
             objectName: "fullscreenButton"
             anchors.verticalCenter: parent.verticalCenter
-            glyph: bar.facade && bar.facade.isFullscreen ? "\u2716" : "\u26F6"
+            icon: bar.facade && bar.facade.isFullscreen ? 0xF8B5 : 0xF8B4
             tip: "تمام صفحه (F)"
             onClicked: bar.facade.toggleFullscreen()
         }

@@ -72,7 +72,7 @@ FocusScope {
                 id: closeButton
                 objectName: "closeEpisodes"
                 anchors.right: parent.right
-                glyph: "\u2715"
+                icon: 0xE9A2
                 tip: "بستن"
                 onClicked: panel.facade.closePanels()
             }

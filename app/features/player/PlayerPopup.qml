@@ -41,13 +41,29 @@ CinematicGlassBox {
         id: column
         width: 126
         spacing: 6
-        Text {
-            width: parent.width
-            text: popup.kind === "quality" ? "HD  کیفیت" : "\u23F2  سرعت"
-            color: Theme.text
-            font.family: Theme.fontFamilyBold
-            font.pixelSize: Theme.fontBody
-            horizontalAlignment: Text.AlignHCenter
+        // The heading: the HD mark or the speed icon, and the list's name.
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 6
+            Text {
+                visible: popup.kind === "quality"
+                text: "HD"
+                color: Theme.text
+                font.family: Theme.fontFamilyBold
+                font.pixelSize: Theme.fontBody
+            }
+            LvIcon {
+                visible: popup.kind === "speed"
+                anchors.verticalCenter: parent.verticalCenter
+                glyph: 0xF8B3
+                size: 18
+            }
+            Text {
+                text: popup.kind === "quality" ? "کیفیت" : "سرعت"
+                color: Theme.text
+                font.family: Theme.fontFamilyBold
+                font.pixelSize: Theme.fontBody
+            }
         }
         Repeater {
             id: entries

@@ -96,7 +96,7 @@ FocusScope {
                 PlayerGlassButton {
                     objectName: "closeSettings"
                     anchors.right: parent.right
-                    glyph: "\u2715"
+                    icon: 0xE9A2
                     tip: "بستن"
                     onClicked: panel.facade.closePanels()
                 }

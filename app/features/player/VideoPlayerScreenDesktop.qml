@@ -379,7 +379,7 @@ FocusScope {
             spacing: 14
             PlayerGlassButton {
                 objectName: "backButton"
-                glyph: "\u2190"
+                icon: 0xE931
                 tip: "بازگشت"
                 onClicked: page.closePage()
             }
@@ -420,7 +420,7 @@ FocusScope {
             }
             PlayerGlassButton {
                 objectName: "settingsButton"
-                glyph: "\u2699"
+                icon: 0xEBDE
                 tip: "تنظیمات پخش"
                 onClicked: {
                     page.facade.closeTooltips()

@@ -1,5 +1,6 @@
 #include "account_endpoints.h"
 
+#include "auth_endpoints.h"
 #include "catalogue_sample.h"
 #include "service_texts.h"
 #include "test_service.h"
@@ -70,50 +71,14 @@ struct Device
     }
 };
 
-struct Session
-{
-    qint64 id = 0;
-    QString type;
-    Device device;
-    bool isOnline = false;
-    QString ip;
-    QString lastSeenJalali;
-
-    QJsonObject toJson() const
-    {
-        return {{QStringLiteral("id"), id},
-                {QStringLiteral("type"), type},
-                {QStringLiteral("device"), device.toJson()},
-                {QStringLiteral("is_current"), id == sampleAccount::currentSessionId},
-                {QStringLiteral("is_online"), isOnline},
-                {QStringLiteral("ip"), ip},
-                {QStringLiteral("last_seen_jalali"), lastSeenJalali},
-                {QStringLiteral("revoke_reason"), QJsonValue::Null}};
-    }
-};
-
 struct PendingCode
 {
     QString code;
     qint64 sentAt = 0;
 };
 
-struct Account
-{
-    qint64 id = 0;
-    QString username;
-    QString displayName;
-    QString gender = QStringLiteral("male");
-    QString email;                       // empty: none on file
-    QString phone;
-    bool emailVerified = false;
-    bool phoneVerified = false;
-    QString password = sampleAccount::password();
-    qint64 usernameChangedAt = 0;        // service seconds; 0: never
-    QHash<QString, PendingCode> codes;   // by channel
-    QList<Session> sessions;
-    qint64 nextSessionId = 104;
-};
+// The user's own fields are the sign-in directory's record.
+using Account = AuthDirectory::User;
 
 struct EasyLoginWait
 {
@@ -125,31 +90,6 @@ struct EasyLoginWait
 QString isoOf(qint64 seconds)
 {
     return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toString(Qt::ISODate);
-}
-
-Account sampleAccountOf(qint64 userId)
-{
-    Account a;
-    a.id = userId;
-    a.username = QStringLiteral("user%1").arg(userId);
-    a.displayName = QStringLiteral("کاربر آزمایشی");
-    a.email = QStringLiteral("user%1@example.com").arg(userId);
-    a.phone = QStringLiteral("09121234567");
-    a.phoneVerified = true;
-    a.sessions = {
-        {sampleAccount::currentSessionId, QStringLiteral("app"),
-         {QStringLiteral("0123456789abcdef0123456789abcdef"), QStringLiteral("DESKTOP-LV"), QStringLiteral("PC"),
-          QStringLiteral("windows"), QStringLiteral("10.0.19045"), QStringLiteral("1.4.2")},
-         true, QStringLiteral("127.0.0.1"), QStringLiteral("۱۴۰۳/۰۳/۰۱ - ۱۰:۲۰")},
-        {sampleAccount::otherSessionIds[0], QStringLiteral("app"),
-         {QStringLiteral("a1b2c3d4e5f60718"), QStringLiteral("گوشی مریم"), QStringLiteral("SM-A546E"),
-          QStringLiteral("android"), QStringLiteral("14"), QStringLiteral("1.4.0")},
-         true, QStringLiteral("5.120.44.7"), QStringLiteral("۱۴۰۳/۰۳/۰۱ - ۰۹:۵۵")},
-        {sampleAccount::otherSessionIds[1], QStringLiteral("web"),
-         {QStringLiteral("web-77f1c2"), QString(), QString(), QStringLiteral("web"), QString(), QString()},
-         false, QStringLiteral("37.255.3.91"), QStringLiteral("۱۴۰۳/۰۲/۱۵ - ۱۸:۴۰")},
-    };
-    return a;
 }
 
 QJsonObject profileOf(const Account &a, qint64 now)
@@ -166,7 +106,7 @@ QJsonObject profileOf(const Account &a, qint64 now)
             {QStringLiteral("email"), textOrNull(a.email)},
             {QStringLiteral("phone"), textOrNull(a.phone)},
             {QStringLiteral("avatar_url"), QJsonValue::Null},
-            {QStringLiteral("registered_at"), QStringLiteral("2023-04-01T06:30:00Z")},
+            {QStringLiteral("registered_at"), a.registeredAt},
             {QStringLiteral("username_change"),
              QJsonObject{{QStringLiteral("can_change"), canChange},
                          {QStringLiteral("next_change_at"), canChange ? QJsonValue(QJsonValue::Null)
@@ -203,7 +143,7 @@ QJsonObject dashboardOf(const Account &a)
             {QStringLiteral("watchlist_count"), 4},
             {QStringLiteral("sessions"),
              QJsonObject{{QStringLiteral("active"), int(a.sessions.size())},
-                         {QStringLiteral("max"), sampleAccount::maxSessions}}},
+                         {QStringLiteral("max"), a.maxSessions}}},
             {QStringLiteral("continue_watching"),
              QJsonArray{QJsonObject{{QStringLiteral("content"), card}, {QStringLiteral("resume"), resume}}}}};
 }
@@ -211,8 +151,8 @@ QJsonObject dashboardOf(const Account &a)
 QJsonArray sessionsOf(const Account &a)
 {
     QJsonArray items;
-    for (const Session &s : a.sessions)
-        items.append(s.toJson());
+    for (const AuthDirectory::Session &s : a.sessions)
+        items.append(AuthDirectory::sessionJson(s, s.id == a.currentSessionId));
     return items;
 }
 
@@ -238,13 +178,8 @@ struct AccountBook
                       service.nowSeconds() + kEasyLoginLifetimeSeconds});
     }
 
-    Account &of(qint64 userId)
-    {
-        auto it = accounts.find(userId);
-        if (it == accounts.end())
-            it = accounts.insert(userId, sampleAccountOf(userId));
-        return *it;
-    }
+    Account &of(qint64 userId) { return authDirectory(service)->account(userId); }
+    QHash<QString, PendingCode> &codesOf(qint64 userId) { return codes[userId]; }
     qint64 now() const { return service.nowSeconds(); }
 
     Reply update(const Call &call);
@@ -257,7 +192,7 @@ struct AccountBook
     Reply approveEasyLogin(const Call &call);
 
     TestService &service;
-    QHash<qint64, Account> accounts;
+    QHash<qint64, QHash<QString, PendingCode>> codes; // by user, then channel
     QHash<QString, EasyLoginWait> waits;
 };
 
@@ -313,12 +248,12 @@ Reply AccountBook::update(const Call &call)
     if (has("email") && text("email") != a.email) {
         a.email = text("email");
         a.emailVerified = false;
-        a.codes.remove(QStringLiteral("email"));
+        codesOf(a.id).remove(QStringLiteral("email"));
     }
     if (has("phone") && text("phone") != a.phone) {
         a.phone = text("phone");
         a.phoneVerified = false;
-        a.codes.remove(QStringLiteral("phone"));
+        codesOf(a.id).remove(QStringLiteral("phone"));
     }
     return Reply::ok(QJsonObject{{QStringLiteral("message"), msg::profileUpdated()},
                                  {QStringLiteral("profile"), profileOf(a, now())}});
@@ -340,13 +275,14 @@ Reply AccountBook::sendCode(const Call &call)
         answer.insert(QStringLiteral("resend_after_seconds"), 0);
         return Reply::ok(answer);
     }
-    if (const auto pending = a.codes.constFind(channel); pending != a.codes.constEnd()) {
+    QHash<QString, PendingCode> &codes = codesOf(a.id);
+    if (const auto pending = codes.constFind(channel); pending != codes.constEnd()) {
         const qint64 wait = pending->sentAt + sampleAccount::resendAfterSeconds - now();
         if (wait > 0)
             return Reply::failure(429, QStringLiteral("verify_otp_throttled"), msg::codeThrottled(),
                                   QStringLiteral("RETRY_LATER"), {{QStringLiteral("retry_after_seconds"), wait}});
     }
-    a.codes.insert(channel, {sampleAccount::verifyCode(), now()});
+    codes.insert(channel, {sampleAccount::verifyCode(), now()});
     answer.insert(QStringLiteral("already_verified"), false);
     answer.insert(QStringLiteral("message"), msg::codeSent(email));
     answer.insert(QStringLiteral("resend_after_seconds"), sampleAccount::resendAfterSeconds);
@@ -364,12 +300,13 @@ Reply AccountBook::verify(const Call &call)
     if (!otp.isString())
         return badRequest();
     Account &a = of(call.userId);
-    const auto pending = a.codes.constFind(channel);
-    if (pending == a.codes.constEnd() || pending->sentAt + kCodeLifetimeSeconds < now())
+    QHash<QString, PendingCode> &codes = codesOf(a.id);
+    const auto pending = codes.constFind(channel);
+    if (pending == codes.constEnd() || pending->sentAt + kCodeLifetimeSeconds < now())
         return fixInput(400, "verify_otp_expired", msg::codeExpired());
     if (otp.toString() != pending->code)
         return fixInput(400, "verify_otp_invalid", msg::codeInvalid());
-    a.codes.remove(channel);
+    codes.remove(channel);
     (email ? a.emailVerified : a.phoneVerified) = true;
     return Reply::ok(QJsonObject{{QStringLiteral("message"), msg::verified(email)},
                                  {QStringLiteral("profile"), profileOf(a, now())}});
@@ -395,11 +332,12 @@ Reply AccountBook::revokeSession(const Call &call)
     bool ok = false;
     const qint64 id = call.pathParams.value(QStringLiteral("id")).toLongLong(&ok);
     Account &a = of(call.userId);
-    const auto found = std::find_if(a.sessions.begin(), a.sessions.end(), [id](const Session &s) { return s.id == id; });
+    const auto found = std::find_if(a.sessions.begin(), a.sessions.end(),
+                                    [id](const AuthDirectory::Session &s) { return s.id == id; });
     if (!ok || found == a.sessions.end())
         return Reply::failure(404, QStringLiteral("session_not_found"), msg::sessionNotFound(),
                               QStringLiteral("NOT_FOUND"));
-    if (id == sampleAccount::currentSessionId)
+    if (id == a.currentSessionId)
         return fixInput(400, "session_is_current", msg::sessionIsCurrent());
     a.sessions.erase(found);
     return Reply::ok(QJsonObject{{QStringLiteral("message"), msg::sessionRevoked()}});
@@ -408,7 +346,8 @@ Reply AccountBook::revokeSession(const Call &call)
 Reply AccountBook::revokeOthers(const Call &call)
 {
     Account &a = of(call.userId);
-    const int count = int(a.sessions.removeIf([](const Session &s) { return s.id != sampleAccount::currentSessionId; }));
+    const qint64 current = a.currentSessionId;
+    const int count = int(a.sessions.removeIf([current](const AuthDirectory::Session &s) { return s.id != current; }));
     return Reply::ok(QJsonObject{{QStringLiteral("revoked_count"), count},
                                  {QStringLiteral("message"), msg::othersRevoked(count)}});
 }
@@ -437,21 +376,22 @@ Reply AccountBook::approveEasyLogin(const Call &call)
     Account &a = of(call.userId);
     if (replace.isDouble()) {
         const qint64 id = replace.toInteger();
-        const auto found =
-            std::find_if(a.sessions.begin(), a.sessions.end(), [id](const Session &s) { return s.id == id; });
+        const auto found = std::find_if(a.sessions.begin(), a.sessions.end(),
+                                        [id](const AuthDirectory::Session &s) { return s.id == id; });
         if (found == a.sessions.end())
             return Reply::failure(404, QStringLiteral("session_not_found"), msg::sessionNotFound(),
                                   QStringLiteral("NOT_FOUND"));
-        if (id == sampleAccount::currentSessionId)
+        if (id == a.currentSessionId)
             return fixInput(400, "session_is_current", msg::sessionIsCurrent());
         a.sessions.erase(found);
-    } else if (a.sessions.size() >= sampleAccount::maxSessions) {
+    } else if (a.sessions.size() >= a.maxSessions) {
         return Reply::failure(409, QStringLiteral("session_limit_reached"), msg::sessionLimit(), QStringLiteral("NONE"),
                               {{QStringLiteral("sessions"), sessionsOf(a)},
-                               {QStringLiteral("max_sessions"), sampleAccount::maxSessions}});
+                               {QStringLiteral("max_sessions"), a.maxSessions}});
     }
-    a.sessions.append({a.nextSessionId++, QStringLiteral("easy_login"), wait->device, true, wait->ip,
-                       QStringLiteral("همین حالا")});
+    const Device &d = wait->device;
+    a.sessions.append({authDirectory(service)->newSessionId(), QStringLiteral("easy_login"), d.id, d.name, d.model,
+                       d.platform, d.osVersion, d.appVersion, wait->ip, QStringLiteral("همین حالا"), true});
     waits.erase(wait);
     return Reply::ok(QJsonObject{{QStringLiteral("message"), msg::easyLoginApproved()}});
 }
@@ -473,8 +413,9 @@ void addAccountEndpoints(TestService &service)
         return Reply::ok(dashboardOf(book->of(call.userId)));
     }, Access::SignedIn);
     service.route("GET", QStringLiteral("/me/sessions"), [book](const Call &call) {
-        return Reply::ok(QJsonObject{{QStringLiteral("items"), sessionsOf(book->of(call.userId))},
-                                     {QStringLiteral("max_sessions"), sampleAccount::maxSessions}});
+        const Account &a = book->of(call.userId);
+        return Reply::ok(QJsonObject{{QStringLiteral("items"), sessionsOf(a)},
+                                     {QStringLiteral("max_sessions"), a.maxSessions}});
     }, Access::SignedIn);
     on("PATCH", "/me", &AccountBook::update);
     on("POST", "/me/verify/{channel}/otp", &AccountBook::sendCode);

@@ -10,9 +10,10 @@ class TestService;
 // POST "/me/verify/{channel}/otp", POST "/me/verify/{channel}", POST "/me/password",
 // GET/DELETE "/me/sessions", DELETE "/me/sessions/{id}",
 // GET "/auth/easy-login/requests/{code}" and POST ".../{code}/approve".
-// Every signed-in user starts as the same sample account (its id is the token's
-// user): an unverified e-mail, a verified mobile number, three sessions of at most
-// three (the first is this device's), and one pending easy-login request.
+// The user is the sign-in directory's record of the token's user (Sara, Reza,
+// a registered user, or the sample account for any other id: an unverified
+// e-mail, a verified mobile number, three sessions of at most three, the first
+// of them this device's). One easy-login request of another device is pending.
 void addAccountEndpoints(TestService &service);
 
 namespace sampleAccount {

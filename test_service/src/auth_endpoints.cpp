@@ -1,5 +1,6 @@
 #include "auth_endpoints.h"
 
+#include "account_endpoints.h"
 #include "service_texts.h"
 #include "test_service.h"
 
@@ -122,7 +123,40 @@ QJsonObject userJson(const AuthDirectory::User &user)
             {QStringLiteral("registered_at"), user.registeredAt}};
 }
 
-QJsonObject sessionJson(const AuthDirectory::Session &session)
+// Every user id a test issues tokens for without a sign-in starts as this
+// account: an unverified e-mail, a verified mobile number, and three sessions
+// of at most three, the first of them this device's.
+AuthDirectory::User sampleAccountOf(qint64 id)
+{
+    AuthDirectory::User a;
+    a.id = id;
+    a.username = QStringLiteral("user%1").arg(id);
+    a.displayName = QStringLiteral("کاربر آزمایشی");
+    a.email = QStringLiteral("user%1@example.com").arg(id);
+    a.phone = QStringLiteral("09121234567");
+    a.gender = QStringLiteral("male");
+    a.password = sampleAccount::password();
+    a.phoneVerified = true;
+    a.maxSessions = sampleAccount::maxSessions;
+    a.registeredAt = QStringLiteral("2023-04-01T06:30:00Z");
+    a.sessions = {
+        {sampleAccount::currentSessionId, QStringLiteral("app"), QStringLiteral("0123456789abcdef0123456789abcdef"),
+         QStringLiteral("DESKTOP-LV"), QStringLiteral("PC"), QStringLiteral("windows"), QStringLiteral("10.0.19045"),
+         QStringLiteral("1.4.2"), QStringLiteral("127.0.0.1"), QStringLiteral("۱۴۰۳/۰۳/۰۱ - ۱۰:۲۰"), true},
+        {sampleAccount::otherSessionIds[0], QStringLiteral("app"), QStringLiteral("a1b2c3d4e5f60718"),
+         QStringLiteral("گوشی مریم"), QStringLiteral("SM-A546E"), QStringLiteral("android"), QStringLiteral("14"),
+         QStringLiteral("1.4.0"), QStringLiteral("5.120.44.7"), QStringLiteral("۱۴۰۳/۰۳/۰۱ - ۰۹:۵۵"), true},
+        {sampleAccount::otherSessionIds[1], QStringLiteral("web"), QStringLiteral("web-77f1c2"), QString(), QString(),
+         QStringLiteral("web"), QString(), QString(), QStringLiteral("37.255.3.91"),
+         QStringLiteral("۱۴۰۳/۰۲/۱۵ - ۱۸:۴۰"), false},
+    };
+    a.currentSessionId = sampleAccount::currentSessionId;
+    return a;
+}
+
+} // namespace
+
+QJsonObject AuthDirectory::sessionJson(const Session &session, bool current)
 {
     return {{QStringLiteral("id"), session.id},
             {QStringLiteral("type"), session.type},
@@ -130,17 +164,15 @@ QJsonObject sessionJson(const AuthDirectory::Session &session)
              QJsonObject{{QStringLiteral("id"), session.deviceId},
                          {QStringLiteral("name"), textOrNull(session.deviceName)},
                          {QStringLiteral("model"), textOrNull(session.model)},
-                         {QStringLiteral("platform"), session.platform},
+                         {QStringLiteral("platform"), textOrNull(session.platform)},
                          {QStringLiteral("os_version"), textOrNull(session.osVersion)},
                          {QStringLiteral("app_version"), textOrNull(session.appVersion)}}},
-            {QStringLiteral("is_current"), false},
+            {QStringLiteral("is_current"), current},
             {QStringLiteral("is_online"), session.online},
             {QStringLiteral("ip"), session.ip},
             {QStringLiteral("last_seen_jalali"), session.lastSeenJalali},
             {QStringLiteral("revoke_reason"), QJsonValue()}};
 }
-
-} // namespace
 
 AuthDirectory::AuthDirectory(TestService &service) : QObject(&service), m_service(service)
 {
@@ -194,6 +226,15 @@ const AuthDirectory::User *AuthDirectory::user(qint64 id) const
     return nullptr;
 }
 
+AuthDirectory::User &AuthDirectory::account(qint64 id)
+{
+    for (User &user : m_users)
+        if (user.id == id)
+            return user;
+    m_users << sampleAccountOf(id);
+    return m_users.last();
+}
+
 AuthDirectory::User *AuthDirectory::findByIdentifier(const QString &identifier)
 {
     const QString wanted = normalized(identifier);
@@ -229,7 +270,7 @@ std::optional<Reply> AuthDirectory::openSession(User &user, const QJsonObject &d
     if (user.sessions.size() >= user.maxSessions) {
         QJsonArray sessions;
         for (const Session &session : user.sessions)
-            sessions.append(sessionJson(session));
+            sessions.append(sessionJson(session, false));
         return Reply::failure(409, QStringLiteral("session_limit_reached"), msg::sessionLimit(),
                               QStringLiteral("NONE"),
                               {{QStringLiteral("sessions"), sessions},
@@ -246,6 +287,7 @@ std::optional<Reply> AuthDirectory::openSession(User &user, const QJsonObject &d
                              QStringLiteral("127.0.0.1"),
                              QStringLiteral("هم‌اکنون"),
                              true};
+    user.currentSessionId = user.sessions.last().id;
     return std::nullopt;
 }
 

@@ -36,7 +36,8 @@ namespace sampleAuth {
 // The one-time code of every sign-in and password-reset request.
 inline QString otp() { return QStringLiteral("135790"); }
 // Signs in with "sara", "sara@example.com" or "09120000007"; no other sessions.
-constexpr qint64 saraId = 7;
+// Not the sample viewer (user 7) of the other samples: a user of her own.
+constexpr qint64 saraId = 9;
 inline QString saraPassword() { return QStringLiteral("Sara-1234"); }
 // "reza" / "reza@example.com": at his limit of two, with the sessions below open.
 constexpr qint64 rezaId = 8;
@@ -51,8 +52,10 @@ constexpr int easyLoginSeconds = 300;
 constexpr int easyLoginPollSeconds = 3;
 } // namespace sampleAuth
 
-// The service's accounts, their open sessions, pending codes and easy-login
-// tickets. It lives as a child of its TestService; authDirectory() finds it.
+// The service's accounts (the one record of each user, which the account
+// endpoints read and change too), their open sessions, pending codes and
+// easy-login tickets. It lives as a child of its TestService; authDirectory()
+// finds it.
 class AuthDirectory : public QObject
 {
     Q_OBJECT
@@ -85,12 +88,20 @@ public:
         bool phoneVerified = false;
         int maxSessions = authRules::maxSessions;
         QString registeredAt;
+        qint64 usernameChangedAt = 0; // service seconds; 0: never
         QList<Session> sessions;
+        qint64 currentSessionId = 0;  // the session of the latest sign-in
     };
 
     explicit AuthDirectory(TestService &service);
 
     const User *user(qint64 id) const;
+    // The record of a signed-in user; a user id the directory has not met (a
+    // token a test issued) starts as the sample account of sampleAccount.
+    User &account(qint64 id);
+    qint64 newSessionId() { return m_nextSessionId++; }
+    // A session as the service lists it.
+    static QJsonObject sessionJson(const Session &session, bool current);
 
     // The token of the next easy-login ticket (for tickets the service would
     // never mint, such as ones with "/" or "?"); once.
@@ -167,7 +178,7 @@ private:
     bool m_easyLoginRefused = false;
     bool m_easyLoginPollsHeld = false;
     qint64 m_nextUserId = 100;
-    qint64 m_nextSessionId = 900;
+    qint64 m_nextSessionId = 104; // after the sample account's 101 to 103
 };
 
 // POST "/auth/login", "/auth/otp", "/auth/otp/verify", "/auth/register",

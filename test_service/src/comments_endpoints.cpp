@@ -1,5 +1,6 @@
 #include "comments_endpoints.h"
 
+#include "auth_endpoints.h"
 #include "catalogue_sample.h"
 #include "content_endpoints.h"
 #include "listing_support.h"
@@ -74,12 +75,16 @@ QString jalaliDay(int n)
 class CommentsState
 {
 public:
-    CommentsState()
+    explicit CommentsState(TestService &service) : service(service)
     {
         for (const qint64 contentId : {catalogue::firstTitleId, sampleTitles::film})
             seed(contentId);
     }
 
+    // An author's name is their account's.
+    QString nameOf(qint64 userId) { return authDirectory(service)->account(userId).displayName; }
+
+    TestService &service;
     BearerUsers bearers;
 
     StoredComment *find(qint64 id)
@@ -209,7 +214,7 @@ private:
         StoredComment mine;
         mine.contentId = contentId;
         mine.authorId = BearerUsers::sampleViewer;
-        mine.authorName = QStringLiteral("کاربر آزمایشی");
+        mine.authorName = nameOf(BearerUsers::sampleViewer);
         mine.content = QStringLiteral("منتظر فصل بعد هستم.");
         mine.rating = 8;
         mine.status = QStringLiteral("pending");
@@ -325,8 +330,7 @@ Reply post(CommentsState &state, const Call &call)
     if (!ratingOf(call, &c.rating) || (c.parentId && c.rating))
         return fixInput(422, "comment_invalid_rating", ratingText());
     c.authorId = call.userId;
-    c.authorName = call.userId == BearerUsers::sampleViewer ? QStringLiteral("کاربر آزمایشی")
-                                                            : QStringLiteral("کاربر %1").arg(call.userId);
+    c.authorName = state.nameOf(call.userId);
     c.content = text->first;
     c.spoiler = text->second;
     c.status = QStringLiteral("pending");
@@ -406,7 +410,7 @@ Reply remove(CommentsState &state, const Call &call)
 
 void addCommentsEndpoints(TestService &service)
 {
-    const auto state = std::make_shared<CommentsState>();
+    const auto state = std::make_shared<CommentsState>(service);
     const auto bind = [state](Reply (*handler)(CommentsState &, const Call &)) {
         return [state, handler](const Call &call) { return handler(*state, call); };
     };

@@ -23,14 +23,6 @@ void addSampleEndpoints(TestService &service)
         return Reply::ok(QJsonObject{{QStringLiteral("widgets"), widgets}},
                          {{QStringLiteral("pagination"), pagination}});
     });
-
-    service.route("GET", QStringLiteral("/me"), [](const Call &call) {
-        return Reply::ok(QJsonObject{
-            {QStringLiteral("id"), call.userId},
-            {QStringLiteral("username"), QStringLiteral("user%1").arg(call.userId)},
-            {QStringLiteral("display_name"), QStringLiteral("کاربر آزمایشی")},
-            {QStringLiteral("email"), QStringLiteral("user%1@example.com").arg(call.userId)}});
-    }, Access::SignedIn);
 }
 
 } // namespace lv::testservice

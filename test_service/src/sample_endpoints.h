@@ -5,7 +5,7 @@ namespace lv::testservice {
 class TestService;
 
 // Small sample endpoints for tests that need any answer of the right shape:
-// GET "/home" (public, a page of rows with pagination) and GET "/me" (signed in).
+// GET "/home" (public, a page of rows with pagination).
 void addSampleEndpoints(TestService &service);
 
 } // namespace lv::testservice

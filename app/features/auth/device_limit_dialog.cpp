@@ -97,12 +97,16 @@ QCoro::Task<std::optional<qint64>> pickSessionToReplace(SessionLimit limit)
     QMetaObject::invokeMethod(dialog.data(), "open");
     if (!choice->isDone())
         co_await qCoro(choice.get(), &DeviceLimitChoice::finished);
+    const std::optional<qint64> result = choice->result();
     if (dialog) {
         QObject::disconnect(dialog.data(), nullptr, choice.get(), nullptr);
         QMetaObject::invokeMethod(dialog.data(), "close");
+        // The dialog's rows and bindings read the choice until the dialog itself
+        // is gone; we are also still inside the choice's own finished signal.
+        QObject::connect(dialog.data(), &QObject::destroyed, choice.release(), &QObject::deleteLater);
         dialog->deleteLater();
     }
-    co_return choice->result();
+    co_return result;
 }
 
 } // namespace lv

@@ -15,6 +15,7 @@
 
 #include <QJsonDocument>
 #include <QQuickWindow>
+#include <QRegularExpression>
 
 using namespace lv;
 using namespace lv::test;
@@ -46,6 +47,18 @@ void typeText(QWindow *window, const QString &text)
 {
     for (const QChar c : text)
         QTest::keyClick(window, c.toLatin1());
+}
+
+// An item anywhere in the window: the dialog's rows live in the overlay,
+// outside the scene's root item.
+QQuickItem *inWindow(QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = inWindow(child, name))
+            return found;
+    return nullptr;
 }
 
 QJsonObject lastLogin(const testservice::TestService &service)
@@ -192,6 +205,8 @@ void SignInViewTest::deviceLimitByKeyboard_data()
 void SignInViewTest::deviceLimitByKeyboard()
 {
     QFETCH(bool, choose);
+    // The dialog's bindings read the choice until the dialog is gone.
+    QTest::failOnWarning(QRegularExpression("TypeError"));
     AppRig rig;
     TestView view(kScene, {1100, 720});
     QVERIFY(view.ready());
@@ -203,8 +218,8 @@ void SignInViewTest::deviceLimitByKeyboard()
     QCOMPARE(textOf(view.find("deviceLimitTitle")), "سقف دستگاه‌ها پر است");
     QCOMPARE(textOf(view.find("deviceLimitMessage")),
              "سقف دستگاه‌های این حساب پر است. برای ادامه، یکی از نشست‌ها را خاتمه دهید.");
-    QQuickItem *first = view.find("sessionRow0");
-    QQuickItem *second = view.find("sessionRow1");
+    QQuickItem *first = inWindow(view.view.contentItem(), "sessionRow0");
+    QQuickItem *second = inWindow(view.view.contentItem(), "sessionRow1");
     QVERIFY(first && second);
     QCOMPARE(first->property("title").toString(), "REZA-LAPTOP");
     QCOMPARE(first->property("subtitle").toString(), "windows · ۱۴۰۳/۰۲/۱۵ - ۲۱:۴۰ · آنلاین");

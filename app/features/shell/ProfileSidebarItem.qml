@@ -19,9 +19,17 @@ Item {
     implicitWidth: 220
     implicitHeight: 44
 
-    HoverHandler {
-        id: hover
-        cursorShape: Qt.PointingHandCursor
+    // The tracked area reaches up over the risen logout pill, so that the
+    // pointer can move onto it without the pill going back down.
+    Item {
+        id: hoverArea
+        y: account.revealed ? -52 : 0
+        width: account.width
+        height: account.height - y
+        HoverHandler {
+            id: hover
+            cursorShape: Qt.PointingHandCursor
+        }
     }
 
     // Declared first for the focus chain: Tab goes from the profile pill to logout.
@@ -85,18 +93,28 @@ Item {
             size: 22
             color: Theme.text
         }
-        Label {
+        // The text keeps its expanded width (no reflow while the pill narrows)
+        // but is cut 12 px before the pill's far edge, so nothing of it peeks
+        // past the icon of the collapsed square.
+        Item {
             anchors.left: pillIcon.right
             anchors.leftMargin: 10
             anchors.verticalCenter: parent.verticalCenter
-            width: 210 - 11 - 22 - 10 - 12
-            horizontalAlignment: Text.AlignLeft
-            text: pill.text
-            elide: Text.ElideRight
-            maximumLineCount: 1
-            font.family: "IranYekan"
-            font.pixelSize: 14
-            color: Theme.text
+            width: Math.max(0, pill.width - 11 - 22 - 10 - 12)
+            height: pill.height
+            clip: true
+            Label {
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                width: 210 - 11 - 22 - 10 - 12
+                horizontalAlignment: Text.AlignLeft
+                text: pill.text
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font.family: "IranYekan"
+                font.pixelSize: 14
+                color: Theme.text
+            }
         }
         MouseArea {
             anchors.fill: parent

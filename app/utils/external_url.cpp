@@ -7,9 +7,14 @@ namespace lv {
 
 namespace {
 
+bool systemOpener(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
 ExternalUrl::Opener &opener()
 {
-    static ExternalUrl::Opener open = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    static ExternalUrl::Opener open = systemOpener;
     return open;
 }
 
@@ -41,13 +46,12 @@ bool ExternalUrl::open(const QString &text)
         qDebug().noquote() << QStringLiteral("Ignored a link that is not http(s): ") + text.left(200);
         return false;
     }
-    opener()(url);
-    return true;
+    return opener()(url);
 }
 
 void ExternalUrl::setOpener(Opener open)
 {
-    opener() = std::move(open);
+    opener() = open ? std::move(open) : Opener(systemOpener);
 }
 
 } // namespace lv

@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <type_traits>
 
 namespace lv {
 
@@ -22,12 +23,23 @@ public:
     static ExternalUrl *create(QQmlEngine *, QJSEngine *);
 
     static bool isAllowed(const QUrl &url);
-    // True when the URL was handed to the browser.
+    // True when the URL is a web page and the browser took it.
     static bool open(const QString &url);
 
-    // Tests catch what would reach the browser.
-    using Opener = std::function<void(const QUrl &)>;
+    // The system's browser, or a stand-in that records (tests); it answers
+    // whether the page opened. Empty restores the system's.
+    using Opener = std::function<bool(const QUrl &)>;
     static void setOpener(Opener opener);
+    // A stand-in that answers no yes or no opens every page.
+    template<typename F>
+        requires(!std::is_convertible_v<std::invoke_result_t<F, const QUrl &>, bool>)
+    static void setOpener(F opener)
+    {
+        setOpener(Opener([opener](const QUrl &url) {
+            opener(url);
+            return true;
+        }));
+    }
 
     // From QML (social links and the like).
     Q_INVOKABLE bool openUrl(const QString &url) const { return open(url); }

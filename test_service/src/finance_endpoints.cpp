@@ -14,6 +14,9 @@ namespace {
 
 QString planMissingText() { return QStringLiteral("طرح اشتراک مورد نظر پیدا نشد."); }
 QString couponInvalidText() { return QStringLiteral("کد تخفیف معتبر نیست."); }
+QString couponExpiredText() { return QStringLiteral("مهلت استفاده از این کد تخفیف به پایان رسیده است."); }
+QString couponOtherPlanText() { return QStringLiteral("این کد تخفیف برای این طرح قابل استفاده نیست."); }
+QString cancelledText() { return QStringLiteral("پرداخت توسط کاربر لغو شد."); }
 QString purchaseMissingText() { return QStringLiteral("تراکنش مورد نظر پیدا نشد."); }
 QString keyReusedText() { return QStringLiteral("این کلید برای خرید دیگری به کار رفته است."); }
 
@@ -55,15 +58,31 @@ QJsonObject planJson(const SamplePlan &p)
             {QStringLiteral("icon_url"), QStringLiteral("https://media.lv.test/plans/%1.svg").arg(p.id)}};
 }
 
-// The coupon's discount on a plan; none when it does not apply.
-std::optional<qint64> discountOf(const QString &code, const SamplePlan &plan)
+Reply couponFailure(const char *code, const QString &message)
+{
+    return Reply::failure(422, QLatin1String(code), message, QStringLiteral("FIX_INPUT"));
+}
+
+// The coupon's discount on a plan, or the refusal: "WELCOME" takes 20% off any
+// plan, "YEARLY" 300,000 toman off the yearly plan only, "SUMMER" has expired.
+struct CouponCheck
+{
+    std::optional<qint64> discount;
+    std::optional<Reply> refusal;
+};
+
+CouponCheck discountOf(const QString &code, const SamplePlan &plan)
 {
     const QString upper = code.toUpper();
     if (upper == QLatin1String("WELCOME"))
-        return plan.finalToman / 5;
-    if (upper == QLatin1String("YEARLY") && plan.id == samplePlans::yearly)
-        return 300000;
-    return std::nullopt;
+        return {plan.finalToman / 5, std::nullopt};
+    if (upper == QLatin1String("YEARLY"))
+        return plan.id == samplePlans::yearly
+            ? CouponCheck{300000, std::nullopt}
+            : CouponCheck{std::nullopt, couponFailure("finance_coupon_not_applicable", couponOtherPlanText())};
+    if (upper == QLatin1String("SUMMER"))
+        return {std::nullopt, couponFailure("finance_coupon_expired", couponExpiredText())};
+    return {std::nullopt, couponFailure("finance_coupon_invalid", couponInvalidText())};
 }
 
 struct StoredPurchase
@@ -77,8 +96,10 @@ struct StoredPurchase
     qint64 discount = 0;
     QString idempotencyKey;
     QString createdJalali;
-    bool resolves = false; // completes on its second status request
+    bool resolves = false; // completes on its second status request, unless its page was opened
+    bool pageOpened = false; // then only the page's links end it
     int statusRequests = 0;
+    QString failureMessage;
 };
 
 const char *labelOf(const QString &status)
@@ -110,9 +131,10 @@ QJsonObject purchaseJson(const StoredPurchase &p)
             {QStringLiteral("discount_toman"), p.discount},
             {QStringLiteral("plan"), QJsonObject{{QStringLiteral("id"), p.planId},
                                                  {QStringLiteral("title"), QString::fromUtf8(plan->title)}}},
-            {QStringLiteral("failure_message"), p.status == QLatin1String("failed")
-                                                    ? QJsonValue(QStringLiteral("پرداخت توسط بانک رد شد."))
-                                                    : QJsonValue()},
+            {QStringLiteral("failure_message"),
+             p.status != QLatin1String("failed") ? QJsonValue()
+             : p.failureMessage.isEmpty()        ? QJsonValue(QStringLiteral("پرداخت توسط بانک رد شد."))
+                                                 : QJsonValue(p.failureMessage)},
             {QStringLiteral("bank_reference"), paid ? QJsonValue(QStringLiteral("BR%1").arg(880000 + p.id)) : QJsonValue()},
             {QStringLiteral("payment_number"), paid ? QJsonValue(QStringLiteral("PN%1").arg(550000 + p.id)) : QJsonValue()},
             {QStringLiteral("created_jalali"), p.createdJalali}};
@@ -141,10 +163,26 @@ public:
                 p.createdJalali = QString::fromUtf8(days[i]);
                 m_purchases.append(p);
             }
-            // The completed purchase's plan runs, with 23 days left.
-            m_expires.insert(user, QDateTime::currentDateTimeUtc().addDays(23));
+            // The completed purchase's plan runs, with 23 days left, unless the
+            // user's subscription was set otherwise.
+            if (!m_expires.contains(user))
+                m_expires.insert(user, QDateTime::currentDateTimeUtc().addDays(23));
         }
         return m_purchases;
+    }
+
+    // Days left for the user: none (0 or less), a few, many.
+    void setDaysLeft(qint64 user, qint64 days)
+    {
+        m_expires.insert(user, days > 0 ? QDateTime::currentDateTimeUtc().addDays(days).addSecs(60) : QDateTime());
+    }
+
+    StoredPurchase *byOrderCode(const QString &code)
+    {
+        for (StoredPurchase &p : m_purchases)
+            if (orderCode(p.id) == code)
+                return &p;
+        return nullptr;
     }
 
     StoredPurchase *find(qint64 user, qint64 id)
@@ -234,9 +272,10 @@ Reply purchases(FinanceState &state, const Call &call)
     return pageReply(all, *page);
 }
 
-Reply couponFailure()
+// The payment page on this service, at the host the client reached.
+QString paymentPageOf(const Call &call, const StoredPurchase &p)
 {
-    return Reply::failure(422, QStringLiteral("finance_coupon_invalid"), couponInvalidText(), QStringLiteral("FIX_INPUT"));
+    return QStringLiteral("https://%1/pay/%2").arg(QString::fromLatin1(call.request.header("Host")), orderCode(p.id));
 }
 
 Reply startPurchase(FinanceState &state, const Call &call)
@@ -264,7 +303,7 @@ Reply startPurchase(FinanceState &state, const Call &call)
                                   QStringLiteral("NONE"));
         return Reply::ok(QJsonObject{
             {QStringLiteral("status"), QStringLiteral("redirect")},
-            {QStringLiteral("payment_url"), QStringLiteral("https://pay.lv.test/checkout/%1").arg(orderCode(existing->id))},
+            {QStringLiteral("payment_url"), paymentPageOf(call, *existing)},
             {QStringLiteral("purchase"), purchaseJson(*existing)}});
     }
     StoredPurchase p;
@@ -275,11 +314,11 @@ Reply startPurchase(FinanceState &state, const Call &call)
     p.discount = plan->priceToman - plan->finalToman;
     p.amount = plan->finalToman;
     if (coupon.isString()) {
-        const auto off = discountOf(coupon.toString(), *plan);
-        if (!off)
-            return couponFailure();
-        p.discount += *off;
-        p.amount -= *off;
+        const CouponCheck off = discountOf(coupon.toString(), *plan);
+        if (off.refusal)
+            return *off.refusal;
+        p.discount += *off.discount;
+        p.amount -= *off.discount;
     }
     p.idempotencyKey = key.toString();
     p.createdJalali = QStringLiteral("۱۴۰۳/۰۳/۰۱");
@@ -287,7 +326,7 @@ Reply startPurchase(FinanceState &state, const Call &call)
     const StoredPurchase &made = state.add(p);
     return Reply::ok(QJsonObject{
         {QStringLiteral("status"), QStringLiteral("redirect")},
-        {QStringLiteral("payment_url"), QStringLiteral("https://pay.lv.test/checkout/%1").arg(orderCode(made.id))},
+        {QStringLiteral("payment_url"), paymentPageOf(call, made)},
         {QStringLiteral("purchase"), purchaseJson(made)}});
 }
 
@@ -302,13 +341,13 @@ Reply validateCoupon(const Call &call)
     const SamplePlan *plan = planOf(*planId);
     if (!plan)
         return notFound("finance_plan_not_found", planMissingText());
-    const auto off = discountOf(code.toString(), *plan);
-    if (!off)
-        return couponFailure();
+    const CouponCheck off = discountOf(code.toString(), *plan);
+    if (off.refusal)
+        return *off.refusal;
     return Reply::ok(QJsonObject{{QStringLiteral("code"), code.toString().toUpper()},
                                  {QStringLiteral("original_toman"), plan->finalToman},
-                                 {QStringLiteral("discount_toman"), *off},
-                                 {QStringLiteral("final_toman"), plan->finalToman - *off}});
+                                 {QStringLiteral("discount_toman"), *off.discount},
+                                 {QStringLiteral("final_toman"), plan->finalToman - *off.discount}});
 }
 
 Reply purchaseStatus(FinanceState &state, const Call &call)
@@ -318,16 +357,80 @@ Reply purchaseStatus(FinanceState &state, const Call &call)
     StoredPurchase *p = ok ? state.find(call.userId, id) : nullptr;
     if (!p)
         return notFound("finance_purchase_not_found", purchaseMissingText());
-    if (p->status == QLatin1String("pending") && p->resolves && ++p->statusRequests >= 2)
+    if (p->status == QLatin1String("pending") && p->resolves && !p->pageOpened && ++p->statusRequests >= 2)
         state.complete(*p);
     return Reply::ok(purchaseJson(*p));
 }
 
+HttpAnswer page(int status, const QString &title, const QString &body)
+{
+    const QString html = QStringLiteral("<!doctype html><html lang=\"fa\" dir=\"rtl\"><head><meta charset=\"utf-8\">"
+                                        "<title>%1</title></head><body><h1>%1</h1>%2</body></html>")
+                             .arg(title.toHtmlEscaped(), body);
+    return HttpAnswer{status, QByteArrayLiteral("text/html; charset=utf-8"), html.toUtf8(), false};
+}
+
+// GET /pay/<order code>: the page with a "pay" and a "cancel" link;
+// GET /pay/<order code>/pay, /cancel: the purchase completes or fails;
+// GET /pay/<order code>/refund: a completed purchase is refunded.
+std::optional<HttpAnswer> paymentPage(FinanceState &state, const LoggedRequest &request)
+{
+    if (request.method != "GET" || !request.path.startsWith(QLatin1String("/pay/")))
+        return std::nullopt;
+    const QStringList parts = request.path.mid(5).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    StoredPurchase *p = parts.isEmpty() || parts.size() > 2 ? nullptr : state.byOrderCode(parts.first());
+    if (!p)
+        return page(404, QStringLiteral("تراکنش پیدا نشد"), {});
+    const QString base = QStringLiteral("/pay/") + orderCode(p->id);
+    if (parts.size() == 1) {
+        if (p->status == QLatin1String("pending"))
+            p->pageOpened = true;
+        return page(200, QStringLiteral("درگاه پرداخت"),
+                    QStringLiteral("<p>%1 تومان</p><p><a id=\"pay\" href=\"%2/pay\">pay</a></p>"
+                                   "<p><a id=\"cancel\" href=\"%2/cancel\">cancel</a></p>")
+                        .arg(p->amount)
+                        .arg(base));
+    }
+    const QString action = parts.at(1);
+    if (action == QLatin1String("pay") && p->status == QLatin1String("pending")) {
+        state.complete(*p);
+    } else if (action == QLatin1String("cancel") && p->status == QLatin1String("pending")) {
+        p->status = QStringLiteral("failed");
+        p->failureMessage = cancelledText();
+    } else if (action == QLatin1String("refund") && p->status == QLatin1String("completed")) {
+        p->status = QStringLiteral("refunded");
+    } else if (action != QLatin1String("pay") && action != QLatin1String("cancel") && action != QLatin1String("refund")) {
+        return page(404, QStringLiteral("صفحه پیدا نشد"), {});
+    }
+    return page(200, QString::fromUtf8(labelOf(p->status)),
+                QStringLiteral("<p>%1</p><p><a id=\"refund\" href=\"%2/refund\">refund</a></p>").arg(p->status, base));
+}
+
 } // namespace
+
+namespace {
+
+// Each service's money state, for the switches below.
+QHash<const TestService *, std::shared_ptr<FinanceState>> &states()
+{
+    static QHash<const TestService *, std::shared_ptr<FinanceState>> all;
+    return all;
+}
+
+} // namespace
+
+void setSubscriptionDaysLeft(TestService &service, qint64 userId, qint64 days)
+{
+    if (const auto state = states().value(&service))
+        state->setDaysLeft(userId, days);
+}
 
 void addFinanceEndpoints(TestService &service)
 {
     const auto state = std::make_shared<FinanceState>();
+    states().insert(&service, state);
+    QObject::connect(&service, &QObject::destroyed, [key = &service] { states().remove(key); });
+    service.addPages([state](const LoggedRequest &request) { return paymentPage(*state, request); });
     service.route("GET", QStringLiteral("/plans"), [](const Call &) { return plans(); });
     service.route("GET", QStringLiteral("/me/subscription"),
                   [state](const Call &call) { return Reply::ok(state->subscriptionOf(call.userId)); }, Access::SignedIn);

@@ -296,6 +296,11 @@ void TestService::onRequest(int index, const QHttpServerRequest &request, QTcpSo
         deliver(index, socket, *mirror);
         return;
     }
+    for (const PageHandler &pages : std::as_const(m_pages))
+        if (const auto page = pages(logged)) {
+            deliver(index, socket, *page);
+            return;
+        }
     const Reply reply = serve(logged, signature);
     const QByteArray requestId = logged.header("X-Request-Id");
     if (reply.held)

@@ -14,6 +14,9 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <functional>
+#include <optional>
+
 class QHttpServerRequest;
 class QTcpSocket;
 
@@ -93,6 +96,12 @@ public:
     MediaFiles &media() { return m_media; }
     QUrl addMedia(int base, const QString &path, const QString &file, const QByteArray &contentType);
 
+    // Plain web pages outside the API (no envelope, headers or signature), such
+    // as the payment page a browser opens; a handler answers nothing for a
+    // request that is not its own.
+    using PageHandler = std::function<std::optional<HttpAnswer>(const LoggedRequest &)>;
+    void addPages(PageHandler handler) { m_pages.append(std::move(handler)); }
+
     // Every request seen, oldest first.
     const QList<LoggedRequest> &requests() const { return m_log; }
     // Empties the log and resets every counter (bases, mirrors, refreshes).
@@ -139,6 +148,7 @@ private:
     ConfigMirrors m_mirrors;
     InstallerDownloads m_downloads;
     MediaFiles m_media;
+    QList<PageHandler> m_pages;
     TokenStore m_tokens;
     QList<Base> m_bases;
     QList<Endpoint> m_endpoints;

@@ -11,7 +11,6 @@
 #include "utils/external_url.h"
 
 #include <QDebug>
-#include <QDesktopServices>
 #include <QGuiApplication>
 
 #include <sodium.h>
@@ -19,16 +18,6 @@
 namespace lv {
 
 namespace {
-
-bool openInBrowser(const QUrl &url)
-{
-    // Only web pages leave the application.
-    if (!ExternalUrl::isAllowed(url)) {
-        qDebug().noquote() << QStringLiteral("Ignored a payment page that is not http(s): ") + url.toString().left(200);
-        return false;
-    }
-    return QDesktopServices::openUrl(url);
-}
 
 bool signedIn()
 {
@@ -44,7 +33,7 @@ PaymentEvents &PaymentEvents::instance()
 }
 
 PaymentController::PaymentController(QObject *parent)
-    : QObject(parent), m_clock(&Clock::system()), m_opener(openInBrowser)
+    : QObject(parent), m_clock(&Clock::system())
 {
     qRegisterMetaType<lv::Purchase>();
     // Back from the browser: ask again.
@@ -60,11 +49,6 @@ PaymentController::~PaymentController() = default;
 void PaymentController::setClock(Clock *clock)
 {
     m_clock = clock ? clock : &Clock::system();
-}
-
-void PaymentController::setPageOpener(PageOpener opener)
-{
-    m_opener = opener ? std::move(opener) : PageOpener(openInBrowser);
 }
 
 QString PaymentController::idempotencyKey()
@@ -105,8 +89,10 @@ QCoro::Task<std::optional<QString>> PaymentController::start(Plan plan, std::opt
             if (!self)
                 co_return std::nullopt;
             notify();
-            const QUrl page(started.paymentUrl.value_or(QString()).trimmed(), QUrl::StrictMode);
-            const bool opened = page.isValid() && !page.isEmpty() && (!openBrowser || m_opener(page));
+            // Only a web page leaves the application (ExternalUrl refuses anything else).
+            const QString page = started.paymentUrl.value_or(QString());
+            const bool opened = ExternalUrl::isAllowed(QUrl(page.trimmed(), QUrl::StrictMode))
+                && (!openBrowser || ExternalUrl::open(page));
             if (!opened)
                 answer = kPageNotOpened;
             else

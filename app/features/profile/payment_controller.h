@@ -8,7 +8,6 @@
 #include <QQmlEngine>
 #include <QUrl>
 
-#include <functional>
 #include <optional>
 
 namespace lv {
@@ -51,15 +50,12 @@ public:
     static constexpr qint64 kPollMs = 3000;
     static constexpr qint64 kLimitMs = 180'000;
 
-    // Opens a page in the external browser; true when it opened.
-    using PageOpener = std::function<bool(const QUrl &)>;
-
     explicit PaymentController(QObject *parent);
     ~PaymentController() override;
 
-    // Tests drive the poll with a clock and record the pages opened.
+    // Tests drive the poll with a clock; the payment page opens through
+    // ExternalUrl (web pages only), whose opener tests replace.
     void setClock(Clock *clock);
-    void setPageOpener(PageOpener opener);
 
     std::optional<qint64> pendingId() const { return m_pending; }
     bool hasPending() const { return m_pending.has_value(); }
@@ -93,7 +89,6 @@ private:
     void notify() { Q_EMIT changed(); }
 
     Clock *m_clock;
-    PageOpener m_opener;
     std::optional<qint64> m_pending;
     bool m_starting = false;
     bool m_checking = false;

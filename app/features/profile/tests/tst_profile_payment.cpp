@@ -8,6 +8,9 @@
 #include "repositories/finance_repository.h"
 #include "support/clock.h"
 #include "ui/app_rig.h"
+#include "utils/external_url.h"
+
+#include <QGuiApplication>
 
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -57,6 +60,7 @@ private Q_SLOTS:
     void restoreAfterRestart_data();
     void restoreAfterRestart();
     void dismissStopsWithinOneTurn();
+    void resumesWhenTheAppIsActiveAgain();
     void notFoundClearsSilently();
     void idempotentReplay();
     void resetClearsTheStoredId();
@@ -88,7 +92,7 @@ void ProfilePaymentTest::init()
     m_opens = true;
     m_payment = std::make_unique<PaymentController>(nullptr);
     m_payment->setClock(&m_clock);
-    m_payment->setPageOpener([this](const QUrl &url) {
+    ExternalUrl::setOpener([this](const QUrl &url) {
         m_opened << url;
         return m_opens;
     });
@@ -96,6 +100,7 @@ void ProfilePaymentTest::init()
 
 void ProfilePaymentTest::cleanup()
 {
+    ExternalUrl::setOpener({});
     m_payment.reset();
     m_rig.reset();
 }
@@ -200,6 +205,11 @@ void ProfilePaymentTest::refusedPages_data()
     QTest::newRow("browser fails") << "https://pay.example/x" << false << 1;
     QTest::newRow("no address") << "" << true << 0;
     QTest::newRow("not an address") << "https://exa mple.com/%zz" << true << 0;
+    // Only web pages leave the application.
+    QTest::newRow("script") << "javascript:alert(1)" << true << 0;
+    QTest::newRow("local file") << "file:///etc/passwd" << true << 0;
+    QTest::newRow("app scheme") << "intent://pay#Intent;end" << true << 0;
+    QTest::newRow("no host") << "https:///checkout" << true << 0;
 }
 
 void ProfilePaymentTest::refusedPages()
@@ -309,6 +319,27 @@ void ProfilePaymentTest::dismissStopsWithinOneTurn()
     QCOMPARE(stored(), id); // shown at the next start of the shell
 }
 
+void ProfilePaymentTest::resumesWhenTheAppIsActiveAgain()
+{
+    // The page did not open: pending and stored, not followed until the user comes back.
+    m_opens = false;
+    QCOMPARE(await(m_payment->start(plan(1), std::nullopt)), std::optional<QString>(PaymentController::kPageNotOpened));
+    QVERIFY(!m_payment->isChecking());
+    QSignalSpy results(m_payment.get(), &PaymentController::results);
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    settle();
+    QVERIFY(!m_payment->isChecking());
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    QTRY_VERIFY(m_payment->isChecking());
+    // A second activation while it runs starts no second check.
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    QTRY_COMPARE(m_clock.sleepers(), qsizetype(1));
+    m_clock.advanceMs(PaymentController::kPollMs);
+    QTRY_COMPARE(results.size(), 1);
+    QCOMPARE(results.first().first().value<Purchase>().status, PurchaseStatus::completed);
+    QCOMPARE(stored(), QString());
+}
+
 void ProfilePaymentTest::notFoundClearsSilently()
 {
     m_rig->service.route("GET", "/purchases/{id}", [](const Call &) {
@@ -394,5 +425,5 @@ void ProfilePaymentTest::answersAfterAResetAreDropped()
     Q_UNUSED(startTask)
 }
 
-QTEST_GUILESS_MAIN(ProfilePaymentTest)
+QTEST_MAIN(ProfilePaymentTest)
 #include "tst_profile_payment.moc"

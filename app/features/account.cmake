@@ -14,16 +14,24 @@ lv_add_area_module(lv_account Lumivor.Account
     auth/LoginForm.qml
     auth/ResendButton.qml
     auth/ResetForm.qml
+    profile/AccountIconButton.qml
     profile/ActiveSessionsScreen.qml
     profile/ContactBadge.qml
     profile/EasyLoginConfirmDialog.qml
     profile/EasyLoginScreen.qml
+    profile/PaymentResultDialog.qml
+    profile/PaymentResultRow.qml
+    profile/PaymentWaitingDialog.qml
     profile/ProfileButton.qml
     profile/ProfileDashboardScreen.qml
     profile/ProfileField.qml
     profile/ProfilePalette.qml
+    profile/PurchaseHistoryRow.qml
+    profile/PurchaseHistoryScreen.qml
     profile/RecentPurchasesBox.qml
     profile/SessionCard.qml
+    profile/SubscriptionPlanCard.qml
+    profile/SubscriptionScreen.qml
     profile/SubscriptionBox.qml
     profile/VerificationModal.qml
   SOURCES
@@ -48,13 +56,20 @@ lv_add_area_module(lv_account Lumivor.Account
     profile/easy_login_state.h
     profile/payment_controller.cpp
     profile/payment_controller.h
+    profile/payment_results.cpp
+    profile/payment_results.h
     profile/profile_dashboard_state.cpp
     profile/profile_dashboard_state.h
     profile/profile_provider.cpp
     profile/profile_provider.h
     profile/profile_session_model.cpp
     profile/profile_session_model.h
+    profile/purchase_view.h
+    profile/purchases_provider.cpp
+    profile/purchases_provider.h
     profile/subscription_math.h
+    profile/subscription_provider.cpp
+    profile/subscription_provider.h
     profile/verification_modal_state.cpp
     profile/verification_modal_state.h
 )

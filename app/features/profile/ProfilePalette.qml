@@ -8,6 +8,7 @@ QtObject {
     readonly property color goldDeep: "#382A14"
     readonly property color goldDark: "#1E180A"
     readonly property color goldGlow: Qt.rgba(1, 0.843, 0, 0.25)
+    readonly property color amber: "#FFC107"
     readonly property color warning: "#FF9800"
     readonly property color warningWash: Qt.rgba(1, 0.596, 0, 0.12)
     readonly property color info: "#42A5F5"

@@ -1,0 +1,165 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Lumivor
+import Lumivor.Account
+
+// Profile tab 3: the user's purchases, 20 to a page, with further pages as the
+// list nears its end (or while the first pages do not fill it).
+Item {
+    id: screen
+    objectName: "purchaseHistoryScreen"
+
+    readonly property PurchasesProvider history: provider
+    readonly property Item initialFocus: list
+
+    // The shares of the five columns (12 in all).
+    readonly property var shares: [2, 3, 2, 3, 2]
+    function columnWidth(i, total) { return total * shares[i] / 12 }
+    function statusColor(status) { return ProfilePalette.statusColor(status) }
+
+    PurchasesProvider { id: provider }
+
+    CinematicGlassBox {
+        anchors.fill: parent
+        anchors.margins: 16
+        radius: 20
+        padding: 20
+
+        ColumnLayout {
+            width: parent ? parent.width : 0
+            height: parent ? parent.height : 0
+            spacing: 0
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.bottomMargin: 14
+                spacing: 12
+                LvIcon { glyph: 0xEB93; size: 28; color: Theme.primary }
+                Label {
+                    text: "سوابق پرداخت"
+                    font.family: Theme.fontFamilyBold
+                    font.pixelSize: Theme.fontTitle
+                    color: Theme.text
+                }
+            }
+
+            Rectangle { Layout.fillWidth: true; height: 1; color: Theme.divider }
+
+            Rectangle {
+                id: headings
+                Layout.fillWidth: true
+                implicitHeight: 40
+                color: Theme.hoverFaint
+                Row {
+                    anchors.fill: parent
+                    anchors.leftMargin: 12
+                    anchors.rightMargin: 12
+                    Repeater {
+                        model: ["تاریخ", "شرح / پلن", "مبلغ (تومان)", "کد پیگیری", "وضعیت"]
+                        Label {
+                            required property string modelData
+                            required property int index
+                            width: screen.columnWidth(index, headings.width - 24)
+                            height: headings.height
+                            verticalAlignment: Text.AlignVCenter
+                            text: modelData
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.fontCaption
+                            color: Theme.textDimmed
+                        }
+                    }
+                }
+            }
+
+            Rectangle { Layout.fillWidth: true; height: 1; color: Theme.divider }
+
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                CustomErrorWidget {
+                    objectName: "historyError"
+                    anchors.fill: parent
+                    visible: provider.count === 0 && provider.errorText !== ""
+                    error: provider.errorText
+                    onRetry: provider.refresh()
+                }
+                BusyIndicator {
+                    objectName: "historySpinner"
+                    anchors.centerIn: parent
+                    visible: provider.count === 0 && provider.errorText === "" && (provider.page === 0 || provider.loading)
+                    running: visible
+                    Material.accent: Theme.primary
+                }
+                Label {
+                    objectName: "historyEmpty"
+                    anchors.centerIn: parent
+                    visible: provider.count === 0 && provider.errorText === "" && provider.page > 0 && !provider.loading
+                    text: "هیچ تراکنشی یافت نشد."
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontBody
+                    color: Theme.textFaint
+                }
+
+                ListView {
+                    id: list
+                    objectName: "historyList"
+                    anchors.fill: parent
+                    visible: provider.count > 0
+                    clip: true
+                    model: provider
+                    boundsBehavior: Flickable.DragAndOvershootBounds
+                    DesktopScrollBehavior.enabled: true
+                    activeFocusOnTab: true
+
+                    // Near the end, or a first page that does not fill the view.
+                    function checkEnd() {
+                        if (visible)
+                            provider.scrolledTo(Math.max(0, contentHeight - height - (contentY - originY)))
+                    }
+                    onContentYChanged: checkEnd()
+                    onContentHeightChanged: Qt.callLater(checkEnd)
+                    onHeightChanged: Qt.callLater(checkEnd)
+                    onVisibleChanged: Qt.callLater(checkEnd)
+
+                    delegate: PurchaseHistoryRow {
+                        width: ListView.view.width
+                        shares: screen.shares
+                        onCopyRequested: provider.copyOrderCode(purchase.orderCode)
+                    }
+
+                    footer: Item {
+                        width: ListView.view.width
+                        height: provider.loadingMore || provider.moreErrorText !== "" ? 64 : 0
+                        BusyIndicator {
+                            objectName: "moreSpinner"
+                            anchors.centerIn: parent
+                            visible: provider.loadingMore
+                            running: visible
+                            Material.accent: Theme.primary
+                        }
+                        RowLayout {
+                            anchors.centerIn: parent
+                            visible: !provider.loadingMore && provider.moreErrorText !== ""
+                            spacing: 12
+                            Label {
+                                text: provider.moreErrorText
+                                font.family: Theme.fontFamily
+                                font.pixelSize: Theme.fontBody
+                                color: Theme.textDimmed
+                            }
+                            ProfileButton {
+                                objectName: "moreRetryButton"
+                                textOnly: true
+                                text: "تلاش دوباره"
+                                onClicked: provider.loadMore()
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

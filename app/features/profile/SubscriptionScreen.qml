@@ -1,0 +1,344 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Lumivor
+import Lumivor.Account
+
+// Profile tab 2 and the subscription page: the plans on sale, a coupon for the
+// chosen one, what is to pay, and the pay button that starts the payment in
+// the browser.
+Item {
+    id: screen
+    objectName: "subscriptionScreen"
+
+    readonly property SubscriptionProvider state: provider
+    readonly property Item initialFocus: plansList.currentItem ? plansList.currentItem : couponField.input
+
+    SubscriptionProvider {
+        id: provider
+        onWaitingDialogRequested: waitingDialog.createObject(Overlay.overlay).open()
+    }
+
+    Component {
+        id: waitingDialog
+        PaymentWaitingDialog {
+            onClosed: destroy()
+        }
+    }
+
+    function applyCoupon() {
+        provider.applyCouponFromView(couponField.text)
+    }
+
+    BusyIndicator {
+        objectName: "subscriptionSpinner"
+        anchors.centerIn: parent
+        visible: !provider.hasPlansPage && provider.errorText === ""
+        running: visible
+        Material.accent: Theme.primary
+    }
+
+    CustomErrorWidget {
+        objectName: "subscriptionError"
+        anchors.fill: parent
+        visible: !provider.hasPlansPage && provider.errorText !== ""
+        error: provider.errorText
+        onRetry: provider.reload()
+    }
+
+    Label {
+        objectName: "purchaseDisabled"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 520)
+        visible: provider.hasPlansPage && !provider.purchaseEnabled
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: provider.disabledMessage
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.fontBodyLarge
+        color: Theme.textDimmed
+    }
+
+    CinematicGlassBox {
+        anchors.fill: parent
+        anchors.margins: 16
+        visible: provider.hasPlansPage && provider.purchaseEnabled
+        radius: 20
+        padding: 20
+
+        ColumnLayout {
+            width: parent ? parent.width : 0
+            height: parent ? parent.height : 0
+            spacing: 14
+
+            RowLayout {
+                objectName: "announcement"
+                Layout.fillWidth: true
+                visible: provider.announcement !== ""
+                spacing: 10
+                LvIcon { glyph: 0xF8A8; size: 20; color: ProfilePalette.info }
+                Label {
+                    Layout.fillWidth: true
+                    text: provider.announcement
+                    wrapMode: Text.Wrap
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontBody
+                    color: ProfilePalette.info
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+                LvIcon { glyph: 0xE9F3; size: 30; color: ProfilePalette.gold }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Label {
+                        text: "ارتقا به حساب ویژه"
+                        font.family: Theme.fontFamilyBold
+                        font.pixelSize: Theme.fontTitle
+                        color: Theme.text
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        wrapMode: Text.Wrap
+                        text: "با خرید اشتراک به تمامی امکانات پلتفرم بدون محدودیت دسترسی داشته باشید."
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.fontCaption + 1
+                        color: Theme.textDimmed
+                    }
+                }
+                Rectangle {
+                    objectName: "activeBadge"
+                    visible: provider.subscriptionActive
+                    implicitWidth: badge.implicitWidth + 24
+                    implicitHeight: badge.implicitHeight + 12
+                    radius: height / 2
+                    color: ProfilePalette.goldDark
+                    border.color: ProfilePalette.gold
+                    Label {
+                        id: badge
+                        anchors.centerIn: parent
+                        text: "اشتراک فعال: " + provider.remainingDays + " روز باقیمانده"
+                        font.family: Theme.fontFamilyBold
+                        font.pixelSize: Theme.fontCaption + 1
+                        color: ProfilePalette.gold
+                    }
+                }
+            }
+
+            Rectangle { Layout.fillWidth: true; height: 1; color: Theme.divider }
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                spacing: 0
+
+                ListView {
+                    id: plansList
+                    objectName: "plansList"
+                    Layout.fillHeight: true
+                    Layout.preferredWidth: 3
+                    Layout.fillWidth: true
+                    clip: true
+                    spacing: 18
+                    topMargin: 14
+                    bottomMargin: 8
+                    leftMargin: 4
+                    rightMargin: 4
+                    boundsBehavior: Flickable.StopAtBounds
+                    DesktopScrollBehavior.enabled: true
+                    keyNavigationEnabled: false
+                    model: provider.plans
+                    delegate: SubscriptionPlanCard {
+                        width: ListView.view.width - 8
+                        objectName: "planCard" + index
+                        selected: planId === provider.selectedPlanId
+                        onClicked: provider.select(planId)
+                    }
+                }
+
+                Rectangle { Layout.fillHeight: true; Layout.leftMargin: 16; Layout.rightMargin: 16; width: 1; color: Theme.divider }
+
+                Flickable {
+                    id: column
+                    Layout.fillHeight: true
+                    Layout.preferredWidth: 2
+                    Layout.fillWidth: true
+                    clip: true
+                    contentHeight: purchase.implicitHeight
+                    boundsBehavior: Flickable.StopAtBounds
+                    DesktopScrollBehavior.enabled: true
+
+                    ColumnLayout {
+                        id: purchase
+                        width: column.width
+                        spacing: 12
+
+                        Label {
+                            text: "کد تخفیف"
+                            font.family: Theme.fontFamilyBold
+                            font.pixelSize: Theme.fontBodyLarge
+                            color: Theme.text
+                        }
+
+                        RowLayout {
+                            Layout.fillWidth: true
+                            visible: !provider.hasQuote
+                            spacing: 8
+                            ProfileField {
+                                id: couponField
+                                objectName: "couponField"
+                                Layout.fillWidth: true
+                                glyph: 0xF8C0
+                                placeholder: "کد تخفیف دارید؟"
+                                onSubmitted: screen.applyCoupon()
+                            }
+                            ProfileButton {
+                                objectName: "applyCouponButton"
+                                Layout.alignment: Qt.AlignBottom
+                                implicitWidth: 96
+                                text: "اعمال"
+                                busy: provider.couponChecking
+                                enabled: !provider.couponChecking && provider.hasSelection
+                                onClicked: screen.applyCoupon()
+                            }
+                        }
+
+                        Rectangle {
+                            objectName: "couponApplied"
+                            Layout.fillWidth: true
+                            visible: provider.hasQuote
+                            implicitHeight: appliedRow.implicitHeight + 20
+                            radius: Theme.radiusMedium
+                            color: ProfilePalette.verifiedWash
+                            border.color: ProfilePalette.verified
+                            RowLayout {
+                                id: appliedRow
+                                anchors.fill: parent
+                                anchors.margins: 10
+                                spacing: 8
+                                LvIcon { glyph: 0xEC32; size: 20; color: ProfilePalette.verified }
+                                Label {
+                                    objectName: "couponAppliedText"
+                                    Layout.fillWidth: true
+                                    wrapMode: Text.Wrap
+                                    text: "کد تخفیف " + provider.quoteCode + " اعمال شد (" + LvFormat.formatToman(provider.quoteDiscount) + " تومان تخفیف)."
+                                    font.family: Theme.fontFamily
+                                    font.pixelSize: Theme.fontBody
+                                    color: ProfilePalette.verified
+                                }
+                                AccountIconButton {
+                                    objectName: "removeCouponButton"
+                                    glyph: 0xE9A2
+                                    color: ProfilePalette.verified
+                                    onClicked: provider.removeCoupon()
+                                }
+                            }
+                        }
+
+                        Rectangle {
+                            Layout.fillWidth: true
+                            Layout.topMargin: 6
+                            implicitHeight: summary.implicitHeight + 32
+                            radius: Theme.radiusLarge
+                            color: Theme.summaryBox
+                            border.color: Theme.divider
+
+                            ColumnLayout {
+                                id: summary
+                                anchors.fill: parent
+                                anchors.margins: 16
+                                spacing: 10
+                                RowLayout {
+                                    Layout.fillWidth: true
+                                    Label {
+                                        Layout.fillWidth: true
+                                        text: "مبلغ قابل پرداخت"
+                                        font.family: Theme.fontFamily
+                                        font.pixelSize: Theme.fontBody
+                                        color: Theme.textDimmed
+                                    }
+                                    Label {
+                                        objectName: "payableAmount"
+                                        text: LvFormat.formatToman(provider.payable) + " تومان"
+                                        font.family: Theme.fontFamilyBold
+                                        font.pixelSize: Theme.fontTitle
+                                        color: Theme.text
+                                    }
+                                }
+                                RowLayout {
+                                    Layout.fillWidth: true
+                                    visible: provider.saving > 0
+                                    Label {
+                                        Layout.fillWidth: true
+                                        text: "سود شما از این خرید"
+                                        font.family: Theme.fontFamily
+                                        font.pixelSize: Theme.fontBody
+                                        color: ProfilePalette.verified
+                                    }
+                                    Label {
+                                        objectName: "savingAmount"
+                                        text: LvFormat.formatToman(provider.saving) + " تومان"
+                                        font.family: Theme.fontFamilyBold
+                                        font.pixelSize: Theme.fontBody
+                                        color: ProfilePalette.verified
+                                    }
+                                }
+                                ProfileButton {
+                                    objectName: "payButton"
+                                    Layout.fillWidth: true
+                                    text: "تایید و پرداخت"
+                                    busy: PaymentController.isStarting
+                                    enabled: !PaymentController.isStarting && provider.hasSelection && provider.paymentAvailable
+                                    onClicked: provider.checkout()
+                                }
+                                Label {
+                                    objectName: "paymentUnavailable"
+                                    Layout.fillWidth: true
+                                    visible: !provider.paymentAvailable
+                                    wrapMode: Text.Wrap
+                                    text: "پرداخت در حال حاضر در دسترس نیست؛ کمی بعد دوباره تلاش کنید."
+                                    font.family: Theme.fontFamily
+                                    font.pixelSize: Theme.fontCaption + 1
+                                    color: ProfilePalette.warning
+                                }
+                                Label {
+                                    objectName: "renewalNote"
+                                    Layout.fillWidth: true
+                                    visible: provider.subscriptionActive && provider.hasSelection
+                                    wrapMode: Text.Wrap
+                                    text: "با خرید این پلن، " + provider.selectedDurationDays + " روز به اعتبار اشتراک فعلی شما افزوده می‌شود."
+                                    font.family: Theme.fontFamily
+                                    font.pixelSize: Theme.fontCaption + 1
+                                    color: ProfilePalette.info
+                                }
+                            }
+                        }
+
+                        Label {
+                            Layout.fillWidth: true
+                            visible: provider.footerText !== ""
+                            wrapMode: Text.Wrap
+                            text: provider.footerText
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.fontCaption
+                            color: Theme.textFaint
+                        }
+
+                        ProfileButton {
+                            objectName: "termsButton"
+                            visible: provider.termsUrl !== ""
+                            textOnly: true
+                            glyph: 0xF8C1
+                            text: "قوانین و شرایط خرید"
+                            onClicked: provider.openTerms()
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

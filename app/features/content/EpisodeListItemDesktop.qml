@@ -124,12 +124,12 @@ FocusableControl {
             }
         }
 
-        // The progress bar, from the row's start.
+        // The progress bar, from the row's start (its right in a mirrored layout).
         Rectangle {
             objectName: "episodeBar"
             visible: row.watched
             anchors.bottom: parent.bottom
-            anchors.right: parent.right
+            anchors.left: parent.left
             height: 2
             width: parent.width * row.bar
             color: row.accent

@@ -43,8 +43,8 @@ Item {
         LvImage {
             id: posterImage
             objectName: "episodesPoster"
-            anchors.right: parent.right
-            anchors.rightMargin: 12
+            anchors.left: parent.left
+            anchors.leftMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             width: 48
             height: 68
@@ -58,18 +58,20 @@ Item {
         }
 
         Column {
-            anchors.right: posterImage.left
-            anchors.rightMargin: 14
-            anchors.left: parent.left
-            anchors.leftMargin: 16
+            id: headerText
+            anchors.left: posterImage.right
+            anchors.leftMargin: 14
+            anchors.right: parent.right
+            anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             spacing: 8
 
             Text {
                 objectName: "episodesTitle"
-                width: parent.width
-                // Always left to right, on one line.
+                // Always left to right, on one line, next to the poster.
                 LayoutMirroring.enabled: false
+                anchors.right: headerText.right
+                width: Math.min(implicitWidth, headerText.width)
                 horizontalAlignment: Text.AlignLeft
                 textFormat: Text.PlainText
                 text: episodesState.displayTitle
@@ -81,6 +83,7 @@ Item {
             }
 
             Row {
+                anchors.left: parent.left
                 spacing: 8
                 LvIcon {
                     anchors.verticalCenter: parent.verticalCenter

@@ -259,6 +259,7 @@ Item {
                         maskSource: Rectangle { width: posterBox.width; height: posterBox.height; radius: 16 }
                     }
                     LvImage {
+                        objectName: "heroPosterImage"
                         anchors.fill: parent
                         source: hero.posterAddress
                         decodeWidth: 170

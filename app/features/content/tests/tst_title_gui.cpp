@@ -11,6 +11,9 @@
 #include "core/input/focus_navigator.h"
 #include "media_samples.h"
 #include "mpv_video_item.h"
+#include "utils/app_fonts.h"
+
+#include "catalogue_images.h"
 
 #include "ui/app_rig.h"
 #include "ui/opengl_display.h"
@@ -19,6 +22,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QSslConfiguration>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <clocale>
@@ -102,15 +107,22 @@ private:
 
     std::unique_ptr<AppRig> m_rig;
     std::unique_ptr<MediaSamples> m_samples;
+    std::unique_ptr<CatalogueImages> m_images;
     QDir m_grabs;
 };
 
 void TitleGuiTest::initTestCase()
 {
+    QStandardPaths::setTestModeEnabled(true); // the image cache of its own
     m_grabs = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../grabs/title"));
     QVERIFY(m_grabs.mkpath(QStringLiteral(".")));
     m_samples = std::make_unique<MediaSamples>(QCoreApplication::applicationDirPath() + QStringLiteral("/../test-media"));
     QVERIFY2(m_samples->prepare(), qPrintable(m_samples->error()));
+    // Posters, backdrops and photos from the catalogue's own media host.
+    QSslConfiguration::setDefaultConfiguration(trustingTestCa());
+    m_images = std::make_unique<CatalogueImages>(sharedPki());
+    QVERIFY(m_images->isListening());
+    registerAppFonts();
     m_rig = std::make_unique<AppRig>();
     m_rig->service.addMedia(0, QLatin1String(kTrailerPath), m_samples->clip360(), "video/mp4");
 }
@@ -141,6 +153,12 @@ void TitleGuiTest::pages()
     QTRY_VERIFY_WITH_TIMEOUT(view->find("specsTab"), 10000);
     // The skeleton has faded out; then the images' own fade-in.
     QTRY_VERIFY_WITH_TIMEOUT(!view->find("contentSkeleton")->isVisible(), 5000);
+    // The poster comes from the catalogue's media host (1: Image.Ready); the
+    // grab is taken without it when it does not come.
+    QQuickItem *poster = view->find("heroPosterImage");
+    QVERIFY(poster);
+    if (!QTest::qWaitFor([poster] { return poster->property("status").toInt() == 1; }, 5000))
+        qWarning().noquote() << "the poster did not load:" << poster->property("source").toString();
     QTest::qWait(600);
     QVERIFY(view->view.grabWindow().save(grab(name)));
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
+import Qt5Compat.GraphicalEffects
 import Lumivor
 import Lumivor.Player
 import Lumivor.PlayerScreen
@@ -271,8 +272,15 @@ FocusScope {
                     return c === "yellow" ? PlayerPalette.subtitleYellow
                          : c === "cyan" ? PlayerPalette.subtitleCyan : PlayerPalette.subtitleWhite
                 }
-                style: Text.Outline
-                styleColor: PlayerPalette.subtitleShadow
+                // One soft shadow, 1 right and 1 down.
+                layer.enabled: true
+                layer.effect: DropShadow {
+                    horizontalOffset: 1
+                    verticalOffset: 1
+                    radius: 6
+                    samples: 13
+                    color: PlayerPalette.subtitleShadow
+                }
             }
         }
     }

@@ -271,7 +271,8 @@ QJsonObject downloadsJson(const CatalogueTitle &t)
                 {t.series ? QStringLiteral("seasons") : QStringLiteral("versions"), QJsonArray{}}};
     const auto qualityJson = [&t](const QString &version, const QString &quality) {
         QJsonObject q{{QStringLiteral("quality"), quality},
-                      {QStringLiteral("encoder"), QStringLiteral("x265")},
+                      // Full HD in x265, the smaller qualities in x264.
+                      {QStringLiteral("encoder"), quality.contains(QLatin1String("1080")) ? QStringLiteral("x265") : QStringLiteral("x264")},
                       {QStringLiteral("subtitle_kind"), version == QLatin1String("subtitled") ? QJsonValue(QStringLiteral("hardsub")) : QJsonValue()},
                       {QStringLiteral("description"), QStringLiteral("%1 %2").arg(versionLabel(version), quality)}};
         return q;

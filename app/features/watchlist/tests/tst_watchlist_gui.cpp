@@ -1,0 +1,133 @@
+// The watchlist tab and the notifications page inside the main shell on a
+// private X server with OpenGL, against the test service and its sample
+// images: the grid (with the remove button of the card under the pointer), the
+// guest view, and the notifications list. Saved under gui-grabs/.
+#include "main/static_qml_modules.h"
+#include "auth/auth_session.h"
+#include "auth/token_pair.h"
+#include "core/input/focus_navigator.h"
+#include "features/auth/auth_provider.h"
+#include "features/shell/shell_provider.h"
+#include "repositories/content_repository.h"
+#include "utils/app_fonts.h"
+
+#include "catalogue_images.h"
+#include "catalogue_sample.h"
+#include "ui/app_rig.h"
+#include "ui/opengl_display.h"
+#include "ui/test_view.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QSslConfiguration>
+#include <QStandardPaths>
+
+using namespace lv;
+using namespace lv::test;
+
+namespace {
+
+const QByteArray kScene = R"(
+import QtQuick
+import Lumivor
+Rectangle {
+    color: Theme.pageBackground
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+    MainShell { anchors.fill: parent }
+    ToastHost { anchors.fill: parent }
+}
+)";
+
+QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
+} // namespace
+
+class WatchlistGuiTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void grabs();
+
+private:
+    QDir m_grabs;
+};
+
+void WatchlistGuiTest::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    registerAppFonts();
+    m_grabs = QDir(QDir::currentPath() + "/gui-grabs");
+    QVERIFY(m_grabs.mkpath("."));
+}
+
+void WatchlistGuiTest::grabs()
+{
+    sharedPki();
+    QSslConfiguration::setDefaultConfiguration(trustingTestCa());
+    testservice::CatalogueImages images(sharedPki());
+    QVERIFY(images.isListening());
+    AppRig rig;
+    const auto issued = rig.service.issueTokens(7);
+    QString error;
+    const auto pair = lv::TokenPair::fromJson(QJsonObject{{"access_token", issued.accessToken},
+                                                          {"refresh_token", issued.refreshToken},
+                                                          {"expires_at", issued.expiresAt},
+                                                          {"refresh_expires_at", issued.refreshExpiresAt}},
+                                              &error);
+    QVERIFY2(pair, qPrintable(error));
+    await(Lv::services().session().start(*pair, 7));
+    QCoro::waitFor(AuthProvider::instance().checkAuthStatus());
+    const auto content = Lv::read(contentRepositoryProvider);
+    for (int i = 0; i < 14; ++i)
+        QVERIFY(await(content->addToWatchlist(testservice::catalogue::firstTitleId + 3 * i)).isSuccess());
+
+    ShellProvider::instance().resetToInitialState();
+    TestView view(kScene, {1280, 800});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    QTRY_VERIFY(view.find("navEntry3"));
+    ShellProvider::instance().setTabIndex(3);
+    QTRY_COMPARE(ShellProvider::instance().mainTabIndex(), 3);
+    const QByteArray newest = QByteArray::number(testservice::catalogue::firstTitleId + 3 * 13);
+    QTRY_VERIFY_WITH_TIMEOUT(view.find("watchlistCard" + newest), 10000);
+    QTest::qWait(3000); // posters arrive and fade in
+    // The home tab has cards of the same titles: the watchlist's own.
+    QTest::mouseMove(&view.view, centreOf(view.find("watchlistCard" + newest)));
+    QTRY_COMPARE(view.find("watchlistRemove" + newest)->opacity(), 1.0);
+    QTest::qWait(300);
+    QVERIFY(view.view.grabWindow().save(m_grabs.filePath("watchlist-gui.png")));
+
+    QTest::mouseClick(&view.view, Qt::LeftButton, {}, centreOf(view.find("headerNotifications")));
+    QTRY_VERIFY(view.find("notificationRow30"));
+    QTest::qWait(600);
+    QVERIFY(view.view.grabWindow().save(m_grabs.filePath("notifications-gui.png")));
+
+    ShellProvider::instance().goBack();
+    await(Lv::services().session().end());
+    QCoro::waitFor(AuthProvider::instance().checkAuthStatus());
+    QTRY_VERIFY(view.find("watchlistGuest"));
+    QTest::qWait(600);
+    QVERIFY(view.view.grabWindow().save(m_grabs.filePath("watchlist-guest-gui.png")));
+    FocusNavigator::instance().detach();
+}
+
+int main(int argc, char *argv[])
+{
+    XServer x;
+    if (!x.start({1280, 800})) {
+        std::fprintf(stderr, "Xvfb could not be started\n");
+        return 1;
+    }
+    drawOn(x);
+    QGuiApplication app(argc, argv);
+    WatchlistGuiTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_watchlist_gui.moc"

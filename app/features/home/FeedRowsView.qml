@@ -32,11 +32,13 @@ ListView {
     property var rowMemory: ({})
 
     readonly property real extentBelow: contentHeight + originY - contentY - height
-    function checkMore() {
-        if (feed && feed.count > 0 && extentBelow < 600)
+    // After a failed page only scrolling (or the footer's retry) asks again:
+    // the failure's own change must not start the next request at once.
+    function checkMore(scrolled) {
+        if (feed && feed.count > 0 && extentBelow < 600 && (scrolled === true || !feed.hasLoadMoreError))
             feed.loadMore()
     }
-    onContentYChanged: checkMore()
+    onContentYChanged: checkMore(true)
     onContentHeightChanged: Qt.callLater(checkMore)
     onHeightChanged: Qt.callLater(checkMore)
     Connections {
@@ -78,6 +80,12 @@ ListView {
         function focusEntry(sceneX) { return factory.focusEntry(sceneX) }
         function rowList() { return factory.item && factory.item.list ? factory.item.list : null }
         onFocusableChanged: Qt.callLater(view.updateEntry)
+        // A row's list makes its cards after its count is known; the page's
+        // entry card is looked up again once they are there.
+        Connections {
+            target: factory.item && factory.item.list ? factory.item.list : null
+            function onContentWidthChanged() { Qt.callLater(view.updateEntry) }
+        }
 
         HomeWidgetFactory {
             id: factory

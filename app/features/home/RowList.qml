@@ -77,6 +77,8 @@ ListView {
     function focusEntry(sceneX) {
         if (count === 0)
             return false
+        // A scroll still running (the last step along the row) is where the row is going.
+        scrollAnimation.complete()
         let best = -1
         let bestDistance = Infinity
         const remembered = lastFocusedIndex >= 0 && lastFocusedIndex < count ? lastFocusedIndex : -1

@@ -78,6 +78,13 @@ private:
         FocusNavigator::instance().attach(&m_view->view);
     }
     void key(Qt::Key k) { QTest::keyClick(&m_view->view, k); }
+    // The focus enters the page once its first row has drawn its cards.
+    void enterPage()
+    {
+        QQuickItem *screen = find("homeScreen");
+        QTRY_VERIFY(screen->property("initialFocus").value<QQuickItem *>());
+        QVERIFY(FocusNavigator::instance().focusFirstIn(screen));
+    }
     QQuickItem *rowList(const char *rowName) const
     {
         QQuickItem *row = find(rowName);
@@ -142,12 +149,13 @@ void HomeScreenTest::rowsOfTheServiceAreDrawn()
     QVERIFY(!find("homeSkeleton")->isVisible());
     QCOMPARE(homeRequests(m_rig->service, 1), 1); // first frame and visibility: one load
 
-    // Ranked: 160 by 240 in a list 300 high; the hero waits for its view: no space.
+    // Ranked: 160 by 240 in a list 300 high; the hero slider is 550 high above it.
     QQuickItem *ranked = rowList("row_top-rated");
     QVERIFY(ranked);
     QCOMPARE(ranked->height(), 300.0);
     QTRY_VERIFY(find("movieCard1052") || ranked->property("count").toInt() == 10);
-    QCOMPARE(find("row_hero")->height(), 0.0);
+    QVERIFY(find("heroSlider"));
+    QCOMPARE(find("heroSlider")->height(), 550.0);
 
     // Page 2 comes by scrolling: series updates, terms; a wide row is drawn as a poster row.
     auto *rows = find("feedRows");
@@ -168,8 +176,7 @@ void HomeScreenTest::arrowsMoveThroughRowsAndCards()
 {
     show();
     QTRY_VERIFY_WITH_TIMEOUT(find("row_top-rated") && rowList("row_top-rated")->property("count").toInt() > 0, 5000);
-    QQuickItem *screen = find("homeScreen");
-    QVERIFY(FocusNavigator::instance().focusFirstIn(screen));
+    enterPage();
     QQuickItem *topRated = rowList("row_top-rated");
     QTRY_COMPARE(focusedIndex(topRated), 0);
 
@@ -210,7 +217,7 @@ void HomeScreenTest::enterOpensTheTitlePage()
 {
     show();
     QTRY_VERIFY_WITH_TIMEOUT(find("row_top-rated") && rowList("row_top-rated")->property("count").toInt() > 0, 5000);
-    QVERIFY(FocusNavigator::instance().focusFirstIn(find("homeScreen")));
+    enterPage();
     QTRY_COMPARE(focusedIndex(rowList("row_top-rated")), 0);
     key(Qt::Key_Left);
     QTRY_COMPARE(focusedIndex(rowList("row_top-rated")), 1);
@@ -279,6 +286,14 @@ void HomeScreenTest::failedLaterPageShowsTheFooterWithRetry()
     QVERIFY(!find("footerSpinner")->isVisible());
     QVERIFY(find("footerRetry")->isVisible());
     QVERIFY(HomeProvider::instance().hasMore());
+    // The failure itself asks for nothing more; scrolling or the retry does.
+    const int asked = homeRequests(m_rig->service, 2);
+    QTest::qWait(300);
+    QCOMPARE(homeRequests(m_rig->service, 2), asked);
+    QVERIFY(find("footerError")->isVisible());
+    rows->setProperty("contentY", rows->property("contentY").toReal() - 20);
+    QTRY_VERIFY(homeRequests(m_rig->service, 2) > asked);
+    QTRY_VERIFY(find("footerError")->isVisible());
 
     failLater = false;
     m_rig->service.setAnswerDelay(0, 400);

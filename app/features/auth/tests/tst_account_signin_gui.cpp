@@ -2,14 +2,17 @@
 // service: the intro loop behind the hint, the password form, the device-limit
 // dialog, the shell after the sign-in and this screen again after logout. Keys
 // and clicks reach it through XTEST (xdotool); the grabs go to gui-grabs/signin.
+#include "catalogue_images.h"
 #include "settings_files.h"
 #include "test_service.h"
 
+#include "support/keyring_daemon.h"
 #include "support/service_rig.h"
 #include "ui/app_process.h"
 
 #include "auth_endpoints.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -20,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace lv;
 using namespace lv::test;
 using testservice::BaseMode;
@@ -29,6 +34,9 @@ namespace {
 
 const QSize kScreen(1280, 800);
 const QSize kWindow(950, 650);
+// The account pill of the collapsed sidebar (the shell at this window size):
+// its centre from the window's right and bottom edges.
+constexpr QPoint kAccountPillFromCorner(38, 120);
 const QRect kWindowArea(QPoint((kScreen.width() - kWindow.width()) / 2, (kScreen.height() - kWindow.height()) / 2),
                         kWindow);
 
@@ -50,6 +58,15 @@ double differing(const QImage &a, const QImage &b, QRect area = {})
         for (int x = area.left(); x <= area.right(); ++x)
             count += a.pixel(x, y) != b.pixel(x, y);
     return double(count) / (area.width() * area.height());
+}
+
+double blackShare(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += (image.pixel(x, y) & 0xFFFFFF) == 0;
+    return double(count) / (image.width() * image.height());
 }
 
 bool xdotool(const QStringList &arguments)
@@ -117,19 +134,32 @@ void SignInGuiTest::signInAndOut()
     const auto key = testservice::readSigningKey(QStringLiteral(LV_ENV_FILE), &error);
     const auto seed = testservice::readSeedFile(testservice::defaultSeedFile(), &error);
     QVERIFY2(key && seed, qPrintable(error));
+    // The shell's home rows show the catalogue's images, served here.
+    testservice::CatalogueImages images(sharedPki());
+    QVERIFY(images.isListening());
     testservice::TestService fake(sharedPki(), {*key, *seed});
     const int base = fake.openBase(BaseMode::Normal, m_port);
     QVERIFY2(base >= 0, qPrintable(QString("port %1 is taken (is scripts/run running?)").arg(m_port)));
     for (const char *path : {"/lv/app-config.json", "/mirror2/lv/app-config.json"})
         fake.addMirror(base, QLatin1String(path));
 
+    // An unlocked keyring for the tokens: the session bus would otherwise start
+    // one that asks for a password on a display it cannot open.
+    KeyringDaemon keyring;
+    if (const QString reason = keyring.start(); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
+
     QTemporaryDir home;
     WatchedProcess app;
     app.start(QStringLiteral(LV_APP_BINARY), {}, appEnvironment(home.path(), sharedPki().caPemPath()));
     QVERIFY2(app.waitForLine("hand-over to CinematicAuthScreen", 30000), qPrintable(app.log().join('\n')));
 
-    // Idle: the loop plays behind the hint.
-    QTest::qWait(2000);
+    // Idle: the loop plays behind the hint, once the splash's black has gone
+    // (its first frames may take a moment after the fade-in).
+    QDeadlineTimer shown(10000);
+    while (blackShare(grabWindow()) > 0.5 && !shown.hasExpired())
+        QTest::qWait(200);
+    QTest::qWait(1200); // past the fade-in and the hint's rise
     const QImage idle1 = grabWindow();
     QTest::qWait(1500);
     const QImage idle2 = grabWindow();
@@ -158,7 +188,7 @@ void SignInGuiTest::signInAndOut()
 
     // Enter on the focused first row signs that laptop out and signs in.
     QVERIFY(keys("Return"));
-    QTest::qWait(2500);
+    QTest::qWait(3500);
     const QImage shell = grabWindow();
     save(shell, "shell");
     QJsonObject login;
@@ -167,6 +197,37 @@ void SignInGuiTest::signInAndOut()
             login = QJsonDocument::fromJson(request.body).object();
     QCOMPARE(login.value("replace_session_id").toInteger(), sample::rezaSessionIds[0]);
     QVERIFY(differing(form, shell) > 0.5);
+
+    // The pointer over the account pill raises the logout pill above it; the
+    // pointer can move up onto it, and a click signs out.
+    const QPoint accountPill = QPoint(kWindow.width(), kWindow.height()) - kAccountPillFromCorner;
+    QVERIFY(hover(accountPill));
+    QTest::qWait(500);
+    const QImage revealed = grabWindow();
+    save(revealed, "logout-revealed");
+    const QRect logoutArea(accountPill.x() - 16, accountPill.y() - 52 - 16, 32, 32);
+    QVERIFY2(differing(shell, revealed, logoutArea) > 0.3, "no logout pill above the account pill");
+    QVERIFY(hover(accountPill - QPoint(0, 26)));
+    QTest::qWait(100);
+    QVERIFY(click(accountPill - QPoint(0, 52)));
+    QVERIFY2(QTest::qWaitFor([&fake] {
+                 return std::any_of(fake.requests().cbegin(), fake.requests().cend(),
+                                    [](const auto &request) { return request.path.endsWith("/auth/logout"); });
+             }, 5000),
+             "no logout after the click on the logout pill");
+    // Back to the sign-in screen, the loop playing again behind the hint.
+    QTest::qWait(2000);
+    const QImage out1 = grabWindow();
+    QTest::qWait(1500);
+    const QImage out2 = grabWindow();
+    save(out1, "signed-out");
+    QVERIFY(differing(revealed, out1) > 0.5);
+    QVERIFY2(differing(out1, out2) > 0.2, "the intro video does not move after logout");
+    QVERIFY(keys("a"));
+    QTest::qWait(1200);
+    const QImage formAgain = grabWindow();
+    save(formAgain, "password-form-again");
+    QVERIFY(differing(out2, formAgain, panelArea) > 0.5);
 
     QVERIFY2(!app.log().join('\n').contains("Uncaught"), qPrintable(app.log().join('\n')));
 }

@@ -20,6 +20,8 @@ Column {
             width: tab.width
             spacing: 16
             Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 text: modelData.title
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamilyBold

@@ -15,6 +15,9 @@ Column {
     spacing: 16
 
     Text {
+        // At the start side: the alignment follows the mirroring.
+        width: tab.width
+        horizontalAlignment: Text.AlignLeft
         text: "عناوین پیشنهادی و مشابه"
         font.family: Theme.fontFamilyBold
         font.bold: true

@@ -50,7 +50,10 @@ Column {
         return rows
     }
 
+    // At the start side: the alignment follows the mirroring.
     component SectionTitle: Text {
+        width: parent ? parent.width : implicitWidth
+        horizontalAlignment: Text.AlignLeft
         font.family: Theme.fontFamilyBold
         font.bold: true
         font.pixelSize: 16
@@ -340,6 +343,8 @@ Column {
                     width: parent.width
                     spacing: 0
                     Row {
+                        // At the start side: the anchor follows the mirroring.
+                        anchors.left: parent.left
                         spacing: 10
                         LvIcon { glyph: 0xED52; size: 18; color: Theme.primary }
                         Text {

@@ -193,6 +193,8 @@ void TitleGuiTest::tabs_data()
     QTest::addColumn<QString>("shown"); // an item the tab shows once loaded
     QTest::addColumn<QString>("name");
     QTest::newRow("film comments") << sampleTitles::film << "comments" << "commentsHeader" << "film-comments";
+    QTest::newRow("film collections") << sampleTitles::film << "collections" << "collection0" << "film-collections";
+    QTest::newRow("film related") << sampleTitles::film << "related" << "relatedRow" << "film-related";
     QTest::newRow("film downloads") << sampleTitles::film << "downloads" << "downloadRow" << "film-downloads";
     QTest::newRow("series downloads") << sampleTitles::series << "downloads" << "season0" << "series-downloads";
     QTest::newRow("plan-only downloads") << sampleTitles::planOnly << "downloads" << "downloadsInfo"

@@ -338,7 +338,7 @@ void ShellProviderTest::seasonEntriesAndData()
     // The episodes page is given the chosen season.
     shell.setTabIndex(1);
     const QVariantMap args = ShellRoutes::viewOf(page, shell)->properties;
-    QCOMPARE(args.value("seasonData").toMap().value("season_index").toInt(), 1);
+    QCOMPARE(args.value("season").toMap().value("season_index").toInt(), 1);
     QCOMPARE(args.value("titleEn").toString(), QString("Series"));
 }
 

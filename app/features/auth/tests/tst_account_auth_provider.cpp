@@ -5,6 +5,7 @@
 
 #include "auth_endpoints.h"
 #include "auth/auth_session.h"
+#include "repositories/account_repository.h"
 #include "repositories/auth_repository.h"
 #include "ui/app_rig.h"
 
@@ -80,6 +81,7 @@ private Q_SLOTS:
     void checkWhileSignedIn_data();
     void checkWhileSignedIn();
     void easyLoginCompletedLoadsTheUser();
+    void renamedAccountSignsInRenamed();
     void followsTheSessionEnding();
     void logoutEndsTheSessionEvenOffline();
 };
@@ -308,6 +310,18 @@ void AuthProviderTest::easyLoginCompletedLoadsTheUser()
     QCOMPARE(auth.status(), Status::Authenticated);
     QCOMPARE(auth.displayName(), "سارا محمدی");
     QVERIFY(!watch.seen);
+}
+
+// The account area and the sign-in answer show the same record of the user.
+void AuthProviderTest::renamedAccountSignsInRenamed()
+{
+    AppRig rig;
+    AuthProvider auth(nullptr);
+    QVERIFY(await(auth.login("sara", sample::saraPassword())).ok());
+    QVERIFY(await(Lv::read(accountRepositoryProvider)->update(ProfileChanges{.displayName = "سارا م."})).isSuccess());
+    QCoro::waitFor(auth.logout());
+    QVERIFY(await(auth.login("sara@example.com", sample::saraPassword())).ok());
+    QCOMPARE(auth.displayName(), "سارا م.");
 }
 
 void AuthProviderTest::followsTheSessionEnding()

@@ -51,7 +51,11 @@ Item {
             const ry = Qt.matrix4x4(Math.cos(ay), 0, Math.sin(ay), 0, 0, 1, 0, 0, -Math.sin(ay), 0, Math.cos(ay), 0, 0, 0, 0, 1)
             const toCentre = Qt.matrix4x4(1, 0, 0, -cx, 0, 1, 0, -cy, 0, 0, 1, 0, 0, 0, 0, 1)
             const back = Qt.matrix4x4(1, 0, 0, cx, 0, 1, 0, cy, 0, 0, 1, 0, 0, 0, 0, 1)
-            return back.times(m.times(rx.times(ry.times(toCentre))))
+            const t = back.times(m.times(rx.times(ry.times(toCentre))))
+            // The depth a tilted corner gets is dropped (x, y and w stay): the
+            // scene draws flat, and a corner outside its depth range is cut off.
+            return Qt.matrix4x4(t.m11, t.m12, t.m13, t.m14, t.m21, t.m22, t.m23, t.m24,
+                                0, 0, 0, 0, t.m41, t.m42, t.m43, t.m44)
         }
     }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "models/item_list_model.h"
 #include "models/lv_action.h"
 #include "models/notification_models.h"
 
-#include <QAbstractListModel>
 #include <QList>
 #include <QQmlEngine>
 #include <QString>
@@ -34,8 +34,8 @@ struct NotificationModel
     friend bool operator==(const NotificationModel &, const NotificationModel &) = default;
 };
 
-// The listed notifications, changed row by row.
-class NotificationListModel : public QAbstractListModel
+// The listed notifications.
+class NotificationListModel : public ItemListModel<NotificationModel>
 {
     Q_OBJECT
     QML_ELEMENT
@@ -54,23 +54,16 @@ public:
         ClickableRole,
     };
 
-    explicit NotificationListModel(QObject *parent = nullptr) : QAbstractListModel(parent) { }
+    using ItemListModel::ItemListModel;
 
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_items.size()); }
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-    int count() const { return int(m_items.size()); }
-
-    const QList<NotificationModel> &items() const { return m_items; }
-    void replace(const QList<NotificationModel> &items);
-    void append(const QList<NotificationModel> &items);
-    void setAt(int row, const NotificationModel &item);
 
 Q_SIGNALS:
     void countChanged();
 
-private:
-    QList<NotificationModel> m_items;
+protected:
+    void announceCount() override { Q_EMIT countChanged(); }
 };
 
 } // namespace lv

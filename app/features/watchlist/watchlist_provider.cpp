@@ -12,13 +12,13 @@ namespace lv {
 
 QVariant WatchlistItemsModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    const WatchlistItem *item = itemAt(index);
+    if (!item)
         return {};
-    const WatchlistItem &item = m_items.at(index.row());
     switch (role) {
-    case ItemIdRole: return item.id;
-    case TitleRole: return item.title;
-    case ItemRole: return QVariant::fromValue(item.toPostItem());
+    case ItemIdRole: return item->id;
+    case TitleRole: return item->title;
+    case ItemRole: return QVariant::fromValue(item->toPostItem());
     default: return {};
     }
 }
@@ -28,52 +28,10 @@ QHash<int, QByteArray> WatchlistItemsModel::roleNames() const
     return {{ItemIdRole, "itemId"}, {TitleRole, "title"}, {ItemRole, "item"}};
 }
 
-void WatchlistItemsModel::replace(const QList<WatchlistItem> &items)
-{
-    if (!m_items.isEmpty()) {
-        beginRemoveRows({}, 0, int(m_items.size()) - 1);
-        m_items.clear();
-        endRemoveRows();
-    }
-    append(items);
-    if (items.isEmpty())
-        Q_EMIT countChanged();
-}
-
-void WatchlistItemsModel::append(const QList<WatchlistItem> &items)
-{
-    if (items.isEmpty())
-        return;
-    const int first = int(m_items.size());
-    beginInsertRows({}, first, first + int(items.size()) - 1);
-    m_items.append(items);
-    endInsertRows();
-    Q_EMIT countChanged();
-}
-
-void WatchlistItemsModel::insert(int row, const WatchlistItem &item)
-{
-    row = qBound(0, row, int(m_items.size()));
-    beginInsertRows({}, row, row);
-    m_items.insert(row, item);
-    endInsertRows();
-    Q_EMIT countChanged();
-}
-
-void WatchlistItemsModel::removeAt(int row)
-{
-    if (row < 0 || row >= m_items.size())
-        return;
-    beginRemoveRows({}, row, row);
-    m_items.removeAt(row);
-    endRemoveRows();
-    Q_EMIT countChanged();
-}
-
 int WatchlistItemsModel::indexOf(qint64 id) const
 {
-    for (int i = 0; i < m_items.size(); ++i)
-        if (m_items.at(i).id == id)
+    for (int i = 0; i < count(); ++i)
+        if (items().at(i).id == id)
             return i;
     return -1;
 }

@@ -2,9 +2,9 @@
 
 #include "core/lv/global_providers.h"
 #include "features/profile/profile_provider.h"
+#include "models/item_list_model.h"
 #include "watchlist_item.h"
 
-#include <QAbstractListModel>
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -12,9 +12,8 @@
 
 namespace lv {
 
-// The watchlist's cards as the grid draws them, changed by row insertions and
-// removals (a new first page replaces the rows by removal and insertion).
-class WatchlistItemsModel : public QAbstractListModel
+// The watchlist's cards as the grid draws them.
+class WatchlistItemsModel : public ItemListModel<WatchlistItem>
 {
     Q_OBJECT
     QML_ELEMENT
@@ -28,26 +27,18 @@ public:
         ItemRole, // the PostItem the poster card draws
     };
 
-    explicit WatchlistItemsModel(QObject *parent = nullptr) : QAbstractListModel(parent) { }
+    using ItemListModel::ItemListModel;
 
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_items.size()); }
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-    int count() const { return int(m_items.size()); }
-
-    const QList<WatchlistItem> &items() const { return m_items; }
-    void replace(const QList<WatchlistItem> &items);
-    void append(const QList<WatchlistItem> &items);
-    void insert(int row, const WatchlistItem &item);
-    void removeAt(int row);
     // The row of the first item with `id`, -1 when none.
     int indexOf(qint64 id) const;
 
 Q_SIGNALS:
     void countChanged();
 
-private:
-    QList<WatchlistItem> m_items;
+protected:
+    void announceCount() override { Q_EMIT countChanged(); }
 };
 
 // The signed-in user's watchlist for the whole run: a paged list of titles

@@ -8,6 +8,7 @@
 #include "../../home/tests/scripted_answers.h"
 #include "support/memory_store.h"
 
+#include <QAbstractItemModelTester>
 #include <QQuickItem>
 #include <QTest>
 
@@ -67,6 +68,7 @@ struct Rig
                                   {[this](int p) { return pages.next(p); }, [this] { return counts.next(0); },
                                    [this](qint64 id) { return seen.next(id); }, [this] { return signedIn; },
                                    [this]() -> KeyValueStore & { return preferences; }}};
+    QAbstractItemModelTester rows{provider.itemsModel(), QAbstractItemModelTester::FailureReportingMode::QtTest};
 
     // Opens the list with the first page answered and its seen step done.
     void listed(const QList<AppNotification> &items, bool hasMore = false)

@@ -7,6 +7,7 @@
 
 #include "../../home/tests/scripted_answers.h"
 
+#include <QAbstractItemModelTester>
 #include <QQuickItem>
 #include <QTest>
 
@@ -66,6 +67,7 @@ struct Rig
     ScriptedAnswers<WatchlistChange, qint64> removals;
     ProfileProvider profile{nullptr};
     std::unique_ptr<WatchlistProvider> watchlist;
+    std::unique_ptr<QAbstractItemModelTester> rows;
 
     Rig()
     {
@@ -74,6 +76,8 @@ struct Rig
             WatchlistRepository({[this](int p) { return pages.next(p); }, [this] { return idCalls.next(0); },
                                  [this](qint64 id) { return removals.next(id); }}),
             nullptr);
+        rows = std::make_unique<QAbstractItemModelTester>(watchlist->itemsModel(),
+                                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
         QTest::qWait(1); // the first load starts after the current event
     }
     // Loads the first page (the creation's load) with `listed` and the ids.

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+
+namespace lv {
+
+// A list model over a list of T, changed row by row: insertions, removals and
+// changed rows, never a reset (a new list is a removal and an insertion). A
+// subclass gives the roles and says how the count is announced.
+template<typename T>
+class ItemListModel : public QAbstractListModel
+{
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_items.size()); }
+    int count() const { return int(m_items.size()); }
+    const QList<T> &items() const { return m_items; }
+
+    void replace(const QList<T> &items)
+    {
+        const bool hadRows = !m_items.isEmpty();
+        if (hadRows) {
+            beginRemoveRows({}, 0, int(m_items.size()) - 1);
+            m_items.clear();
+            endRemoveRows();
+        }
+        if (!items.isEmpty())
+            append(items);
+        else if (hadRows)
+            announceCount();
+    }
+    void append(const QList<T> &items)
+    {
+        if (items.isEmpty())
+            return;
+        const int first = int(m_items.size());
+        beginInsertRows({}, first, first + int(items.size()) - 1);
+        m_items.append(items);
+        endInsertRows();
+        announceCount();
+    }
+    // At `row`, clamped to the list.
+    void insert(int row, const T &item)
+    {
+        row = qBound(0, row, int(m_items.size()));
+        beginInsertRows({}, row, row);
+        m_items.insert(row, item);
+        endInsertRows();
+        announceCount();
+    }
+    void removeAt(int row)
+    {
+        if (row < 0 || row >= m_items.size())
+            return;
+        beginRemoveRows({}, row, row);
+        m_items.removeAt(row);
+        endRemoveRows();
+        announceCount();
+    }
+    void setAt(int row, const T &item)
+    {
+        if (row < 0 || row >= m_items.size())
+            return;
+        m_items[row] = item;
+        const QModelIndex at = index(row);
+        Q_EMIT dataChanged(at, at);
+    }
+
+protected:
+    // The item of a valid row of this model, else nullptr.
+    const T *itemAt(const QModelIndex &index) const
+    {
+        return checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)
+            ? &m_items.at(index.row())
+            : nullptr;
+    }
+    // The number of rows changed.
+    virtual void announceCount() = 0;
+
+private:
+    QList<T> m_items;
+};
+
+} // namespace lv

@@ -8,6 +8,7 @@
 #include "features/content/content_detail_provider.h"
 #include "features/profile/profile_provider.h"
 #include "features/shell/shell_provider.h"
+#include "services/root_navigator.h"
 #include "auth/auth_session.h"
 #include "auth/token_pair.h"
 #include "utils/toast_utils.h"
@@ -16,6 +17,7 @@
 #include "ui/test_view.h"
 
 #include <QQmlProperty>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace lv;
@@ -62,6 +64,7 @@ private Q_SLOTS:
     void specsFacts();
     void watchlistButton_data();
     void watchlistButton();
+    void playOpensThePlayerPage();
 
 private:
     std::unique_ptr<TestView> show(qint64 contentId);
@@ -341,6 +344,62 @@ void TitlePageTest::watchlistButton()
         };
         QTRY_VERIFY(reloaded());
     }
+}
+
+// A film's play button opens the player page above the shell at once, with the
+// title and no season or episode (the player page stands in as a plain item).
+void TitlePageTest::playOpensThePlayerPage()
+{
+    QTemporaryDir dir;
+    const auto write = [&dir](const QString &name, const QByteArray &qml) {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(qml) == qml.size() ? QUrl::fromLocalFile(file.fileName())
+                                                                                 : QUrl();
+    };
+    const QUrl shell = write("Shell.qml", "import QtQuick\nimport Lumivor.Title\nContentDetailScreenDesktop { contentId: "
+                                              + QByteArray::number(sampleTitles::film) + " }\n");
+    const QUrl player = write("Player.qml", R"(import QtQuick
+Item {
+    objectName: "playerStandIn"
+    property var contentId
+    property string title
+    property int season: -1
+    property int episode: -1
+    property string titleEn
+})");
+    QVERIFY(!shell.isEmpty() && !player.isEmpty());
+    const QUrl shellBefore = RootNavigator::screenUrl(RootNavigator::Screen::MainShell);
+    const QUrl playerBefore = RootNavigator::screenUrl(RootNavigator::Screen::VideoPlayerScreenDesktop);
+    RootNavigator::setScreenUrl(RootNavigator::Screen::MainShell, shell);
+    RootNavigator::setScreenUrl(RootNavigator::Screen::VideoPlayerScreenDesktop, player);
+    {
+        TestView view(R"(
+import QtQuick
+import Lumivor
+Item {
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+    RootStack { anchors.fill: parent; home: RootNavigator.MainShell }
+}
+)", QSize(1280, 900));
+        QVERIFY(view.ready());
+        FocusNavigator::instance().attach(&view.view);
+        QTRY_VERIFY(view.find("playButton") && view.find("playButton")->hasActiveFocus());
+        const QString title = view.find("heroTitleFa")->property("text").toString();
+        const QString titleEn = view.find("heroTitleEn")->property("text").toString();
+        QTest::keyClick(&view.view, Qt::Key_Return);
+        QCOMPARE(RootNavigator::instance().topScreen(), RootNavigator::Screen::VideoPlayerScreenDesktop);
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY((page = view.find("playerStandIn")) != nullptr);
+        QCOMPARE(page->property("contentId").toLongLong(), sampleTitles::film);
+        QCOMPARE(page->property("title").toString(), title);
+        QCOMPARE(page->property("titleEn").toString(), titleEn);
+        QCOMPARE(page->property("season").toInt(), 0);
+        QCOMPARE(page->property("episode").toInt(), 0);
+        FocusNavigator::instance().detach();
+    }
+    RootNavigator::setScreenUrl(RootNavigator::Screen::MainShell, shellBefore);
+    RootNavigator::setScreenUrl(RootNavigator::Screen::VideoPlayerScreenDesktop, playerBefore);
 }
 
 QTEST_MAIN(TitlePageTest)

@@ -2,13 +2,17 @@
 // the local test service: from the title page's play button to the player
 // page, its frames and the app's subtitle line, a quality switch that keeps
 // the position, the panels, a seek, and back to the title page, which hears
-// the close; then an episode that runs into the next one by itself. Grabs are
+// the close; then an episode from the episodes page that runs into the next
+// one by itself, and back to that page, which hears the close too. Grabs are
 // saved under grabs/player-page in the build tree.
 #include "main/static_qml_modules.h"
 #include "auth/auth_session.h"
 #include "auth/token_pair.h"
 #include "core/input/focus_navigator.h"
 #include "features/auth/auth_provider.h"
+#include "features/content/series_episodes.h"
+#include "features/content/series_episodes_screen.h"
+#include "repositories/content_repository.h"
 #include "features/player/video_player_screen.h"
 #include "services/root_navigator.h"
 #include "utils/app_fonts.h"
@@ -62,6 +66,18 @@ FocusScope {
     Rectangle { anchors.fill: parent; color: Theme.pageBackground }
     ContentDetailScreenDesktop { objectName: "titlePage"; anchors.fill: parent; anchors.margins: 24; focus: true; contentId: )")
         + QByteArray::number(contentId) + " }\n}\n";
+}
+
+QByteArray episodesScreen(qint64 seriesId)
+{
+    return QByteArray(R"(
+import QtQuick
+import Lumivor
+import Lumivor.Title
+FocusScope {
+    Rectangle { anchors.fill: parent; color: Theme.pageBackground }
+    SeriesEpisodesScreenDesktop { objectName: "episodesPage"; anchors.fill: parent; focus: true; title: "سریال نمونه"; seriesId: )")
+        + QByteArray::number(seriesId) + " }\n}\n";
 }
 
 QQuickItem *findIn(QQuickItem *item, QLatin1String name)
@@ -126,6 +142,7 @@ private:
         QTest::qWait(20);
     }
     void showTitle(qint64 id);
+    void showScreen(const QString &name, const QByteArray &qml);
     // The player page on top, its provider and its video item.
     bool playerShown();
 
@@ -171,9 +188,14 @@ void PlayerGuiTest::cleanup()
 
 void PlayerGuiTest::showTitle(qint64 id)
 {
-    QFile file(m_dir.filePath(QStringLiteral("Title%1.qml").arg(id)));
+    showScreen(QStringLiteral("Title%1.qml").arg(id), titleScreen(id));
+}
+
+void PlayerGuiTest::showScreen(const QString &name, const QByteArray &qml)
+{
+    QFile file(m_dir.filePath(name));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(titleScreen(id));
+    file.write(qml);
     file.close();
     RootNavigator::setScreenUrl(RootNavigator::Screen::MainShell, QUrl::fromLocalFile(file.fileName()));
     m_view = std::make_unique<TestView>(kScene, QSize(1280, 720));
@@ -280,18 +302,30 @@ void PlayerGuiTest::filmFromTheTitlePage()
 void PlayerGuiTest::episodeRunsIntoTheNext()
 {
     const qint64 id = titles::series;
-    showTitle(id);
-    QTRY_VERIFY_WITH_TIMEOUT(m_view->find("titlePage"), 5000);
-    PlaybackRequest request;
-    request.contentId = id;
-    request.title = QStringLiteral("سریال نمونه");
-    request.season = 1;
-    request.episode = 3;
+    showScreen(QStringLiteral("Episodes.qml"), episodesScreen(id));
+    // The first season as the shell hands it to the page.
+    const ApiResult<EpisodeList> answer = await(Lv::read(contentRepositoryProvider)->episodes(id));
+    QVERIFY(answer.success());
+    const QList<QVariantMap> seasons = seasonMaps(answer.success()->data);
+    QVERIFY(!seasons.isEmpty());
+    QQuickItem *episodesPage = nullptr;
+    QTRY_VERIFY((episodesPage = m_view->find("episodesPage")) != nullptr);
+    episodesPage->setProperty("season", seasons.first());
+    // The episodes page: the third row of the first season, by Enter.
+    QQuickItem *list = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((list = m_view->find("episodesList")) && list->property("count").toInt() >= 3, 10000);
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, 2)), row));
+    auto *rows = qobject_cast<EpisodeRowModel *>(list->property("model").value<QObject *>());
+    QVERIFY(rows);
+    QVERIFY(!rows->data(rows->index(2), EpisodeRowModel::WatchedRole).toBool());
+    row->forceActiveFocus();
     QSignalSpy closed(&PlaybackEvents::instance(), &PlaybackEvents::closed);
-    QVERIFY(VideoPlayerScreenDesktop::open(request));
+    press(Qt::Key_Return);
     QVERIFY(playerShown());
     QTRY_VERIFY_WITH_TIMEOUT(m_video->playing() && m_video->position() > 1000, 20000);
     QTRY_COMPARE(m_facade->currentItem()->episode().value_or(0), 3);
+    QCOMPARE(m_facade->currentItem()->season().value_or(0), 1);
 
     // The episode list: seasons, the playing one marked.
     m_facade->onPointerMove();
@@ -318,9 +352,20 @@ void PlayerGuiTest::episodeRunsIntoTheNext()
     QVERIFY(save(QStringLiteral("episode-next")));
     QCOMPARE(findIn(m_page, QLatin1String("episodeLabel"))->isVisible(), true);
 
+    // Back on the episodes page, its row focused again; it hears the close and
+    // asks for the user's progress again.
+    const QString statePath = QStringLiteral("/content/%1/me").arg(id);
+    const int states = getsOf(m_rig->service, statePath);
     press(Qt::Key_Escape);
     QTRY_COMPARE(RootNavigator::instance().topScreen(), RootNavigator::Screen::MainShell);
+    QTRY_VERIFY(row->hasActiveFocus());
     QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 1, 10000);
+    QCOMPARE(closed.first().first().toLongLong(), id);
+    QTRY_VERIFY_WITH_TIMEOUT(getsOf(m_rig->service, statePath) > states, 5000);
+    // The episode watched to its end now shows as watched.
+    QTRY_VERIFY(rows->data(rows->index(2), EpisodeRowModel::WatchedRole).toBool());
+    QTest::qWait(400);
+    QVERIFY(save(QStringLiteral("episode-back-on-the-episodes-page")));
 }
 
 int main(int argc, char *argv[])

@@ -9,6 +9,9 @@
 #include "features/auth/auth_provider.h"
 #include "features/notifications/notification_provider.h"
 #include "features/shell/shell_provider.h"
+#include "features/watchlist/watchlist_provider.h"
+#include "repositories/content_repository.h"
+#include "services/session_manager.h"
 #include "utils/app_fonts.h"
 #include "utils/external_url.h"
 #include "utils/toast_utils.h"
@@ -57,6 +60,7 @@ private Q_SLOTS:
     void openedRowRunsItsAction_data();
     void openedRowRunsItsAction();
     void moreByTheButtonAndMarkAll();
+    void perUserResetEmptiesTheLists();
 
 private:
     // A user of their own for each case: every user starts with 6 unseen (25 to 30).
@@ -213,6 +217,23 @@ void NotificationsScreenTest::moreByTheButtonAndMarkAll()
     QTRY_VERIFY(ToastUtils::instance().isVisible());
     QCOMPARE(ToastUtils::instance().message(), QString("همه اعلان\u200Cها خوانده شدند"));
     QVERIFY(!find("notificationRow30")->property("unread").toBool());
+}
+
+// Sign-out and session expiry: the notifications and the watchlist of the
+// user before are gone from the shell's holders.
+void NotificationsScreenTest::perUserResetEmptiesTheLists()
+{
+    QVERIFY(await(Lv::read(contentRepositoryProvider)->addToWatchlist(catalogue::firstTitleId)).isSuccess());
+    delete GlobalProviders::existing<WatchlistProvider>(); // made again, for this user, by the new shell
+    show();
+    QTRY_COMPARE(NotificationProvider::instance().unreadCount(), 6);
+    QTRY_COMPARE(WatchlistProvider::instance().items().size(), 1); // the main tabs are built with the shell
+    openPage();
+    SessionManager::clearUserState();
+    QVERIFY(NotificationProvider::instance().items().isEmpty());
+    QCOMPARE(NotificationProvider::instance().unreadCount(), 0);
+    QVERIFY(WatchlistProvider::instance().items().isEmpty());
+    QVERIFY(!find("unreadDot")->isVisible());
 }
 
 QTEST_MAIN(NotificationsScreenTest)

@@ -103,7 +103,8 @@ Item {
         Item {
             id: posterBox
             objectName: "continuePoster"
-            anchors.right: parent.right
+            // The leading side (mirrored: the right).
+            anchors.left: parent.left
             width: 120
             height: parent.height
             Rectangle { anchors.fill: parent; color: BrowseTheme.posterBlank }
@@ -142,10 +143,10 @@ Item {
         }
 
         Column {
-            anchors.right: posterBox.left
+            anchors.left: posterBox.right
+            anchors.leftMargin: 16
+            anchors.right: parent.right
             anchors.rightMargin: 16
-            anchors.left: parent.left
-            anchors.leftMargin: 40
             anchors.top: parent.top
             anchors.topMargin: 18
             spacing: 10
@@ -180,8 +181,8 @@ Item {
         }
         Text {
             objectName: "watchedMinutes"
-            anchors.right: posterBox.left
-            anchors.rightMargin: 16
+            anchors.left: posterBox.right
+            anchors.leftMargin: 16
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 18
             text: card.watchedMinutes + " دقیقه دیده شده"
@@ -198,7 +199,8 @@ Item {
             height: 4
             Rectangle {
                 objectName: "progressFill"
-                anchors.right: parent.right
+                // From the leading side.
+                anchors.left: parent.left
                 width: parent.width * Math.max(0, Math.min(1, card.progress))
                 height: parent.height
                 color: Theme.primary

@@ -58,6 +58,7 @@ FocusScope {
         Text {
             id: heading
             objectName: "continueHeading"
+            anchors.left: parent.left
             y: 16
             text: "لیست ادامه تماشا"
             font.family: Theme.fontFamilyBold
@@ -68,15 +69,18 @@ FocusScope {
         GridView {
             id: grid
             objectName: "continueGrid"
+            // One spacing wider than the area: every cell carries its gap at the far end.
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.rightMargin: -20
             y: heading.y + heading.implicitHeight + 20
-            width: parent.width
             height: parent.height - y
             clip: true
             focus: true
             // Cells at most 360 px wide with 20 px between them.
-            readonly property int columns: Math.max(1, Math.ceil((width + 20) / (360 + 20)))
-            readonly property real cardWidth: (width - 20 * (columns - 1)) / columns
-            cellWidth: cardWidth + 20
+            readonly property int columns: Math.max(1, Math.ceil(width / (360 + 20)))
+            readonly property real cardWidth: width / columns - 20
+            cellWidth: width / columns
             cellHeight: 160 + 20
             boundsBehavior: Flickable.DragOverBounds
             DesktopScrollBehavior.enabled: true
@@ -89,6 +93,7 @@ FocusScope {
                 height: grid.cellHeight
                 ContinueWatchingDesktopCard {
                     id: card
+                    anchors.left: parent.left
                     item: parent.item
                     width: grid.cardWidth
                     height: 160
@@ -97,7 +102,7 @@ FocusScope {
                 }
             }
             footer: Item {
-                width: grid.width
+                width: grid.width - 20
                 height: provider.isLoadingMore ? 64 : 0
                 BusyIndicator {
                     objectName: "continueMoreSpinner"

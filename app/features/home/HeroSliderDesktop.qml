@@ -23,7 +23,8 @@ Item {
 
     implicitHeight: empty ? 0 : 550
     visible: !empty
-    activeFocusOnTab: !empty
+    // Reached by the arrows between rows; the page's first focus stays on the first row of cards.
+    activeFocusOnTab: false
     Accessible.role: Accessible.List
     Accessible.name: currentItem ? currentItem.title : ""
 
@@ -86,18 +87,20 @@ Item {
             id: pager
             objectName: "heroPager"
             anchors.fill: parent
-            model: hero.items
+            // By count: a refreshed row with as many slides keeps its pages.
+            model: hero.count
             onSettled: page => carousel.currentIndex = page
             delegate: Rectangle {
-                required property var modelData
                 required property int index
+                readonly property var modelData: hero.items[index]
                 objectName: "heroSlide" + index
                 width: pager.width
                 height: pager.height
                 color: BrowseTheme.heroBackdrop
                 LvImage {
+                    objectName: "heroBackdrop"
                     anchors.fill: parent
-                    source: modelData.image
+                    source: modelData ? modelData.image : ""
                     verticalAlignment: Image.AlignTop
                     decodeWidth: pager.width
                     decodeHeight: 0
@@ -198,6 +201,7 @@ Item {
         // Arrows and marks at the lower right.
         Column {
             LayoutMirroring.enabled: false
+            LayoutMirroring.childrenInherit: true
             anchors.right: parent.right
             anchors.rightMargin: 32
             anchors.bottom: parent.bottom

@@ -23,7 +23,8 @@ Item {
 
     implicitHeight: empty ? 0 : 210 + (carousel.pageCount > 1 ? 18 + 4 : 0)
     visible: !empty
-    activeFocusOnTab: !empty
+    // Reached by the arrows between rows; the page's first focus stays on the first row of cards.
+    activeFocusOnTab: false
 
     function focusEntry(sceneX) {
         if (empty)
@@ -79,8 +80,6 @@ Item {
         objectName: "sliderPager"
         width: parent.width
         height: 210
-        // Room for the banners' shadows.
-        clip: false
         model: carousel.pageCount
         onSettled: page => carousel.currentIndex = page
         delegate: Item {
@@ -89,8 +88,6 @@ Item {
             objectName: "sliderPage" + index
             width: pager.width
             height: pager.height
-            // Clipped by hand: only the page in view and its neighbours draw.
-            visible: Math.abs(x - pager.contentX) < pager.width * 1.5
             readonly property real half: slider.count === 1 ? width : (width - 20) / 2
             Row {
                 spacing: 20

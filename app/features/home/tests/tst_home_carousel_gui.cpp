@@ -1,0 +1,190 @@
+// The home tab's carousels, a topic page and the continue-watching tab inside
+// the main shell on a private X server with OpenGL, against the test service
+// and its sample images, signed in with titles in progress. Grabs are saved
+// under gui-grabs/ in the working directory.
+#include "main/static_qml_modules.h"
+#include "catalogue_sample.h"
+#include "core/input/focus_navigator.h"
+#include "feed_endpoints.h"
+#include "features/auth/auth_provider.h"
+#include "features/home/home_provider.h"
+#include "features/shell/shell_provider.h"
+#include "auth/auth_session.h"
+#include "auth/token_pair.h"
+#include "repositories/content_repository.h"
+#include "services/global_data_service.h"
+#include "utils/app_fonts.h"
+
+#include "sample_media.h"
+#include "ui/app_rig.h"
+#include "ui/opengl_display.h"
+#include "ui/test_view.h"
+
+#include <QDir>
+#include <QGuiApplication>
+
+using namespace lv;
+using namespace lv::test;
+
+namespace {
+
+const QByteArray kScene = R"(
+import QtQuick
+import Lumivor
+Rectangle {
+    color: Theme.pageBackground
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+    MainShell { anchors.fill: parent }
+}
+)";
+
+// Share of the grab's pixels that are neither the page background nor black.
+double drawnShare(const QImage &image)
+{
+    qint64 drawn = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y) & 0xFFFFFF;
+            drawn += p != 0x0F0F0F && p != 0x000000;
+        }
+    return double(drawn) / (double(image.width()) * image.height());
+}
+
+} // namespace
+
+class CarouselGuiTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void grabs();
+
+private:
+    QDir m_grabs;
+};
+
+void CarouselGuiTest::initTestCase()
+{
+    registerAppFonts();
+    m_grabs = QDir(QDir::currentPath() + "/gui-grabs");
+    QVERIFY(m_grabs.mkpath("."));
+}
+
+void CarouselGuiTest::grabs()
+{
+    SampleMedia media;
+    AppRig rig;
+    const auto issued = rig.service.issueTokens(9);
+    QString error;
+    const auto pair = TokenPair::fromJson(QJsonObject{{"access_token", issued.accessToken},
+                                                      {"refresh_token", issued.refreshToken},
+                                                      {"expires_at", issued.expiresAt},
+                                                      {"refresh_expires_at", issued.refreshExpiresAt}},
+                                          &error);
+    QVERIFY2(pair, qPrintable(error));
+    await(Lv::services().session().start(*pair, 9));
+    QCoro::waitFor(AuthProvider::instance().checkAuthStatus());
+    int films = 0;
+    for (const testservice::CatalogueTitle &t : testservice::catalogue::titles()) {
+        if (t.series && t.episode(1, 2))
+            QVERIFY(await(Lv::read(contentRepositoryProvider)->saveProgress(t.id, 900, 2400, 1, 2)).success());
+        else if (!t.series && films++ < 4)
+            QVERIFY(await(Lv::read(contentRepositoryProvider)->saveProgress(t.id, 1500 + films * 300, 6000)).success());
+    }
+
+    ShellProvider::instance().resetToInitialState();
+    testservice::setHomeRowsPerPage(20);
+    TestView view(kScene, {1280, 800});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    QTRY_VERIFY_WITH_TIMEOUT(view.find("heroSlider") && view.find("heroSlider")->height() > 0, 10000);
+    QTest::qWait(2000); // backdrops arrive and fade in
+    const QImage home = view.view.grabWindow();
+    QVERIFY(home.save(m_grabs.filePath("home-hero.png")));
+    QVERIFY(drawnShare(home) > 0.3);
+
+    // Down the feed: the continue-watching row and the banner slider.
+    QQuickItem *rows = view.find("feedRows");
+    QTRY_VERIFY_WITH_TIMEOUT(view.find("row_continue"), 5000);
+    rows->setProperty("contentY", view.find("row_continue")->y() - 20);
+    QTest::qWait(1500);
+    QVERIFY(view.view.grabWindow().save(m_grabs.filePath("home-continue-row.png")));
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        if (QQuickItem *s = view.find("row_banners"))
+            rows->setProperty("contentY", s->y() - 220);
+        else
+            rows->setProperty("contentY", rows->property("contentY").toReal() + 400);
+        return view.find("banner0") != nullptr;
+    }(), 8000);
+    QTest::qWait(1500);
+    QVERIFY(view.view.grabWindow().save(m_grabs.filePath("home-slider.png")));
+
+    // The link dialog of the web banner.
+    if (QQuickItem *slider = view.find("imageSlider")) {
+        QObject *c = slider->findChild<QObject *>("sliderCarousel");
+        QMetaObject::invokeMethod(c, "step", Q_ARG(int, 1));
+        QTest::qWait(900);
+        QQuickItem *banner = view.find("banner3");
+        QVERIFY(banner);
+        QTest::mouseClick(&view.view, Qt::LeftButton, {},
+                          banner->mapToScene(QPointF(banner->width() / 2, banner->height() / 2)).toPoint());
+        QTest::qWait(600);
+        QVERIFY(view.view.grabWindow().save(m_grabs.filePath("home-link-dialog.png")));
+        QTest::keyClick(&view.view, Qt::Key_Escape);
+        QTest::qWait(400);
+    }
+
+    // A topic page.
+    const testservice::CatalogueTopic *topic = nullptr;
+    for (const testservice::CatalogueTopic &t : testservice::catalogue::topics())
+        if (!t.group.isEmpty() && !topic)
+            topic = &t;
+    ShellProvider::instance().openTopic(topic->slug);
+    QTRY_VERIFY_WITH_TIMEOUT(view.find("topicScreen"), 5000);
+    QTest::qWait(2000);
+    QVERIFY(view.view.grabWindow().save(m_grabs.filePath("topic-page.png")));
+    QQuickItem *topicRows = view.find("topicScreen")->findChild<QQuickItem *>("feedRows");
+    if (!topicRows) {
+        for (QQuickItem *i : view.find("topicScreen")->childItems())
+            if (i->objectName().isEmpty() && !i->childItems().isEmpty())
+                topicRows = i->childItems().first()->findChild<QQuickItem *>("feedRows");
+    }
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        QQuickItem *r = view.find("topicViewAll");
+        if (QQuickItem *list = topicRows ? topicRows : nullptr)
+            list->setProperty("contentY", list->property("contentHeight").toReal());
+        return r && r->isVisible();
+    }(), 8000);
+    QTest::qWait(1200);
+    QVERIFY(view.view.grabWindow().save(m_grabs.filePath("topic-page-end.png")));
+
+    // The continue-watching tab.
+    ShellProvider::instance().setTabIndex(2);
+    QTRY_VERIFY_WITH_TIMEOUT(view.find("continueGrid") && view.find("continueGrid")->isVisible(), 5000);
+    QTest::qWait(1800);
+    const QImage tab = view.view.grabWindow();
+    QVERIFY(tab.save(m_grabs.filePath("continue-watching-tab.png")));
+    QVERIFY(drawnShare(tab) > 0.1);
+
+    FocusNavigator::instance().detach();
+    testservice::setHomeRowsPerPage(0);
+    HomeProvider::instance().reset();
+    await(Lv::services().session().end());
+}
+
+int main(int argc, char *argv[])
+{
+    XServer x;
+    if (!x.start({1280, 800})) {
+        std::fprintf(stderr, "Xvfb could not be started\n");
+        return 1;
+    }
+    drawOn(x);
+    QGuiApplication app(argc, argv);
+    CarouselGuiTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_home_carousel_gui.moc"

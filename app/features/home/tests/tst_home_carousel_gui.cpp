@@ -51,6 +51,17 @@ double drawnShare(const QImage &image)
     return double(drawn) / (double(image.width()) * image.height());
 }
 
+QQuickItem *findUnder(QQuickItem *item, const QString &name)
+{
+    for (QQuickItem *child : item ? item->childItems() : QList<QQuickItem *>{}) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = findUnder(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class CarouselGuiTest : public QObject
@@ -145,19 +156,21 @@ void CarouselGuiTest::grabs()
     QTRY_VERIFY_WITH_TIMEOUT(view.find("topicScreen"), 5000);
     QTest::qWait(2000);
     QVERIFY(view.view.grabWindow().save(m_grabs.filePath("topic-page.png")));
-    QQuickItem *topicRows = view.find("topicScreen")->findChild<QQuickItem *>("feedRows");
-    if (!topicRows) {
-        for (QQuickItem *i : view.find("topicScreen")->childItems())
-            if (i->objectName().isEmpty() && !i->childItems().isEmpty())
-                topicRows = i->childItems().first()->findChild<QQuickItem *>("feedRows");
-    }
+    QQuickItem *topicRows = findUnder(view.find("topicScreen"), QStringLiteral("feedRows"));
+    QVERIFY(topicRows);
     QTRY_VERIFY_WITH_TIMEOUT([&] {
         QQuickItem *r = view.find("topicViewAll");
-        if (QQuickItem *list = topicRows ? topicRows : nullptr)
-            list->setProperty("contentY", list->property("contentHeight").toReal());
+        if (QQuickItem *list = topicRows)
+            list->setProperty("contentY", list->property("contentHeight").toReal() + list->property("originY").toReal()
+                                              - list->height());
         return r && r->isVisible();
     }(), 8000);
+    // Settled at the end of the page, with the button in view.
     QTest::qWait(1200);
+    if (topicRows)
+        topicRows->setProperty("contentY", topicRows->property("contentHeight").toReal()
+                                               + topicRows->property("originY").toReal() - topicRows->height());
+    QTest::qWait(600);
     QVERIFY(view.view.grabWindow().save(m_grabs.filePath("topic-page-end.png")));
 
     // The continue-watching tab.

@@ -80,12 +80,6 @@ ListView {
         function focusEntry(sceneX) { return factory.focusEntry(sceneX) }
         function rowList() { return factory.item && factory.item.list ? factory.item.list : null }
         onFocusableChanged: Qt.callLater(view.updateEntry)
-        // A row's list makes its cards after its count is known; the page's
-        // entry card is looked up again once they are there.
-        Connections {
-            target: factory.item && factory.item.list ? factory.item.list : null
-            function onContentWidthChanged() { Qt.callLater(view.updateEntry) }
-        }
 
         HomeWidgetFactory {
             id: factory

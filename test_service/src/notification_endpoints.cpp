@@ -46,7 +46,7 @@ QJsonObject notificationJson(qint64 id, bool isNew)
             {QStringLiteral("is_new"), isNew},
             {QStringLiteral("action_label"), hasAction ? QJsonValue(QStringLiteral("مشاهده")) : QJsonValue()},
             {QStringLiteral("action"), hasAction ? QJsonValue(action) : QJsonValue()},
-            {QStringLiteral("created_jalali"), QStringLiteral("۱۴۰۳/۰۳/۰%1").arg(1 + id % 9)}};
+            {QStringLiteral("created_jalali"), QStringLiteral("۱۴۰۳/۰۳/۰") + QChar(char16_t(0x06F0 + 1 + id % 9))}};
 }
 
 struct NotificationState

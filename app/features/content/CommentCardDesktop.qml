@@ -190,16 +190,17 @@ Column {
         visible: card.value.replies.length > 0
         width: card.width
         height: visible ? replyColumn.implicitHeight : 0
+        // Along the start side (the layout mirrors it to the right).
         Rectangle {
-            anchors.right: parent.right
+            anchors.left: parent.left
             width: 2
             height: parent.height
             color: TitleTheme.replyLine
         }
         Column {
             id: replyColumn
-            anchors.right: parent.right
-            anchors.rightMargin: 24
+            anchors.left: parent.left
+            anchors.leftMargin: 24
             width: parent.width - 24
             spacing: 8
             Repeater {

@@ -1,0 +1,281 @@
+// The comments tab by keyboard against the local test service: an empty
+// composer warns, a comment is posted with its score and spoiler flag, another
+// user's comment is answered (the reply indented from the start side), one's own is edited and deleted, and a vote is
+// sent and withdrawn by a second press. A grab of the tab with its replies
+// goes under grabs/title.
+#include "main/static_qml_modules.h"
+#include "auth/auth_session.h"
+#include "auth/token_pair.h"
+#include "content_endpoints.h"
+#include "core/input/focus_navigator.h"
+#include "features/auth/auth_provider.h"
+#include "features/content/content_detail_provider.h"
+#include "features/profile/profile_provider.h"
+#include "features/shell/shell_provider.h"
+#include "utils/toast_utils.h"
+
+#include "ui/app_rig.h"
+#include "ui/test_view.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QTest>
+
+using namespace lv;
+using namespace lv::test;
+using namespace lv::testservice;
+
+namespace {
+
+constexpr qint64 kUser = 7;
+
+QByteArray scene(qint64 contentId)
+{
+    return QByteArray(R"(
+import QtQuick
+import Lumivor
+import Lumivor.Title
+Rectangle {
+    color: Theme.pageBackground
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+    ContentDetailScreenDesktop { objectName: "page"; anchors.fill: parent; contentId: )")
+        + QByteArray::number(contentId) + R"( }
+    ToastHost { anchors.fill: parent }
+}
+)";
+}
+
+QQuickItem *findUnder(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    for (QQuickItem *child : item->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = findUnder(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TitleCommentsViewTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void postReplyEditVoteAndDeleteByKeyboard();
+
+private:
+    void signIn();
+    void press(QQuickItem *control);
+    void type(const QString &text);
+    QQuickItem *card(qint64 id) const { return m_view->find(qPrintable("comment" + QString::number(id))); }
+    QQuickItem *in(qint64 id, const char *name) const { return findUnder(card(id), name); }
+    // The last request of that method whose path ends so, and its body.
+    QJsonObject lastBody(const QByteArray &method, const QString &tail) const;
+    int requests(const QByteArray &method, const QString &tail) const;
+    ContentDetailProvider *provider() const
+    {
+        return m_view->find("page")->property("provider").value<ContentDetailProvider *>();
+    }
+
+    std::unique_ptr<AppRig> m_rig;
+    std::unique_ptr<TestView> m_view;
+};
+
+void TitleCommentsViewTest::initTestCase()
+{
+    m_rig = std::make_unique<AppRig>();
+    ShellProvider::instance().resetToInitialState();
+    ProfileProvider::instance().clearProfileState();
+    ToastUtils::instance().reset();
+    signIn();
+    m_view = std::make_unique<TestView>(scene(sampleTitles::film), QSize(1280, 900));
+    QVERIFY(m_view->ready());
+    FocusNavigator::instance().attach(&m_view->view);
+}
+
+void TitleCommentsViewTest::cleanupTestCase()
+{
+    FocusNavigator::instance().detach();
+    m_view.reset();
+    if (Lv::services().session().state().isSignedIn())
+        await(Lv::services().session().end());
+}
+
+void TitleCommentsViewTest::signIn()
+{
+    const auto issued = m_rig->service.issueTokens(kUser);
+    QString error;
+    const auto pair = lv::TokenPair::fromJson(QJsonObject{{"access_token", issued.accessToken},
+                                                          {"refresh_token", issued.refreshToken},
+                                                          {"expires_at", issued.expiresAt},
+                                                          {"refresh_expires_at", issued.refreshExpiresAt}},
+                                              &error);
+    QVERIFY2(pair, qPrintable(error));
+    await(Lv::services().session().start(*pair, kUser));
+    QCoro::waitFor(AuthProvider::instance().checkAuthStatus());
+}
+
+void TitleCommentsViewTest::press(QQuickItem *control)
+{
+    QVERIFY(control);
+    QVERIFY(control->isVisible());
+    control->forceActiveFocus();
+    QVERIFY(control->hasActiveFocus());
+    QTest::keyClick(&m_view->view, Qt::Key_Return);
+}
+
+void TitleCommentsViewTest::type(const QString &text)
+{
+    QQuickItem *field = m_view->find("composerField");
+    QVERIFY(field);
+    QTRY_VERIFY(field->hasActiveFocus());
+    // Typed as text events (a window has no keyClicks in this Qt).
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(&m_view->view, &press);
+        QCoreApplication::sendEvent(&m_view->view, &release);
+    }
+}
+
+QJsonObject TitleCommentsViewTest::lastBody(const QByteArray &method, const QString &tail) const
+{
+    QJsonObject body;
+    for (const LoggedRequest &r : m_rig->service.requests())
+        if (r.method == method && r.path.endsWith(tail))
+            body = QJsonDocument::fromJson(r.body).object();
+    return body;
+}
+
+int TitleCommentsViewTest::requests(const QByteArray &method, const QString &tail) const
+{
+    int n = 0;
+    for (const LoggedRequest &r : m_rig->service.requests())
+        n += r.method == method && r.path.endsWith(tail);
+    return n;
+}
+
+void TitleCommentsViewTest::postReplyEditVoteAndDeleteByKeyboard()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(m_view->find("tab_comments") && m_view->find("tab_comments")->isVisible(), 10000);
+    press(m_view->find("tab_comments"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_view->find("commentsTab") && m_view->find("commentsTab")->isVisible()
+                                 && provider()->comments().size() > 1, 10000);
+    const QString posts = "/content/" + QString::number(sampleTitles::film) + "/comments";
+
+    // An empty composer only warns.
+    press(m_view->find("sendComment"));
+    QCOMPARE(ToastUtils::instance().message(), QStringLiteral("لطفاً متن دیدگاه خود را بنویسید."));
+    QCOMPARE(requests("POST", posts), 0);
+
+    // A new comment with a score of 8 and the spoiler flag.
+    m_view->find("composerField")->forceActiveFocus();
+    type(QStringLiteral("فیلم خوبی بود"));
+    press(m_view->find("star8"));
+    press(m_view->find("spoilerToggle"));
+    press(m_view->find("sendComment"));
+    QTRY_COMPARE_WITH_TIMEOUT(requests("POST", posts), 1, 5000);
+    QJsonObject body = lastBody("POST", posts);
+    QCOMPARE(body.value("content").toString(), QStringLiteral("فیلم خوبی بود"));
+    QCOMPARE(body.value("is_spoiler").toBool(), true);
+    QCOMPARE(body.value("rating").toInt(), 8);
+    QVERIFY(!body.contains("parent_id"));
+    QTRY_COMPARE(m_view->find("composerField")->property("text").toString(), QString()); // reset
+    const CommentModel mine = provider()->comments().first();
+    QVERIFY(mine.isMine);
+    QCOMPARE(mine.content, QStringLiteral("فیلم خوبی بود"));
+    QTRY_VERIFY(card(mine.id));
+    QVERIFY(in(mine.id, "spoilerMask")->isVisible());
+
+    // A reply to another user's comment names its author in the banner.
+    qint64 other = 0;
+    QString author;
+    for (const CommentModel &c : provider()->comments())
+        if (!c.isMine) {
+            other = c.id;
+            author = c.authorName;
+            break;
+        }
+    QVERIFY(other);
+    press(in(other, "replyComment"));
+    QCOMPARE(m_view->find("composerBannerText")->property("text").toString(), "در حال پاسخ به " + author);
+    type(QStringLiteral("موافقم"));
+    press(m_view->find("sendComment"));
+    QTRY_COMPARE_WITH_TIMEOUT(requests("POST", posts), 2, 5000);
+    body = lastBody("POST", posts);
+    QCOMPARE(body.value("parent_id").toInteger(), other);
+    QCOMPARE(body.value("content").toString(), QStringLiteral("موافقم"));
+    QTRY_VERIFY(!m_view->find("composerBanner")->isVisible());
+    const auto repliesOf = [this](qint64 id) {
+        for (const CommentModel &c : provider()->comments())
+            if (c.id == id)
+                return c.replies;
+        return QList<CommentModel>();
+    };
+    QTRY_VERIFY(!repliesOf(other).isEmpty() && repliesOf(other).first().content == QStringLiteral("موافقم"));
+    const qint64 reply = repliesOf(other).first().id;
+    QTRY_VERIFY(card(reply));
+    // Indented 24 px from the start side, the right in this mirrored layout.
+    const auto rightEdge = [](QQuickItem *item) { return item->mapToScene({item->width(), 0}).x(); };
+    QTRY_COMPARE(rightEdge(card(other)) - rightEdge(card(reply)), 24.0);
+    QVERIFY(!in(reply, "replyComment")->isVisible()); // a reply is not answered
+    QVERIFY(in(reply, "editComment")->isVisible());
+
+    // Editing one's own comment fills the composer with it.
+    press(in(mine.id, "editComment"));
+    QCOMPARE(m_view->find("composerBannerText")->property("text").toString(), QStringLiteral("در حال ویرایش دیدگاه شما"));
+    QCOMPARE(m_view->find("composerField")->property("text").toString(), QStringLiteral("فیلم خوبی بود"));
+    QCOMPARE(m_view->find("sendComment")->property("label").toString(), QStringLiteral("ذخیره ویرایش"));
+    QTest::keyClick(&m_view->view, Qt::Key_End);
+    type(QStringLiteral("!"));
+    press(m_view->find("spoilerToggle")); // no spoiler any more
+    press(m_view->find("sendComment"));
+    const QString edits = "/comments/" + QString::number(mine.id);
+    QTRY_COMPARE_WITH_TIMEOUT(requests("PATCH", edits), 1, 5000);
+    body = lastBody("PATCH", edits);
+    QCOMPARE(body.value("content").toString(), QStringLiteral("فیلم خوبی بود!"));
+    QCOMPARE(body.value("is_spoiler").toBool(), false);
+    QCOMPARE(body.value("rating").toInt(), 8);
+    QTRY_COMPARE(in(mine.id, "commentText")->property("text").toString(), QStringLiteral("فیلم خوبی بود!"));
+    QVERIFY(in(mine.id, "commentText")->isVisible());
+
+    // A like, then the same press withdraws it.
+    const QString votes = "/comments/" + QString::number(other) + "/vote";
+    QQuickItem *like = in(other, "likeComment");
+    const int likes = like->property("label").toString().toInt();
+    press(like);
+    QTRY_COMPARE_WITH_TIMEOUT(requests("PUT", votes), 1, 5000);
+    QCOMPARE(lastBody("PUT", votes).value("vote").toString(), QString("like"));
+    QTRY_COMPARE(in(other, "likeComment")->property("label").toString(), QString::number(likes + 1));
+    QTRY_COMPARE(in(other, "likeComment")->property("active").toBool(), true);
+    press(in(other, "likeComment"));
+    QTRY_COMPARE_WITH_TIMEOUT(requests("PUT", votes), 2, 5000);
+    QCOMPARE(lastBody("PUT", votes).value("vote").toString(), QString("none"));
+    QTRY_COMPARE(in(other, "likeComment")->property("label").toString(), QString::number(likes));
+
+    // The grab: the new comment first, the answered one with its reply.
+    QQuickItem *scroll = m_view->find("contentScroll");
+    QQuickItem *tabBar = m_view->find("tabBar");
+    scroll->setProperty("contentY", tabBar->y() - 8);
+    QTest::qWait(400);
+    const QDir grabs(QCoreApplication::applicationDirPath() + QStringLiteral("/../grabs/title"));
+    QVERIFY(QDir().mkpath(grabs.path()));
+    QVERIFY(m_view->view.grabWindow().save(grabs.filePath("comments-keyboard.png")));
+
+    // Deleting one's own comment: at once, without a question.
+    press(in(mine.id, "deleteComment"));
+    QTRY_COMPARE_WITH_TIMEOUT(requests("DELETE", edits), 1, 5000);
+    QTRY_VERIFY(!card(mine.id));
+    QVERIFY(provider()->comments().first().id != mine.id);
+}
+
+QTEST_MAIN(TitleCommentsViewTest)
+#include "tst_title_comments_view.moc"

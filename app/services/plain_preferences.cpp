@@ -67,6 +67,23 @@ bool PlainPreferences::writeText(const QString &key, const QString &value)
     return settings->status() == QSettings::NoError;
 }
 
+std::optional<QStringList> PlainPreferences::readTextList(const QString &key) const
+{
+    auto settings = open(m_path);
+    const QVariant value = settings->value(key);
+    if (!value.isValid())
+        return std::nullopt;
+    return value.toStringList();
+}
+
+bool PlainPreferences::writeTextList(const QString &key, const QStringList &values)
+{
+    auto settings = open(m_path);
+    settings->setValue(key, values);
+    settings->sync();
+    return settings->status() == QSettings::NoError;
+}
+
 bool PlainPreferences::remove(const QString &key)
 {
     auto settings = open(m_path);

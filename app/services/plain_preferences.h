@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -21,6 +22,9 @@ public:
     bool writeBool(const QString &key, bool value);
     std::optional<QString> readText(const QString &key) const;
     bool writeText(const QString &key, const QString &value);
+    // A list of texts; none when absent.
+    std::optional<QStringList> readTextList(const QString &key) const;
+    bool writeTextList(const QString &key, const QStringList &values);
     bool remove(const QString &key);
     // Removes every key that begins with `prefix`; false when the file cannot be used.
     bool removeWithPrefix(const QString &prefix);

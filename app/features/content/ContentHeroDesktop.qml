@@ -200,6 +200,8 @@ Item {
                 Layout.topMargin: 20
                 Layout.fillWidth: true
                 Layout.maximumWidth: 600
+                // From the reading side also for an English plot (the alignment follows the mirroring).
+                horizontalAlignment: Text.AlignLeft
                 text: plot
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap

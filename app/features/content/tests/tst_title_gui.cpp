@@ -124,6 +124,8 @@ void TitleGuiTest::initTestCase()
     QVERIFY(m_images->isListening());
     registerAppFonts();
     m_rig = std::make_unique<AppRig>();
+    // The service answers on the thread that also draws with software OpenGL.
+    Lv::services().api().setTimeouts({5000, 5000, 5000});
     m_rig->service.addMedia(0, QLatin1String(kTrailerPath), m_samples->clip360(), "video/mp4");
 }
 

@@ -155,7 +155,7 @@ void WatchlistScreenTest::gridPagesAndSyncsTheIds_data()
 {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
-    QTest::newRow("scrolled to the end") << 1000 << 800;
+    QTest::newRow("scrolled to the end") << 700 << 800;
     QTest::newRow("first page does not fill the view") << 1280 << 1500;
 }
 
@@ -172,6 +172,7 @@ void WatchlistScreenTest::gridPagesAndSyncsTheIds()
     // The holder's first load and the shown tab's reload, the older one superseded.
     QCOMPARE(watchlistPages(1), 2);
     if (height == 800) {
+        QTRY_VERIFY(!watchlist().isLoading());
         QTest::qWait(200);
         QCOMPARE(watchlistPages(2), 0);
         grab(view, "watchlist");

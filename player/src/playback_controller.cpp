@@ -308,14 +308,27 @@ QCoro::Task<> PlaybackController::openPreferred(milliseconds start)
         co_await open(*source, start);
 }
 
+namespace {
+
+QCoro::Task<> disposeAndFree(PlayerEngine *engine)
+{
+    const QPointer<PlayerEngine> guard(engine);
+    co_await engine->dispose();
+    if (guard)
+        guard->deleteLater();
+}
+
+} // namespace
+
 QCoro::Task<> PlaybackController::open(StreamSource source, milliseconds start)
 {
     const auto self = guardThis(this);
     if (!m_engine) {
         PlayerEngine *engine = co_await m_services.engineFactory();
         if (!self) {
+            // Nobody owns an engine that arrives after its controller went.
             if (engine)
-                fireAndForget(engine->dispose(), QStringLiteral("PlayerEngine.dispose"));
+                fireAndForget(disposeAndFree(engine), QStringLiteral("PlayerEngine.dispose"));
             co_return;
         }
         m_engine = engine;

@@ -6,6 +6,7 @@
 #include <QCoroSignal>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 using namespace lv;
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void nextAndPrevious();
     void episodeChangeSavesOnlyThePlayingEpisode();
     void disposal();
+    void engineArrivingAfterTheControllerIsFreed();
 
 private:
     std::unique_ptr<PlaybackController> make(qint64 id, std::optional<qint64> season = {},
@@ -733,6 +735,33 @@ void TestPlayerController::disposal()
     QCOMPARE(controller->snapshot().position.count(), 0);
     controller.reset();
     QVERIFY(!engine); // the controller owned it
+}
+
+void TestPlayerController::engineArrivingAfterTheControllerIsFreed()
+{
+    // The factory answers only after the controller is gone: nobody owns the engine then.
+    PlaybackController::Services services = m_rig->services();
+    QTimer release;
+    release.setSingleShot(true);
+    QPointer<FakeEngine> engine;
+    bool asked = false;
+    bool made = false;
+    services.engineFactory = [&]() -> QCoro::Task<PlayerEngine *> {
+        asked = true;
+        release.start(200);
+        co_await qCoro(&release, &QTimer::timeout);
+        engine = new FakeEngine;
+        made = true;
+        co_return engine.data();
+    };
+    PlaybackRequest request;
+    request.contentId = titles::film;
+    auto controller = std::make_unique<PlaybackController>(services, request, true);
+    fireAndForget(controller->start(), QStringLiteral("start"));
+    QTRY_VERIFY(asked);
+    controller.reset();
+    QTRY_VERIFY(made);
+    QTRY_VERIFY(!engine); // disposed, then freed
 }
 
 QTEST_MAIN(TestPlayerController)

@@ -92,6 +92,8 @@ lv_add_area_module(lv_browse Lumivor.Browse
     notifications/notification_model.h
     notifications/notification_provider.cpp
     notifications/notification_provider.h
+    people/person_provider.cpp
+    people/person_provider.h
     search/search_provider.cpp
     search/search_provider.h
     watchlist/watchlist_item.cpp

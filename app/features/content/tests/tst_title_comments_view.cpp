@@ -5,7 +5,6 @@
 // goes under grabs/title.
 #include "main/static_qml_modules.h"
 #include "auth/auth_session.h"
-#include "auth/token_pair.h"
 #include "content_endpoints.h"
 #include "core/input/focus_navigator.h"
 #include "features/auth/auth_provider.h"
@@ -15,6 +14,7 @@
 #include "utils/toast_utils.h"
 
 #include "ui/app_rig.h"
+#include "ui/test_support.h"
 #include "ui/test_view.h"
 
 #include <QDir>
@@ -47,18 +47,6 @@ Rectangle {
 )";
 }
 
-QQuickItem *findUnder(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    for (QQuickItem *child : item->childItems()) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem *found = findUnder(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -72,7 +60,7 @@ private Q_SLOTS:
     void postReplyEditVoteAndDeleteByKeyboard();
 
 private:
-    void signIn();
+    void signIn() { QVERIFY(signInAs(m_rig->service, kUser)); }
     void press(QQuickItem *control);
     void type(const QString &text);
     QQuickItem *card(qint64 id) const { return m_view->find(qPrintable("comment" + QString::number(id))); }
@@ -109,19 +97,6 @@ void TitleCommentsViewTest::cleanupTestCase()
         await(Lv::services().session().end());
 }
 
-void TitleCommentsViewTest::signIn()
-{
-    const auto issued = m_rig->service.issueTokens(kUser);
-    QString error;
-    const auto pair = lv::TokenPair::fromJson(QJsonObject{{"access_token", issued.accessToken},
-                                                          {"refresh_token", issued.refreshToken},
-                                                          {"expires_at", issued.expiresAt},
-                                                          {"refresh_expires_at", issued.refreshExpiresAt}},
-                                              &error);
-    QVERIFY2(pair, qPrintable(error));
-    await(Lv::services().session().start(*pair, kUser));
-    QCoro::waitFor(AuthProvider::instance().checkAuthStatus());
-}
 
 void TitleCommentsViewTest::press(QQuickItem *control)
 {

@@ -5,7 +5,6 @@
 // a plan refusal, the retry button for a busy service, whose retry loads again.
 #include "main/static_qml_modules.h"
 #include "auth/auth_session.h"
-#include "auth/token_pair.h"
 #include "content_endpoints.h"
 #include "core/input/focus_navigator.h"
 #include "features/auth/auth_provider.h"
@@ -16,6 +15,7 @@
 #include "utils/toast_utils.h"
 
 #include "ui/app_rig.h"
+#include "ui/test_support.h"
 #include "ui/test_view.h"
 
 #include <QClipboard>
@@ -64,18 +64,6 @@ public:
     mutable QStringList runs;
 };
 
-QQuickItem *findUnder(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    for (QQuickItem *child : item->childItems()) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem *found = findUnder(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -94,7 +82,7 @@ private Q_SLOTS:
     void failedLoadOpensTheTabOnItsPanel();
 
 private:
-    void signIn();
+    void signIn() { QVERIFY(signInAs(m_rig->service, kUser)); }
     std::unique_ptr<TestView> showDownloads(qint64 id);
     void press(TestView &view, QQuickItem *control);
     ContentDetailProvider *providerOf(const TestView &view) const
@@ -135,19 +123,6 @@ void TitleDownloadsViewTest::cleanup()
     m_rig = std::make_unique<AppRig>();
 }
 
-void TitleDownloadsViewTest::signIn()
-{
-    const auto issued = m_rig->service.issueTokens(kUser);
-    QString error;
-    const auto pair = lv::TokenPair::fromJson(QJsonObject{{"access_token", issued.accessToken},
-                                                          {"refresh_token", issued.refreshToken},
-                                                          {"expires_at", issued.expiresAt},
-                                                          {"refresh_expires_at", issued.refreshExpiresAt}},
-                                              &error);
-    QVERIFY2(pair, qPrintable(error));
-    await(Lv::services().session().start(*pair, kUser));
-    QCoro::waitFor(AuthProvider::instance().checkAuthStatus());
-}
 
 void TitleDownloadsViewTest::press(TestView &view, QQuickItem *control)
 {

@@ -3,7 +3,6 @@
 // test service (guests ask nothing, closing a player of the same series loads
 // again, a failure keeps what is shown, nothing after the page is gone).
 #include "auth/auth_session.h"
-#include "auth/token_pair.h"
 #include "content_endpoints.h"
 #include "features/content/series_episodes.h"
 #include "features/content/series_episodes_screen.h"
@@ -13,6 +12,7 @@
 #include "utils/toast_utils.h"
 
 #include "ui/app_rig.h"
+#include "ui/test_support.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
@@ -97,7 +97,7 @@ private Q_SLOTS:
     void failedReloadKeepsTheIndexAndDisposedDropsAnswers();
 
 private:
-    void signIn();
+    void signIn() { QVERIFY(signInAs(m_rig->service, kUser)); }
     int seen(const QString &suffix) const;
 
     std::unique_ptr<AppRig> m_rig;
@@ -129,19 +129,6 @@ void TitleEpisodesTest::cleanup()
     m_rig = std::make_unique<AppRig>();
 }
 
-void TitleEpisodesTest::signIn()
-{
-    const auto issued = m_rig->service.issueTokens(kUser);
-    QString error;
-    const auto pair = lv::TokenPair::fromJson(QJsonObject{{"access_token", issued.accessToken},
-                                                          {"refresh_token", issued.refreshToken},
-                                                          {"expires_at", issued.expiresAt},
-                                                          {"refresh_expires_at", issued.refreshExpiresAt}},
-                                              &error);
-    QVERIFY2(pair, qPrintable(error));
-    await(Lv::services().session().start(*pair, kUser));
-    QVERIFY(Lv::services().session().state().isSignedIn());
-}
 
 int TitleEpisodesTest::seen(const QString &suffix) const
 {

@@ -6,7 +6,6 @@
 // series updating the rows; the pointer over a row and its click. Grabs of both seasons go under grabs/title.
 #include "main/static_qml_modules.h"
 #include "auth/auth_session.h"
-#include "auth/token_pair.h"
 #include "catalogue_images.h"
 #include "catalogue_sample.h"
 #include "content_endpoints.h"
@@ -21,6 +20,7 @@
 #include "utils/toast_utils.h"
 
 #include "ui/app_rig.h"
+#include "ui/test_support.h"
 #include "ui/opengl_display.h"
 #include "ui/test_view.h"
 
@@ -63,18 +63,6 @@ Rectangle {
 }
 )";
 
-QQuickItem *findUnder(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    for (QQuickItem *child : item->childItems()) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem *found = findUnder(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 bool isUnder(const QQuickItem *item, const QQuickItem *ancestor)
 {
@@ -96,7 +84,7 @@ private Q_SLOTS:
     void byKeyboardWithTheSeasonsSidebar();
 
 private:
-    void signIn();
+    void signIn() { QVERIFY(signInAs(m_rig->service, kUser)); }
     QQuickItem *focused() const { return m_view->view.activeFocusItem(); }
     QQuickItem *row(QQuickItem *screen, int episode) const
     {
@@ -140,19 +128,6 @@ void TitleEpisodesViewTest::cleanupTestCase()
         await(Lv::services().session().end());
 }
 
-void TitleEpisodesViewTest::signIn()
-{
-    const auto issued = m_rig->service.issueTokens(kUser);
-    QString error;
-    const auto pair = lv::TokenPair::fromJson(QJsonObject{{"access_token", issued.accessToken},
-                                                          {"refresh_token", issued.refreshToken},
-                                                          {"expires_at", issued.expiresAt},
-                                                          {"refresh_expires_at", issued.refreshExpiresAt}},
-                                              &error);
-    QVERIFY2(pair, qPrintable(error));
-    await(Lv::services().session().start(*pair, kUser));
-    QCoro::waitFor(AuthProvider::instance().checkAuthStatus());
-}
 
 int TitleEpisodesViewTest::meRequests() const
 {

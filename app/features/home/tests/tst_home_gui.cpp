@@ -45,6 +45,20 @@ double drawnShare(const QImage &image)
     return double(drawn) / (double(image.width()) * image.height());
 }
 
+// Whether no image view of the rows is still loading (2: Image.Loading). The
+// hero's backdrops are left out: they stay loading here (see its own tests).
+bool imagesSettled(QQuickItem *item)
+{
+    if (!item->isVisible() || item->objectName() == QLatin1String("heroSlider"))
+        return true;
+    if (item->property("loadable").isValid() && item->property("status").toInt() == 2)
+        return false;
+    for (QQuickItem *child : item->childItems())
+        if (!imagesSettled(child))
+            return false;
+    return true;
+}
+
 } // namespace
 
 class HomeGuiTest : public QObject
@@ -75,7 +89,8 @@ void HomeGuiTest::grabs()
     QVERIFY(view.ready());
     FocusNavigator::instance().attach(&view.view);
     QTRY_VERIFY_WITH_TIMEOUT(view.find("row_series-updates"), 10000);
-    QTest::qWait(1500); // posters arrive and fade in
+    QTRY_VERIFY_WITH_TIMEOUT(imagesSettled(view.view.contentItem()), 10000);
+    QTest::qWait(500); // posters fade in
 
     const QImage home = view.view.grabWindow();
     QVERIFY(home.save(m_grabs.filePath("home.png")));
@@ -91,6 +106,7 @@ void HomeGuiTest::grabs()
         QTest::keyClick(&view.view, k);
         QTest::qWait(350);
     }
+    QTRY_VERIFY_WITH_TIMEOUT(imagesSettled(view.view.contentItem()), 10000);
     QTest::qWait(600);
     QVERIFY(view.view.grabWindow().save(m_grabs.filePath("home-focus-moved.png")));
     FocusNavigator::instance().detach();

@@ -124,6 +124,7 @@ std::optional<QByteArray> CatalogueImages::imageAt(const QString &tail)
     static const QRegularExpression banner(QStringLiteral("^banners/([1-5])\\.jpg$"));
     static const QRegularExpression person(QStringLiteral("^people/(\\d+)\\.jpg$"));
     static const QRegularExpression collection(QStringLiteral("^collections/(\\d+)\\.jpg$"));
+    static const QRegularExpression avatar(QStringLiteral("^avatars/(\\d+)\\.jpg$"));
     QRegularExpressionMatch m;
     if ((m = titled.match(tail)).hasMatch())
         return titleImage(m.captured(1).toLongLong(), m.captured(2));
@@ -138,6 +139,8 @@ std::optional<QByteArray> CatalogueImages::imageAt(const QString &tail)
                                                               : std::nullopt;
     if ((m = collection.match(tail)).hasMatch())
         return drawn(400, 225, m.captured(1).toInt());
+    if ((m = avatar.match(tail)).hasMatch())
+        return drawn(96, 96, m.captured(1).toInt() + 5);
     return std::nullopt;
 }
 

@@ -39,6 +39,18 @@ lv_add_area_module(lv_browse Lumivor.Browse
     home/TopicScreenDesktop.qml
     notifications/NotificationRowDesktop.qml
     notifications/NotificationScreenDesktop.qml
+    people/PersonDetailScreenDesktop.qml
+    people/PersonFactsDesktop.qml
+    people/PersonHeroDesktop.qml
+    people/PersonWorksRow.qml
+    people/PersonWorksScreenDesktop.qml
+    search/SearchBoxDesktop.qml
+    search/SearchLiveResults.qml
+    search/SearchResultItemDesktop.qml
+    search/SearchScreenDesktop.qml
+    search/SearchSortBar.qml
+    search/SearchSuggestionChip.qml
+    search/SearchSuggestions.qml
     watchlist/WatchlistCardDesktop.qml
     watchlist/WatchlistGridContent.qml
     watchlist/WatchlistScreenDesktop.qml

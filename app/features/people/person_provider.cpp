@@ -2,6 +2,7 @@
 
 #include "api/failure_text.h"
 #include "core/lv/lv.h"
+#include "features/content/title_html.h"
 #include "repositories/people_repository.h"
 #include "support/fire_and_forget.h"
 #include "support/this_guard.h"
@@ -78,6 +79,11 @@ QVariantList PersonDetailModel::facts() const
                                   {QStringLiteral("value"), *fact.value}});
     }
     return listed;
+}
+
+QString PersonDetailModel::biographyHtml() const
+{
+    return biography ? TitleHtml::safeFragment(*biography) : QString();
 }
 
 QVariantList PersonDetailModel::movieCreditList() const

@@ -26,6 +26,8 @@ struct PersonDetailModel
     Q_PROPERTY(QString nameFa READ nameFaText CONSTANT)
     Q_PROPERTY(QString imageUrl READ imageUrlText CONSTANT)
     Q_PROPERTY(QString biography READ biographyText CONSTANT)
+    // The biography for the rich-text view: no images, no scripts.
+    Q_PROPERTY(QString biographyHtml READ biographyHtml CONSTANT)
     Q_PROPERTY(QString knownFor READ knownForText CONSTANT)
     Q_PROPERTY(QString age READ ageText CONSTANT)
     // The listed facts: label, glyph and value of each, in order.
@@ -51,6 +53,7 @@ public:
     QString nameFaText() const { return nameFa.value_or(QString()); }
     QString imageUrlText() const { return imageUrl.value_or(QString()); }
     QString biographyText() const { return biography.value_or(QString()); }
+    QString biographyHtml() const;
     QString knownForText() const { return knownFor.value_or(QString()); }
     QString ageText() const { return age.value_or(QString()); }
     // A value counts when, trimmed, it is neither empty nor "N/A".

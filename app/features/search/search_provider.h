@@ -102,6 +102,8 @@ class SearchProvider : public QObject
     Q_PROPERTY(QStringList recent READ recent NOTIFY changed)
     // The facets' title while a scoped catalogue is shown, else empty.
     Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY changed)
+    // The facets' number of matching titles, 0 without facets.
+    Q_PROPERTY(int filterTotal READ filterTotal NOTIFY changed)
 
 public:
     static constexpr int kDebounceMs = 400;
@@ -132,6 +134,7 @@ public:
     const QStringList &recent() const { return m_recent; }
     bool hasSearched() const;
     QString pageTitle() const;
+    int filterTotal() const { return m_feed->facets() ? int(m_feed->facets()->total) : 0; }
 
     Q_INVOKABLE void onQueryChanged(const QString &text);
     Q_INVOKABLE void submit();

@@ -20,15 +20,15 @@ Tables builtIn()
     return {
         {
             {AppRoute::ContentDetail, QUrl(QStringLiteral("qrc:/Lumivor/Title/content/ContentDetailScreenDesktop.qml"))},
-            {AppRoute::PersonDetail, QUrl()},
+            {AppRoute::PersonDetail, QUrl(QStringLiteral("qrc:/Lumivor/Browse/people/PersonDetailScreenDesktop.qml"))},
             {AppRoute::SeriesEpisodes, QUrl(QStringLiteral("qrc:/Lumivor/Title/content/SeriesEpisodesScreenDesktop.qml"))},
             {AppRoute::Notifications, QUrl(QStringLiteral("qrc:/Lumivor/Browse/notifications/NotificationScreenDesktop.qml"))},
-            {AppRoute::Search, QUrl()},
+            {AppRoute::Search, QUrl(QStringLiteral("qrc:/Lumivor/Browse/search/SearchScreenDesktop.qml"))},
             {AppRoute::Topic, QUrl(QStringLiteral("qrc:/Lumivor/Browse/home/TopicScreenDesktop.qml"))},
             {AppRoute::Subscription, QUrl(QStringLiteral("qrc:/Lumivor/Account/profile/SubscriptionScreen.qml"))},
         },
         {
-            {PlainRoute::PersonWorks, QUrl()},
+            {PlainRoute::PersonWorks, QUrl(QStringLiteral("qrc:/Lumivor/Browse/people/PersonWorksScreenDesktop.qml"))},
             {PlainRoute::SignIn, QUrl(QStringLiteral("qrc:/Lumivor/Account/auth/CinematicAuthScreen.qml"))},
         },
     };

@@ -1,0 +1,87 @@
+import QtQuick
+import Lumivor
+import Lumivor.Browse
+
+// A person page: the hero with names, chips and photo, the facts and the
+// biography, and rows of the person's films and series ("see all" beyond
+// twelve opens the works grid). Its state is made with the page.
+FocusScope {
+    id: screen
+    objectName: "personScreen"
+    property int personId
+
+    readonly property alias provider: person
+    readonly property Item initialFocus: movies.visible ? movies.firstCard : (series.visible ? series.firstCard : null)
+
+    PersonProvider { id: person }
+    Component.onCompleted: person.load(screen.personId)
+    Component.onDestruction: person.dispose()
+
+    readonly property var model: person.person
+
+    Rectangle {
+        objectName: "personLoading"
+        visible: person.isLoading
+        anchors.centerIn: parent
+        width: 40
+        height: 40
+        radius: 20
+        color: "transparent"
+        border.width: 3
+        border.color: Theme.primary
+        RotationAnimation on rotation { running: person.isLoading; from: 0; to: 360; duration: 900; loops: Animation.Infinite }
+    }
+
+    CustomErrorWidget {
+        objectName: "personError"
+        anchors.fill: parent
+        visible: !person.isLoading && (person.hasError || !person.hasPerson)
+        error: person.hasError ? person.error : "اطلاعاتی یافت نشد."
+        onRetry: person.retry()
+    }
+
+    ShellPageTitle {
+        anchors.fill: parent
+        visible: !person.isLoading && !person.hasError && person.hasPerson
+        title: visible ? person.title : undefined
+
+        Flickable {
+            id: flick
+            anchors.fill: parent
+            contentHeight: column.implicitHeight + 48
+            clip: true
+            Column {
+                id: column
+                x: 24
+                y: 24
+                width: flick.width - 48
+                spacing: 24
+
+                PersonHeroDesktop {
+                    width: parent.width
+                    model: screen.model
+                }
+                PersonFactsDesktop {
+                    width: parent.width
+                    model: screen.model
+                }
+                PersonWorksRow {
+                    id: movies
+                    objectName: "personMovies"
+                    width: parent.width
+                    visible: screen.model.movieCredits.length > 0
+                    title: "فیلم\u200Cهای این شخص"
+                    items: screen.model.movieCredits
+                }
+                PersonWorksRow {
+                    id: series
+                    objectName: "personSeries"
+                    width: parent.width
+                    visible: screen.model.seriesCredits.length > 0
+                    title: "سریال\u200Cهای این شخص"
+                    items: screen.model.seriesCredits
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,93 @@
+import QtQuick
+import Lumivor
+import Lumivor.Browse
+
+// The facts panel (three to a row) and the biography, each only when it has
+// something to show. The biography is Qt's rich-text subset without images;
+// its links open only through the external-URL check.
+Column {
+    id: root
+    property var model
+    readonly property var facts: model ? model.facts : []
+    readonly property string biography: model ? model.biographyHtml : ""
+    spacing: facts.length > 0 && biography !== "" ? 24 : 0
+
+    Rectangle {
+        objectName: "personFacts"
+        visible: root.facts.length > 0
+        width: parent.width
+        height: visible ? grid.implicitHeight + 32 : 0
+        radius: 16
+        color: Theme.panel
+        Grid {
+            id: grid
+            x: 16
+            y: 16
+            width: parent.width - 32
+            columns: 3
+            Repeater {
+                model: root.facts.length
+                Item {
+                    required property int index
+                    readonly property var fact: root.facts[index]
+                    width: grid.width / 3
+                    height: 64
+                    Row {
+                        anchors.verticalCenter: parent.verticalCenter
+                        anchors.left: parent.left
+                        anchors.leftMargin: 12
+                        spacing: 10
+                        LvIcon { anchors.verticalCenter: parent.verticalCenter; glyph: fact.glyph; size: 22; color: Theme.primary }
+                        Column {
+                            anchors.verticalCenter: parent.verticalCenter
+                            Text { text: fact.label; color: Theme.textMuted; font.family: Theme.fontFamily; font.pixelSize: Theme.fontCaption }
+                            Text { text: fact.value; color: Theme.text; font.family: Theme.fontFamilyBold; font.pixelSize: Theme.fontBody }
+                        }
+                    }
+                    Rectangle {
+                        visible: index % 3 !== 2 && index < root.facts.length - 1
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 1
+                        height: 36
+                        color: Theme.divider
+                    }
+                }
+            }
+        }
+    }
+
+    Column {
+        visible: root.biography !== ""
+        width: parent.width
+        spacing: 12
+        Text {
+            text: "بیوگرافی"
+            color: Theme.text
+            font.family: Theme.fontFamilyBold
+            font.pixelSize: Theme.fontTitle
+        }
+        Rectangle {
+            width: parent.width
+            height: bio.implicitHeight + 40
+            radius: 16
+            color: Theme.panel
+            Text {
+                id: bio
+                objectName: "personBiography"
+                x: 20
+                y: 20
+                width: parent.width - 40
+                text: root.biography
+                textFormat: Text.RichText
+                wrapMode: Text.Wrap
+                lineHeight: 1.8
+                color: Theme.textSubtle
+                linkColor: Theme.primary
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontBody
+                onLinkActivated: function(link) { ExternalUrl.openUrl(link) }
+            }
+        }
+    }
+}

@@ -1,0 +1,65 @@
+import QtQuick
+import Lumivor
+import Lumivor.Browse
+
+// One row of a person's works: the first twelve as poster cards and, beyond
+// twelve, "see all", which pushes the grid of all of them.
+Column {
+    id: row
+    property string title
+    property var items: []
+    readonly property Item firstCard: list.count > 0 ? list.itemAtIndex(0) : null
+    spacing: 12
+
+    Item {
+        width: parent.width
+        height: 32
+        Text {
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            text: row.title
+            color: Theme.text
+            font.family: Theme.fontFamilyBold
+            font.pixelSize: Theme.fontTitle
+        }
+        FocusableControl {
+            objectName: row.objectName + "SeeAll"
+            visible: row.items.length > 12
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            width: seeAll.implicitWidth + 12
+            height: 32
+            focusRadius: 8
+            onClicked: ShellNavigator.push(Shell.PersonWorks, { title: row.title, items: row.items })
+            Row {
+                id: seeAll
+                anchors.centerIn: parent
+                spacing: 4
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "مشاهده همه"
+                    color: Theme.primary
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontBody
+                }
+                LvIcon { anchors.verticalCenter: parent.verticalCenter; glyph: 0xE931; size: 16; color: Theme.primary }
+            }
+        }
+    }
+    ListView {
+        id: list
+        width: parent.width
+        height: 260
+        orientation: ListView.Horizontal
+        spacing: 16
+        clip: true
+        keyNavigationEnabled: true
+        model: row.items.slice(0, 12)
+        delegate: MovieCardDesktop {
+            required property var modelData
+            item: modelData
+            width: 140
+            posterHeight: 210
+        }
+    }
+}

@@ -1,0 +1,113 @@
+import QtQuick
+import Lumivor
+import Lumivor.Browse
+
+// What a blank search shows: the recent searches (with their removal and
+// "clear") and the service's most-searched texts; with neither, a hint.
+Item {
+    id: root
+    required property SearchProvider provider
+    signal select(string text)
+
+    readonly property bool empty: provider.recent.length === 0 && provider.trending.length === 0
+
+    Column {
+        objectName: "searchHint"
+        visible: root.empty
+        anchors.centerIn: parent
+        spacing: 16
+        LvIcon { anchors.horizontalCenter: parent.horizontalCenter; glyph: 60365; size: 72; color: Theme.iconFaint }
+        Text {
+            text: "نام فیلم، سریال یا بازیگر مورد نظر را بنویسید..."
+            color: Theme.textMuted
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontBodyLarge
+        }
+    }
+
+    Flickable {
+        visible: !root.empty
+        anchors.fill: parent
+        contentHeight: column.implicitHeight
+        clip: true
+        Column {
+            id: column
+            width: parent.width
+            spacing: 12
+
+            Item {
+                visible: root.provider.recent.length > 0
+                width: parent.width
+                height: 32
+                Text {
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "جستجوهای اخیر"
+                    color: Theme.text
+                    font.family: Theme.fontFamilyBold
+                    font.pixelSize: Theme.fontTitle
+                }
+                FocusableControl {
+                    objectName: "recentClear"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: clearText.implicitWidth + 12
+                    height: 30
+                    focusRadius: 8
+                    onClicked: root.provider.clearRecent()
+                    Text {
+                        id: clearText
+                        anchors.centerIn: parent
+                        text: "پاک کردن"
+                        color: Theme.primary
+                        font.family: Theme.fontFamily
+                        font.pixelSize: Theme.fontBody
+                    }
+                }
+            }
+            Flow {
+                visible: root.provider.recent.length > 0
+                width: parent.width
+                spacing: 8
+                Repeater {
+                    model: root.provider.recent
+                    SearchSuggestionChip {
+                        required property string modelData
+                        required property int index
+                        objectName: "recentChip" + index
+                        label: modelData
+                        glyph: 59846
+                        removable: true
+                        onClicked: root.select(modelData)
+                        onRemove: root.provider.removeRecent(modelData)
+                    }
+                }
+            }
+            Item { visible: root.provider.recent.length > 0; width: 1; height: 12 }
+
+            Text {
+                visible: root.provider.trending.length > 0
+                text: "پرجستجوترین\u200Cها"
+                color: Theme.text
+                font.family: Theme.fontFamilyBold
+                font.pixelSize: Theme.fontTitle
+            }
+            Flow {
+                visible: root.provider.trending.length > 0
+                width: parent.width
+                spacing: 8
+                Repeater {
+                    model: root.provider.trending
+                    SearchSuggestionChip {
+                        required property string modelData
+                        required property int index
+                        objectName: "trendingChip" + index
+                        label: modelData
+                        glyph: 60487
+                        onClicked: root.select(modelData)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -18,8 +18,11 @@ const std::map<int, const char *> &table()
         {0xE92D, "chevron-down"},      // menus and accordions that open downwards (drawn)
         {0xE931, "arrow-left-01"},     // "see all" links: onwards in a right-to-left row
         {0xE936, "arrow-right-01"},    // back
+        {0xE990, "cake"},              // date of birth
+        {0xE995, "candle"},            // date of death
         {0xE9A2, "close"},             // closing a chip or a dialog (drawn)
         {0xE9B3, "video-play"},        // archive of films and series
+        {0xE9C6, "clock"},             // a recent search
         {0xE9C8, "close-circle"},      // a failed payment
         {0xE9D4, "document-download"}, // update badge, download and install
         {0xE9E7, "clock"},             // easy-login code expired
@@ -35,6 +38,7 @@ const std::map<int, const char *> &table()
         {0xEAB2, "home-2"},            // home
         {0xEABB, "gallery"},           // image placeholder
         {0xEAC1, "instagram"},         // Instagram link
+        {0xEADD, "location"},          // place of birth
         {0xEAE3, "key"},               // change password
         {0xEAE4, "lock"},              // the watchlist of a signed-out user
         {0xEAE9, "logout-01"},         // sign out
@@ -47,15 +51,19 @@ const std::map<int, const char *> &table()
         {0xEBA5, "refresh-arrow-01"},  // retry, check again
         {0xEBC2, "scan-barcode"},      // easy login by QR code
         {0xEBCB, "search-normal"},     // search
+        {0xEBCD, "search-normal"},     // the search page's hint
         {0xEBDE, "setting-2"},         // settings, maintenance
+        {0xEBE0, "filter-search"},     // advanced search filter
         {0xEBF9, "sort"},              // catalogue sort
         {0xEC05, "sms"},               // e-mail
         {0xEC0F, "crown"},             // plan card, second of the cycle
         {0xEC32, "tick-circle"},       // success toast, an applied coupon, a completed payment
         {0xEC3B, "check"},             // a chosen option (drawn)
         {0xEC44, "trash"},             // clear the cache, remove from the watchlist
+        {0xEC47, "trend-up"},          // a most-searched text
         {0xEC52, "user"},              // profile
         {0xEC64, "archive-slash"},     // empty watchlist
+        {0xEC66, "star"},              // what a person is known for
         {0xEC6D, "volume-high"},       // player volume
         {0xEC71, "volume-slash"},      // player muted
         {0xEC7E, "warning-2"},         // error toast, start-up failure

@@ -15,6 +15,8 @@
 #include "ui/app_rig.h"
 #include "ui/test_view.h"
 
+#include "catalogue_images.h"
+
 #include <QDir>
 #include <QSslConfiguration>
 #include <QStandardPaths>
@@ -66,6 +68,8 @@ private Q_SLOTS:
         QStandardPaths::setTestModeEnabled(true);
         sharedPki();
         QSslConfiguration::setDefaultConfiguration(trustingTestCa());
+        m_images = std::make_unique<testservice::CatalogueImages>(sharedPki());
+        QVERIFY(m_images->isListening());
         registerAppFonts();
         QVERIFY(m_prefs.isValid());
         PlainPreferences::instance().setFilePath(m_prefs.filePath("settings.ini"));
@@ -155,6 +159,7 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<AppRig> m_rig;
+    std::unique_ptr<testservice::CatalogueImages> m_images; // posters from 127.0.0.1
     QTemporaryDir m_prefs;
     QDir m_grabs;
 };

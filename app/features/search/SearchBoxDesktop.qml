@@ -47,7 +47,7 @@ FocusScope {
         font.family: Theme.fontFamily
         font.pixelSize: Theme.fontBodyLarge
         selectByMouse: true
-        horizontalAlignment: TextInput.AlignRight
+        horizontalAlignment: TextInput.AlignLeft
         onTextEdited: box.changed(text)
         onAccepted: box.submitted(text)
         Text {
@@ -56,7 +56,7 @@ FocusScope {
             text: "جستجو در نام فیلم، سریال، بازیگران و عوامل..."
             color: Theme.textMuted
             font: input.font
-            horizontalAlignment: Text.AlignRight
+            horizontalAlignment: Text.AlignLeft
             verticalAlignment: Text.AlignVCenter
         }
     }

@@ -56,7 +56,7 @@ FocusScope {
 
         AdvancedSearchModalDesktop {
             id: filterDialog
-            onAnswered: (state) => state.applyTo(search.feed)
+            onAnswered: (state) => search.applyAnswer(state)
         }
 
         Column {

@@ -297,6 +297,12 @@ void SearchProvider::applyFilters(CatalogQuery query)
     }
 }
 
+void SearchProvider::applyAnswer(FilterDialogState *state)
+{
+    if (state && state->answer())
+        applyFilters(*state->answer());
+}
+
 void SearchProvider::resetFilters()
 {
     m_filterMode = false;

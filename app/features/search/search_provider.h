@@ -3,6 +3,7 @@
 #include "features/archive/catalog_card_model.h"
 #include "features/archive/catalog_feed.h"
 #include "features/archive/catalog_source.h"
+#include "features/archive/filter_dialog_state.h"
 #include "models/catalog_models.h"
 #include "models/catalog_query.h"
 #include "models/item_list_model.h"
@@ -145,6 +146,8 @@ public:
     void openFilters(const QVariantMap &map);
     static CatalogQuery queryFromPayload(const QVariantMap &map);
     void applyFilters(CatalogQuery query);
+    // The advanced filter dialog's answer; nothing when it was closed without one.
+    Q_INVOKABLE void applyAnswer(lv::FilterDialogState *state);
     Q_INVOKABLE void resetFilters();
     Q_INVOKABLE void reset();
     CatalogQuery filterQuery() const;

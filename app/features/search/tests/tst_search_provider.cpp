@@ -359,6 +359,40 @@ private Q_SLOTS:
         QVERIFY(!f.pending());
     }
 
+    // The dialog's answer goes through the search: the typed text is kept, and
+    // an answer without filters returns to live mode; a dismissed dialog changes nothing.
+    void dialogAnswer()
+    {
+        Fixture f(std::nullopt, {{"genres", "1"}});
+        QTest::qWait(1);
+        f.provider->onQueryChanged("war");
+        FilterDialogState dismissed;
+        dismissed.start(CatalogFilters{}, f.provider->filterQuery());
+        dismissed.dismiss();
+        f.provider->applyAnswer(&dismissed);
+        QVERIFY(f.provider->filterMode());
+        QVERIFY(f.pending()); // the text's own debounce is still due
+
+        FilterDialogState chosen;
+        chosen.start(CatalogFilters{}, CatalogQuery{.selected = {{"genres", {"2"}}}});
+        chosen.apply();
+        f.provider->applyAnswer(&chosen);
+        QVERIFY(!f.pending());
+        QTest::qWait(1);
+        QVERIFY(f.provider->filterMode());
+        QCOMPARE(f.catalogQueries.last().params().value("genres"), QVariant("2"));
+        QCOMPARE(f.catalogQueries.last().params().value("q"), QVariant("war"));
+
+        FilterDialogState cleared;
+        cleared.start(CatalogFilters{}, CatalogQuery{});
+        cleared.apply();
+        f.provider->applyAnswer(&cleared);
+        QVERIFY(!f.provider->filterMode());
+        f.fire();
+        QCOMPARE(f.searches.size(), 1);
+        QCOMPARE(f.searches[0].text, QStringLiteral("war"));
+    }
+
     void filterOptionsFailure()
     {
         Fixture f;

@@ -180,6 +180,10 @@ void ShellPagesTest::arrowsStopAtThePageAreaEdges()
 {
     ShellProvider::instance().openContent(7);
     QTRY_VERIFY(find("first7") && find("first7")->hasActiveFocus());
+    // Arrows look only at what shows: wait for the page's fade-in to begin.
+    QQuickItem *page = find(qPrintable("shellPage" + QString::number(ShellProvider::instance().topPageId())));
+    QVERIFY(page);
+    QTRY_VERIFY(page->opacity() > 0);
 
     // Right to left: the first control stands at the right, next to the sidebar.
     QTest::keyClick(&m_view->view, Qt::Key_Left);
@@ -206,7 +210,11 @@ void ShellPagesTest::plainRoutesAndTheBackButton()
     QTRY_VERIFY(find("works5") && find("works5")->hasActiveFocus());
     QCOMPARE(shell.history().size(), 2); // a plain route is no page of its own
     QVERIFY(find("headerBack")->isEnabled());
-    QVERIFY(!navigator.push(PlainRoute::SignIn)); // its view is not built
+    // A plain route whose view is not built is refused.
+    const QUrl signIn = ShellRoutes::plainUrl(PlainRoute::SignIn);
+    ShellRoutes::setPlainUrl(PlainRoute::SignIn, QUrl());
+    QVERIFY(!navigator.push(PlainRoute::SignIn));
+    ShellRoutes::setPlainUrl(PlainRoute::SignIn, signIn);
 
     // The mouse's back button closes the plain route first, then the page.
     backButton();

@@ -16,7 +16,8 @@ Item {
     function cell(i) { return inner * shares[i] / 12 }
     readonly property color stateColor: ProfilePalette.statusColor(purchase.status)
 
-    implicitHeight: Math.max(64, cells.implicitHeight + 24)
+    // From the two cells that may take two lines (the others fill the row).
+    implicitHeight: Math.max(64, description.implicitHeight + 24, amount.implicitHeight + 24)
 
     Rectangle {
         anchors.bottom: parent.bottom
@@ -41,6 +42,7 @@ Item {
             color: Theme.text
         }
         Column {
+            id: description
             width: row.cell(1)
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2
@@ -63,6 +65,7 @@ Item {
             }
         }
         Column {
+            id: amount
             width: row.cell(2)
             anchors.verticalCenter: parent.verticalCenter
             spacing: 2

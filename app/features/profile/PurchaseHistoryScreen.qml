@@ -19,7 +19,24 @@ Item {
     function columnWidth(i, total) { return total * shares[i] / 12 }
     function statusColor(status) { return ProfilePalette.statusColor(status) }
 
-    PurchasesProvider { id: provider }
+    PurchasesProvider {
+        id: provider
+        onChanged: Qt.callLater(screen.passHeldFocus)
+    }
+
+    // The content comes after the tab took the focus: the focus, still on the
+    // tab around this screen, moves to the first control once it shows.
+    function passHeldFocus() {
+        const held = screen.Window.activeFocusItem
+        if (!held || !screen.initialFocus || !screen.initialFocus.visible)
+            return
+        for (let up = screen.parent; up; up = up.parent)
+            if (up === held) {
+                FocusNavigator.focusFirstIn(screen.initialFocus)
+                return
+            }
+    }
+
 
     CinematicGlassBox {
         anchors.fill: parent

@@ -20,7 +20,14 @@ FocusableControl {
     property bool selected: false
 
     // The default icons cycle by the card's place in the list.
-    readonly property var cycleGlyphs: [0xEA58, 0xEC0F, 0xEA05, 0xE9F3]
+    function cycleGlyph(position) {
+        switch (position % 4) {
+        case 0: return 0xEA58
+        case 1: return 0xEC0F
+        case 2: return 0xEA05
+        default: return 0xE9F3
+        }
+    }
     readonly property color tint: selected ? Theme.primary : Theme.textFaint
 
     implicitHeight: Math.max(88, body.implicitHeight + 32)
@@ -52,7 +59,7 @@ FocusableControl {
             LvIcon {
                 anchors.centerIn: parent
                 visible: !picture.visible
-                glyph: card.cycleGlyphs[card.index % 4]
+                glyph: card.cycleGlyph(card.index)
                 size: 26
                 color: card.selected ? Theme.primaryForeground : Theme.text
             }

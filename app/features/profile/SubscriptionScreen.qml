@@ -13,11 +13,14 @@ Item {
     objectName: "subscriptionScreen"
 
     readonly property SubscriptionProvider state: provider
-    readonly property Item initialFocus: plansList.currentItem ? plansList.currentItem : couponField.input
+    // The first plan, once its card is made; the coupon field without plans.
+    readonly property Item initialFocus: plansList.currentItem ? plansList.currentItem
+                                       : plansList.count === 0 ? couponField.input : null
 
     SubscriptionProvider {
         id: provider
-        onWaitingDialogRequested: waitingDialog.createObject(Overlay.overlay).open()
+        onChanged: Qt.callLater(screen.passHeldFocus)
+        onWaitingDialogRequested: waitingDialog.createObject(screen).open()
     }
 
     Component {
@@ -25,6 +28,20 @@ Item {
         PaymentWaitingDialog {
             onClosed: destroy()
         }
+    }
+
+
+    // The content comes after the tab took the focus: the focus, still on the
+    // tab around this screen, moves to the first control once it shows.
+    function passHeldFocus() {
+        const held = screen.Window.activeFocusItem
+        if (!held || !screen.initialFocus || !screen.initialFocus.visible)
+            return
+        for (let up = screen.parent; up; up = up.parent)
+            if (up === held) {
+                FocusNavigator.focusFirstIn(screen.initialFocus)
+                return
+            }
     }
 
     function applyCoupon() {
@@ -152,6 +169,8 @@ Item {
                     DesktopScrollBehavior.enabled: true
                     keyNavigationEnabled: false
                     model: provider.plans
+                    currentIndex: 0
+                    onCurrentItemChanged: Qt.callLater(screen.passHeldFocus)
                     delegate: SubscriptionPlanCard {
                         width: ListView.view.width - 8
                         objectName: "planCard" + index

@@ -105,4 +105,25 @@ Rectangle {
         id: settings
         backdrop: shell
     }
+
+    // Every finished purchase gets its result dialog, each its own.
+    PaymentResultRelay {
+        id: paymentResults
+        onShowResult: (purchase) => shell.showPaymentResult(purchase)
+    }
+    Component {
+        id: resultDialog
+        PaymentResultDialog {}
+    }
+    function showPaymentResult(purchase) {
+        const dialog = resultDialog.createObject(shell, {
+            purchase: purchase,
+            historyAction: function() { ShellProvider.openPurchases() }
+        })
+        dialog.closed.connect(function() {
+            paymentResults.dialogClosed(purchase)
+            dialog.destroy()
+        })
+        dialog.open()
+    }
 }

@@ -97,8 +97,10 @@ const QList<NavItem> &ProfileModule::navItems()
          QUrl(QStringLiteral("qrc:/Lumivor/Account/profile/ProfileDashboardScreen.qml")), {}, NavKind::Dashboard},
         {QStringLiteral("نشست\u200Cهای فعال"), 0xEB34, {},
          QUrl(QStringLiteral("qrc:/Lumivor/Account/profile/ActiveSessionsScreen.qml")), {}, NavKind::ActiveSessions},
-        {QStringLiteral("خرید اشتراک"), 0xE9F3, {}, {}, {}, NavKind::BuySubscription},
-        {QStringLiteral("سوابق پرداخت"), 0xEB93, {}, {}, {}, NavKind::PaymentHistory},
+        {QStringLiteral("خرید اشتراک"), 0xE9F3, {},
+         QUrl(QStringLiteral("qrc:/Lumivor/Account/profile/SubscriptionScreen.qml")), {}, NavKind::BuySubscription},
+        {QStringLiteral("سوابق پرداخت"), 0xEB93, {},
+         QUrl(QStringLiteral("qrc:/Lumivor/Account/profile/PurchaseHistoryScreen.qml")), {}, NavKind::PaymentHistory},
         {QStringLiteral("ورود آسان"), 0xEBC2, {}, QUrl(QStringLiteral("qrc:/Lumivor/Account/profile/EasyLoginScreen.qml")), {},
          NavKind::EasyLogin},
     };

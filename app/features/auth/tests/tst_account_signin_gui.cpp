@@ -202,11 +202,15 @@ void SignInGuiTest::signInAndOut()
     // pointer can move up onto it, and a click signs out.
     const QPoint accountPill = QPoint(kWindow.width(), kWindow.height()) - kAccountPillFromCorner;
     QVERIFY(hover(accountPill));
-    QTest::qWait(500);
-    const QImage revealed = grabWindow();
-    save(revealed, "logout-revealed");
+    // Grabs are polled, not taken after a fixed pause: a loaded machine draws late.
     const QRect logoutArea(accountPill.x() - 16, accountPill.y() - 52 - 16, 32, 32);
-    QVERIFY2(differing(shell, revealed, logoutArea) > 0.3, "no logout pill above the account pill");
+    QImage revealed;
+    const bool raised = QTest::qWaitFor([&] {
+        revealed = grabWindow();
+        return differing(shell, revealed, logoutArea) > 0.3;
+    }, 5000);
+    save(revealed, "logout-revealed");
+    QVERIFY2(raised, "no logout pill above the account pill");
     QVERIFY(hover(accountPill - QPoint(0, 26)));
     QTest::qWait(100);
     QVERIFY(click(accountPill - QPoint(0, 52)));
@@ -216,18 +220,28 @@ void SignInGuiTest::signInAndOut()
              }, 5000),
              "no logout after the click on the logout pill");
     // Back to the sign-in screen, the loop playing again behind the hint.
-    QTest::qWait(2000);
-    const QImage out1 = grabWindow();
-    QTest::qWait(1500);
-    const QImage out2 = grabWindow();
+    QImage out1;
+    const bool back = QTest::qWaitFor([&] {
+        out1 = grabWindow();
+        return differing(revealed, out1) > 0.5;
+    }, 8000);
     save(out1, "signed-out");
-    QVERIFY(differing(revealed, out1) > 0.5);
-    QVERIFY2(differing(out1, out2) > 0.2, "the intro video does not move after logout");
+    QVERIFY2(back, "the sign-in screen is not back after logout");
+    QImage out2;
+    const bool moving = QTest::qWaitFor([&] {
+        QTest::qWait(500);
+        out2 = grabWindow();
+        return differing(out1, out2) > 0.2;
+    }, 8000);
+    QVERIFY2(moving, "the intro video does not move after logout");
     QVERIFY(keys("a"));
-    QTest::qWait(1200);
-    const QImage formAgain = grabWindow();
+    QImage formAgain;
+    const bool opened = QTest::qWaitFor([&] {
+        formAgain = grabWindow();
+        return differing(out2, formAgain, panelArea) > 0.5;
+    }, 6000);
     save(formAgain, "password-form-again");
-    QVERIFY(differing(out2, formAgain, panelArea) > 0.5);
+    QVERIFY2(opened, "a key does not open the form again");
 
     QVERIFY2(!app.log().join('\n').contains("Uncaught"), qPrintable(app.log().join('\n')));
 }

@@ -272,7 +272,9 @@ void FinanceTest::purchaseIsIdempotent()
     const PurchaseStart &start = started.success()->data;
     QCOMPARE(start.purchase.status, PurchaseStatus::pending);
     QCOMPARE(start.purchase.amountToman, 399000);
-    QCOMPARE(start.paymentUrl, QStringLiteral("https://pay.lv.test/checkout/") + start.purchase.orderCode);
+    // The service's own payment page, on the host the client reached.
+    QVERIFY(start.paymentUrl && start.paymentUrl->startsWith(QStringLiteral("https://127.0.0.1:")));
+    QVERIFY(start.paymentUrl->endsWith(QStringLiteral("/pay/") + start.purchase.orderCode));
 
     // The same key again: the same purchase, nothing bought twice.
     const auto again = await(repository.purchase(2, std::nullopt, key));
@@ -305,7 +307,8 @@ void FinanceTest::couponsOnTheWire()
     QVERIFY2(quote.isSuccess(), qPrintable(outcomeOf(quote)));
     QCOMPARE(rig.seen("/coupons/validate").last().body, QByteArray(R"({"plan_id":3,"code":"YEARLY"})"));
     QCOMPARE(describe(quote.success()->data), QStringLiteral("\"YEARLY\" 1290000-300000=990000"));
-    QCOMPARE(outcomeOf(await(repository.validateCoupon(1, "YEARLY"))), QStringLiteral("server:finance_coupon_invalid"));
+    QCOMPARE(outcomeOf(await(repository.validateCoupon(1, "YEARLY"))),
+             QStringLiteral("server:finance_coupon_not_applicable"));
     // The code goes as given: trimming is the caller's.
     QCOMPARE(outcomeOf(await(repository.validateCoupon(1, " WELCOME"))),
              QStringLiteral("server:finance_coupon_invalid"));

@@ -54,7 +54,8 @@ QJsonObject planJson(const SamplePlan &p)
             {QStringLiteral("final_toman"), p.finalToman},
             {QStringLiteral("duration_days"), p.durationDays},
             {QStringLiteral("is_on_sale"), p.finalToman < p.priceToman},
-            {QStringLiteral("is_featured"), p.featured}}; // no "icon_url": the cards cycle their own icons
+            {QStringLiteral("is_featured"), p.featured},
+            {QStringLiteral("icon_url"), QStringLiteral("https://media.lv.test/plans/%1.svg").arg(p.id)}};
 }
 
 Reply couponFailure(const char *code, const QString &message)

@@ -88,7 +88,12 @@ void HomeGuiTest::grabs()
     TestView view(kScene, {1280, 800});
     QVERIFY(view.ready());
     FocusNavigator::instance().attach(&view.view);
-    QTRY_VERIFY_WITH_TIMEOUT(view.find("row_series-updates"), 10000);
+    // A search of the whole scene is slow enough to starve the first load when
+    // repeated at every turn of the event loop: look twice a second.
+    QVERIFY(QTest::qWaitFor([&] {
+        QTest::qWait(500);
+        return view.find("row_series-updates") != nullptr;
+    }, 30000));
     QTRY_VERIFY_WITH_TIMEOUT(imagesSettled(view.view.contentItem()), 10000);
     QTest::qWait(500); // posters fade in
 

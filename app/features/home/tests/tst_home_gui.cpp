@@ -12,6 +12,7 @@
 #include "sample_media.h"
 #include "ui/app_rig.h"
 #include "ui/opengl_display.h"
+#include "ui/grab_checks.h"
 #include "ui/test_view.h"
 
 #include <QDir>
@@ -32,18 +33,6 @@ Rectangle {
     MainShell { anchors.fill: parent }
 }
 )";
-
-// Share of the grab's pixels that are neither the page background nor black.
-double drawnShare(const QImage &image)
-{
-    qint64 drawn = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = image.pixel(x, y) & 0xFFFFFF;
-            drawn += p != 0x0F0F0F && p != 0x000000;
-        }
-    return double(drawn) / (double(image.width()) * image.height());
-}
 
 // Whether no image view of the rows is still loading (2: Image.Loading). The
 // hero's backdrops are left out: they stay loading here (see its own tests).

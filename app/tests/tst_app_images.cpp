@@ -33,13 +33,14 @@ Item {
     id: root
     property string source
     property bool shown: true
+    property real side: 100
     readonly property var view: loader.item
     Loader {
         id: loader
         active: root.shown
         sourceComponent: LvImage {
-            width: 100
-            height: 150
+            width: root.side
+            height: root.side * 1.5
             fadeDuration: 0
             source: root.source
             placeholder: Item { objectName: "placeholderBox" }
@@ -141,6 +142,7 @@ private Q_SLOTS:
     void decodeSize_data();
     void decodeSize();
     void loadsOnceThenFromTheDiskCache();
+    void resizedWhileLoadingStillArrives();
     void unusableAddressShowsTheFallback_data();
     void unusableAddressShowsTheFallback();
     void settingsClearingEmptiesTheDiskCache();
@@ -247,6 +249,22 @@ void ImagesTest::loadsOnceThenFromTheDiskCache()
     QTRY_COMPARE(scene.status(), kReady);
     QCOMPARE(m_host->hits(poster), 2);
     QCOMPARE(cachedFiles().size(), 1); // and it is cached anew
+}
+
+void ImagesTest::resizedWhileLoadingStillArrives()
+{
+    QVERIFY(ImageCache::clearAll() == std::nullopt);
+    const QUrl poster = m_host->add(QStringLiteral("/posters/resized.ppm"), testservice::sampleImage({400, 600}));
+    // Laid out only after its load began: the first request is cancelled
+    // while its connection is still being set up, and a second one follows.
+    TestView view(kScene, {200, 200});
+    QVERIFY(view.ready());
+    view.root()->setProperty("side", 0);
+    view.root()->setProperty("source", poster);
+    QTest::qWait(5);
+    view.root()->setProperty("side", 100);
+    auto *image = qvariant_cast<QObject *>(view.root()->property("view"));
+    QTRY_COMPARE_WITH_TIMEOUT(image->property("status").toInt(), kReady, 5000);
 }
 
 void ImagesTest::unusableAddressShowsTheFallback_data()

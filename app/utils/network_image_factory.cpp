@@ -21,12 +21,15 @@ public:
 protected:
     QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
     {
+        QNetworkRequest sent(request);
+        // HTTP/1.1 only: while Qt 6.4 waits for a new connection's protocol to be
+        // agreed, a first request cancelled then (a view resized or scrolled away
+        // while loading) leaves the requests queued behind it hanging for good.
+        sent.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
         const std::optional<QSslConfiguration> tls = NetworkImageFactory::tls();
-        if (!tls || request.url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
-            return QNetworkAccessManager::createRequest(op, request, data);
-        QNetworkRequest secured(request);
-        secured.setSslConfiguration(*tls);
-        return QNetworkAccessManager::createRequest(op, secured, data);
+        if (tls && request.url().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
+            sent.setSslConfiguration(*tls);
+        return QNetworkAccessManager::createRequest(op, sent, data);
     }
 };
 

@@ -100,7 +100,11 @@ void CarouselGuiTest::grabs()
     QVERIFY(view.ready());
     FocusNavigator::instance().attach(&view.view);
     QTRY_VERIFY_WITH_TIMEOUT(view.find("heroSlider") && view.find("heroSlider")->height() > 0, 10000);
-    QTest::qWait(2000); // backdrops arrive and fade in
+    // The first slide's backdrop arrives (1: Image.Ready) and fades in.
+    QTRY_VERIFY_WITH_TIMEOUT(findUnder(view.find("heroSlide0"), QStringLiteral("heroBackdrop"))
+                                 && findUnder(view.find("heroSlide0"), QStringLiteral("heroBackdrop"))->property("status").toInt() == 1,
+                             10000);
+    QTest::qWait(500);
     const QImage home = view.view.grabWindow();
     QVERIFY(home.save(m_grabs.filePath("home-hero.png")));
     QVERIFY(drawnShare(home) > 0.3);

@@ -34,11 +34,10 @@ Rectangle {
 }
 )";
 
-// Whether no image view of the rows is still loading (2: Image.Loading). The
-// hero's backdrops are left out: they stay loading here (see its own tests).
+// Whether no image view in sight is still loading (2: Image.Loading).
 bool imagesSettled(QQuickItem *item)
 {
-    if (!item->isVisible() || item->objectName() == QLatin1String("heroSlider"))
+    if (!item->isVisible())
         return true;
     if (item->property("loadable").isValid() && item->property("status").toInt() == 2)
         return false;

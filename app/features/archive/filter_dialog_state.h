@@ -81,6 +81,18 @@ public:
     QString rangeLabel;
 };
 
+// What one opening of the dialog starts from when no feed holds it: the
+// facets fetched for it and the query to edit.
+struct FilterDialogStart
+{
+    Q_GADGET
+    QML_VALUE_TYPE(filterDialogStart)
+
+public:
+    CatalogFilters filters;
+    CatalogQuery query;
+};
+
 // The advanced filter dialog's state for one opening: a draft copy of the
 // query, the facets shown, the one open group, and the option counts kept up
 // to date 350 ms after the last edit (older count answers are dropped).
@@ -108,6 +120,7 @@ public:
     void start(CatalogFilters filters, CatalogQuery query);
     // Starts from a feed's facets and query.
     Q_INVOKABLE void startFrom(lv::CatalogFeed *feed);
+    Q_INVOKABLE void startWith(const lv::FilterDialogStart &opening) { start(opening.filters, opening.query); }
 
     const CatalogQuery &draft() const { return m_draft; }
     const CatalogFilters &filters() const { return m_filters; }
@@ -168,3 +181,4 @@ private:
 
 Q_DECLARE_METATYPE(lv::FilterOptionRow)
 Q_DECLARE_METATYPE(lv::FilterGroupRow)
+Q_DECLARE_METATYPE(lv::FilterDialogStart)

@@ -335,6 +335,31 @@ QCoro::Task<SearchProvider::FilterOptions> SearchProvider::filterOptions()
     co_return FilterOptions{FailureText::of(*answer.failure()), std::nullopt};
 }
 
+bool SearchProvider::openFilterDialog()
+{
+    if (m_openingFilters || m_disposed)
+        return false;
+    fireAndForget(fetchFilterDialog(), QStringLiteral("search: filter options"));
+    return true;
+}
+
+QCoro::Task<> SearchProvider::fetchFilterDialog()
+{
+    m_openingFilters = true;
+    notify();
+    const auto self = guardThis(this);
+    FilterOptions options = co_await filterOptions();
+    if (!self || m_disposed)
+        co_return;
+    m_openingFilters = false;
+    notify();
+    if (!options.filters) {
+        Q_EMIT filterOptionsFailed(options.error.value_or(QStringLiteral("گزینه\u200Cهای فیلتر دریافت نشد")));
+        co_return;
+    }
+    Q_EMIT filterDialogReady(FilterDialogStart{std::move(*options.filters), filterQuery()});
+}
+
 void SearchProvider::remember(const QString &text)
 {
     QStringList next{text};

@@ -105,6 +105,8 @@ class SearchProvider : public QObject
     Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY changed)
     // The facets' number of matching titles, 0 without facets.
     Q_PROPERTY(int filterTotal READ filterTotal NOTIFY changed)
+    // The facets for the advanced filter dialog are being fetched.
+    Q_PROPERTY(bool openingFilters READ openingFilters NOTIFY changed)
 
 public:
     static constexpr int kDebounceMs = 400;
@@ -159,6 +161,12 @@ public:
     };
     [[nodiscard]] QCoro::Task<FilterOptions> filterOptions();
 
+    // The advanced filter button: fetches the facets, then filterDialogReady
+    // with them and filterQuery, or filterOptionsFailed with the failure text.
+    // Does nothing while a fetch is under way (false), so one dialog opens.
+    Q_INVOKABLE bool openFilterDialog();
+    bool openingFilters() const { return m_openingFilters; }
+
     Q_INVOKABLE void removeRecent(const QString &text);
     Q_INVOKABLE void clearRecent();
     Q_INVOKABLE void dispose();
@@ -169,9 +177,12 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void filterDialogReady(const lv::FilterDialogStart &start);
+    void filterOptionsFailed(const QString &message);
 
 private:
     [[nodiscard]] QCoro::Task<> search(QString text, bool track);
+    [[nodiscard]] QCoro::Task<> fetchFilterDialog();
     void searchLater(QString text, bool track);
     void applyToFeed(const QString &text);
     void remember(const QString &text);
@@ -196,6 +207,7 @@ private:
     int m_generation = 0;
     bool m_disposed = false;
     bool m_started = false;
+    bool m_openingFilters = false;
     // Until the stored list is read, edits are kept apart so that a save never
     // drops the stored entries.
     bool m_recentLoaded = false;

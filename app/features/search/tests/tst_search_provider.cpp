@@ -4,6 +4,7 @@
 #include "../../archive/tests/held_answers.h"
 #include "features/search/search_provider.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace lv;
@@ -391,6 +392,79 @@ private Q_SLOTS:
         f.fire();
         QCOMPARE(f.searches.size(), 1);
         QCOMPARE(f.searches[0].text, QStringLiteral("war"));
+    }
+
+    // The advanced filter button: the facets are fetched once at a time, for
+    // the dialog's starting query; a failure gives its text and no dialog.
+    void filterDialogOpening_data()
+    {
+        QTest::addColumn<bool>("filtered");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("live, facets fail") << false << true << 1;
+        QTest::newRow("live, facets arrive") << false << false << 1;
+        QTest::newRow("filter mode with facets") << true << false << 0;
+    }
+    void filterDialogOpening()
+    {
+        QFETCH(bool, filtered);
+        QFETCH(bool, fails);
+        QFETCH(int, requests);
+        Fixture f(std::nullopt, filtered ? QVariantMap{{"genres", "1"}} : QVariantMap{});
+        QTest::qWait(1);
+        if (filtered) {
+            QCOMPARE(f.facetCalls.size(), 1); // the feed's own first load
+            f.facetCalls[0].release(success(CatalogFilters{}));
+            QVERIFY(f.provider->feed()->hasFacets());
+        }
+        f.type(" war ");
+        QSignalSpy ready(f.provider.get(), &SearchProvider::filterDialogReady);
+        QSignalSpy failed(f.provider.get(), &SearchProvider::filterOptionsFailed);
+        const int before = f.facetCalls.size();
+
+        const bool first = f.provider->openFilterDialog();
+        QVERIFY(first);
+        const bool second = f.provider->openFilterDialog();
+        QCOMPARE(second, requests == 0); // answered at once, so nothing is under way
+        QCOMPARE(f.facetCalls.size() - before, requests);
+        if (requests) {
+            QVERIFY(f.provider->openingFilters());
+            CatalogFilters facets;
+            facets.total = 7;
+            if (fails)
+                f.facetCalls.last().release(serverFailure("down"));
+            else
+                f.facetCalls.last().release(success(facets));
+        }
+        QVERIFY(!f.provider->openingFilters());
+        QCOMPARE(failed.size(), fails ? 1 : 0);
+        if (fails) {
+            QVERIFY(ready.isEmpty());
+            QVERIFY(!failed[0][0].toString().isEmpty());
+            return;
+        }
+        QVERIFY(ready.size() >= 1);
+        const auto start = ready[0][0].value<FilterDialogStart>();
+        if (filtered) {
+            QCOMPARE(start.query.params().value("genres"), QVariant("1"));
+        } else {
+            // Live mode: the typed text alone; the answer's total is what the dialog shows.
+            QCOMPARE(start.query.params(), (QVariantMap{{"q", "war"}}));
+            QCOMPARE(start.filters.total, 7);
+        }
+    }
+
+    void filterDialogAfterDisposal()
+    {
+        Fixture f;
+        QSignalSpy ready(f.provider.get(), &SearchProvider::filterDialogReady);
+        QSignalSpy failed(f.provider.get(), &SearchProvider::filterOptionsFailed);
+        QVERIFY(f.provider->openFilterDialog());
+        f.provider->dispose();
+        f.facetCalls.last().release(serverFailure("down"));
+        QVERIFY(ready.isEmpty());
+        QVERIFY(failed.isEmpty());
+        QVERIFY(!f.provider->openFilterDialog());
     }
 
     void filterOptionsFailure()

@@ -108,7 +108,7 @@ bool RootNavigator::replaceAll(Screen screen, int fadeMs, const QVariantMap &pro
     if (!m_stack || url.isEmpty())
         return false;
     if (!invoke("lvReplaceAll", {url, fadeMs, properties})) {
-        qDebug().noquote() << QStringLiteral("Root screen not built: ") + url.toString();
+        qDebug().noquote() << QStringLiteral("Root screen failed to load: ") + url.toString();
         return false;
     }
     m_screens = {screen};
@@ -122,7 +122,7 @@ bool RootNavigator::push(Screen screen, const QVariantMap &properties)
     if (!m_stack || url.isEmpty())
         return false;
     if (!invoke("lvPush", {url, properties})) {
-        qDebug().noquote() << QStringLiteral("Root screen not built: ") + url.toString();
+        qDebug().noquote() << QStringLiteral("Root screen failed to load: ") + url.toString();
         return false;
     }
     m_screens.append(screen);

@@ -206,15 +206,10 @@ void ShellPagesTest::plainRoutesAndTheBackButton()
     QVERIFY(!find("headerBack")->isEnabled());
 
     shell.openContent(7);
-    QVERIFY(navigator.push(PlainRoute::PersonWorks, {{"personId", 5}}));
+    navigator.push(PlainRoute::PersonWorks, {{"personId", 5}});
     QTRY_VERIFY(find("works5") && find("works5")->hasActiveFocus());
     QCOMPARE(shell.history().size(), 2); // a plain route is no page of its own
     QVERIFY(find("headerBack")->isEnabled());
-    // A plain route whose view is not built is refused.
-    const QUrl signIn = ShellRoutes::plainUrl(PlainRoute::SignIn);
-    ShellRoutes::setPlainUrl(PlainRoute::SignIn, QUrl());
-    QVERIFY(!navigator.push(PlainRoute::SignIn));
-    ShellRoutes::setPlainUrl(PlainRoute::SignIn, signIn);
 
     // The mouse's back button closes the plain route first, then the page.
     backButton();
@@ -226,7 +221,7 @@ void ShellPagesTest::plainRoutesAndTheBackButton()
 
     // A plain route goes with its page, also when a tab change drops the page.
     shell.openContent(9);
-    QVERIFY(navigator.push(PlainRoute::PersonWorks, {{"personId", 6}}));
+    navigator.push(PlainRoute::PersonWorks, {{"personId", 6}});
     QTRY_VERIFY(find("works6"));
     shell.setTabIndex(0);
     QVERIFY(navigator.plainRoutes().isEmpty());

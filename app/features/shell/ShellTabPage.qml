@@ -1,8 +1,7 @@
 import QtQuick
 import Lumivor
 
-// One tab of the tab root: the entry's page view (a stand-in while its area is
-// not built), kept alive while hidden. Its views ask ShellPageScope whether it
+// One tab of the tab root: the entry's page view, kept alive while hidden. Its views ask ShellPageScope whether it
 // is the tab in view.
 ShellPageScope {
     id: tab
@@ -18,11 +17,6 @@ ShellPageScope {
     Loader {
         id: loader
         anchors.fill: parent
-        Component.onCompleted: {
-            if (tab.screen.toString() !== "")
-                setSource(tab.screen, {})
-            else
-                setSource("qrc:/Lumivor/features/shell/ShellStandInPage.qml", { kind: tab.title, args: { tab: tab.tabIndex } })
-        }
+        Component.onCompleted: setSource(tab.screen, {})
     }
 }

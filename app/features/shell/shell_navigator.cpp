@@ -1,7 +1,6 @@
 #include "features/shell/shell_navigator.h"
 
 #include "features/shell/shell_provider.h"
-#include "features/shell/shell_routes.h"
 
 #include <QSet>
 
@@ -28,13 +27,10 @@ ShellNavigator *ShellNavigator::create(QQmlEngine *, QJSEngine *)
     return navigator;
 }
 
-bool ShellNavigator::push(PlainRoute route, const QVariantMap &properties)
+void ShellNavigator::push(PlainRoute route, const QVariantMap &properties)
 {
-    if (ShellRoutes::plainUrl(route).isEmpty())
-        return false;
     m_plain.append({m_nextKey--, m_shell.topPageId(), route, properties});
     Q_EMIT changed();
-    return true;
 }
 
 bool ShellNavigator::hasPlainRouteOnTop() const

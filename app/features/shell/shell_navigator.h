@@ -34,8 +34,8 @@ public:
     static ShellNavigator &instance();
     static ShellNavigator *create(QQmlEngine *, QJSEngine *);
 
-    // Pushes `route` above the top page; false when its view is not built.
-    Q_INVOKABLE bool push(lv::Shell::PlainRoute route, const QVariantMap &properties = {});
+    // Pushes `route` above the top page.
+    Q_INVOKABLE void push(lv::Shell::PlainRoute route, const QVariantMap &properties = {});
     // Closes the top plain route; false when the top page has none.
     Q_INVOKABLE bool pop();
     // The one way back: the mouse's back button, the header and the Back key.

@@ -53,12 +53,8 @@ QVariant ShellPageModel::data(const QModelIndex &index, int role) const
     case IsTabRootRole: return !row.plain && row.pageId == 0;
     case IsPlainRole: return row.plain;
     case SidebarModeRole: return QVariant::fromValue(row.mode);
-    case ViewUrlRole: return row.view.url.isEmpty() && !row.view.kind.isEmpty() ? ShellRoutes::standInUrl() : row.view.url;
-    case ViewPropertiesRole:
-        // A stand-in shows what the missing view would have been given.
-        if (row.view.url.isEmpty() && !row.view.kind.isEmpty())
-            return QVariantMap{{QStringLiteral("kind"), row.view.kind}, {QStringLiteral("args"), row.view.properties}};
-        return row.view.properties;
+    case ViewUrlRole: return row.view.url;
+    case ViewPropertiesRole: return row.view.properties;
     case ViewTitleRole: return row.view.title;
     case LeavingRole: return row.leaving;
     default: return {};
@@ -120,7 +116,7 @@ QList<ShellPageModel::Row> ShellPageModel::wantedRows() const
         for (const ShellNavigator::Plain &plain : ShellNavigator::instance().plainRoutes()) {
             if (plain.pageId != page.id)
                 continue;
-            ShellRoutes::View view{ShellRoutes::plainUrl(plain.route), plain.properties, {}, {}};
+            ShellRoutes::View view{ShellRoutes::plainUrl(plain.route), plain.properties, {}};
             rows.append(Row{plain.key, plain.pageId, true, page.sidebarMode, view, false});
         }
     }

@@ -14,7 +14,7 @@ struct Tables
     QHash<PlainRoute, QUrl> plain;
 };
 
-// The areas' page files; empty until their areas are built.
+// The areas' page files.
 Tables builtIn()
 {
     return {
@@ -51,7 +51,6 @@ std::optional<ShellRoutes::View> ShellRoutes::viewOf(const ShellSnapshot &page, 
 {
     View view;
     view.url = routeUrl(page.route);
-    view.kind = routeName(page.route);
     switch (page.route) {
     case AppRoute::ContentDetail:
         if (!page.contentId)
@@ -108,11 +107,6 @@ QUrl ShellRoutes::plainUrl(PlainRoute route)
 void ShellRoutes::setPlainUrl(PlainRoute route, const QUrl &url)
 {
     tables().plain[route] = url;
-}
-
-QUrl ShellRoutes::standInUrl()
-{
-    return QUrl(QStringLiteral("qrc:/Lumivor/features/shell/ShellStandInPage.qml"));
 }
 
 void ShellRoutes::restoreDefaults()

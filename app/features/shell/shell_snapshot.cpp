@@ -76,8 +76,7 @@ bool ShellSnapshot::samePageAs(const ShellSnapshot &other) const
         && topicSlug == other.topicSlug && searchFilters == other.searchFilters;
 }
 
-// The tabs' page views: an area that builds a tab's page names its QML file
-// here; until then the shell shows a stand-in for an entry without one.
+// The tabs' page views.
 const QList<NavItem> &MainModule::navItems()
 {
     static const QList<NavItem> items{

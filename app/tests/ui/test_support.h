@@ -14,10 +14,9 @@
 
 namespace lv::test {
 
-// Starts a session for `userId` with tokens the test service issued, and lets
-// the application's AuthProvider follow it. Returns false (with a test
-// failure) when the tokens cannot be read.
-inline bool signInAs(testservice::TestService &service, qint64 userId)
+// Starts the core's session for `userId` with tokens the test service issued.
+// Returns false (with a test failure) when the tokens cannot be read.
+inline bool startSessionAs(testservice::TestService &service, qint64 userId)
 {
     const auto issued = service.issueTokens(userId);
     QString error;
@@ -31,6 +30,14 @@ inline bool signInAs(testservice::TestService &service, qint64 userId)
         return false;
     }
     await(Lv::services().session().start(*pair, userId));
+    return Lv::services().session().state().isSignedIn();
+}
+
+// As startSessionAs, and lets the application's AuthProvider follow it.
+inline bool signInAs(testservice::TestService &service, qint64 userId)
+{
+    if (!startSessionAs(service, userId))
+        return false;
     QCoro::waitFor(AuthProvider::instance().checkAuthStatus());
     return Lv::services().session().state().isSignedIn();
 }
@@ -47,6 +54,28 @@ inline QQuickItem *findUnder(QQuickItem *item, const QString &name)
             return found;
     }
     return nullptr;
+}
+
+// The first object named `name` in the window below `item`: items, and objects
+// they own that are no items (popups and dialogs live in the overlay).
+inline QObject *findInWindow(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    if (QObject *owned = item->findChild<QObject *>(name))
+        return owned;
+    for (QQuickItem *child : item->childItems())
+        if (QObject *found = findInWindow(child, name))
+            return found;
+    return nullptr;
+}
+
+// Where a click lands on `item`, in the window.
+inline QPoint centreOf(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
 } // namespace lv::test

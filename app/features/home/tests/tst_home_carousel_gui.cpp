@@ -6,11 +6,8 @@
 #include "catalogue_sample.h"
 #include "core/input/focus_navigator.h"
 #include "feed_endpoints.h"
-#include "features/auth/auth_provider.h"
 #include "features/home/home_provider.h"
 #include "features/shell/shell_provider.h"
-#include "auth/auth_session.h"
-#include "auth/token_pair.h"
 #include "repositories/content_repository.h"
 #include "services/global_data_service.h"
 #include "utils/app_fonts.h"
@@ -19,39 +16,14 @@
 #include "ui/app_rig.h"
 #include "ui/opengl_display.h"
 #include "ui/grab_checks.h"
+#include "ui/shell_scene.h"
+#include "ui/test_support.h"
 #include "ui/test_view.h"
 
 #include <QDir>
-#include <QGuiApplication>
 
 using namespace lv;
 using namespace lv::test;
-
-namespace {
-
-const QByteArray kScene = R"(
-import QtQuick
-import Lumivor
-Rectangle {
-    color: Theme.pageBackground
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
-    MainShell { anchors.fill: parent }
-}
-)";
-
-QQuickItem *findUnder(QQuickItem *item, const QString &name)
-{
-    for (QQuickItem *child : item ? item->childItems() : QList<QQuickItem *>{}) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem *found = findUnder(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 class CarouselGuiTest : public QObject
 {
@@ -76,16 +48,7 @@ void CarouselGuiTest::grabs()
 {
     SampleMedia media;
     AppRig rig;
-    const auto issued = rig.service.issueTokens(9);
-    QString error;
-    const auto pair = TokenPair::fromJson(QJsonObject{{"access_token", issued.accessToken},
-                                                      {"refresh_token", issued.refreshToken},
-                                                      {"expires_at", issued.expiresAt},
-                                                      {"refresh_expires_at", issued.refreshExpiresAt}},
-                                          &error);
-    QVERIFY2(pair, qPrintable(error));
-    await(Lv::services().session().start(*pair, 9));
-    QCoro::waitFor(AuthProvider::instance().checkAuthStatus());
+    QVERIFY(signInAs(rig.service, 9));
     int films = 0;
     for (const testservice::CatalogueTitle &t : testservice::catalogue::titles()) {
         if (t.series && t.episode(1, 2))
@@ -96,7 +59,7 @@ void CarouselGuiTest::grabs()
 
     ShellProvider::instance().resetToInitialState();
     testservice::setHomeRowsPerPage(20);
-    TestView view(kScene, {1280, 800});
+    TestView view(shellScene(), {1280, 800});
     QVERIFY(view.ready());
     FocusNavigator::instance().attach(&view.view);
     QTRY_VERIFY_WITH_TIMEOUT(view.find("heroSlider") && view.find("heroSlider")->height() > 0, 10000);
@@ -182,15 +145,7 @@ void CarouselGuiTest::grabs()
 
 int main(int argc, char *argv[])
 {
-    XServer x;
-    if (!x.start({1280, 800})) {
-        std::fprintf(stderr, "Xvfb could not be started\n");
-        return 1;
-    }
-    drawOn(x);
-    QGuiApplication app(argc, argv);
-    CarouselGuiTest test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnPrivateDisplay<CarouselGuiTest>(argc, argv, {1280, 800});
 }
 
 #include "tst_home_carousel_gui.moc"

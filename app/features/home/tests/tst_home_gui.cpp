@@ -13,26 +13,15 @@
 #include "ui/app_rig.h"
 #include "ui/opengl_display.h"
 #include "ui/grab_checks.h"
+#include "ui/shell_scene.h"
 #include "ui/test_view.h"
 
 #include <QDir>
-#include <QGuiApplication>
 
 using namespace lv;
 using namespace lv::test;
 
 namespace {
-
-const QByteArray kScene = R"(
-import QtQuick
-import Lumivor
-Rectangle {
-    color: Theme.pageBackground
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
-    MainShell { anchors.fill: parent }
-}
-)";
 
 // Whether no image view in sight is still loading (2: Image.Loading).
 bool imagesSettled(QQuickItem *item)
@@ -73,7 +62,7 @@ void HomeGuiTest::grabs()
     SampleMedia media;
     AppRig rig;
     ShellProvider::instance().resetToInitialState();
-    TestView view(kScene, {1280, 800});
+    TestView view(shellScene(), {1280, 800});
     QVERIFY(view.ready());
     FocusNavigator::instance().attach(&view.view);
     // A search of the whole scene is slow enough to starve the first load when
@@ -108,15 +97,7 @@ void HomeGuiTest::grabs()
 
 int main(int argc, char *argv[])
 {
-    XServer x;
-    if (!x.start({1280, 800})) {
-        std::fprintf(stderr, "Xvfb could not be started\n");
-        return 1;
-    }
-    drawOn(x);
-    QGuiApplication app(argc, argv);
-    HomeGuiTest test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnPrivateDisplay<HomeGuiTest>(argc, argv, {1280, 800});
 }
 
 #include "tst_home_gui.moc"

@@ -3,8 +3,6 @@
 // images: the grid (with the remove button of the card under the pointer), the
 // guest view, and the notifications list. Saved under gui-grabs/.
 #include "main/static_qml_modules.h"
-#include "auth/auth_session.h"
-#include "auth/token_pair.h"
 #include "core/input/focus_navigator.h"
 #include "features/auth/auth_provider.h"
 #include "features/shell/shell_provider.h"
@@ -15,36 +13,16 @@
 #include "catalogue_sample.h"
 #include "ui/app_rig.h"
 #include "ui/opengl_display.h"
+#include "ui/shell_scene.h"
+#include "ui/test_support.h"
 #include "ui/test_view.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QSslConfiguration>
 #include <QStandardPaths>
 
 using namespace lv;
 using namespace lv::test;
-
-namespace {
-
-const QByteArray kScene = R"(
-import QtQuick
-import Lumivor
-Rectangle {
-    color: Theme.pageBackground
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
-    MainShell { anchors.fill: parent }
-    ToastHost { anchors.fill: parent }
-}
-)";
-
-QPoint centreOf(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
-
-} // namespace
 
 class WatchlistGuiTest : public QObject
 {
@@ -73,22 +51,13 @@ void WatchlistGuiTest::grabs()
     testservice::CatalogueImages images(sharedPki());
     QVERIFY(images.isListening());
     AppRig rig;
-    const auto issued = rig.service.issueTokens(7);
-    QString error;
-    const auto pair = lv::TokenPair::fromJson(QJsonObject{{"access_token", issued.accessToken},
-                                                          {"refresh_token", issued.refreshToken},
-                                                          {"expires_at", issued.expiresAt},
-                                                          {"refresh_expires_at", issued.refreshExpiresAt}},
-                                              &error);
-    QVERIFY2(pair, qPrintable(error));
-    await(Lv::services().session().start(*pair, 7));
-    QCoro::waitFor(AuthProvider::instance().checkAuthStatus());
+    QVERIFY(signInAs(rig.service, 7));
     const auto content = Lv::read(contentRepositoryProvider);
     for (int i = 0; i < 14; ++i)
         QVERIFY(await(content->addToWatchlist(testservice::catalogue::firstTitleId + 3 * i)).isSuccess());
 
     ShellProvider::instance().resetToInitialState();
-    TestView view(kScene, {1280, 800});
+    TestView view(shellScene(true), {1280, 800});
     QVERIFY(view.ready());
     FocusNavigator::instance().attach(&view.view);
     QTRY_VERIFY(view.find("navEntry3"));
@@ -119,15 +88,7 @@ void WatchlistGuiTest::grabs()
 
 int main(int argc, char *argv[])
 {
-    XServer x;
-    if (!x.start({1280, 800})) {
-        std::fprintf(stderr, "Xvfb could not be started\n");
-        return 1;
-    }
-    drawOn(x);
-    QGuiApplication app(argc, argv);
-    WatchlistGuiTest test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnPrivateDisplay<WatchlistGuiTest>(argc, argv, {1280, 800});
 }
 
 #include "tst_watchlist_gui.moc"

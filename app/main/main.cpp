@@ -1,5 +1,6 @@
 #include "main/static_qml_modules.h"
 #include "main/app_boot.h"
+#include "main/journey_log.h"
 #include "support/fire_and_forget.h"
 #include "telemetry/app_telemetry.h"
 #include "utils/app_fonts.h"
@@ -59,6 +60,7 @@ int main(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Material"));
     previousHandler = qInstallMessageHandler(logMessage);
     lv::setUncaughtErrorHandler(logUncaught);
+    lv::journey::install();
 
     QQmlApplicationEngine engine;
     // The static QML modules live at qrc:/<URI>/.

@@ -1,0 +1,462 @@
+#pragma once
+
+// Journeys: the real `lumivor` binary under a private Xvfb against the test
+// service (in this process), driven only by keys sent through XTEST
+// (xdotool), with a window grab at each step and a check, after every step,
+// that some control holds the focus.
+//
+// Where the app is comes from its "lv.journey" log (app/main/journey_log.h),
+// which the harness turns on:
+//   lv.journey: screen <RootNavigator screen>            e.g. "screen MainShell"
+//   lv.journey: page <route> mode=<sidebar> tab=<n> title="<page title>"
+//   lv.journey: focus type=<QML type> name=<objectName> text="<text>" path=<named ancestors>
+//   lv.journey: focus none                                (nothing in the window has the focus)
+//   lv.journey: toast <message>   /   toast error <message>
+//
+// A journey file (app/tests/tst_journey_<name>.cpp; app/CMakeLists.txt gives
+// every such file the app binary, the build settings, the media folder and
+// the app port's lock):
+//
+//   class WatchingJourney : public QObject {
+//       Q_OBJECT
+//   private Q_SLOTS:
+//       void signedOut() {
+//           Journey j("signed-out");                 // grabs: gui-grabs/journeys/signed-out/NN-step.png
+//           QVERIFY2(j.start(), qPrintable(j.error()));
+//           QVERIFY2(j.waitForScreen("CinematicAuthScreen"), qPrintable(j.error()));
+//           QVERIFY2(j.step("intro"), qPrintable(j.error()));   // grab + focus check
+//           QVERIFY(j.key("a"));                     // keys as xdotool names them: "Down Down Return"
+//           QVERIFY2(j.waitForFocus("name=identifierField"), qPrintable(j.error()));
+//           ...
+//       }
+//   };
+//   LV_JOURNEY_MAIN(WatchingJourney)
+//
+// Every wait polls the app's log and the event loop (the service answers from
+// this process meanwhile) until its condition holds or the time is up; false
+// then, and error() says what was awaited and what the app last reported.
+// Waits on log lines look only at lines after the latest key sent (mark()).
+#include "catalogue_images.h"
+#include "media_samples.h"
+#include "playback_endpoints.h"
+#include "settings_files.h"
+#include "test_service.h"
+
+#include "support/keyring_daemon.h"
+#include "support/service_rig.h"
+#include "ui/app_process.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace lv::test {
+
+struct JourneyOptions
+{
+    // Sample clips made with ffmpeg (once, into the build's media folder) and
+    // the playable streams served on the API base.
+    bool media = false;
+    // Changes to the service (fault switches, accounts) before the app starts.
+    std::function<void(testservice::TestService &, int base)> prepare;
+    // Extra variables of the app's environment.
+    QProcessEnvironment environment;
+};
+
+class Journey
+{
+public:
+    explicit Journey(const QString &name)
+        : m_grabs(QDir::currentPath() + QStringLiteral("/gui-grabs/journeys/") + name)
+    {
+        m_grabs.removeRecursively();
+        m_grabs.mkpath(QStringLiteral("."));
+    }
+
+    ~Journey() { stop(); }
+    Journey(const Journey &) = delete;
+    Journey &operator=(const Journey &) = delete;
+
+    // The service, a keyring and the app, until the app's window is mapped
+    // and holds the X input focus.
+    bool start(const JourneyOptions &options = {})
+    {
+        const quint16 port = builtInPort(QStringLiteral(LV_ENV_FILE));
+        if (port == 0)
+            return fail(QStringLiteral("no API base port in the build settings"));
+        QString why;
+        const auto key = testservice::readSigningKey(QStringLiteral(LV_ENV_FILE), &why);
+        const auto seed = testservice::readSeedFile(testservice::defaultSeedFile(), &why);
+        if (!key || !seed)
+            return fail(why);
+        m_images = std::make_unique<testservice::CatalogueImages>(sharedPki());
+        if (!m_images->isListening())
+            return fail(QStringLiteral("the catalogue's images are not served"));
+        m_service = std::make_unique<testservice::TestService>(sharedPki(),
+                                                               testservice::TestServiceOptions{*key, *seed});
+        // The port is the app's own: another run on this machine may hold it a while.
+        QDeadlineTimer portFree(90000);
+        while ((m_base = m_service->openBase(testservice::BaseMode::Normal, port)) < 0 && !portFree.hasExpired())
+            QTest::qWait(500);
+        if (m_base < 0)
+            return fail(QStringLiteral("port %1 is taken (is scripts/run running?)").arg(port));
+        for (const char *path : {"/lv/app-config.json", "/mirror2/lv/app-config.json"})
+            m_service->addMirror(m_base, QLatin1String(path));
+        if (options.media) {
+            testservice::MediaSamples samples(QStringLiteral(LV_MEDIA_CACHE_DIR));
+            if (!samples.prepare())
+                return fail(samples.error());
+            testservice::addPlaybackEndpoints(*m_service, m_base,
+                                              {samples.clip360(), samples.clip720(), samples.subtitleUtf8(),
+                                               samples.subtitleUtf16(), samples.subtitleWindows1256()});
+        }
+        if (options.prepare)
+            options.prepare(*m_service, m_base);
+
+        // An unlocked keyring for the tokens: the session bus would otherwise
+        // start one that asks for a password on a display it cannot open.
+        m_keyring = std::make_unique<KeyringDaemon>();
+        if (const QString reason = m_keyring->start(); !reason.isEmpty())
+            return fail(reason);
+
+        QProcessEnvironment env = appEnvironment(m_home.path(), sharedPki().caPemPath());
+        env.insert(QStringLiteral("QT_LOGGING_RULES"),
+                   QStringLiteral("lv.startup.debug=true\nlv.journey.debug=true"));
+        env.insert(options.environment);
+        m_app.setProcessEnvironment(env);
+        m_app.setProcessChannelMode(QProcess::MergedChannels);
+        m_clock.start();
+        m_app.start(QStringLiteral(LV_APP_BINARY), {});
+        if (!m_app.waitForStarted(10000))
+            return fail(QStringLiteral("the app did not start: ") + m_app.errorString());
+        return findWindow(30000);
+    }
+
+    // The app ends, asked politely first.
+    void stop()
+    {
+        if (m_app.state() == QProcess::NotRunning)
+            return;
+        m_app.terminate();
+        if (!m_app.waitForFinished(5000)) {
+            m_app.kill();
+            m_app.waitForFinished(3000);
+        }
+        read();
+    }
+
+    testservice::TestService &service() { return *m_service; }
+    int base() const { return m_base; }
+    QString error() const { return m_error; }
+
+    // --- Input (XTEST through xdotool) ---------------------------------------
+
+    // Key names as xdotool has them, separated by spaces: "Down Down Return",
+    // "shift+Tab", "Escape". Sets the mark first.
+    bool key(const QString &keys, int delayMs = 80)
+    {
+        mark();
+        return xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QString::number(delayMs)}
+                       + keys.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    }
+
+    // Text typed into the focused field. Sets the mark first.
+    bool type(const QString &text)
+    {
+        mark();
+        return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+    }
+
+    // Only log lines after this moment count for the waits below.
+    void mark()
+    {
+        read();
+        m_mark = m_lines.size();
+    }
+
+    // --- Waits ------------------------------------------------------------------
+
+    // Any condition, the event loop served meanwhile.
+    bool waitUntil(const std::function<bool()> &condition, int timeoutMs, const QString &what)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        for (;;) {
+            read();
+            if (condition())
+                return true;
+            if (m_app.state() == QProcess::NotRunning)
+                return fail(QStringLiteral("the app ended while waiting for ") + what);
+            if (deadline.hasExpired())
+                return fail(QStringLiteral("timed out waiting for ") + what);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            m_app.waitForReadyRead(20);
+        }
+    }
+
+    // A line of the whole log (not only the journey's) after the mark containing `text`.
+    bool waitForLine(const QString &text, int timeoutMs = 15000)
+    {
+        return waitUntil([&] { return lineAfterMark(text).has_value(); }, timeoutMs,
+                         QStringLiteral("a log line with \"%1\"").arg(text));
+    }
+
+    // The root screen on top is `screen` (RootNavigator's name).
+    bool waitForScreen(const QString &screen, int timeoutMs = 15000)
+    {
+        return waitUntil([&] { return this->screen() == screen; }, timeoutMs,
+                         QStringLiteral("the screen %1").arg(screen));
+    }
+
+    // The latest page line contains `part` ("page contentDetail", "tab=2").
+    bool waitForPage(const QString &part, int timeoutMs = 15000)
+    {
+        return waitUntil([&] { return page().contains(part); }, timeoutMs,
+                         QStringLiteral("a page with \"%1\"").arg(part));
+    }
+
+    // The latest focus line contains `part` ("name=playButton", "path=MainShell/").
+    bool waitForFocus(const QString &part, int timeoutMs = 10000)
+    {
+        return waitUntil([&] { return focus().contains(part); }, timeoutMs,
+                         QStringLiteral("the focus on \"%1\"").arg(part));
+    }
+
+    // The latest focus line matches `pattern`.
+    bool waitForFocus(const QRegularExpression &pattern, int timeoutMs = 10000)
+    {
+        return waitUntil([&] { return pattern.match(focus()).hasMatch(); }, timeoutMs,
+                         QStringLiteral("the focus matching /%1/").arg(pattern.pattern()));
+    }
+
+    // A toast after the mark whose line contains `text`.
+    bool waitForToast(const QString &text, int timeoutMs = 10000)
+    {
+        return waitUntil(
+            [&] {
+                for (qsizetype i = m_mark; i < m_lines.size(); ++i)
+                    if (journeyLine(i).startsWith(QLatin1String("toast")) && journeyLine(i).contains(text))
+                        return true;
+                return false;
+            },
+            timeoutMs, QStringLiteral("a toast with \"%1\"").arg(text));
+    }
+
+    // A request the service received (path ends with `pathEnd`, e.g. "/auth/login"),
+    // at least `count` of them in all.
+    bool waitForRequest(const QString &method, const QString &pathEnd, int count = 1, int timeoutMs = 15000)
+    {
+        return waitUntil([&] { return requests(method, pathEnd) >= count; }, timeoutMs,
+                         QStringLiteral("%1 %2 (%3 times)").arg(method, pathEnd).arg(count));
+    }
+
+    int requests(const QString &method, const QString &pathEnd) const
+    {
+        int count = 0;
+        for (const auto &request : m_service->requests())
+            count += request.method == method && request.path.endsWith(pathEnd);
+        return count;
+    }
+
+    // --- What the app reports (latest lines of the whole run) --------------------
+
+    QString focus() const { return latest(QStringLiteral("focus ")); }
+    QString screen() const { return latest(QStringLiteral("screen ")).mid(7); }
+    QString page() const { return latest(QStringLiteral("page ")); }
+    // Whether some control in the window holds the active focus.
+    bool focusHeld() const
+    {
+        const QString line = focus();
+        return !line.isEmpty() && line != QLatin1String("focus none");
+    }
+
+    // The journey's lines (without "lv.journey: "), the whole log, and its last lines.
+    QStringList journeyLog() const
+    {
+        QStringList out;
+        for (qsizetype i = 0; i < m_lines.size(); ++i)
+            if (const QString line = journeyLine(i); !line.isNull())
+                out << line;
+        return out;
+    }
+    QStringList log()
+    {
+        read();
+        return m_lines;
+    }
+    QString tail(int count = 25) const { return m_lines.mid(qMax<qsizetype>(0, m_lines.size() - count)).join('\n'); }
+    // Errors the app's views or unawaited tasks logged.
+    QStringList uncaught()
+    {
+        read();
+        QStringList out;
+        for (const QString &line : std::as_const(m_lines))
+            if (line.contains(QLatin1String("Uncaught")))
+                out << line;
+        return out;
+    }
+
+    // --- Grabs --------------------------------------------------------------------
+
+    // The window as the screen shows it.
+    QImage grab() const
+    {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, m_area.x(), m_area.y(), m_area.width(), m_area.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+    QRect windowArea() const { return m_area; }
+
+    // One step done: after a short settle, the grab is saved as NN-<name>.png and
+    // some control must hold the focus. Returns false with error() otherwise.
+    bool step(const QString &name, int settleMs = 400)
+    {
+        QTest::qWait(settleMs);
+        read();
+        const QString file = m_grabs.filePath(QStringLiteral("%1-%2.png").arg(++m_step, 2, 10, QLatin1Char('0')).arg(name));
+        if (!grab().save(file))
+            return fail(QStringLiteral("cannot save ") + file);
+        if (m_app.state() == QProcess::NotRunning)
+            return fail(QStringLiteral("the app ended before step ") + name);
+        if (!focusHeld())
+            return fail(QStringLiteral("no control holds the focus after step %1 (%2)").arg(name, focus()));
+        return true;
+    }
+    QDir grabs() const { return m_grabs; }
+
+private:
+    bool fail(const QString &why)
+    {
+        m_error = why + QStringLiteral("\n-- last lines of the app --\n") + tail();
+        return false;
+    }
+
+    bool xdotool(const QStringList &arguments)
+    {
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"), arguments);
+        if (!tool.waitForFinished(10000) || tool.exitCode() != 0)
+            return fail(QStringLiteral("xdotool %1 failed: %2")
+                            .arg(arguments.join(' '), QString::fromLocal8Bit(tool.readAllStandardError())));
+        return true;
+    }
+
+    QString runXdotool(const QStringList &arguments)
+    {
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"), arguments);
+        tool.waitForFinished(10000);
+        return QString::fromLocal8Bit(tool.readAllStandardOutput());
+    }
+
+    // The app's mapped window, its place, and the X input focus given to it
+    // (there is no window manager to give it).
+    bool findWindow(int timeoutMs)
+    {
+        QString window;
+        const bool found = waitUntil(
+            [&] {
+                const QStringList ids = runXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                    QStringLiteral("--pid"), QString::number(m_app.processId())})
+                                            .split('\n', Qt::SkipEmptyParts);
+                window = ids.value(ids.size() - 1);
+                return !window.isEmpty();
+            },
+            timeoutMs, QStringLiteral("the app's window"));
+        if (!found)
+            return false;
+        const QString shell = runXdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        auto value = [&](const char *key) {
+            const auto match = QRegularExpression(QStringLiteral("^%1=(\\d+)$").arg(QLatin1String(key)),
+                                                  QRegularExpression::MultilineOption)
+                                   .match(shell);
+            return match.captured(1).toInt();
+        };
+        m_area = QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
+        if (m_area.isEmpty())
+            return fail(QStringLiteral("no geometry for window ") + window + QStringLiteral(": ") + shell);
+        // The pointer rests on the window's corner, away from every control.
+        return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window})
+            && xdotool({QStringLiteral("mousemove"), QString::number(m_area.x() + 1), QString::number(m_area.y() + 1)});
+    }
+
+    void read()
+    {
+        m_pending += m_app.readAll();
+        for (qsizetype end = m_pending.indexOf('\n'); end >= 0; end = m_pending.indexOf('\n')) {
+            m_lines.append(QString::fromUtf8(m_pending.left(end)));
+            m_pending.remove(0, end + 1);
+        }
+    }
+
+    // The journey part of a line, or a null string for other lines.
+    QString journeyLine(qsizetype index) const
+    {
+        static const QLatin1String prefix("lv.journey: ");
+        const QString &line = m_lines.at(index);
+        const qsizetype at = line.indexOf(prefix);
+        return at < 0 ? QString() : line.mid(at + prefix.size());
+    }
+
+    QString latest(const QString &kind) const
+    {
+        for (qsizetype i = m_lines.size() - 1; i >= 0; --i)
+            if (const QString line = journeyLine(i); line.startsWith(kind))
+                return line;
+        return {};
+    }
+
+    std::optional<QString> lineAfterMark(const QString &text) const
+    {
+        for (qsizetype i = m_mark; i < m_lines.size(); ++i)
+            if (m_lines.at(i).contains(text))
+                return m_lines.at(i);
+        return std::nullopt;
+    }
+
+    QDir m_grabs;
+    QTemporaryDir m_home;
+    std::unique_ptr<testservice::CatalogueImages> m_images;
+    std::unique_ptr<testservice::TestService> m_service;
+    std::unique_ptr<KeyringDaemon> m_keyring;
+    int m_base = -1;
+    QProcess m_app;
+    QElapsedTimer m_clock;
+    QByteArray m_pending;
+    QStringList m_lines;
+    qsizetype m_mark = 0;
+    QRect m_area;
+    int m_step = 0;
+    QString m_error;
+};
+
+} // namespace lv::test
+
+// The journey file's main: a private X server of the screen's size, the
+// test's own application on it (for the grabs), then the test class.
+#define LV_JOURNEY_MAIN(TestClass)                                                                                    \
+    int main(int argc, char *argv[])                                                                                  \
+    {                                                                                                                 \
+        lv::test::XServer x;                                                                                          \
+        if (!x.start({1280, 800})) {                                                                                  \
+            std::fprintf(stderr, "Xvfb could not be started\n");                                                      \
+            return 1;                                                                                                 \
+        }                                                                                                             \
+        qputenv("DISPLAY", x.display().toLatin1());                                                                   \
+        qputenv("QT_QPA_PLATFORM", "xcb");                                                                            \
+        QGuiApplication app(argc, argv);                                                                              \
+        lv::test::sharedPki();                                                                                        \
+        TestClass test;                                                                                               \
+        return QTest::qExec(&test, argc, argv);                                                                       \
+    }

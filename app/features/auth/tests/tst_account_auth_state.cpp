@@ -7,6 +7,7 @@
 #include "auth_endpoints.h"
 #include "support/clock.h"
 #include "ui/app_rig.h"
+#include "ui/sign_in_support.h"
 #include "utils/toast_utils.h"
 
 #include <QQuickItem>
@@ -25,17 +26,8 @@ class AuthStateTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        sharedPki();
-        ToastUtils::instance().registerHost(&m_toastHost);
-    }
-    void init()
-    {
-        // A holder of the current core's session for each case.
-        delete GlobalProviders::existing<AuthProvider>();
-        ToastUtils::instance().hide();
-    }
+    void initTestCase() { m_cases.initTestCase(); }
+    void init() { m_cases.init(); }
     void keyRouting_data();
     void keyRouting();
     void keysDriveTheForm();
@@ -48,7 +40,7 @@ private Q_SLOTS:
     void signIn();
 
 private:
-    QQuickItem m_toastHost;
+    SignInStateCases m_cases;
 };
 
 void AuthStateTest::keyRouting_data()

@@ -8,6 +8,7 @@
 #include "auth_endpoints.h"
 #include "support/clock.h"
 #include "ui/app_rig.h"
+#include "ui/sign_in_support.h"
 #include "utils/toast_utils.h"
 
 #include <QJsonDocument>
@@ -83,16 +84,8 @@ class CodeFormsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        sharedPki();
-        ToastUtils::instance().registerHost(&m_toastHost);
-    }
-    void init()
-    {
-        delete GlobalProviders::existing<AuthProvider>();
-        ToastUtils::instance().hide();
-    }
+    void initTestCase() { m_cases.initTestCase(); }
+    void init() { m_cases.init(); }
     void codeForm_data();
     void codeForm();
     void codeStepEnabled_data();
@@ -106,7 +99,7 @@ private Q_SLOTS:
     void ticketsAreUsedOnce();
 
 private:
-    QQuickItem m_toastHost;
+    SignInStateCases m_cases;
 };
 
 void CodeFormsTest::codeForm_data()

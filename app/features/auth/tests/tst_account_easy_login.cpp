@@ -10,6 +10,7 @@
 #include "auth_endpoints.h"
 #include "support/clock.h"
 #include "ui/app_rig.h"
+#include "ui/sign_in_support.h"
 #include "utils/toast_utils.h"
 
 #include <QJsonValue>
@@ -94,16 +95,8 @@ class EasyLoginTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        sharedPki();
-        ToastUtils::instance().registerHost(&m_toastHost);
-    }
-    void init()
-    {
-        delete GlobalProviders::existing<AuthProvider>();
-        ToastUtils::instance().hide();
-    }
+    void initTestCase() { m_cases.initTestCase(); }
+    void init() { m_cases.init(); }
     void remaining_data();
     void remaining();
     void pollsAtTheTicketsInterval_data();
@@ -118,7 +111,7 @@ private Q_SLOTS:
     void expiryOnTheServiceClock();
 
 private:
-    QQuickItem m_toastHost;
+    SignInStateCases m_cases;
 };
 
 void EasyLoginTest::remaining_data()

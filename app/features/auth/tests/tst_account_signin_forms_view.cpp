@@ -15,6 +15,7 @@
 #include "utils/toast_utils.h"
 
 #include "ui/app_rig.h"
+#include "ui/sign_in_support.h"
 #include "ui/test_view.h"
 
 #include <QJsonDocument>
@@ -28,34 +29,9 @@ using Mode = CinematicAuthState::AuthMode;
 
 namespace {
 
-const QByteArray kScene = R"(
-import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Material
-import Lumivor
-Item {
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
-    Material.theme: Material.Dark
-    RootStack { anchors.fill: parent; home: RootNavigator.CinematicAuthScreen }
-    ToastHost { parent: Overlay.overlay; anchors.fill: parent }
-}
-)";
-
-QString textOf(QQuickItem *item)
-{
-    return item ? item->property("text").toString() : QStringLiteral("<missing>");
-}
-
 QString labelOf(QQuickItem *item)
 {
     return item ? item->property("label").toString() : QStringLiteral("<missing>");
-}
-
-void typeText(QWindow *window, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::keyClick(window, c.toLatin1());
 }
 
 bool visibleItem(QQuickItem *item)
@@ -74,11 +50,7 @@ private Q_SLOTS:
     {
         sharedPki();
         registerAppFonts();
-        QFile shell(m_dir.filePath("Shell.qml"));
-        QVERIFY(shell.open(QIODevice::WriteOnly));
-        shell.write("import QtQuick\nItem { objectName: \"mainShell\" }\n");
-        shell.close();
-        RootNavigator::setScreenUrl(RootNavigator::Screen::MainShell, QUrl::fromLocalFile(shell.fileName()));
+        QVERIFY(standInForTheShell(m_dir));
     }
     void init()
     {
@@ -91,16 +63,8 @@ private Q_SLOTS:
     void easyLogin();
 
 private:
-    QQuickItem *screen(const TestView &view) const
-    {
-        auto *navigator = view.find("rootNavigator");
-        return navigator ? navigator->property("currentItem").value<QQuickItem *>() : nullptr;
-    }
-    CinematicAuthState *state(const TestView &view) const
-    {
-        QQuickItem *s = screen(view);
-        return s ? s->property("authState").value<CinematicAuthState *>() : nullptr;
-    }
+    QQuickItem *screen(const TestView &view) const { return topScreenIn(view); }
+    CinematicAuthState *state(const TestView &view) const { return signInStateIn(view); }
     // Tab until the item of that name (or one inside it) has the keys.
     bool tabTo(TestView &view, const char *name, int most = 12)
     {
@@ -149,7 +113,7 @@ private:
 void SignInFormsViewTest::codeFormSignsIn()
 {
     AppRig rig;
-    TestView view(kScene, {1100, 720});
+    TestView view(kSignInScene, {1100, 720});
     QVERIFY(view.ready());
     QVERIFY(open(view));
     QVERIFY(choose(view, "codeLoginButton", Mode::Code));
@@ -194,7 +158,7 @@ void SignInFormsViewTest::codeFormSignsIn()
 void SignInFormsViewTest::codeFormRegisters()
 {
     AppRig rig;
-    TestView view(kScene, {1100, 760});
+    TestView view(kSignInScene, {1100, 760});
     QVERIFY(view.ready());
     QVERIFY(open(view));
     QVERIFY(choose(view, "codeLoginButton", Mode::Code));
@@ -241,7 +205,7 @@ void SignInFormsViewTest::codeFormRegisters()
 void SignInFormsViewTest::resetForm()
 {
     AppRig rig;
-    TestView view(kScene, {1100, 720});
+    TestView view(kSignInScene, {1100, 720});
     QVERIFY(view.ready());
     QVERIFY(open(view));
     QVERIFY(tabTo(view, "loginIdentifierInput"));
@@ -294,7 +258,7 @@ void SignInFormsViewTest::resetForm()
 void SignInFormsViewTest::easyLogin()
 {
     AppRig rig;
-    TestView view(kScene, {1100, 720});
+    TestView view(kSignInScene, {1100, 720});
     QVERIFY(view.ready());
     QVERIFY(open(view));
     ManualClock clock(QDateTime::currentMSecsSinceEpoch());

@@ -11,6 +11,8 @@
 #include "utils/toast_utils.h"
 
 #include "ui/app_rig.h"
+#include "ui/sign_in_support.h"
+#include "ui/test_support.h"
 #include "ui/test_view.h"
 
 #include <QJsonDocument>
@@ -22,44 +24,6 @@ using namespace lv::test;
 namespace sample = testservice::sampleAuth;
 
 namespace {
-
-const QByteArray kScene = R"(
-import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Material
-import Lumivor
-Item {
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
-    Material.theme: Material.Dark
-    RootStack { anchors.fill: parent; home: RootNavigator.CinematicAuthScreen }
-    ToastHost { parent: Overlay.overlay; anchors.fill: parent }
-}
-)";
-
-QString textOf(QQuickItem *item)
-{
-    return item ? item->property("text").toString() : QStringLiteral("<missing>");
-}
-
-// Types a text into the window's focused item, one key at a time.
-void typeText(QWindow *window, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::keyClick(window, c.toLatin1());
-}
-
-// An item anywhere in the window: the dialog's rows live in the overlay,
-// outside the scene's root item.
-QQuickItem *inWindow(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = inWindow(child, name))
-            return found;
-    return nullptr;
-}
 
 QJsonObject lastLogin(const testservice::TestService &service)
 {
@@ -80,12 +44,7 @@ private Q_SLOTS:
     {
         sharedPki();
         registerAppFonts();
-        // The shell itself is not under test here.
-        QFile shell(m_dir.filePath("Shell.qml"));
-        QVERIFY(shell.open(QIODevice::WriteOnly));
-        shell.write("import QtQuick\nItem { objectName: \"mainShell\" }\n");
-        shell.close();
-        RootNavigator::setScreenUrl(RootNavigator::Screen::MainShell, QUrl::fromLocalFile(shell.fileName()));
+        QVERIFY(standInForTheShell(m_dir));
     }
     void init()
     {
@@ -100,16 +59,8 @@ private Q_SLOTS:
     void wrongPasswordShowsTheServiceText();
 
 private:
-    QQuickItem *screen(const TestView &view) const
-    {
-        auto *navigator = view.find("rootNavigator");
-        return navigator ? navigator->property("currentItem").value<QQuickItem *>() : nullptr;
-    }
-    CinematicAuthState *state(const TestView &view) const
-    {
-        QQuickItem *s = screen(view);
-        return s ? s->property("authState").value<CinematicAuthState *>() : nullptr;
-    }
+    QQuickItem *screen(const TestView &view) const { return topScreenIn(view); }
+    CinematicAuthState *state(const TestView &view) const { return signInStateIn(view); }
     // Opens the form and types the identifier and password, the keyboard alone.
     void typeCredentials(TestView &view, const QString &identifier, const QString &password)
     {
@@ -129,7 +80,7 @@ private:
 void SignInViewTest::idleShowsTheHint()
 {
     AppRig rig;
-    TestView view(kScene, {1100, 720});
+    TestView view(kSignInScene, {1100, 720});
     QVERIFY(view.ready());
     QTRY_VERIFY(screen(view) && screen(view)->objectName() == "cinematicAuthScreen");
     QCOMPARE(textOf(view.find("authHint")), "برای ورود یک کلید را فشار دهید");
@@ -154,7 +105,7 @@ void SignInViewTest::idleShowsTheHint()
 void SignInViewTest::keyOpensTheFormAndEscapeClosesIt()
 {
     AppRig rig;
-    TestView view(kScene, {1100, 720});
+    TestView view(kSignInScene, {1100, 720});
     QVERIFY(view.ready());
     QTRY_VERIFY(screen(view) && screen(view)->objectName() == "cinematicAuthScreen");
     QTest::keyClick(&view.view, Qt::Key_K);
@@ -183,7 +134,7 @@ void SignInViewTest::keyOpensTheFormAndEscapeClosesIt()
 void SignInViewTest::signInHandsOverToTheShell()
 {
     AppRig rig;
-    TestView view(kScene, {1100, 720});
+    TestView view(kSignInScene, {1100, 720});
     QVERIFY(view.ready());
     QTRY_VERIFY(screen(view) && screen(view)->objectName() == "cinematicAuthScreen");
     typeCredentials(view, "sara", sample::saraPassword());
@@ -208,7 +159,7 @@ void SignInViewTest::deviceLimitByKeyboard()
     // The dialog's bindings read the choice until the dialog is gone.
     QTest::failOnWarning(QRegularExpression("TypeError"));
     AppRig rig;
-    TestView view(kScene, {1100, 720});
+    TestView view(kSignInScene, {1100, 720});
     QVERIFY(view.ready());
     QTRY_VERIFY(screen(view) && screen(view)->objectName() == "cinematicAuthScreen");
     typeCredentials(view, "reza", sample::rezaPassword());
@@ -218,8 +169,8 @@ void SignInViewTest::deviceLimitByKeyboard()
     QCOMPARE(textOf(view.find("deviceLimitTitle")), "سقف دستگاه‌ها پر است");
     QCOMPARE(textOf(view.find("deviceLimitMessage")),
              "سقف دستگاه‌های این حساب پر است. برای ادامه، یکی از نشست‌ها را خاتمه دهید.");
-    QQuickItem *first = inWindow(view.view.contentItem(), "sessionRow0");
-    QQuickItem *second = inWindow(view.view.contentItem(), "sessionRow1");
+    QQuickItem *first = qobject_cast<QQuickItem *>(findInWindow(view.view.contentItem(), "sessionRow0"));
+    QQuickItem *second = qobject_cast<QQuickItem *>(findInWindow(view.view.contentItem(), "sessionRow1"));
     QVERIFY(first && second);
     QCOMPARE(first->property("title").toString(), "REZA-LAPTOP");
     QCOMPARE(first->property("subtitle").toString(), "windows · ۱۴۰۳/۰۲/۱۵ - ۲۱:۴۰ · آنلاین");
@@ -250,7 +201,7 @@ void SignInViewTest::deviceLimitByKeyboard()
 void SignInViewTest::wrongPasswordShowsTheServiceText()
 {
     AppRig rig;
-    TestView view(kScene, {1100, 720});
+    TestView view(kSignInScene, {1100, 720});
     QVERIFY(view.ready());
     QTRY_VERIFY(screen(view) && screen(view)->objectName() == "cinematicAuthScreen");
     typeCredentials(view, "sara", "Sara-0000");

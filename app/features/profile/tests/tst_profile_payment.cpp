@@ -4,10 +4,10 @@
 #include "features/profile/payment_controller.h"
 #include "features/profile/subscription_math.h"
 
-#include "auth/token_pair.h"
 #include "repositories/finance_repository.h"
 #include "support/clock.h"
 #include "ui/app_rig.h"
+#include "ui/test_support.h"
 #include "utils/external_url.h"
 
 #include <QGuiApplication>
@@ -81,13 +81,7 @@ private:
 void ProfilePaymentTest::init()
 {
     m_rig = std::make_unique<AppRig>();
-    const auto issued = m_rig->service.issueTokens(7);
-    const auto pair = TokenPair::fromJson(QJsonObject{{"access_token", issued.accessToken},
-                                                      {"refresh_token", issued.refreshToken},
-                                                      {"expires_at", issued.expiresAt},
-                                                      {"refresh_expires_at", issued.refreshExpiresAt}});
-    QVERIFY(pair);
-    QCoro::waitFor(Lv::services().session().start(*pair, 7));
+    QVERIFY(startSessionAs(m_rig->service, 7));
     m_opened.clear();
     m_opens = true;
     m_payment = std::make_unique<PaymentController>(nullptr);

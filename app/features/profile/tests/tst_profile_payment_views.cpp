@@ -11,9 +11,10 @@
 #include "utils/external_url.h"
 #include "utils/toast_utils.h"
 
-#include "auth/token_pair.h"
 #include "listing_support.h"
 #include "ui/app_rig.h"
+#include "ui/shell_scene.h"
+#include "ui/test_support.h"
 #include "ui/test_view.h"
 
 #include <QClipboard>
@@ -30,33 +31,6 @@ using namespace lv;
 using namespace lv::test;
 using testservice::Call;
 using testservice::Reply;
-
-namespace {
-
-const char kScene[] = R"(
-import QtQuick
-import Lumivor
-Item {
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
-    MainShell { anchors.fill: parent }
-    ToastHost { anchors.fill: parent }
-}
-)";
-
-QObject *findInWindow(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    if (QObject *owned = item->findChild<QObject *>(name))
-        return owned;
-    for (QQuickItem *child : item->childItems())
-        if (QObject *found = findInWindow(child, name))
-            return found;
-    return nullptr;
-}
-
-} // namespace
 
 class ProfilePaymentViewsTest : public QObject
 {
@@ -114,13 +88,7 @@ void ProfilePaymentViewsTest::initTestCase()
 void ProfilePaymentViewsTest::init()
 {
     m_rig = std::make_unique<AppRig>();
-    const auto issued = m_rig->service.issueTokens(7);
-    const auto pair = TokenPair::fromJson(QJsonObject{{"access_token", issued.accessToken},
-                                                      {"refresh_token", issued.refreshToken},
-                                                      {"expires_at", issued.expiresAt},
-                                                      {"refresh_expires_at", issued.refreshExpiresAt}});
-    QVERIFY(pair);
-    QCoro::waitFor(Lv::services().session().start(*pair, 7));
+    QVERIFY(startSessionAs(m_rig->service, 7));
     ProfileProvider::instance().clearProfileState();
     ShellProvider::instance().resetToInitialState();
     ToastUtils::instance().hide();
@@ -129,7 +97,7 @@ void ProfilePaymentViewsTest::init()
         m_opened << url;
         return true;
     });
-    m_view = std::make_unique<TestView>(kScene, QSize(1280, 800));
+    m_view = std::make_unique<TestView>(shellScene(true), QSize(1280, 800));
     QVERIFY(m_view->ready());
     FocusNavigator::instance().attach(&m_view->view);
 }
@@ -309,8 +277,9 @@ void ProfilePaymentViewsTest::historyLoadsMore()
     QFETCH(int, total);
     QFETCH(int, perPage);
     QFETCH(bool, scroll);
+    auto first = std::make_shared<int>(0); // page 1 asked for
     auto later = std::make_shared<int>(0); // pages after the first asked for
-    m_rig->service.route("GET", "/me/purchases", [total, perPage, later](const Call &call) {
+    m_rig->service.route("GET", "/me/purchases", [total, perPage, first, later](const Call &call) {
         QJsonArray all;
         for (int i = total; i >= 1; --i)
             all.append(QJsonObject{{"id", i}, {"order_code", i % 5 ? QString("LV-%1").arg(100000 + i) : QString()},
@@ -320,6 +289,7 @@ void ProfilePaymentViewsTest::historyLoadsMore()
                                    {"plan", QJsonObject{{"title", "اشتراک یک‌ماهه"}}},
                                    {"created_jalali", "۱۴۰۳/۰۳/۰۱"}});
         testservice::PageArgs args{testservice::queryText(call, "page").toLongLong(), perPage};
+        *first += args.page == 1;
         *later += args.page > 1;
         return testservice::pageReply(all, args);
     }, testservice::Access::SignedIn);
@@ -329,6 +299,7 @@ void ProfilePaymentViewsTest::historyLoadsMore()
     if (scroll) {
         QTRY_COMPARE(list->property("count").toInt(), 20);
         QTest::qWait(100);
+        QCOMPARE(*first, 1); // showing the tab asks once
         QCOMPARE(*later, 0);
         grab("purchase_history");
         const qreal end = list->property("contentHeight").toReal() - list->height();
@@ -342,6 +313,7 @@ void ProfilePaymentViewsTest::historyLoadsMore()
     } else {
         // Pages keep coming until the rows fill the view or nothing is left.
         QTRY_COMPARE(list->property("count").toInt(), total);
+        QCOMPARE(*first, 1);
         QCOMPARE(*later, 2);
         // A row without a code shows "---" and no copy button; a code copies with its toast.
         QQuickItem *copy = find("copyCodeButton");

@@ -13,8 +13,8 @@
 #include "services/root_navigator.h"
 #include "utils/toast_utils.h"
 
-#include "auth/token_pair.h"
 #include "ui/app_rig.h"
+#include "ui/test_support.h"
 #include "ui/test_view.h"
 
 #include <QDir>
@@ -95,13 +95,7 @@ void ProfileScreensTest::initTestCase()
 void ProfileScreensTest::init()
 {
     m_rig = std::make_unique<AppRig>();
-    const auto issued = m_rig->service.issueTokens(7);
-    const auto pair = TokenPair::fromJson(QJsonObject{{"access_token", issued.accessToken},
-                                                      {"refresh_token", issued.refreshToken},
-                                                      {"expires_at", issued.expiresAt},
-                                                      {"refresh_expires_at", issued.refreshExpiresAt}});
-    QVERIFY(pair);
-    QCoro::waitFor(Lv::services().session().start(*pair, 7));
+    QVERIFY(startSessionAs(m_rig->service, 7));
     ProfileProvider::instance().clearProfileState();
     ShellProvider::instance().resetToInitialState();
     ToastUtils::instance().hide();
@@ -139,25 +133,9 @@ void ProfileScreensTest::clickOn(const char *name)
     press(Qt::Key_Return);
 }
 
-namespace {
-
 // The shell's pages are made by a repeater and open dialogs live in the
 // window's overlay: neither is a QObject child of the scene's root, so the
 // search walks the window's items and the objects each one owns.
-QObject *findInWindow(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    if (QObject *owned = item->findChild<QObject *>(name))
-        return owned;
-    for (QQuickItem *child : item->childItems())
-        if (QObject *found = findInWindow(child, name))
-            return found;
-    return nullptr;
-}
-
-} // namespace
-
 QQuickItem *ProfileScreensTest::find(const char *name) const
 {
     if (QQuickItem *item = m_view->find(name))

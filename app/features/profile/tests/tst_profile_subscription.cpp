@@ -10,9 +10,9 @@
 #include "features/shell/shell_provider.h"
 #include "utils/toast_utils.h"
 
-#include "auth/token_pair.h"
 #include "listing_support.h"
 #include "ui/app_rig.h"
+#include "ui/test_support.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -99,13 +99,7 @@ private:
 void ProfileSubscriptionTest::init()
 {
     m_rig = std::make_unique<AppRig>();
-    const auto issued = m_rig->service.issueTokens(7);
-    const auto pair = TokenPair::fromJson(QJsonObject{{"access_token", issued.accessToken},
-                                                      {"refresh_token", issued.refreshToken},
-                                                      {"expires_at", issued.expiresAt},
-                                                      {"refresh_expires_at", issued.refreshExpiresAt}});
-    QVERIFY(pair);
-    QCoro::waitFor(Lv::services().session().start(*pair, 7));
+    QVERIFY(startSessionAs(m_rig->service, 7));
     ShellProvider::instance().resetToInitialState();
     ToastUtils::instance().hide();
 }

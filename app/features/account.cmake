@@ -26,6 +26,7 @@ lv_add_area_module(lv_account Lumivor.Account
     profile/ProfileDashboardScreen.qml
     profile/ProfileField.qml
     profile/ProfilePalette.qml
+    profile/PurchaseHistoryCell.qml
     profile/PurchaseHistoryRow.qml
     profile/PurchaseHistoryScreen.qml
     profile/RecentPurchasesBox.qml

@@ -14,10 +14,6 @@ Item {
     readonly property PurchasesProvider history: provider
     readonly property Item initialFocus: list
 
-    // The shares of the five columns (12 in all).
-    readonly property var shares: [2, 3, 2, 3, 2]
-    function columnWidth(i, total) { return total * shares[i] / 12 }
-    function statusColor(status) { return ProfilePalette.statusColor(status) }
 
     PurchasesProvider {
         id: provider
@@ -75,16 +71,19 @@ Item {
                     anchors.rightMargin: 12
                     Repeater {
                         model: ["تاریخ", "شرح / پلن", "مبلغ (تومان)", "کد پیگیری", "وضعیت"]
-                        Label {
+                        PurchaseHistoryCell {
                             required property string modelData
                             required property int index
-                            width: screen.columnWidth(index, headings.width - 24)
-                            height: headings.height
-                            verticalAlignment: Text.AlignVCenter
-                            text: modelData
-                            font.family: Theme.fontFamily
-                            font.pixelSize: Theme.fontCaption
-                            color: Theme.textDimmed
+                            column: index
+                            Label {
+                                width: parent.width
+                                horizontalAlignment: Text.AlignLeft
+                                elide: Text.ElideRight
+                                text: modelData
+                                font.family: Theme.fontFamily
+                                font.pixelSize: Theme.fontCaption
+                                color: Theme.textDimmed
+                            }
                         }
                     }
                 }
@@ -143,7 +142,6 @@ Item {
 
                     delegate: PurchaseHistoryRow {
                         width: ListView.view.width
-                        shares: screen.shares
                         onCopyRequested: provider.copyOrderCode(purchase.orderCode)
                     }
 

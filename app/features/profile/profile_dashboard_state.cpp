@@ -59,8 +59,13 @@ void ProfileDashboardState::setShown(bool shown)
     m_shown = shown;
     Q_EMIT shownChanged();
     // Once per change into view; the view may be in the middle of its build.
+    // Entering the account area straight onto another tab passes through this
+    // one within the same turn, never drawn: that loads nothing.
     if (shown)
-        QTimer::singleShot(0, this, &ProfileDashboardState::load);
+        QTimer::singleShot(0, this, [this] {
+            if (m_shown)
+                load();
+        });
 }
 
 void ProfileDashboardState::load()

@@ -37,6 +37,8 @@ public:
             enter(Phase::receiving);
             m_timer.start(m_timeouts.receiveMs); // receiving is an inactivity limit
         });
+        // The reply outlives the exchange until its deferred deletion: no phase is left to time.
+        connect(reply, &QNetworkReply::finished, this, [this] { m_timer.stop(); });
         m_timer.start(m_timeouts.connectMs);
     }
 

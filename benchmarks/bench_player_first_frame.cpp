@@ -7,16 +7,11 @@
 #include "mpv_video_item.h"
 #include "support/media_rig.h"
 
-#include "opengl_display.h"
+#include "player_bench.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QThread>
-#include <QTimer>
-#include <QFile>
-#include <QGuiApplication>
-#include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -25,35 +20,14 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
-#include <algorithm>
-#include <clocale>
-#include <cstdio>
-
 Q_IMPORT_QML_PLUGIN(Lumivor_PlayerPlugin)
+
+using namespace lv::bench;
 
 namespace {
 
 constexpr int kRuns = 5;
 const QSize kSize(1280, 720);
-
-// VmRSS of a process, in KiB; 0 when unreadable.
-qint64 residentKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
 
 struct ItemRun
 {
@@ -100,81 +74,13 @@ ItemRun measureItem(const lv::test::MediaRig &rig, bool measureMemory)
     return run;
 }
 
-struct CliRun
-{
-    double startToFrameMs = -1;
-    qint64 rssKiB = 0;
-};
-
-// mpv logs "first video frame after restart shown" once the picture is on screen.
-CliRun measureCli(const lv::test::MediaRig &rig, const QString &display, bool measureMemory)
-{
-    CliRun run;
-    QProcess mpv;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
-    mpv.setProcessEnvironment(env);
-    mpv.setProcessChannelMode(QProcess::MergedChannels);
-    const QStringList args{QStringLiteral("--no-config"), QStringLiteral("--ytdl=no"), QStringLiteral("--ao=null"),
-                           QStringLiteral("--vo=gpu"), QStringLiteral("--gpu-context=x11egl"),
-                           QStringLiteral("--hwdec=no"), QStringLiteral("--tls-verify=yes"),
-                           // Like the engine: none of the command line's own scripts.
-                           QStringLiteral("--no-osc"), QStringLiteral("--load-stats-overlay=no"),
-                           QStringLiteral("--load-osd-console=no"), QStringLiteral("--load-auto-profiles=no"),
-                           QStringLiteral("--tls-ca-file=") + rig.caFile(),
-                           QStringLiteral("--geometry=%1x%2").arg(kSize.width()).arg(kSize.height()),
-                           QStringLiteral("--msg-level=all=warn,cplayer=v"), QStringLiteral("--really-quiet=no"),
-                           rig.clip720.toString()};
-    QElapsedTimer clock;
-    clock.start();
-    mpv.start(QStringLiteral("mpv"), args);
-    if (!mpv.waitForStarted(5000))
-        return run;
-    QByteArray out;
-    bool shown = false;
-    {
-        QEventLoop loop;
-        QTimer::singleShot(15000, &loop, &QEventLoop::quit);
-        QObject::connect(&mpv, &QProcess::readyRead, &loop, [&] {
-            out += mpv.readAll();
-            if (out.contains("first video frame after restart shown")) {
-                shown = true;
-                loop.quit();
-            }
-        });
-        QObject::connect(&mpv, &QProcess::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    if (shown) {
-        run.startToFrameMs = double(clock.nsecsElapsed()) / 1e6;
-        if (measureMemory) {
-            QTest::qWait(2000);
-            run.rssKiB = residentKiB(mpv.processId());
-        }
-    } else {
-        std::fprintf(stderr, "mpv showed no frame:\n%s\n", out.constData());
-    }
-    mpv.terminate();
-    if (!mpv.waitForFinished(3000)) {
-        mpv.kill();
-        mpv.waitForFinished(3000);
-    }
-    return run;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    lv::test::XServer x;
-    if (!x.start({1920, 1080})) {
-        std::fprintf(stderr, "Xvfb could not be started\n");
+    lv::bench::PlayerDisplay display(argc, argv);
+    if (!display.ready())
         return 1;
-    }
-    lv::test::drawOn(x);
-    QGuiApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
 
     // The test service answers on a thread of its own (the rig's), like a
     // server elsewhere: neither player waits for the other's rendering.
@@ -183,14 +89,14 @@ int main(int argc, char *argv[])
     const qint64 baselineRss = residentKiB(QCoreApplication::applicationPid());
     // One warm-up of each, so neither pays for cold disk caches or first-time setup.
     measureItem(rig, false);
-    measureCli(rig, x.display(), false);
+    mpvFirstFrame(rig.clip720.toString(), rig.caFile(), display.display(), kSize, 15000, false);
 
     QList<double> item, itemFromCreate, cli;
     qint64 itemRss = 0, cliRss = 0;
     for (int i = 0; i < kRuns; ++i) {
         const bool last = i + 1 == kRuns;
         const ItemRun a = measureItem(rig, last);
-        const CliRun b = measureCli(rig, x.display(), last);
+        const CliRun b = mpvFirstFrame(rig.clip720.toString(), rig.caFile(), display.display(), kSize, 15000, last);
         if (a.openToFrameMs < 0 || b.startToFrameMs < 0) {
             std::fprintf(stderr, "run %d failed (item %.1f ms, mpv %.1f ms)\n", i + 1, a.openToFrameMs, b.startToFrameMs);
             return 1;

@@ -4,6 +4,9 @@
 #include "support/outcome.h"
 #include "support/service_rig.h"
 
+#include "catalogue_images.h"
+#include "catalogue_sample.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
@@ -216,7 +219,15 @@ void FinanceTest::plansAndSubscriptionOnTheWire()
     QVERIFY(seen.header("Authorization").startsWith("Bearer "));
     QCOMPARE(describe(plans.success()->data.items[1]),
              QStringLiteral("2 \"اشتراک سه‌ماهه\" desc=\"سه ماه تماشا با تخفیف\" 447000->399000 90d sale=true "
-                            "featured=true icon=\"https://media.lv.test/plans/2.svg\""));
+                            "featured=true icon=\"")
+                 + testservice::catalogue::mediaBase() + QStringLiteral("/plans/2.jpg\""));
+    // Every plan's icon is a picture the catalogue's media host serves.
+    for (const Plan &plan : plans.success()->data.items) {
+        const QString base = testservice::catalogue::mediaBase() + QLatin1Char('/');
+        QVERIFY2(plan.iconUrl && plan.iconUrl->startsWith(base), qPrintable(s(plan.iconUrl)));
+        const auto image = testservice::CatalogueImages::imageAt(plan.iconUrl->mid(base.size()));
+        QVERIFY2(image && !image->isEmpty(), qPrintable(*plan.iconUrl));
+    }
     QCOMPARE(describe(plans.success()->data).section(' ', 0, 2),
              QStringLiteral("enabled=true available=true disabled=-"));
 

@@ -125,6 +125,7 @@ std::optional<QByteArray> CatalogueImages::imageAt(const QString &tail)
     static const QRegularExpression person(QStringLiteral("^people/(\\d+)\\.jpg$"));
     static const QRegularExpression collection(QStringLiteral("^collections/(\\d+)\\.jpg$"));
     static const QRegularExpression avatar(QStringLiteral("^avatars/(\\d+)\\.jpg$"));
+    static const QRegularExpression plan(QStringLiteral("^plans/(\\d+)\\.jpg$"));
     QRegularExpressionMatch m;
     if ((m = titled.match(tail)).hasMatch())
         return titleImage(m.captured(1).toLongLong(), m.captured(2));
@@ -141,6 +142,8 @@ std::optional<QByteArray> CatalogueImages::imageAt(const QString &tail)
         return drawn(400, 225, m.captured(1).toInt());
     if ((m = avatar.match(tail)).hasMatch())
         return drawn(96, 96, m.captured(1).toInt() + 5);
+    if ((m = plan.match(tail)).hasMatch())
+        return drawn(96, 96, m.captured(1).toInt() + 29);
     return std::nullopt;
 }
 

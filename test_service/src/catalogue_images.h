@@ -13,7 +13,8 @@ namespace lv::testservice {
 // The sample catalogue's images, served by a media host of the test service's
 // own (HTTPS on 127.0.0.1, cacheable) and drawn when asked for. While it lives
 // the catalogue's media base points at it, so every poster, backdrop, term,
-// topic, banner, person and collection image an answer names can be fetched.
+// topic, banner, person, collection, avatar and plan image an answer names
+// can be fetched.
 class CatalogueImages
 {
 public:

@@ -1,5 +1,6 @@
 #include "finance_endpoints.h"
 
+#include "catalogue_sample.h"
 #include "listing_support.h"
 #include "test_service.h"
 
@@ -55,7 +56,7 @@ QJsonObject planJson(const SamplePlan &p)
             {QStringLiteral("duration_days"), p.durationDays},
             {QStringLiteral("is_on_sale"), p.finalToman < p.priceToman},
             {QStringLiteral("is_featured"), p.featured},
-            {QStringLiteral("icon_url"), QStringLiteral("https://media.lv.test/plans/%1.svg").arg(p.id)}};
+            {QStringLiteral("icon_url"), catalogue::mediaBase() + QStringLiteral("/plans/%1.jpg").arg(p.id)}};
 }
 
 Reply couponFailure(const char *code, const QString &message)

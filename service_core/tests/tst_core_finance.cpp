@@ -237,9 +237,9 @@ void FinanceTest::plansAndSubscriptionOnTheWire()
     const SubscriptionInfo &info = subscription.success()->data;
     QVERIFY(info.isActive);
     QVERIFY(info.remainingDays >= 22 && info.remainingDays <= 23);
-    QCOMPARE(info.planName, QStringLiteral("اشتراک یک‌ساله")); // from the "plan" object
+    QCOMPARE(info.planName, QStringLiteral("اشتراک سه‌ماهه")); // from the "plan" object
     QVERIFY(info.expiresAt && info.expiresAt->timeSpec() == Qt::LocalTime);
-    QCOMPARE(info.percentRemaining, qint64(info.remainingDays * 100 / 365));
+    QCOMPARE(info.percentRemaining, qint64(info.remainingDays * 100 / 90));
 }
 
 void FinanceTest::purchaseHistoryOnTheWire()

@@ -2,6 +2,7 @@
 
 #include "auth_endpoints.h"
 #include "catalogue_sample.h"
+#include "finance_endpoints.h"
 #include "service_texts.h"
 #include "test_service.h"
 
@@ -117,7 +118,8 @@ QJsonObject profileOf(const Account &a, qint64 now)
             {QStringLiteral("instagram_id"), QJsonValue::Null}};
 }
 
-QJsonObject dashboardOf(const Account &a)
+// The subscription is the one GET "/me/subscription" answers.
+QJsonObject dashboardOf(const Account &a, const QJsonObject &subscription)
 {
     // A title of the sample catalogue, so the entry opens its title page.
     const QJsonObject card = catalogue::cardJson(*catalogue::title(catalogue::endedSeries));
@@ -133,13 +135,7 @@ QJsonObject dashboardOf(const Account &a)
                          {QStringLiteral("avatar_url"), QJsonValue::Null},
                          {QStringLiteral("email_verified"), a.emailVerified},
                          {QStringLiteral("phone_verified"), a.phoneVerified}}},
-            {QStringLiteral("subscription"),
-             QJsonObject{{QStringLiteral("is_active"), true},
-                         {QStringLiteral("remaining_days"), 23},
-                         {QStringLiteral("plan_name"), QStringLiteral("اشتراک سه‌ماهه")},
-                         {QStringLiteral("expires_at"), QStringLiteral("2024-08-10T20:30:00Z")},
-                         {QStringLiteral("expires_jalali"), QStringLiteral("۱۴۰۳/۰۵/۲۰")},
-                         {QStringLiteral("percent_remaining"), 25}}},
+            {QStringLiteral("subscription"), subscription},
             {QStringLiteral("watchlist_count"), 4},
             {QStringLiteral("sessions"),
              QJsonObject{{QStringLiteral("active"), int(a.sessions.size())},
@@ -410,7 +406,7 @@ void addAccountEndpoints(TestService &service)
         return Reply::ok(profileOf(book->of(call.userId), book->now()));
     }, Access::SignedIn);
     service.route("GET", QStringLiteral("/me/dashboard"), [book](const Call &call) {
-        return Reply::ok(dashboardOf(book->of(call.userId)));
+        return Reply::ok(dashboardOf(book->of(call.userId), subscriptionOf(book->service, call.userId)));
     }, Access::SignedIn);
     service.route("GET", QStringLiteral("/me/sessions"), [book](const Call &call) {
         const Account &a = book->of(call.userId);

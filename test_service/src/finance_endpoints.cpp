@@ -151,8 +151,11 @@ public:
             const char *const days[] = {"۱۴۰۲/۱۱/۰۵", "۱۴۰۲/۱۲/۱۰", "۱۴۰۳/۰۱/۲۰", "۱۴۰۳/۰۲/۰۱"};
             const QString states[] = {QStringLiteral("refunded"), QStringLiteral("failed"), QStringLiteral("completed"),
                                       QStringLiteral("pending")};
+            // The completed purchase bought the running plan.
+            const qint64 bought[] = {samplePlans::monthly, samplePlans::yearly, sampleSubscription::plan,
+                                     samplePlans::monthly};
             for (int i = 0; i < 4; ++i) {
-                const SamplePlan &plan = kPlans[i % 3];
+                const SamplePlan &plan = *planOf(bought[i]);
                 StoredPurchase p;
                 p.id = m_nextId++;
                 p.userId = user;
@@ -164,10 +167,10 @@ public:
                 p.createdJalali = QString::fromUtf8(days[i]);
                 m_purchases.append(p);
             }
-            // The completed purchase's plan runs, with 23 days left, unless the
-            // user's subscription was set otherwise.
+            // Its plan runs with the sample's days left, unless the user's
+            // subscription was set otherwise.
             if (!m_expires.contains(user))
-                m_expires.insert(user, QDateTime::currentDateTimeUtc().addDays(23));
+                setDaysLeft(user, sampleSubscription::daysLeftOf(user));
         }
         return m_purchases;
     }
@@ -227,7 +230,7 @@ public:
         if (!expires.isValid() || expires <= now)
             return {{QStringLiteral("is_active"), false}, {QStringLiteral("remaining_days"), 0}};
         const qint64 days = now.daysTo(expires);
-        const SamplePlan *plan = planOf(m_lastPlan.value(user, samplePlans::yearly));
+        const SamplePlan *plan = planOf(m_lastPlan.value(user, sampleSubscription::plan));
         return {{QStringLiteral("is_active"), true},
                 {QStringLiteral("remaining_days"), days},
                 {QStringLiteral("plan"), QJsonObject{{QStringLiteral("id"), plan->id},
@@ -424,6 +427,12 @@ void setSubscriptionDaysLeft(TestService &service, qint64 userId, qint64 days)
 {
     if (const auto state = states().value(&service))
         state->setDaysLeft(userId, days);
+}
+
+QJsonObject subscriptionOf(const TestService &service, qint64 userId)
+{
+    const auto state = states().value(&service);
+    return state ? state->subscriptionOf(userId) : QJsonObject();
 }
 
 void addFinanceEndpoints(TestService &service)

@@ -44,6 +44,16 @@ Item {
             }
     }
 
+    // The applied coupon's box and the coupon entry take each other's place:
+    // the focus moves to the one that shows, never staying on a hidden control.
+    function passFocusFrom(hidden, shown) {
+        for (let up = screen.Window.activeFocusItem; up; up = up.parent)
+            if (up === hidden) {
+                FocusNavigator.focusFirstIn(shown)
+                return
+            }
+    }
+
     function applyCoupon() {
         provider.applyCouponFromView(couponField.text)
     }
@@ -204,9 +214,11 @@ Item {
                         }
 
                         RowLayout {
+                            id: couponEntry
                             Layout.fillWidth: true
                             visible: !provider.hasQuote
                             spacing: 8
+                            onVisibleChanged: if (!visible) Qt.callLater(screen.passFocusFrom, couponEntry, couponApplied)
                             ProfileField {
                                 id: couponField
                                 objectName: "couponField"
@@ -227,9 +239,11 @@ Item {
                         }
 
                         Rectangle {
+                            id: couponApplied
                             objectName: "couponApplied"
                             Layout.fillWidth: true
                             visible: provider.hasQuote
+                            onVisibleChanged: if (!visible) Qt.callLater(screen.passFocusFrom, couponApplied, couponEntry)
                             implicitHeight: appliedRow.implicitHeight + 20
                             radius: Theme.radiusMedium
                             color: ProfilePalette.verifiedWash

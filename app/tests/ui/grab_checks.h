@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QQuickItem>
 
 namespace lv::test {
 
@@ -14,6 +15,19 @@ inline double drawnShare(const QImage &image)
             drawn += p != 0x0F0F0F && p != 0x000000;
         }
     return double(drawn) / (double(image.width()) * image.height());
+}
+
+// Whether no image view in sight below `item` is still loading (2: Image.Loading).
+inline bool imagesSettled(QQuickItem *item)
+{
+    if (!item->isVisible())
+        return true;
+    if (item->property("loadable").isValid() && item->property("status").toInt() == 2)
+        return false;
+    for (QQuickItem *child : item->childItems())
+        if (!imagesSettled(child))
+            return false;
+    return true;
 }
 
 } // namespace lv::test

@@ -21,23 +21,6 @@
 using namespace lv;
 using namespace lv::test;
 
-namespace {
-
-// Whether no image view in sight is still loading (2: Image.Loading).
-bool imagesSettled(QQuickItem *item)
-{
-    if (!item->isVisible())
-        return true;
-    if (item->property("loadable").isValid() && item->property("status").toInt() == 2)
-        return false;
-    for (QQuickItem *child : item->childItems())
-        if (!imagesSettled(child))
-            return false;
-    return true;
-}
-
-} // namespace
-
 class HomeGuiTest : public QObject
 {
     Q_OBJECT

@@ -7,8 +7,9 @@ import Lumivor.Browse
 
 // The advanced filter dialog over a nearly black barrier. show(feed) opens it
 // once (a second call while it is open does nothing) on a draft of the feed's
-// query; applying emits answered(state) with the finished state, whose
-// applyTo(feed) the caller runs; closing answers nothing.
+// query, showWith(start) on fetched facets and a given query; applying emits
+// answered(state) with the finished state, whose answer the caller applies;
+// closing answers nothing.
 Popup {
     id: dialog
     objectName: "advancedSearchModal"
@@ -16,12 +17,22 @@ Popup {
     signal answered(FilterDialogState state)
     // The feed whose facets and query the current opening started from.
     property CatalogFeed feed: null
+    // What an opening without a feed starts from.
+    property filterDialogStart opening
     readonly property FilterDialogState dialogState: content.item ? content.item.dialogState : null
 
     function show(source) {
         if (dialog.visible || !source || !source.hasFacets)
             return false
         dialog.feed = source
+        dialog.open()
+        return true
+    }
+    function showWith(start) {
+        if (dialog.visible)
+            return false
+        dialog.feed = null
+        dialog.opening = start
         dialog.open()
         return true
     }
@@ -69,7 +80,7 @@ Popup {
 
             FilterDialogState {
                 id: filterState
-                Component.onCompleted: startFrom(dialog.feed)
+                Component.onCompleted: dialog.feed ? startFrom(dialog.feed) : startWith(dialog.opening)
             }
 
             ColumnLayout {

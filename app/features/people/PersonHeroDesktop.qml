@@ -1,30 +1,59 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Lumivor
 import Lumivor.Browse
 
 // The person hero: the names and chips on the reading side, the photo on the
-// other, over a darkened backdrop (a plain veil in performance mode).
+// other, over the stage backdrop darkened towards the text and the page below
+// (a plain veil, without shadows, in low-performance mode).
 Item {
     id: hero
     property var model
-    readonly property bool performanceMode: GlobalDataService.performanceMode
+    readonly property bool lowPerformance: AppSettingsService.lowPerformanceMode
     height: 480
-    clip: true
 
-    Rectangle {
+    // Curved at the top only: the page continues below it.
+    Item {
+        id: backdrop
         anchors.fill: parent
-        radius: 24
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: Theme.glassBase }
-            GradientStop { position: 1; color: Theme.pageBackground }
+        layer.enabled: true
+        layer.effect: OpacityMask {
+            maskSource: Item {
+                width: backdrop.width
+                height: backdrop.height
+                Rectangle { anchors.fill: parent; radius: 24 }
+                Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 24 }
+            }
         }
-    }
-    Rectangle {
-        anchors.fill: parent
-        radius: 24
-        visible: hero.performanceMode
-        color: Qt.rgba(0, 0, 0, 0.65)
+        Image {
+            objectName: "personHeroBackdrop"
+            anchors.fill: parent
+            source: "qrc:/Lumivor/assets/images/person-cpt.png"
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+        }
+        Rectangle {
+            anchors.fill: parent
+            visible: hero.lowPerformance
+            color: Qt.rgba(0, 0, 0, 0.65)
+        }
+        Rectangle {
+            anchors.fill: parent
+            visible: !hero.lowPerformance
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: "transparent" }
+                GradientStop { position: 1; color: Theme.pageBackground }
+            }
+        }
+        Rectangle {
+            anchors.fill: parent
+            visible: !hero.lowPerformance
+            gradient: Gradient {
+                GradientStop { position: 0.75; color: "transparent" }
+                GradientStop { position: 1; color: Theme.pageBackground }
+            }
+        }
     }
 
     Column {
@@ -36,6 +65,8 @@ Item {
         spacing: 10
         Text {
             objectName: "personName"
+            layer.enabled: !hero.lowPerformance
+            layer.effect: DropShadow { verticalOffset: 2; radius: 8; samples: 17; color: Theme.shadow }
             width: parent.width
             text: hero.model ? hero.model.name : ""
             color: Theme.text
@@ -47,6 +78,8 @@ Item {
         }
         Text {
             objectName: "personNameFa"
+            layer.enabled: !hero.lowPerformance
+            layer.effect: DropShadow { verticalOffset: 2; radius: 8; samples: 17; color: Theme.shadow }
             visible: text !== ""
             width: parent.width
             text: hero.model ? hero.model.nameFa : ""
@@ -91,28 +124,51 @@ Item {
 
     Item {
         id: photo
+        objectName: "personPhoto"
         anchors.right: parent.right
         anchors.rightMargin: 40
         anchors.verticalCenter: parent.verticalCenter
         width: 170
         height: 245
         readonly property string url: hero.model ? hero.model.imageUrl : ""
+        // The shadow of the photo's shape, not of the masked photo itself.
         Rectangle {
+            id: photoShape
+            anchors.fill: parent
+            radius: 16
+            color: "black"
+            visible: false
+        }
+        DropShadow {
+            anchors.fill: photoShape
+            visible: !hero.lowPerformance
+            source: photoShape
+            verticalOffset: 8
+            radius: 20
+            samples: 41
+            color: Qt.rgba(0, 0, 0, 0.7)
+        }
+        Rectangle {
+            id: photoBox
             anchors.fill: parent
             radius: 16
             color: photo.url !== "" ? "#2A2A2A" : Theme.placeholder
-        }
-        LvIcon {
-            anchors.centerIn: parent
-            visible: photo.url === ""
-            glyph: 60498
-            size: 56
-            color: Theme.iconFaint
-        }
-        LvImage {
-            anchors.fill: parent
-            visible: photo.url !== "" && !failed
-            source: photo.url
+            layer.enabled: true
+            layer.effect: OpacityMask {
+                maskSource: Rectangle { width: photoBox.width; height: photoBox.height; radius: 16 }
+            }
+            LvIcon {
+                anchors.centerIn: parent
+                visible: photo.url === ""
+                glyph: 60498
+                size: 56
+                color: Theme.iconFaint
+            }
+            LvImage {
+                anchors.fill: parent
+                visible: photo.url !== "" && !failed
+                source: photo.url
+            }
         }
     }
 }

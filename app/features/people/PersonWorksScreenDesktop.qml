@@ -9,14 +9,15 @@ FocusScope {
     objectName: "personWorksScreen"
     property string title
     property var items: []
-    readonly property Item initialFocus: grid.count > 0 ? grid.itemAtIndex(0) : close
+    readonly property Item initialFocus: grid.count > 0 && grid.currentItem ? grid.currentItem.card : close
 
     Rectangle { anchors.fill: parent; color: Theme.pageBackground }
 
     Row {
         id: header
-        x: 24
-        y: 24
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.margins: 24
         spacing: 16
         FocusableControl {
             id: close
@@ -37,27 +38,49 @@ FocusScope {
         }
     }
 
+    // Cells at most 160 wide (16 apart) fill the width, 260 high per 160 wide,
+    // rows 24 apart. Each cell carries the gap on its end side, so the grid
+    // reaches 16 beyond the page's margin there.
     GridView {
         id: grid
         objectName: "personWorksGrid"
+        readonly property real usable: width - 16
+        readonly property int columns: Math.max(1, Math.ceil(usable / (160 + 16)))
+        readonly property real tileWidth: (usable - 16 * (columns - 1)) / columns
         anchors.top: header.bottom
         anchors.topMargin: 24
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.leftMargin: 24
-        anchors.rightMargin: 24
+        anchors.rightMargin: 24 - 16
         focus: true
         clip: true
         keyNavigationEnabled: true
-        cellWidth: 160
-        cellHeight: 260 + 24
+        cellWidth: tileWidth + 16
+        cellHeight: tileWidth * 260 / 160 + 24
         model: screen.items
-        delegate: MovieCardDesktop {
+        delegate: FocusScope {
+            id: cell
             required property var modelData
-            item: modelData
-            width: 140
-            posterHeight: 210
+            required property int index
+            readonly property alias card: card
+            width: grid.cellWidth
+            height: grid.cellHeight
+            Item {
+                anchors.left: parent.left
+                width: grid.tileWidth
+                height: parent.height - 24
+                MovieCardDesktop {
+                    id: card
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    item: cell.modelData
+                    width: 140
+                    posterHeight: 210
+                    focus: true
+                    onActiveFocusChanged: if (activeFocus) grid.currentIndex = cell.index
+                }
+            }
         }
     }
 }

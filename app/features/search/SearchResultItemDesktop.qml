@@ -1,4 +1,5 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
 import Lumivor
 import Lumivor.Browse
 
@@ -39,12 +40,14 @@ FocusableControl {
         }
         LvImage {
             id: photo
+            objectName: "personRowPhoto"
             anchors.fill: parent
             visible: row.imageUrl !== "" && !failed
             source: row.imageUrl
             layer.enabled: true
-            layer.effect: null
-            clip: true
+            layer.effect: OpacityMask {
+                maskSource: Rectangle { width: 48; height: 48; radius: 24 }
+            }
         }
     }
     Column {

@@ -27,6 +27,18 @@ FocusScope {
         search.reset()
     }
 
+    // The advanced filter button: the dialog opens once the facets are in; a
+    // second click during the fetch opens nothing.
+    function openAdvancedFilter() {
+        if (!filterDialog.visible)
+            search.openFilterDialog()
+    }
+    Connections {
+        target: search
+        function onFilterDialogReady(start) { filterDialog.showWith(start) }
+        function onFilterOptionsFailed(message) { ToastUtils.showError(message, screen) }
+    }
+
     Keys.onEscapePressed: (event) => {
         if (search.filterMode || box.field.text !== "") {
             screen.reset()
@@ -51,7 +63,7 @@ FocusScope {
             onChanged: (text) => search.onQueryChanged(text)
             onSubmitted: search.submit()
             onCleared: search.onQueryChanged("")
-            onFilterTap: filterDialog.show(search.feed)
+            onFilterTap: screen.openAdvancedFilter()
         }
 
         AdvancedSearchModalDesktop {

@@ -1,23 +1,29 @@
 // The search page as a view against the local test service, by keyboard: the
 // field focused on opening, typed text searched after the pause, a result
-// opened with Enter (remembered and counted once), Escape emptying it all,
-// and the person page with its works grid.
+// opened with Enter (remembered and counted once), Escape emptying it all, the
+// advanced filter dialog opened from live search, and the person page with its
+// works grid. Drawn on a private X server with OpenGL, so the grabs
+// (gui-grabs/ in the test's folder) show the posters.
 #include "main/static_qml_modules.h"
 
 #include "core/input/focus_navigator.h"
+#include "features/archive/filter_dialog_state.h"
 #include "features/people/person_provider.h"
 #include "features/search/search_provider.h"
 #include "features/shell/shell_navigator.h"
 #include "features/shell/shell_provider.h"
 #include "services/plain_preferences.h"
 #include "utils/app_fonts.h"
+#include "utils/toast_utils.h"
 
 #include "ui/app_rig.h"
+#include "ui/opengl_display.h"
 #include "ui/test_view.h"
 
 #include "catalogue_images.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -36,6 +42,7 @@ Rectangle {
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true
     SearchScreenDesktop { objectName: "page"; anchors.fill: parent; focus: true }
+    ToastHost { anchors.fill: parent }
 }
 )";
 
@@ -51,9 +58,75 @@ Rectangle {
 }
 )";
 
+const QByteArray kShellScene = R"(
+import QtQuick
+import Lumivor
+Rectangle {
+    color: Theme.pageBackground
+    LayoutMirroring.enabled: true
+    LayoutMirroring.childrenInherit: true
+    MainShell { anchors.fill: parent }
+}
+)";
+
 SearchProvider *provider(TestView &view)
 {
     return qobject_cast<SearchProvider *>(view.find("page")->property("provider").value<QObject *>());
+}
+
+void press(QQuickView &view, QQuickItem *item)
+{
+    QVERIFY(item);
+    item->forceActiveFocus();
+    QTRY_VERIFY(item->hasActiveFocus());
+    QTest::keyClick(&view, Qt::Key_Return);
+}
+
+void typeText(QQuickView &view, const QByteArray &text)
+{
+    for (const char c : text)
+        QTest::keyClick(&view, c);
+}
+
+QQuickItem *itemNamed(QQuickItem *item, QLatin1String name)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = itemNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// A popup's items sit under the window's overlay, outside the scene.
+QQuickItem *popupItem(TestView &view, const char *name)
+{
+    return itemNamed(view.view.contentItem(), QLatin1String(name));
+}
+
+QObject *filterDialog(TestView &view)
+{
+    return view.root()->findChild<QObject *>("advancedSearchModal");
+}
+
+FilterDialogState *dialogState(TestView &view)
+{
+    QObject *dialog = filterDialog(view);
+    return dialog ? qobject_cast<FilterDialogState *>(dialog->property("dialogState").value<QObject *>()) : nullptr;
+}
+
+// Whether no image view in sight is still loading (2: Image.Loading).
+bool imagesSettled(QQuickItem *item)
+{
+    if (!item->isVisible())
+        return true;
+    if (item->property("loadable").isValid() && item->property("status").toInt() == 2)
+        return false;
+    for (QQuickItem *child : item->childItems())
+        if (!imagesSettled(child))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -76,7 +149,11 @@ private Q_SLOTS:
         m_grabs = QDir(QDir::currentPath() + "/gui-grabs");
         QVERIFY(m_grabs.mkpath("."));
     }
-    void init() { m_rig = std::make_unique<AppRig>(); }
+    void init()
+    {
+        m_rig = std::make_unique<AppRig>();
+        ToastUtils::instance().reset();
+    }
     void cleanup()
     {
         Lv::install(nullptr);
@@ -102,8 +179,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!search->results().isEmpty());
         QVERIFY(!search->lastTracked());
         QTRY_VERIFY(view.find("searchTitles")->isVisible());
-        QTest::qWait(300);
-        QVERIFY(view.view.grabWindow().save(m_grabs.filePath("search-results.png")));
+        grab(view, "search-results");
 
         // Tab reaches the first card; Enter opens the title and counts the list once.
         const QByteArray card = "movieCard" + QByteArray::number(search->results().first().id);
@@ -126,6 +202,15 @@ private Q_SLOTS:
         QVERIFY(search->query().isEmpty());
         QVERIFY(search->results().isEmpty());
         QVERIFY(view.find("recentChip0")->isVisible());
+
+        // A person row opened by keyboard: the person page, and the list counted.
+        typeText(view.view, "Owen");
+        QTRY_VERIFY(view.find("personRow5002") && view.find("personRow5002")->isVisible());
+        grab(view, "search-people");
+        press(view.view, view.find("personRow5002"));
+        QTRY_COMPARE(ShellProvider::instance().currentRoute(), AppRoute::PersonDetail);
+        QVERIFY(search->lastTracked());
+        QCOMPARE(search->recent().first(), QStringLiteral("Owen"));
     }
 
     void personPageAndWorks()
@@ -140,8 +225,7 @@ private Q_SLOTS:
         QVERIFY(view.find("personFacts")->isVisible());
         QVERIFY(view.find("personBiography")->isVisible());
         QVERIFY(PersonProvider::isCached(5002));
-        QTest::qWait(300);
-        QVERIFY(view.view.grabWindow().save(m_grabs.filePath("person-page.png")));
+        grab(view, "person-page");
 
         // More than twelve films: "see all" by keyboard pushes the works grid with all of them.
         QQuickItem *seeAll = view.find("personMoviesSeeAll");
@@ -157,6 +241,132 @@ private Q_SLOTS:
         ShellNavigator::instance().pop();
     }
 
+    // The advanced filter button in live search: the facets are fetched for the
+    // typed text, one dialog opens for two quick presses, closing or applying
+    // nothing keeps live mode, and a chosen genre turns to the filtered catalogue.
+    void filterDialogFromLiveSearch()
+    {
+        TestView view(kSearchScene, {1280, 820});
+        QVERIFY(view.ready());
+        FocusNavigator::instance().attach(&view.view);
+        SearchProvider *search = provider(view);
+        QTRY_VERIFY(view.find("searchField")->hasActiveFocus());
+        typeText(view.view, "River");
+        QTRY_VERIFY(!search->results().isEmpty());
+        QObject *dialog = filterDialog(view);
+        QVERIFY(dialog);
+
+        press(view.view, view.find("searchFilterButton"));
+        QVERIFY(search->openingFilters());
+        QTest::keyClick(&view.view, Qt::Key_Return);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QTRY_VERIFY(dialogState(view));
+        QTest::qWait(200);
+        QCOMPARE(view.view.contentItem()->findChildren<QObject *>("filterPanel").size(), 1);
+        FilterDialogState *state = dialogState(view);
+        QCOMPARE(state->draft().params(), (QVariantMap{{"q", "River"}}));
+        QVERIFY(state->hasGroups());
+        QVERIFY(state->total() > 0);
+
+        QTest::keyClick(&view.view, Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QVERIFY(!search->filterMode());
+        QCOMPARE(search->query(), QStringLiteral("River"));
+
+        // Applied without a filter: still live, the text searched again.
+        press(view.view, view.find("searchFilterButton"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QTRY_VERIFY(popupItem(view, "filterApply"));
+        press(view.view, popupItem(view, "filterApply"));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QVERIFY(!search->filterMode());
+        QTRY_VERIFY(!search->results().isEmpty());
+
+        // A genre chosen by keyboard: the filtered catalogue keeps the typed text.
+        press(view.view, view.find("searchFilterButton"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QTRY_VERIFY(popupItem(view, "groupHeader"));
+        press(view.view, popupItem(view, "groupHeader"));
+        QTRY_VERIFY(popupItem(view, "option_drama"));
+        press(view.view, popupItem(view, "option_drama"));
+        grab(view, "search-filter-dialog");
+        press(view.view, popupItem(view, "filterApply"));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QVERIFY(search->filterMode());
+        const QVariantMap params = search->feed()->query().params();
+        QCOMPARE(params.value("q"), QVariant("River"));
+        QCOMPARE(params.value("genres"), QVariant("drama"));
+        QTRY_VERIFY(!search->feed()->loading() && search->feed()->items()->count() > 0);
+        QVERIFY(view.find("searchFilterBadge")->isVisible());
+        QCOMPARE(field(view)->property("text").toString(), QStringLiteral("River"));
+        grab(view, "search-filter-mode");
+    }
+
+    void filterOptionsFailureToast()
+    {
+        m_rig->service.route("GET", "/catalog/filters", [](const testservice::Call &) {
+            return testservice::Reply::failure(503, "DOWN", "فیلترها در دسترس نیست", "");
+        });
+        TestView view(kSearchScene, {1280, 820});
+        QVERIFY(view.ready());
+        FocusNavigator::instance().attach(&view.view);
+        SearchProvider *search = provider(view);
+        QTRY_VERIFY(search->suggestionsLoaded());
+        press(view.view, view.find("searchFilterButton"));
+        QTRY_VERIFY(ToastUtils::instance().isVisible());
+        QVERIFY(ToastUtils::instance().isError());
+        QCOMPARE(ToastUtils::instance().message(), QStringLiteral("فیلترها در دسترس نیست"));
+        QVERIFY(!filterDialog(view)->property("visible").toBool());
+        QVERIFY(!search->filterMode());
+        QVERIFY(!search->openingFilters());
+    }
+
+    // The person page and its works grid as the shell shows them.
+    void personWorksInTheShell()
+    {
+        PersonProvider::clearCacheForTests();
+        ShellProvider::instance().resetToInitialState();
+        TestView view(kShellScene, {1280, 900});
+        QVERIFY(view.ready());
+        FocusNavigator::instance().attach(&view.view);
+        ShellProvider::instance().openPerson(5002);
+        QTRY_VERIFY_WITH_TIMEOUT(view.find("personMoviesSeeAll") && view.find("personMoviesSeeAll")->isVisible(), 10000);
+        grab(view, "person-page-shell");
+        press(view.view, view.find("personMoviesSeeAll"));
+        QTRY_VERIFY(view.find("personWorksGrid") && view.find("personWorksGrid")->isVisible());
+        // The first work takes the focus at the reading side; the arrow towards
+        // the reading direction moves to the next one.
+        QQuickItem *grid = view.find("personWorksGrid");
+        const auto cardAt = [grid] {
+            QQuickItem *cell = grid->property("currentItem").value<QQuickItem *>();
+            return cell ? cell->property("card").value<QQuickItem *>() : nullptr;
+        };
+        QTRY_VERIFY(cardAt() && cardAt()->hasActiveFocus());
+        QCOMPARE(grid->property("currentIndex").toInt(), 0);
+        const QRectF first = cardAt()->mapRectToScene(QRectF(0, 0, cardAt()->width(), 1));
+        QVERIFY2(first.right() > grid->mapRectToScene(QRectF(0, 0, grid->width(), 1)).right() - 40,
+                 qPrintable(QString::number(first.right())));
+        grab(view, "person-works-grid");
+        QTest::keyClick(&view.view, Qt::Key_Left);
+        QTRY_COMPARE(grid->property("currentIndex").toInt(), 1);
+        QTRY_VERIFY(cardAt()->hasActiveFocus());
+        QVERIFY(cardAt()->mapRectToScene(QRectF(0, 0, 1, 1)).left() < first.left());
+        press(view.view, view.find("personWorksClose"));
+        QTRY_VERIFY(ShellNavigator::instance().plainRoutes().isEmpty());
+        ShellProvider::instance().goBack();
+        FocusNavigator::instance().detach();
+    }
+
+private:
+    static QQuickItem *field(TestView &view) { return view.find("searchField"); }
+    // Waits for the posters in sight to arrive and fade in.
+    void grab(TestView &view, const QString &name)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(imagesSettled(view.view.contentItem()), 10000);
+        QTest::qWait(400);
+        QVERIFY(view.view.grabWindow().save(m_grabs.filePath(name + ".png")));
+    }
+
 private:
     std::unique_ptr<AppRig> m_rig;
     std::unique_ptr<testservice::CatalogueImages> m_images; // posters from 127.0.0.1
@@ -164,5 +374,16 @@ private:
     QDir m_grabs;
 };
 
-QTEST_MAIN(SearchScreenTest)
+int main(int argc, char *argv[])
+{
+    XServer x;
+    if (!x.start({1280, 900})) {
+        std::fprintf(stderr, "Xvfb could not be started\n");
+        return 1;
+    }
+    drawOn(x);
+    QGuiApplication app(argc, argv);
+    SearchScreenTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_search_screen.moc"

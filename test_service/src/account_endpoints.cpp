@@ -186,6 +186,9 @@ struct AccountBook
     Reply revokeOthers(const Call &call);
     Reply easyLoginRequest(const Call &call);
     Reply approveEasyLogin(const Call &call);
+    // The request waiting for `code`: the sample's, or a ticket the device
+    // flow issued; none when nothing waits or it ran out.
+    std::optional<EasyLoginWait> waitFor(const QString &code) const;
 
     TestService &service;
     QHash<qint64, QHash<QString, PendingCode>> codes; // by user, then channel
@@ -348,10 +351,24 @@ Reply AccountBook::revokeOthers(const Call &call)
                                  {QStringLiteral("message"), msg::othersRevoked(count)}});
 }
 
+std::optional<EasyLoginWait> AccountBook::waitFor(const QString &code) const
+{
+    const auto wait = waits.constFind(code);
+    if (wait != waits.constEnd())
+        return wait->expiresAt > now() ? std::optional(*wait) : std::nullopt;
+    const auto ask = authDirectory(service)->pendingEasyLogin(code);
+    if (!ask)
+        return std::nullopt;
+    const auto text = [&ask](const char *key) { return ask->device.value(QLatin1String(key)).toString(); };
+    return EasyLoginWait{{text("id"), text("name"), text("model"), ask->platform, text("os_version"), ask->appVersion},
+                         QStringLiteral("127.0.0.1"),
+                         ask->until.toSecsSinceEpoch()};
+}
+
 Reply AccountBook::easyLoginRequest(const Call &call)
 {
-    const auto wait = waits.constFind(call.pathParams.value(QStringLiteral("code")));
-    if (wait == waits.constEnd() || wait->expiresAt <= now())
+    const auto wait = waitFor(call.pathParams.value(QStringLiteral("code")));
+    if (!wait)
         return Reply::failure(404, QStringLiteral("easy_login_request_not_found"), msg::easyLoginNotFound(),
                               QStringLiteral("NOT_FOUND"));
     return Reply::ok(QJsonObject{{QStringLiteral("device"), wait->device.toJson()},
@@ -362,8 +379,8 @@ Reply AccountBook::easyLoginRequest(const Call &call)
 Reply AccountBook::approveEasyLogin(const Call &call)
 {
     const QString code = call.pathParams.value(QStringLiteral("code"));
-    const auto wait = waits.constFind(code);
-    if (wait == waits.constEnd() || wait->expiresAt <= now())
+    const auto wait = waitFor(code);
+    if (!wait)
         return Reply::failure(404, QStringLiteral("easy_login_request_not_found"), msg::easyLoginNotFound(),
                               QStringLiteral("NOT_FOUND"));
     const QJsonValue replace = call.body.value(QStringLiteral("replace_session_id"));
@@ -388,7 +405,9 @@ Reply AccountBook::approveEasyLogin(const Call &call)
     const Device &d = wait->device;
     a.sessions.append({authDirectory(service)->newSessionId(), QStringLiteral("easy_login"), d.id, d.name, d.model,
                        d.platform, d.osVersion, d.appVersion, wait->ip, QStringLiteral("همین حالا"), true});
-    waits.erase(wait);
+    // The asking device's next poll signs it in.
+    if (!waits.remove(code))
+        authDirectory(service)->markEasyLoginApproved(code, call.userId);
     return Reply::ok(QJsonObject{{QStringLiteral("message"), msg::easyLoginApproved()}});
 }
 

@@ -537,6 +537,25 @@ Reply AuthDirectory::approveEasyLogin(const QString &shortCode, qint64 userId, s
                           QStringLiteral("NOT_FOUND"));
 }
 
+std::optional<AuthDirectory::EasyLoginAsk> AuthDirectory::pendingEasyLogin(const QString &shortCode) const
+{
+    for (const Ticket &ticket : m_tickets)
+        if (ticket.shortCode == shortCode.toUpper() && ticket.approvedBy == 0 && ticket.until > now())
+            return EasyLoginAsk{ticket.device, ticket.platform, ticket.appVersion, ticket.until};
+    return std::nullopt;
+}
+
+bool AuthDirectory::markEasyLoginApproved(const QString &shortCode, qint64 userId)
+{
+    for (Ticket &ticket : m_tickets) {
+        if (ticket.shortCode == shortCode.toUpper() && ticket.approvedBy == 0 && ticket.until > now()) {
+            ticket.approvedBy = userId;
+            return true;
+        }
+    }
+    return false;
+}
+
 void AuthDirectory::expireEasyLogins()
 {
     for (Ticket &ticket : m_tickets)

@@ -112,6 +112,19 @@ public:
                            std::optional<qint64> replaceSessionId = std::nullopt);
     // Every pending ticket runs out now.
     void expireEasyLogins();
+    // A pending ticket's asking device, found by its short code, as the
+    // approval endpoints show it; none when no ticket waits for that code.
+    struct EasyLoginAsk
+    {
+        QJsonObject device;
+        QString platform;
+        QString appVersion;
+        QDateTime until;
+    };
+    std::optional<EasyLoginAsk> pendingEasyLogin(const QString &shortCode) const;
+    // The pending ticket of that short code is approved by userId, whose
+    // account the caller gave the new session; its next poll completes.
+    bool markEasyLoginApproved(const QString &shortCode, qint64 userId);
     // Tickets made from now on: their lifetime, and their poll interval as
     // "poll_interval_seconds" (undefined: the member is left out).
     void setEasyLoginLifetime(int seconds) { m_easyLoginSeconds = seconds; }

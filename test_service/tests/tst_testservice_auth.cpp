@@ -290,7 +290,60 @@ private Q_SLOTS:
         QCOMPARE(errorOf(e).value(QStringLiteral("action")).toString(), QStringLiteral("NOT_FOUND"));
     }
 
+    // A ticket the device flow issued is approved by its short code, as the
+    // sample request is: its device shown, the device limit applied, its next
+    // poll completed, and the code spent.
+    void easyLoginTicketApprovedByItsShortCode()
+    {
+        const QJsonObject tv{{QStringLiteral("id"), QStringLiteral("tv-1")},
+                             {QStringLiteral("name"), QStringLiteral("Living room")},
+                             {QStringLiteral("model"), QStringLiteral("M1")},
+                             {QStringLiteral("os_version"), QStringLiteral("12")}};
+        const Exchange started = call("POST", QStringLiteral("/auth/easy-login"), {},
+                                      json({{QStringLiteral("device"), tv}}));
+        QCOMPARE(started.status, 200);
+        const QString code = dataOf(started).value(QStringLiteral("short_code")).toString();
+        const QString qrToken = dataOf(started).value(QStringLiteral("qr_token")).toString();
+        QVERIFY(!code.isEmpty() && !qrToken.isEmpty());
+
+        const QByteArray approver = m_service->issueTokens(42).accessToken.toLatin1();
+        const QString request = QStringLiteral("/auth/easy-login/requests/") + code;
+        const Exchange shown = call("GET", request, approver);
+        QCOMPARE(shown.status, 200);
+        const QJsonObject asking = dataOf(shown).value(QStringLiteral("device")).toObject();
+        QCOMPARE(asking.value(QStringLiteral("id")).toString(), QStringLiteral("tv-1"));
+        QCOMPARE(asking.value(QStringLiteral("name")).toString(), QStringLiteral("Living room"));
+        QCOMPARE(asking.value(QStringLiteral("platform")).toString(), QStringLiteral("windows"));
+
+        // The sample account is at its three devices.
+        const Exchange full = call("POST", request + QStringLiteral("/approve"), approver, "{}");
+        QCOMPARE(full.status, 409);
+        QCOMPARE(errorOf(full).value(QStringLiteral("code")).toString(), QStringLiteral("session_limit_reached"));
+        QCOMPARE(call("GET", QStringLiteral("/auth/easy-login/") + qrToken).json.value("data")["status"].toString(),
+                 QStringLiteral("pending"));
+
+        const Exchange approved = call("POST", request + QStringLiteral("/approve"), approver,
+                                       json({{QStringLiteral("replace_session_id"), 103}}));
+        QCOMPARE(approved.status, 200);
+        const Exchange poll = call("GET", QStringLiteral("/auth/easy-login/") + qrToken);
+        QCOMPARE(dataOf(poll).value(QStringLiteral("status")).toString(), QStringLiteral("completed"));
+        QVERIFY(!dataOf(poll).value(QStringLiteral("auth")).toObject().isEmpty());
+        QCOMPARE(call("GET", request, approver).status, 404);
+        QCOMPARE(call("POST", request + QStringLiteral("/approve"), approver, "{}").status, 404);
+    }
+
 private:
+    Exchange call(const QByteArray &method, const QString &path, const QByteArray &token = {},
+                  const QByteArray &body = {})
+    {
+        SignedRequest r;
+        r.method = method;
+        r.path = path;
+        r.bearer = token;
+        r.body = body;
+        return sendSigned(m_pki->caCertificate(), m_service->baseUrl(m_base), r, kKey);
+    }
+
     Exchange home(const QByteArray &query = {})
     {
         SignedRequest r;

@@ -62,6 +62,8 @@ Column {
         width: parent.width
         spacing: 12
         Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignLeft
             text: "بیوگرافی"
             color: Theme.text
             font.family: Theme.fontFamilyBold

@@ -19,6 +19,8 @@ Flickable {
 
         Text {
             visible: root.provider.results.count > 0
+            width: parent.width
+            horizontalAlignment: Text.AlignLeft
             text: "فیلم\u200Cها و سریال\u200Cها"
             color: Theme.text
             font.family: Theme.fontFamilyBold
@@ -45,6 +47,8 @@ Flickable {
 
         Text {
             visible: root.provider.people.count > 0
+            width: parent.width
+            horizontalAlignment: Text.AlignLeft
             text: "اشخاص و عوامل"
             color: Theme.text
             font.family: Theme.fontFamilyBold

@@ -87,6 +87,8 @@ Item {
 
             Text {
                 visible: root.provider.trending.length > 0
+                width: parent.width
+                horizontalAlignment: Text.AlignLeft
                 text: "پرجستجوترین\u200Cها"
                 color: Theme.text
                 font.family: Theme.fontFamilyBold

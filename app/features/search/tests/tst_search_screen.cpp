@@ -202,6 +202,7 @@ private Q_SLOTS:
         QVERIFY(search->query().isEmpty());
         QVERIFY(search->results().isEmpty());
         QVERIFY(view.find("recentChip0")->isVisible());
+        grab(view, "search-recent");
 
         // A person row opened by keyboard: the person page, and the list counted.
         typeText(view.view, "Owen");

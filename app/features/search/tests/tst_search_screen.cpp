@@ -12,6 +12,7 @@
 #include "features/search/search_provider.h"
 #include "features/shell/shell_navigator.h"
 #include "features/shell/shell_provider.h"
+#include "services/app_settings_service.h"
 #include "services/plain_preferences.h"
 #include "utils/app_fonts.h"
 #include "utils/toast_utils.h"
@@ -227,6 +228,11 @@ private Q_SLOTS:
         QVERIFY(view.find("personBiography")->isVisible());
         QVERIFY(PersonProvider::isCached(5002));
         grab(view, "person-page");
+        // Low performance: a plain veil over the backdrop, no shadows.
+        AppSettingsService::instance().setLowPerformanceMode(true);
+        QTRY_VERIFY(!view.find("personName")->property("layer").value<QObject *>()->property("enabled").toBool());
+        grab(view, "person-page-low-performance");
+        AppSettingsService::instance().reset();
 
         // More than twelve films: "see all" by keyboard pushes the works grid with all of them.
         QQuickItem *seeAll = view.find("personMoviesSeeAll");

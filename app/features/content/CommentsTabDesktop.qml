@@ -99,6 +99,7 @@ Column {
                 font.family: Theme.fontFamily
                 font.pixelSize: 13
                 color: Theme.text
+                placeholderTextColor: Theme.textMuted
                 // Arrows move the caret here; Tab leaves the field.
                 KeyNavigation.priority: KeyNavigation.BeforeItem
             }

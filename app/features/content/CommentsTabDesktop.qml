@@ -206,8 +206,10 @@ Column {
             LvIcon { glyph: 0xED54; size: 18; color: TitleTheme.star }
             Text {
                 objectName: "ratingSummary"
-                text: parent.visible ? Number(tab.provider.ratingAverage).toFixed(1) + " از ۱۰ • "
-                                       + tab.provider.ratingVotes + " رأی" : ""
+                // The numbers in Persian digits, as the text's own "۱۰" is written.
+                readonly property var persian: Qt.locale("fa_IR")
+                text: parent.visible ? Number(tab.provider.ratingAverage).toLocaleString(persian, 'f', 1) + " از ۱۰ • "
+                                       + Number(tab.provider.ratingVotes).toLocaleString(persian, 'f', 0) + " رأی" : ""
                 font.family: Theme.fontFamilyBold
                 font.pixelSize: 13
                 color: Theme.text

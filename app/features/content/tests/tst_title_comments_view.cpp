@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace lv;
@@ -145,6 +146,12 @@ void TitleCommentsViewTest::postReplyEditVoteAndDeleteByKeyboard()
     QTRY_VERIFY_WITH_TIMEOUT(m_view->find("commentsTab") && m_view->find("commentsTab")->isVisible()
                                  && provider()->comments().size() > 1, 10000);
     const QString posts = "/content/" + QString::number(sampleTitles::film) + "/comments";
+
+    // The summary in one digit system, that of its own "۱۰".
+    QTRY_VERIFY(m_view->find("ratingSummary") && m_view->find("ratingSummary")->isVisible());
+    const QString summary = m_view->find("ratingSummary")->property("text").toString();
+    QVERIFY2(summary.contains(QStringLiteral(" از ۱۰ • ")) && summary.endsWith(QStringLiteral(" رأی")), qPrintable(summary));
+    QVERIFY2(!summary.contains(QRegularExpression(QStringLiteral("[0-9]"))), qPrintable(summary));
 
     // An empty composer only warns.
     press(m_view->find("sendComment"));

@@ -34,15 +34,19 @@ Column {
                     width: 36; height: 36; radius: 18
                     color: TitleTheme.castCircle
                     clip: true
+                    // No avatar, or one that cannot be loaded: the person icon.
                     LvImage {
+                        objectName: "commentAvatar"
                         anchors.fill: parent
-                        visible: card.value.avatarUrl !== ""
                         source: card.value.avatarUrl
+                        fallback: personIcon
                     }
-                    LvIcon {
-                        visible: card.value.avatarUrl === ""
-                        anchors.centerIn: parent
-                        glyph: 0xEC52; size: 18; color: TitleTheme.castIcon
+                    Component {
+                        id: personIcon
+                        Item {
+                            objectName: "commentAvatarIcon"
+                            LvIcon { anchors.centerIn: parent; glyph: 0xEC52; size: 18; color: TitleTheme.castIcon }
+                        }
                     }
                 }
                 // Next to the avatar: the start side (anchors and alignment follow the mirroring).

@@ -5,6 +5,7 @@
 // goes under grabs/title.
 #include "main/static_qml_modules.h"
 #include "auth/auth_session.h"
+#include "catalogue_images.h"
 #include "content_endpoints.h"
 #include "core/input/focus_navigator.h"
 #include "features/auth/auth_provider.h"
@@ -21,6 +22,7 @@
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QRegularExpression>
+#include <QSslConfiguration>
 #include <QTest>
 
 using namespace lv;
@@ -74,12 +76,16 @@ private:
         return m_view->find("page")->property("provider").value<ContentDetailProvider *>();
     }
 
+    std::unique_ptr<CatalogueImages> m_images; // the avatars
     std::unique_ptr<AppRig> m_rig;
     std::unique_ptr<TestView> m_view;
 };
 
 void TitleCommentsViewTest::initTestCase()
 {
+    QSslConfiguration::setDefaultConfiguration(trustingTestCa());
+    m_images = std::make_unique<CatalogueImages>(sharedPki());
+    QVERIFY(m_images->isListening());
     m_rig = std::make_unique<AppRig>();
     ShellProvider::instance().resetToInitialState();
     ProfileProvider::instance().clearProfileState();
@@ -152,6 +158,20 @@ void TitleCommentsViewTest::postReplyEditVoteAndDeleteByKeyboard()
     const QString summary = m_view->find("ratingSummary")->property("text").toString();
     QVERIFY2(summary.contains(QStringLiteral(" از ۱۰ • ")) && summary.endsWith(QStringLiteral(" رأی")), qPrintable(summary));
     QVERIFY2(!summary.contains(QRegularExpression(QStringLiteral("[0-9]"))), qPrintable(summary));
+
+    // Avatars the service names arrive; an author without one shows the person icon.
+    bool pictured = false, plain = false;
+    for (const CommentModel &c : provider()->comments()) {
+        QTRY_VERIFY(card(c.id));
+        if (c.avatarUrl.isEmpty()) {
+            QTRY_VERIFY(in(c.id, "commentAvatarIcon") && in(c.id, "commentAvatarIcon")->isVisible());
+            plain = true;
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(in(c.id, "commentAvatar")->property("status").toInt(), 1, 10000); // Image.Ready
+            pictured = true;
+        }
+    }
+    QVERIFY(pictured && plain);
 
     // An empty composer only warns.
     press(m_view->find("sendComment"));

@@ -147,7 +147,7 @@ QCoro::Task<bool> ContentDetailProvider::sendComment(QPointer<QObject> context, 
         score.reset();
     const auto repository = Lv::read(commentsRepositoryProvider);
     auto request = repository->post(m_detail->id, content, isSpoiler, parentId, score);
-    co_return co_await send(context, std::move(request), [this, parentId](const CommentModel &posted) {
+    std::function<void(const CommentModel &)> apply = [this, parentId](const CommentModel &posted) {
         QList<CommentModel> list = comments();
         if (!parentId) {
             list.prepend(posted);
@@ -155,7 +155,8 @@ QCoro::Task<bool> ContentDetailProvider::sendComment(QPointer<QObject> context, 
             parent->replies.prepend(posted);
         }
         setComments(list);
-    });
+    };
+    co_return co_await send(context, std::move(request), std::move(apply));
 }
 
 QCoro::Task<bool> ContentDetailProvider::editComment(QPointer<QObject> context, qint64 commentId, QString content,
@@ -163,11 +164,12 @@ QCoro::Task<bool> ContentDetailProvider::editComment(QPointer<QObject> context, 
 {
     const auto repository = Lv::read(commentsRepositoryProvider);
     auto request = repository->edit(commentId, content, isSpoiler, score);
-    co_return co_await send(context, std::move(request), [this](const CommentModel &edited) {
+    std::function<void(const CommentModel &)> apply = [this](const CommentModel &edited) {
         QList<CommentModel> list = comments();
         if (CommentTree::replace(list, edited))
             setComments(list);
-    });
+    };
+    co_return co_await send(context, std::move(request), std::move(apply));
 }
 
 QCoro::Task<> ContentDetailProvider::voteComment(QPointer<QObject> context, qint64 commentId, QString vote)

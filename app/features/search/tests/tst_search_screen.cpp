@@ -18,7 +18,9 @@
 #include "utils/toast_utils.h"
 
 #include "ui/app_rig.h"
+#include "ui/grab_checks.h"
 #include "ui/opengl_display.h"
+#include "ui/test_support.h"
 #include "ui/test_view.h"
 
 #include "catalogue_images.h"
@@ -89,21 +91,10 @@ void typeText(QQuickView &view, const QByteArray &text)
         QTest::keyClick(&view, c);
 }
 
-QQuickItem *itemNamed(QQuickItem *item, QLatin1String name)
-{
-    for (QQuickItem *child : item->childItems()) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem *found = itemNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 // A popup's items sit under the window's overlay, outside the scene.
 QQuickItem *popupItem(TestView &view, const char *name)
 {
-    return itemNamed(view.view.contentItem(), QLatin1String(name));
+    return findUnder(view.view.contentItem(), QString::fromLatin1(name));
 }
 
 QObject *filterDialog(TestView &view)
@@ -115,19 +106,6 @@ FilterDialogState *dialogState(TestView &view)
 {
     QObject *dialog = filterDialog(view);
     return dialog ? qobject_cast<FilterDialogState *>(dialog->property("dialogState").value<QObject *>()) : nullptr;
-}
-
-// Whether no image view in sight is still loading (2: Image.Loading).
-bool imagesSettled(QQuickItem *item)
-{
-    if (!item->isVisible())
-        return true;
-    if (item->property("loadable").isValid() && item->property("status").toInt() == 2)
-        return false;
-    for (QQuickItem *child : item->childItems())
-        if (!imagesSettled(child))
-            return false;
-    return true;
 }
 
 } // namespace

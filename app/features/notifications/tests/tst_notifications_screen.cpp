@@ -4,7 +4,6 @@
 // button; mark all with its toast. The grab goes to gui-grabs/.
 #include "main/static_qml_modules.h"
 #include "auth/auth_session.h"
-#include "auth/token_pair.h"
 #include "core/input/focus_navigator.h"
 #include "features/auth/auth_provider.h"
 #include "features/notifications/notification_provider.h"
@@ -18,6 +17,8 @@
 
 #include "catalogue_sample.h"
 #include "ui/app_rig.h"
+#include "ui/shell_scene.h"
+#include "ui/test_support.h"
 #include "ui/test_view.h"
 
 #include <QDir>
@@ -26,26 +27,6 @@
 using namespace lv;
 using namespace lv::test;
 using namespace lv::testservice;
-
-namespace {
-
-const QByteArray kScene = R"(
-import QtQuick
-import Lumivor
-Item {
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
-    MainShell { anchors.fill: parent }
-    ToastHost { anchors.fill: parent }
-}
-)";
-
-QPoint centreOf(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
-
-} // namespace
 
 class NotificationsScreenTest : public QObject
 {
@@ -103,21 +84,12 @@ void NotificationsScreenTest::signIn(qint64 user)
 {
     if (Lv::services().session().state().isSignedIn())
         await(Lv::services().session().end());
-    const auto issued = m_rig->service.issueTokens(user);
-    QString error;
-    const auto pair = lv::TokenPair::fromJson(QJsonObject{{"access_token", issued.accessToken},
-                                                          {"refresh_token", issued.refreshToken},
-                                                          {"expires_at", issued.expiresAt},
-                                                          {"refresh_expires_at", issued.refreshExpiresAt}},
-                                              &error);
-    QVERIFY2(pair, qPrintable(error));
-    await(Lv::services().session().start(*pair, user));
-    QCoro::waitFor(AuthProvider::instance().checkAuthStatus());
+    QVERIFY(signInAs(m_rig->service, user));
 }
 
 void NotificationsScreenTest::show()
 {
-    m_view = std::make_unique<TestView>(kScene, QSize(1280, 860));
+    m_view = std::make_unique<TestView>(shellScene(true), QSize(1280, 860));
     QVERIFY(m_view->ready());
     FocusNavigator::instance().attach(&m_view->view);
 }

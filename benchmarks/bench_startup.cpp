@@ -7,11 +7,20 @@
 #include "test_service.h"
 #include "ui/app_process.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QMap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
 
 using namespace lv::test;
 using namespace lv::testservice;
@@ -19,12 +28,87 @@ using namespace lv::testservice;
 namespace {
 
 constexpr int kRuns = 5;
+// The logo plays the first 42 % of its 5 s animation.
+constexpr double kLogoMs = 5000 * 0.42;
 
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
+
+// "milestone <name> at <n> ms", logged by the app on its way to the first frame.
+std::optional<std::pair<QString, double>> milestoneOf(const QString &line)
+{
+    static const QRegularExpression pattern(QStringLiteral("milestone (.+) at (-?\\d+) ms$"));
+    const QRegularExpressionMatch match = pattern.match(line);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return std::make_pair(match.captured(1), match.captured(2).toDouble());
+}
+
+// Resident memory of a process by what it maps: the heap and anonymous maps
+// (GL buffers of the software renderer among them) and each library or file.
+QList<std::pair<QString, double>> residentByMapping(qint64 pid)
+{
+    QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return {};
+    QMap<QString, double> kib;
+    QString current;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        if (std::isxdigit(uchar(line.at(0))) && line.contains('-') && !line.startsWith("Rss")) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            current = fields.size() >= 6 ? QString::fromUtf8(fields.mid(5).join(' ')) : QStringLiteral("[anonymous]");
+            current = current.section(QLatin1Char('/'), -1);
+            if (current.startsWith(QLatin1String("memfd:")) || current.startsWith(QLatin1String("SYSV")))
+                current = QStringLiteral("[shared memory]");
+        } else if (line.startsWith("Rss:")) {
+            kib[current] += line.mid(4).trimmed().split(' ').value(0).toDouble();
+        }
+    }
+    QList<std::pair<QString, double>> sorted;
+    for (auto it = kib.cbegin(); it != kib.cend(); ++it)
+        sorted.append({it.key(), it.value() / 1024.0});
+    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    return sorted;
+}
+
+// The test service, made, used and ended on a thread of its own.
+class ServiceThread
+{
+public:
+    explicit ServiceThread(std::function<std::unique_ptr<TestService>()> make)
+    {
+        m_thread.start();
+        m_context.moveToThread(&m_thread);
+        onThread([this, &make] { m_service = make(); });
+    }
+    ~ServiceThread()
+    {
+        onThread([this] { m_service.reset(); });
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    void run(const std::function<void(TestService &)> &f)
+    {
+        onThread([this, &f] { f(*m_service); });
+    }
+
+private:
+    template<typename F>
+    void onThread(F f)
+    {
+        QMetaObject::invokeMethod(&m_context, f, Qt::BlockingQueuedConnection);
+    }
+
+    QThread m_thread;
+    QObject m_context;
+    std::unique_ptr<TestService> m_service;
+};
 
 } // namespace
 
@@ -47,16 +131,28 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "set-up failed: %s %s\n", qPrintable(pki.error()), qPrintable(error));
         return 1;
     }
-    TestService service(pki, {*key, *seed});
-    const int base = service.openBase(BaseMode::Normal, builtInPort(QStringLiteral(LV_ENV_FILE)));
-    if (base < 0) {
+    // The service answers on a thread of its own: this one waits for the
+    // app's log lines, and an answer must not wait for that.
+    ServiceThread service([&pki, &key, &seed] { return std::make_unique<TestService>(pki, TestServiceOptions{*key, *seed}); });
+    bool opened = false;
+    service.run([&opened](TestService &s) {
+        const int base = s.openBase(BaseMode::Normal, builtInPort(QStringLiteral(LV_ENV_FILE)));
+        opened = base >= 0;
+        if (opened)
+            for (const char *path : {"/lv/app-config.json", "/mirror2/lv/app-config.json"})
+                s.addMirror(base, QLatin1String(path));
+    });
+    if (!opened) {
         std::fprintf(stderr, "port %d is taken\n", builtInPort(QStringLiteral(LV_ENV_FILE)));
         return 1;
     }
-    for (const char *path : {"/lv/app-config.json", "/mirror2/lv/app-config.json"})
-        service.addMirror(base, QLatin1String(path));
 
-    QList<double> bare, splash, checksDone, handOver, resident;
+    QList<double> bare, splash, checksDone, logoDone, handOver, resident;
+    // Each milestone: when its line arrived (since the process was started)
+    // and the time the app gives (since its main() began), in order.
+    QStringList milestones;
+    QMap<QString, QList<double>> arrived, inApp;
+    QList<std::pair<QString, double>> contributors;
     for (int run = 0; run < kRuns; ++run) {
         QTemporaryDir home;
         QProcessEnvironment env = appEnvironment(home.path(), pki.caPemPath());
@@ -75,26 +171,53 @@ int main(int argc, char *argv[])
         lumivor.start(QStringLiteral(LV_APP_BINARY), {}, env);
         const auto first = lumivor.waitForLine("first frame of LumivorApp.qml", 20000);
         const auto checks = lumivor.waitForLine("checks done", 20000);
+        const auto logo = lumivor.waitForLine("logo finished", 20000);
         const auto next = lumivor.waitForLine("hand-over to", 20000);
-        if (!first || !checks || !next) {
+        if (!first || !checks || !logo || !next) {
             std::fprintf(stderr, "the app did not reach the hand-over:\n%s\n", qPrintable(lumivor.log().join('\n')));
             return 1;
         }
         splash << double(first->ms);
         checksDone << double(checks->ms);
+        logoDone << double(logo->ms);
         handOver << double(next->ms);
         resident << double(lumivor.residentKiB()) / 1024.0;
+        if (run == kRuns / 2)
+            contributors = residentByMapping(lumivor.processId());
+        for (const WatchedProcess::Line &line : lumivor.lines()) {
+            const auto milestone = milestoneOf(line.text);
+            if (!milestone)
+                continue;
+            if (!milestones.contains(milestone->first))
+                milestones << milestone->first;
+            arrived[milestone->first] << double(line.ms);
+            inApp[milestone->first] << milestone->second;
+        }
+        arrived[QStringLiteral("first frame")] << double(first->ms);
     }
 
     const double baseMs = median(bare);
     std::printf("start-up over %d runs (medians), baseline: bare QML window to first frame = %.0f ms\n", kRuns,
                 baseMs);
-    std::printf("  splash first frame: %6.0f ms  ratio to baseline %.2f\n", median(splash), median(splash) / baseMs);
+    std::printf("  timeline (since the process was started; in brackets since main() began):\n");
+    std::printf("    %-24s %6.0f ms\n", "process start", 0.0);
+    for (const QString &name : std::as_const(milestones))
+        std::printf("    %-24s %6.0f ms  (%.0f)\n", qPrintable(name), median(arrived.value(name)),
+                    median(inApp.value(name)));
+    std::printf("    %-24s %6.0f ms\n", "first frame", median(arrived.value(QStringLiteral("first frame"))));
+    std::printf("  splash first frame: %6.0f ms  ratio to baseline %.2f (target at most 1.30)\n", median(splash),
+                median(splash) / baseMs);
     std::printf("  hand-over:          %6.0f ms  ratio to baseline %.2f (includes the logo's %.1f s)\n",
-                median(handOver), median(handOver) / baseMs, 5.0 * 0.42);
-    std::printf("  without the logo:   %6.0f ms  ratio to baseline %.2f (checks done, ready to hand over)\n",
+                median(handOver), median(handOver) / baseMs, kLogoMs / 1000.0);
+    std::printf("  without the logo:   %6.0f ms  ratio to baseline %.2f (checks and sign-in status done: the "
+                "hand-over if the logo had played already)\n",
                 median(checksDone), median(checksDone) / baseMs);
-    std::printf("  resident memory at hand-over: %.1f MiB\n", median(resident));
+    std::printf("  logo finished:      %6.0f ms  (hand-over %.0f ms after it)\n", median(logoDone),
+                median(handOver) - median(logoDone));
+    std::printf("  resident memory at hand-over: %.1f MiB (target at most 150 in Release)\n", median(resident));
+    std::printf("  biggest contributors (one run, MiB resident):\n");
+    for (qsizetype i = 0; i < std::min<qsizetype>(12, contributors.size()); ++i)
+        std::printf("    %7.1f  %s\n", contributors.at(i).second, qPrintable(contributors.at(i).first));
     std::fflush(stdout);
     return 0;
 }

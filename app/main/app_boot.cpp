@@ -15,6 +15,8 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
+#include <atomic>
+
 namespace lv {
 
 AppBoot::AppBoot(QQmlApplicationEngine &engine, QObject *parent) : QObject(parent), m_engine(engine) { }
@@ -69,7 +71,14 @@ QCoro::Task<std::optional<BootError>> AppBoot::steps()
         QSslConfiguration::setDefaultConfiguration(tls);
     }
 #endif
-    const QString startError = co_await Lv::start(*environment, platform);
+    // The window is made, hidden, while the core services start: making it
+    // loads the graphics stack, and the core mostly waits for the secure store
+    // and the network. It is shown only after they have started.
+    QCoro::Task<QString> starting = Lv::start(*environment, platform);
+    Injector::window(m_engine);
+    AppTelemetry::milestone("window created");
+    const QString startError = co_await std::move(starting);
+    AppTelemetry::milestone("core services started");
     if (!startError.isEmpty())
         co_return BootError{QStringLiteral("CoreServicesError"), startError};
 
@@ -124,19 +133,22 @@ void AppBoot::showRoot(const QString &file)
         window->requestActivate();
     }
     QMetaObject::invokeMethod(window, "showRoot", Q_ARG(QVariant, QVariant(file)));
+    AppTelemetry::milestone("root component loaded");
     if (lvStartup().isDebugEnabled()) {
-        // Swapped on the render thread; frames already queued are ignored.
+        // Logged on the render thread when the frame is swapped: a queue to
+        // this thread would add the time it is busy to the figure.
         auto connection = std::make_shared<QMetaObject::Connection>();
-        auto done = std::make_shared<bool>(false);
+        auto done = std::make_shared<std::atomic_bool>(false);
         *connection = connect(
             window, &QQuickWindow::frameSwapped, this,
             [connection, done, file] {
-                if (std::exchange(*done, true))
+                if (done->exchange(true))
                     return;
                 QObject::disconnect(*connection);
+                AppTelemetry::milestone("first frame");
                 qCDebug(lvStartup).noquote() << "first frame of" << file;
             },
-            Qt::QueuedConnection);
+            Qt::DirectConnection);
     }
     Q_EMIT rootChanged(file);
 }

@@ -48,10 +48,13 @@ bool logUncaught(const QString &type, const QString &message, const QString &wha
 int main(int argc, char *argv[])
 {
     lv::AppTelemetry::markLaunch();
+    lv::AppTelemetry::milestone("main entered");
     // Video stays blank under other scene-graph back ends.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+    lv::AppTelemetry::milestone("application object");
     lv::registerAppFonts();
+    lv::AppTelemetry::milestone("fonts registered");
     QGuiApplication::setApplicationName(QStringLiteral("Lumivor"));
     QGuiApplication::setApplicationVersion(QStringLiteral(LV_APP_VERSION));
     QGuiApplication::setLayoutDirection(Qt::RightToLeft);
@@ -63,6 +66,7 @@ int main(int argc, char *argv[])
     lv::journey::install();
 
     QQmlApplicationEngine engine;
+    lv::AppTelemetry::milestone("engine created");
     // The static QML modules live at qrc:/<URI>/.
     engine.addImportPath(QStringLiteral("qrc:/"));
     // Network images go through the app's disk cache, before anything loads.

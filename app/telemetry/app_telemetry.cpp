@@ -28,6 +28,7 @@ constexpr int kFrameBatchMs = 1000;
 struct State
 {
     std::optional<QElapsedTimer> stopwatch;
+    QElapsedTimer launched; // never reset: the milestones' clock
     Telemetry *telemetry = nullptr;
     QtMessageHandler previous = nullptr;
     bool installed = false;
@@ -144,6 +145,15 @@ void AppTelemetry::markLaunch()
     QElapsedTimer watch;
     watch.start();
     state().stopwatch = watch;
+    state().launched = watch;
+}
+
+void AppTelemetry::milestone(const char *name)
+{
+    if (!lvStartup().isDebugEnabled())
+        return;
+    const QElapsedTimer &watch = state().launched;
+    qCDebug(lvStartup, "milestone %s at %lld ms", name, watch.isValid() ? watch.elapsed() : -1LL);
 }
 
 void AppTelemetry::install(Telemetry &telemetry)

@@ -32,6 +32,9 @@ public:
     static void install(Telemetry &telemetry);
     // Reports the start-up time once, at the end of the next frame.
     static void startupFinished();
+    // One step of the way to the first frame, in the start-up log with the time
+    // since markLaunch.
+    static void milestone(const char *name);
 
     // An error no caller handled (asynchronous work nobody awaited): reported,
     // never fatal, and not written to the debug log. Returns true: handled.

@@ -6,6 +6,7 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 
 int main(int argc, char *argv[])
@@ -17,13 +18,18 @@ int main(int argc, char *argv[])
     if (engine.rootObjects().isEmpty())
         return 1;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    // Reported on the render thread when the frame is swapped, as the
+    // application reports its own.
     QObject::connect(
-        window, &QQuickWindow::frameSwapped, &app,
-        [] {
+        window, &QQuickWindow::frameSwapped, window,
+        [window] {
+            static std::atomic_bool done = false;
+            if (done.exchange(true))
+                return;
             std::fprintf(stderr, "first frame\n");
             std::fflush(stderr);
-            QTimer::singleShot(200, qApp, &QCoreApplication::quit);
+            QMetaObject::invokeMethod(window, [] { QTimer::singleShot(200, qApp, &QCoreApplication::quit); });
         },
-        Qt::QueuedConnection);
+        Qt::DirectConnection);
     return app.exec();
 }

@@ -5,8 +5,11 @@
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QQuickWindow>
 
 #include <map>
+#include <memory>
 
 namespace lv {
 
@@ -111,7 +114,20 @@ void FocusNavigator::attach(QQuickWindow *window)
     window->contentItem()->installEventFilter(this);
     if (!m_gamepad)
         m_gamepad = std::make_unique<GamepadInput>();
-    m_gamepad->start(window);
+    if (window->isExposed()) {
+        m_gamepad->start(window);
+        return;
+    }
+    // SDL's start does not hold up the window's first frame.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(
+        window, &QQuickWindow::frameSwapped, this,
+        [this, connection, window = QPointer<QQuickWindow>(window)] {
+            QObject::disconnect(*connection);
+            if (window && window == m_window && m_gamepad)
+                m_gamepad->start(window);
+        },
+        Qt::QueuedConnection);
 }
 
 void FocusNavigator::detach()

@@ -1,10 +1,12 @@
 #include "core/lv/injector.h"
 
 #include "core/input/focus_navigator.h"
-#include "media_engine.h"
+#include "mpv_library.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+
+#include <memory>
 
 namespace lv {
 
@@ -39,14 +41,20 @@ QQuickWindow *Injector::window(QQmlApplicationEngine &engine, QString *error)
 
 bool Injector::init(QQmlApplicationEngine &engine, QString *error)
 {
-    if (!initMediaEngine()) {
-        if (error)
-            *error = QStringLiteral("the media engine could not be initialised");
-        return false;
-    }
     QQuickWindow *w = window(engine, error);
     if (!w)
         return false;
+    // The media engine opens on a thread of its own once the first frame is
+    // drawn: none of the first screens plays before that, and a player that
+    // comes sooner waits for it.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(
+        w, &QQuickWindow::frameSwapped, w,
+        [connection] {
+            QObject::disconnect(*connection);
+            preloadMpvLibrary();
+        },
+        Qt::QueuedConnection);
     w->showMaximized();
     w->requestActivate();
     return true;

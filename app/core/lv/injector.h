@@ -14,7 +14,8 @@ public:
     static constexpr int kMinimumWidth = 950;
     static constexpr int kMinimumHeight = 650;
 
-    // The media engine, then the window: options applied, then maximised, shown and focused.
+    // The window: options applied, then maximised, shown and focused; the media
+    // engine opens after its first frame.
     static bool init(QQmlApplicationEngine &engine, QString *error);
     // The window, created with its options when it does not exist yet (the
     // failure screen can need it before init ran).

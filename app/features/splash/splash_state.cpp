@@ -58,6 +58,7 @@ void SplashState::logoFinished()
     if (m_logoFinished)
         return;
     m_logoFinished = true;
+    qCDebug(lvStartup).noquote() << "logo finished";
     Q_EMIT logoDone();
 }
 

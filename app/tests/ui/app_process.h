@@ -133,6 +133,14 @@ public:
         return 0;
     }
 
+    QList<Line> lines()
+    {
+        read();
+        return m_lines;
+    }
+
+    qint64 processId() const { return m_process.processId(); }
+
     QStringList log()
     {
         read();

@@ -114,5 +114,8 @@ Item {
     EasyLoginConfirmDialog {
         id: confirm
         loginState: loginLogic
+        // Its approve button, disabled while the approval ran, gave the focus
+        // to nothing: it goes back to the field, ready for the next code.
+        onClosed: if (screen.visible) codeField.forceActiveFocus()
     }
 }

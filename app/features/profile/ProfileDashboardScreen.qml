@@ -32,7 +32,20 @@ Item {
         dashboardLogic.save(displayName.text, username.text, screen.gender, email.text, phone.text)
     }
 
-    VerificationModal { id: verification }
+    VerificationModal {
+        id: verification
+        // A contact just verified hides the button that opened the dialog, so
+        // the closing gives the focus to nothing: it goes to the contact's field.
+        onClosed: Qt.callLater(function() {
+            const held = screen.Window.activeFocusItem
+            if (!screen.visible || (held && held !== screen.Window.contentItem))
+                return
+            if (verification.modalType === ModalType.VerifyPhone)
+                phone.input.forceActiveFocus()
+            else if (verification.modalType === ModalType.VerifyEmail)
+                email.input.forceActiveFocus()
+        })
+    }
 
     BusyIndicator {
         objectName: "dashboardSpinner"

@@ -26,14 +26,14 @@ inline QString oneLine(QString text)
     return text;
 }
 
-// "focus type=<QML type> name=<objectName> text="<text>" path=<named ancestors, outermost first>",
-// or "focus none".
+// "focus type=<QML type> name=<objectName> control=<1 when Tab reaches it> text="<text>"
+// path=<named ancestors, outermost first>", or "focus none".
 inline QString describeFocus(QObject *object)
 {
     auto *item = qobject_cast<QQuickItem *>(object);
     if (!item || !item->window() || item == item->window()->contentItem())
         return QStringLiteral("focus none");
-    static const QRegularExpression generated(QStringLiteral("_QML(TYPE)?_\\d+$"));
+    static const QRegularExpression generated(QStringLiteral("(_QML(TYPE)?_\\d+)+$"));
     QString type = QString::fromLatin1(item->metaObject()->className());
     type.remove(generated);
     QStringList path;
@@ -41,9 +41,9 @@ inline QString describeFocus(QObject *object)
         if (!up->objectName().isEmpty())
             path.prepend(up->objectName());
     const QVariant text = item->property("text");
-    return QStringLiteral("focus type=%1 name=%2 text=\"%3\" path=%4")
-        .arg(type, item->objectName(), text.typeId() == QMetaType::QString ? oneLine(text.toString()) : QString(),
-             path.join(QLatin1Char('/')));
+    return QStringLiteral("focus type=%1 name=%2 control=%3 text=\"%4\" path=%5")
+        .arg(type, item->objectName(), item->activeFocusOnTab() ? QStringLiteral("1") : QStringLiteral("0"),
+             text.typeId() == QMetaType::QString ? oneLine(text.toString()) : QString(), path.join(QLatin1Char('/')));
 }
 
 // Installs the hook once the application object exists; a no-op while the

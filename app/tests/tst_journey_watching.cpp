@@ -5,8 +5,26 @@
 
 #include "ui/journey.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 using namespace lv::test;
 namespace sample = lv::testservice::sampleAuth;
+
+namespace {
+
+double blackShare(const QImage &image)
+{
+    qint64 count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            count += (line[x] & 0xFFFFFF) == 0;
+    }
+    return double(count) / (qint64(image.width()) * image.height());
+}
+
+} // namespace
 
 class WatchingJourney : public QObject
 {
@@ -14,6 +32,7 @@ class WatchingJourney : public QObject
 
 private Q_SLOTS:
     void signedOutToHome();
+    void filmFromHome();
 };
 
 void WatchingJourney::signedOutToHome()
@@ -21,9 +40,149 @@ void WatchingJourney::signedOutToHome()
     Journey j(QStringLiteral("signed-out"));
     QVERIFY2(j.start(), qPrintable(j.error()));
     QVERIFY2(j.waitForScreen(QStringLiteral("CinematicAuthScreen"), 30000), qPrintable(j.error()));
-    QVERIFY2(j.waitUntil([&] { return j.focusHeld(); }, 10000, "the focus"), qPrintable(j.error()));
-    QVERIFY2(j.step(QStringLiteral("intro"), 1500), qPrintable(j.error()));
-    qInfo().noquote() << j.journeyLog().join('\n');
+    // The intro loop plays where the splash was black.
+    QVERIFY2(j.waitUntil([&] { return blackShare(j.grab()) < 0.5; }, 15000, "the intro loop"), qPrintable(j.error()));
+    QVERIFY2(j.step(QStringLiteral("intro"), 1200), qPrintable(j.error()));
+
+    // A key opens the password form; Reza is at his limit of devices.
+    QVERIFY(j.key(QStringLiteral("a")));
+    QTest::qWait(800); // the panel slides in
+    QVERIFY(j.key(QStringLiteral("Tab")));
+    QVERIFY2(j.waitForFocus(QStringLiteral("name=loginIdentifierInput")), qPrintable(j.error()));
+    QVERIFY(j.type(QStringLiteral("reza")));
+    QVERIFY(j.key(QStringLiteral("Tab")));
+    QVERIFY2(j.waitForFocus(QStringLiteral("name=loginPasswordInput")), qPrintable(j.error()));
+    QVERIFY(j.type(sample::rezaPassword()));
+    QVERIFY2(j.step(QStringLiteral("password-form")), qPrintable(j.error()));
+    QVERIFY(j.key(QStringLiteral("Return")));
+    QVERIFY2(j.waitForFocus(QStringLiteral("name=endSessionButton control=1 text=\"\" path=deviceLimitPanel/glassPanel/deviceLimitSessions/sessionRow0")),
+             qPrintable(j.error()));
+    QVERIFY2(j.step(QStringLiteral("device-limit")), qPrintable(j.error()));
+
+    // Enter on the first session ends it and signs in in its place: home.
+    QVERIFY(j.key(QStringLiteral("Return")));
+    QVERIFY2(j.waitForScreen(QStringLiteral("MainShell")), qPrintable(j.error()));
+    QVERIFY2(j.waitForPage(QStringLiteral("page home mode=main tab=0")), qPrintable(j.error()));
+    QJsonObject login;
+    for (const auto &request : j.service().requests())
+        if (request.path.endsWith("/auth/login"))
+            login = QJsonDocument::fromJson(request.body).object();
+    QCOMPARE(login.value("replace_session_id").toInteger(), sample::rezaSessionIds[0]);
+    QVERIFY2(j.waitForRequest("GET", "/home"), qPrintable(j.error()));
+    QVERIFY2(j.step(QStringLiteral("home"), 1500), qPrintable(j.error()));
+    QVERIFY2(j.uncaught().isEmpty(), qPrintable(j.uncaught().join('\n')));
+}
+
+// Signs in by keys on the intro screen with the password form.
+bool signIn(Journey &j, const QString &user, const QString &password)
+{
+    return j.waitForScreen(QStringLiteral("CinematicAuthScreen"), 30000)
+        && j.waitUntil([&] { return blackShare(j.grab()) < 0.5; }, 15000, QStringLiteral("the intro loop"))
+        && j.key(QStringLiteral("a")) && (QTest::qWait(800), j.key(QStringLiteral("Tab")))
+        && j.waitForFocus(QStringLiteral("name=loginIdentifierInput")) && j.type(user) && j.key(QStringLiteral("Tab"))
+        && j.waitForFocus(QStringLiteral("name=loginPasswordInput")) && j.type(password)
+        && j.key(QStringLiteral("Return")) && j.waitForScreen(QStringLiteral("MainShell"));
+}
+
+// Whether the picture fills the window and moves between two grabs a moment
+// apart (the loading spinner moves too, on black).
+bool pictureMoves(Journey &j)
+{
+    const QImage a = j.grab();
+    if (blackShare(a) > 0.5)
+        return false;
+    QTest::qWait(500);
+    const QImage b = j.grab();
+    const QRect area(a.width() / 6, a.height() / 6, a.width() * 2 / 3, a.height() * 2 / 3);
+    qint64 changed = 0;
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2)
+            changed += qAbs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 24;
+    return changed > 200;
+}
+
+void WatchingJourney::filmFromHome()
+{
+    const qint64 film = 1009; // the sample's feature film, fifth of the top-rated row
+    Journey j(QStringLiteral("film"));
+    QVERIFY2(j.start({.media = true}), qPrintable(j.error()));
+    QVERIFY2(signIn(j, QStringLiteral("sara"), sample::saraPassword()), qPrintable(j.error()));
+    QVERIFY2(j.waitForRequest("GET", "/home"), qPrintable(j.error()));
+    QVERIFY2(j.step(QStringLiteral("home"), 1500), qPrintable(j.error()));
+
+    // Down the rows: the top-rated row's heading, continue watching, series updates.
+    const QStringList rows{QStringLiteral("row_top-rated/"), QStringLiteral("row_continue/"),
+                           QStringLiteral("row_series-updates/")};
+    for (const QString &row : rows) {
+        QVERIFY(j.key(QStringLiteral("Down")));
+        QVERIFY2(j.waitForFocus(QStringLiteral("feedRows/") + row), qPrintable(j.error()));
+        QVERIFY2(j.step(QStringLiteral("row-") + row.section('_', 1).chopped(1)), qPrintable(j.error()));
+    }
+    // Back up to the top-rated cards, along the row to the film, and open it.
+    QVERIFY(j.key(QStringLiteral("Up Up")));
+    QVERIFY2(j.waitForFocus(QStringLiteral("row_top-rated/postSlider/rowList")), qPrintable(j.error()));
+    QVERIFY2(j.moveFocusUntil(QStringLiteral("Left"), QStringLiteral("name=movieCard%1 ").arg(film)), qPrintable(j.error()));
+    QVERIFY2(j.step(QStringLiteral("film-card")), qPrintable(j.error()));
+    QVERIFY(j.key(QStringLiteral("Return")));
+    QVERIFY2(j.waitForPage(QStringLiteral("page contentDetail")), qPrintable(j.error()));
+    QVERIFY2(j.waitForFocus(QStringLiteral("name=playButton")), qPrintable(j.error()));
+    QVERIFY2(j.waitForRequest("GET", QStringLiteral("/content/%1/me").arg(film)), qPrintable(j.error()));
+    QVERIFY2(j.step(QStringLiteral("title-page"), 1500), qPrintable(j.error()));
+    QVERIFY2(j.focus().contains("name=playButton"), qPrintable(j.focus()));
+
+    // Play: the player page over everything, the picture moving.
+    QVERIFY(j.key(QStringLiteral("Return")));
+    QVERIFY2(j.waitForScreen(QStringLiteral("VideoPlayerScreenDesktop")), qPrintable(j.error()));
+    QVERIFY2(j.waitUntil([&] { return pictureMoves(j); }, 20000, QStringLiteral("the picture moving")), qPrintable(j.error()));
+    QVERIFY2(j.step(QStringLiteral("playing"), 1500), qPrintable(j.error()));
+    // Seek 10 s on: the page has the keys while no bar control has the focus.
+    QVERIFY2(j.focus().contains("name=videoPlayerScreen "), qPrintable(j.focus()));
+    QVERIFY(j.key(QStringLiteral("Right")));
+    QVERIFY2(j.step(QStringLiteral("seek"), 600), qPrintable(j.error()));
+    // Quality: Tab into the bars, down to the bottom one, along it to the
+    // quality button; its popup, the next entry.
+    QVERIFY(j.key(QStringLiteral("Tab")));
+    QVERIFY2(j.waitForFocus(QStringLiteral("videoPlayerScreen/topBar")), qPrintable(j.error()));
+    QVERIFY(j.key(QStringLiteral("Down")));
+    QVERIFY2(j.waitForFocus(QStringLiteral("videoPlayerScreen/bottomBar")), qPrintable(j.error()));
+    QVERIFY2(j.moveFocusUntil(QStringLiteral("Right"), QStringLiteral("name=qualityButton ")), qPrintable(j.error()));
+    const int clipRequests = j.requests("GET", QStringLiteral(".mp4"));
+    QVERIFY(j.key(QStringLiteral("Return")));
+    QVERIFY2(j.waitForFocus(QStringLiteral("playerPopup")), qPrintable(j.error()));
+    QVERIFY2(j.step(QStringLiteral("quality-popup")), qPrintable(j.error()));
+    QVERIFY(j.key(QStringLiteral("Down Return")));
+    QVERIFY2(j.waitForFocus(QStringLiteral("name=qualityButton ")), qPrintable(j.error()));
+    // The other quality is another file, asked for from where the film was.
+    QVERIFY2(j.waitForRequest("GET", QStringLiteral(".mp4"), clipRequests + 1), qPrintable(j.error()));
+    QVERIFY2(j.waitUntil([&] { return pictureMoves(j); }, 20000, QStringLiteral("the picture moving again")),
+             qPrintable(j.error()));
+    QVERIFY2(j.step(QStringLiteral("quality-changed"), 0), qPrintable(j.error()));
+
+    // Close: back on the title page with the last progress saved, past the seek.
+    const QString progressPath = QStringLiteral("/content/%1/progress").arg(film);
+    QVERIFY(j.key(QStringLiteral("Escape")));
+    QVERIFY2(j.waitForScreen(QStringLiteral("MainShell")), qPrintable(j.error()));
+    QVERIFY2(j.waitForRequest("PUT", progressPath), qPrintable(j.error()));
+    // The play button should have the focus again; the shell's root takes it.
+    QEXPECT_FAIL("", "after the player page the focus goes to the shell, not back to the play button", Continue);
+    QVERIFY(j.waitForFocus(QStringLiteral("name=playButton "), 3000));
+    qint64 saved = 0;
+    for (const auto &request : j.service().requests())
+        if (request.method == "PUT" && request.path.endsWith(progressPath))
+            saved = QJsonDocument::fromJson(request.body).object().value("position_seconds").toInteger();
+    QVERIFY2(saved >= 10 && saved < 19, qPrintable(QString::number(saved)));
+    QVERIFY2(j.step(QStringLiteral("title-page-again")), qPrintable(j.error()));
+
+    // Home again: its continue-watching row starts with the film.
+    const int homeLoads = j.requests("GET", QStringLiteral("/home"));
+    QVERIFY(j.key(QStringLiteral("XF86Back")));
+    QVERIFY2(j.waitForPage(QStringLiteral("page home")), qPrintable(j.error()));
+    QVERIFY2(homeLoads >= 2, "the home feed was not loaded again when the player closed");
+    QVERIFY2(j.moveFocusUntil(QStringLiteral("Down"), QStringLiteral("row_continue/"), 4), qPrintable(j.error()));
+    QVERIFY2(j.moveFocusUntil(QStringLiteral("Right"), QStringLiteral("name=continueCard%1 ").arg(film), 4),
+             qPrintable(j.error()));
+    QVERIFY2(j.step(QStringLiteral("continue-watching")), qPrintable(j.error()));
+    QVERIFY2(j.uncaught().isEmpty(), qPrintable(j.uncaught().join('\n')));
 }
 
 LV_JOURNEY_MAIN(WatchingJourney)

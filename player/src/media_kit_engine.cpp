@@ -239,6 +239,9 @@ std::optional<QString> MediaKitEngine::errorTextOf(const QString &module, const 
     }
     if (level != QLatin1String("error"))
         return std::nullopt;
+    // Without an audio device libmpv plays the picture alone: not a failure.
+    if (module == QLatin1String("cplayer") && trimmed.startsWith(QLatin1String("Could not open/initialize audio device")))
+        return std::nullopt;
     static const QStringList modules{QStringLiteral("file"), QStringLiteral("vd"), QStringLiteral("ad"),
                                      QStringLiteral("cplayer"), QStringLiteral("stream")};
     return modules.contains(module) ? std::optional(trimmed) : std::nullopt;

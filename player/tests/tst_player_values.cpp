@@ -126,6 +126,7 @@ void TestPlayerValues::errorTextOf_data()
     QTest::newRow("stream error, trimmed") << "stream" << "error" << "Failed to open x.\n" << std::optional<QString>("Failed to open x.");
     for (const char *module : {"file", "vd", "ad", "cplayer"})
         QTest::addRow("%s error", module) << module << "error" << "boom" << std::optional<QString>("boom");
+    QTest::newRow("no audio device") << "cplayer" << "error" << "Could not open/initialize audio device -> no sound.\n" << none;
     QTest::newRow("stream warning") << "stream" << "warn" << "slow" << none;
     QTest::newRow("other module") << "demux" << "error" << "boom" << none;
     QTest::newRow("ffmpeg tcp") << "ffmpeg" << "error" << "tcp: Connection refused\n" << std::optional<QString>("tcp: Connection refused");

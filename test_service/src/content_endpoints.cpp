@@ -447,6 +447,23 @@ void ContentState::dismissProgress(qint64 userId, qint64 contentId)
     m_progress[userId].removeIf([contentId](const Progress &p) { return p.contentId == contentId; });
 }
 
+QJsonArray inProgressItems(const ContentState &state, qint64 userId)
+{
+    const QList<ContentState::Progress> saved = state.progress(userId);
+    QJsonArray items;
+    QList<qint64> seen;
+    for (const ContentState::Progress &p : saved) {
+        if (seen.contains(p.contentId))
+            continue;
+        seen << p.contentId;
+        const CatalogueTitle *t = catalogue::title(p.contentId);
+        const auto resume = t ? resumeOf(*t, saved) : std::nullopt;
+        if (resume)
+            items.append(QJsonObject{{QStringLiteral("content"), cardJson(*t)}, {QStringLiteral("resume"), *resume}});
+    }
+    return items;
+}
+
 ContentState &contentState(TestService &service)
 {
     auto *state = service.findChild<ContentState *>(QString(), Qt::FindDirectChildrenOnly);
@@ -609,19 +626,7 @@ void addContentEndpoints(TestService &service)
     service.route("GET", QStringLiteral("/me/history"), [state](const Call &call) {
         if (call.query.contains("state") && call.query.value("state").text != "in_progress")
             return invalidParams(QStringLiteral("state"));
-        const QList<ContentState::Progress> saved = state->progress(call.userId);
-        QJsonArray items;
-        QList<qint64> seen;
-        for (const ContentState::Progress &p : saved) {
-            if (seen.contains(p.contentId))
-                continue;
-            seen << p.contentId;
-            const CatalogueTitle *t = catalogue::title(p.contentId);
-            const auto resume = t ? resumeOf(*t, saved) : std::nullopt;
-            if (resume)
-                items.append(QJsonObject{{QStringLiteral("content"), cardJson(*t)}, {QStringLiteral("resume"), *resume}});
-        }
-        return pageOf(items, pageArgs(call));
+        return pageOf(inProgressItems(*state, call.userId), pageArgs(call));
     }, Access::SignedIn);
 }
 

@@ -3,6 +3,7 @@
 #include "catalogue_sample.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QList>
 #include <QObject>
 
@@ -67,5 +68,9 @@ private:
 
 // The state of a service's content endpoints.
 ContentState &contentState(TestService &service);
+
+// The user's titles in progress, newest first, each {"content", "resume"} as
+// GET "/me/history" lists them.
+QJsonArray inProgressItems(const ContentState &state, qint64 userId);
 
 } // namespace lv::testservice

@@ -1,12 +1,14 @@
 #include "feed_endpoints.h"
 
 #include "catalogue_sample.h"
+#include "content_endpoints.h"
 #include "listing_support.h"
 #include "test_service.h"
 
 #include <QJsonArray>
 
 #include <algorithm>
+#include <tuple>
 
 namespace lv::testservice {
 
@@ -128,7 +130,9 @@ QJsonObject action(const char *type, const char *key, const QJsonValue &value)
     return a;
 }
 
-QJsonArray homeRows(bool signedIn)
+// A signed-in caller's continue-watching row: `ownItems` (the titles the user
+// has in progress), then the sample's two standing entries not among them.
+QJsonArray homeRows(bool signedIn, const QJsonArray &ownItems = {})
 {
     const auto all = where([](const CatalogueTitle &) { return true; });
     const auto series = where([](const CatalogueTitle &t) { return t.series; });
@@ -209,9 +213,17 @@ QJsonArray homeRows(bool signedIn)
 
     QJsonArray rows{row(QStringLiteral("hero"), "hero", QString(), "items", hero), topRated};
     if (signedIn) {
-        rows.append(row(QStringLiteral("continue"), "continue_watching", QStringLiteral("ادامه تماشا"), "items",
-                        QJsonArray{continueItem(titles().at(3), 1260, 2700),
-                                   continueItem(titles().at(4), 3000, 6000)}));
+        QJsonArray items = ownItems;
+        const auto listed = [&items](qint64 id) {
+            return std::any_of(items.cbegin(), items.cend(), [id](const QJsonValue &item) {
+                return item[QStringLiteral("content")][QStringLiteral("id")].toInteger() == id;
+            });
+        };
+        for (const auto &[t, position, duration] : {std::tuple{&titles().at(3), 1260, 2700},
+                                                    std::tuple{&titles().at(4), 3000, 6000}})
+            if (!listed(t->id))
+                items.append(continueItem(*t, position, duration));
+        rows.append(row(QStringLiteral("continue"), "continue_watching", QStringLiteral("ادامه تماشا"), "items", items));
     }
     rows.append(seriesUpdates);
     rows.append(genreRow);
@@ -230,11 +242,16 @@ QJsonArray homeRows(bool signedIn)
 
 Reply homePage(const Call &call)
 {
+    return homePageFor(call, {});
+}
+
+Reply homePageFor(const Call &call, const QJsonArray &ownItems)
+{
     const auto page = pageArgsOf(call, rowsPerHomePage());
     if (!page || call.query.contains("per_page"))
         return invalidParams("page");
     const bool signedIn = call.request.header("Authorization").startsWith("Bearer ");
-    const QJsonArray rows = homeRows(signedIn);
+    const QJsonArray rows = homeRows(signedIn, ownItems);
     return Reply::ok(QJsonObject{{QStringLiteral("widgets"), sliceOf(rows, *page)}},
                      {{QStringLiteral("pagination"), paginationOf(rows.size(), *page)}});
 }
@@ -324,7 +341,9 @@ Reply topicPage(const Call &call)
 
 void addFeedEndpoints(TestService &service)
 {
-    service.route("GET", QStringLiteral("/home"), &homePage);
+    service.route("GET", QStringLiteral("/home"), [&service](const Call &call) {
+        return homePageFor(call, call.userId ? inProgressItems(contentState(service), call.userId) : QJsonArray());
+    });
     service.route("GET", QStringLiteral("/topics"), [](const Call &) { return topicGroups(); });
     service.route("GET", QStringLiteral("/topics/{slug}"), &topicPage);
 }

@@ -57,7 +57,7 @@ struct Call
     QHash<QString, QString> pathParams; // "{name}" segments of the route, decoded
     QueryParams query;
     QJsonObject body;
-    qint64 userId = 0;                 // the token's user on SignedIn endpoints
+    qint64 userId = 0;                 // the token's user on SignedIn endpoints (and on public ones when valid)
 };
 
 // A raw HTTP answer; silent leaves the request unanswered.

@@ -391,6 +391,9 @@ Reply TestService::call(const Endpoint &endpoint, const LoggedRequest &request,
             return Reply::failure(401, QStringLiteral("auth_unauthorized"), texts::unauthorized(),
                                   QStringLiteral("LOGIN"));
         userId = *user;
+    } else if (const QByteArray authorization = request.header("Authorization"); authorization.startsWith("Bearer ")) {
+        // A public endpoint answers a signed-in caller as that user.
+        userId = m_tokens.userOf(QString::fromUtf8(authorization.mid(7)), now()).value_or(0);
     }
     const Call context{request, path, pathParams,
                        parseQuery(request.rawQuery).value_or(QueryParams{}), body, userId};

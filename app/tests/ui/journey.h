@@ -9,7 +9,7 @@
 // which the harness turns on:
 //   lv.journey: screen <RootNavigator screen>            e.g. "screen MainShell"
 //   lv.journey: page <route> mode=<sidebar> tab=<n> title="<page title>"
-//   lv.journey: focus type=<QML type> name=<objectName> text="<text>" path=<named ancestors>
+//   lv.journey: focus type=<QML type> name=<objectName> control=<0|1> text="<text>" path=<named ancestors>
 //   lv.journey: focus none                                (nothing in the window has the focus)
 //   lv.journey: toast <message>   /   toast error <message>
 //
@@ -106,7 +106,7 @@ public:
         m_service = std::make_unique<testservice::TestService>(sharedPki(),
                                                                testservice::TestServiceOptions{*key, *seed});
         // The port is the app's own: another run on this machine may hold it a while.
-        QDeadlineTimer portFree(90000);
+        QDeadlineTimer portFree(150000);
         while ((m_base = m_service->openBase(testservice::BaseMode::Normal, port)) < 0 && !portFree.hasExpired())
             QTest::qWait(500);
         if (m_base < 0)
@@ -239,6 +239,23 @@ public:
                          QStringLiteral("the focus matching /%1/").arg(pattern.pattern()));
     }
 
+    // Presses `key` until the focus line contains `part`, at most `presses`
+    // times, each press awaiting the focus's move (or a short while).
+    bool moveFocusUntil(const QString &key, const QString &part, int presses = 12)
+    {
+        for (int i = 0; i < presses && !focus().contains(part); ++i) {
+            if (!this->key(key))
+                return false;
+            QDeadlineTimer moved(1500);
+            while (!lineAfterMark(QStringLiteral("lv.journey: focus ")) && !moved.hasExpired()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                m_app.waitForReadyRead(20);
+                read();
+            }
+        }
+        return focus().contains(part) || fail(QStringLiteral("%1 never brought the focus to \"%2\"").arg(key, part));
+    }
+
     // A toast after the mark whose line contains `text`.
     bool waitForToast(const QString &text, int timeoutMs = 10000)
     {
@@ -273,11 +290,14 @@ public:
     QString focus() const { return latest(QStringLiteral("focus ")); }
     QString screen() const { return latest(QStringLiteral("screen ")).mid(7); }
     QString page() const { return latest(QStringLiteral("page ")); }
-    // Whether some control in the window holds the active focus.
+    // Whether some control holds the active focus: one that Tab reaches, or a
+    // root screen or shell page that takes the keys itself (the intro, the
+    // player page, a page before its first arrow).
     bool focusHeld() const
     {
         const QString line = focus();
-        return !line.isEmpty() && line != QLatin1String("focus none");
+        static const QRegularExpression page(QStringLiteral("name=shellPage\\d+ |path=AppWindow/rootNavigator$"));
+        return line.contains(QLatin1String(" control=1 ")) || page.match(line).hasMatch();
     }
 
     // The journey's lines (without "lv.journey: "), the whole log, and its last lines.
@@ -336,9 +356,13 @@ public:
     QDir grabs() const { return m_grabs; }
 
 private:
+    // The test framework cuts long messages: the app's last lines go to the
+    // test's log, error() keeps the reason and where the app was.
     bool fail(const QString &why)
     {
-        m_error = why + QStringLiteral("\n-- last lines of the app --\n") + tail();
+        qWarning().noquote() << "-- last lines of the app --\n" + tail(40);
+        m_error = why + QStringLiteral(" [") + screen() + QStringLiteral("; ") + page() + QStringLiteral("; ") + focus()
+            + QStringLiteral("]");
         return false;
     }
 

@@ -50,13 +50,15 @@ RequestSigner::RequestSigner(QByteArray key, RandomSource random)
 QString RequestSigner::nonce() const
 {
     // Rejection sampling keeps every one of the 62 characters equally likely.
+    // Bytes are drawn a nonce's length at a time rather than one by one.
     QString out;
     out.reserve(kNonceLength);
+    unsigned char bytes[kNonceLength];
     while (out.size() < kNonceLength) {
-        unsigned char byte = 0;
-        m_random(&byte, 1);
-        if (byte < 248) // 248 = 4 * 62
-            out += QLatin1Char(kNonceAlphabet[byte % 62]);
+        m_random(bytes, sizeof bytes);
+        for (unsigned char byte : bytes)
+            if (byte < 248 && out.size() < kNonceLength) // 248 = 4 * 62
+                out += QLatin1Char(kNonceAlphabet[byte % 62]);
     }
     return out;
 }

@@ -88,6 +88,7 @@ private Q_SLOTS:
     void tabSteps();
     void escapeAndBack();
     void movingScrollsTheTargetIntoView();
+    void arrowsAndActivationInsideAnOpenDialog();
 
 private:
     QQuickItem *focused() const { return m_view->view.activeFocusItem(); }
@@ -277,6 +278,57 @@ ListView {
     QCOMPARE(now->objectName(), QStringLiteral("item5"));
     const QRectF r = now->mapRectToScene(QRectF(0, 0, now->width(), now->height()));
     QVERIFY2(r.top() >= 0 && r.bottom() <= 160, qPrintable(QStringLiteral("%1..%2").arg(r.top()).arg(r.bottom())));
+}
+
+void InputTest::arrowsAndActivationInsideAnOpenDialog()
+{
+    // A modal dialog's own item takes every key it is given: the keys must
+    // still move and activate inside it, and never leave it.
+    TestView view(R"(
+import QtQuick
+import QtQuick.Controls
+Item {
+    property var log: []
+    Button { objectName: "outside"; x: 10; y: 150; width: 80; height: 40 }
+    Popup {
+        objectName: "dialog"
+        x: 100; y: 20
+        modal: true
+        focus: true
+        Row {
+            spacing: 10
+            Button { objectName: "primary"; width: 80; height: 40 }
+            Rectangle {
+                objectName: "cancel"
+                width: 80; height: 40
+                activeFocusOnTab: true
+                signal clicked()
+                onClicked: log.push("cancel")
+            }
+        }
+    }
+}
+)",
+                  {400, 220});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    auto *dialog = view.root()->findChild<QObject *>("dialog");
+    QVERIFY(dialog);
+    QMetaObject::invokeMethod(dialog, "open");
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QQuickItem *cancel = view.find("cancel");
+    QVERIFY(cancel);
+    cancel->forceActiveFocus();
+    QVERIFY(cancel->hasActiveFocus());
+
+    QTest::keyClick(&view.view, Qt::Key_Left);
+    QCOMPARE(view.view.activeFocusItem()->objectName(), QStringLiteral("primary"));
+    QTest::keyClick(&view.view, Qt::Key_Left); // the dialog's edge: the page behind stays out of reach
+    QCOMPARE(view.view.activeFocusItem()->objectName(), QStringLiteral("primary"));
+    QTest::keyClick(&view.view, Qt::Key_Right);
+    QCOMPARE(view.view.activeFocusItem()->objectName(), QStringLiteral("cancel"));
+    QTest::keyClick(&view.view, Qt::Key_Return);
+    QCOMPARE(view.root()->property("log").toStringList(), QStringList{"cancel"});
 }
 
 QTEST_MAIN(InputTest)

@@ -204,11 +204,10 @@ void ProfileJourney::verifyThePhone()
 {
     JOURNEY_VERIFY(moveTo(QStringLiteral("name=phoneVerifyButton"), QStringLiteral("Tab")));
     JOURNEY_VERIFY(j().key(QStringLiteral("Return")));
-    // The dialog opens on its cancel button; the send button is the next one.
-    // (Arrows do not move inside dialogs: the dialog takes them first.)
+    // The dialog opens on its cancel button; the send button stands beside it.
     JOURNEY_VERIFY(j().waitForFocus(QStringLiteral("name=verificationCancel")));
     JOURNEY_VERIFY(j().step(QStringLiteral("verify-phone")));
-    JOURNEY_VERIFY(moveTo(QStringLiteral("name=verificationPrimary"), QStringLiteral("Tab"), 3));
+    JOURNEY_VERIFY(moveTo(QStringLiteral("name=verificationPrimary"), QStringLiteral("Left"), 2));
     JOURNEY_VERIFY(j().key(QStringLiteral("Return")));
     JOURNEY_VERIFY(j().waitForToast(QStringLiteral("کد تایید به شماره موبایل شما پیامک شد.")));
     JOURNEY_VERIFY(j().waitForFocus(QStringLiteral("name=verificationCodeInput")));
@@ -300,11 +299,11 @@ void ProfileJourney::buyAPlanWithACoupon()
     JOURNEY_VERIFY(j().step(QStringLiteral("payment-result")));
 
     // The tracking code's row copies the code.
-    JOURNEY_VERIFY(moveTo(QStringLiteral("name=orderCodeRow"), QStringLiteral("shift+Tab"), 4));
+    JOURNEY_VERIFY(moveTo(QStringLiteral("name=orderCodeRow"), QStringLiteral("Up"), 3));
     JOURNEY_VERIFY(j().key(QStringLiteral("Return")));
     JOURNEY_VERIFY(j().waitForToast(QStringLiteral("کپی شد.")));
     QTRY_COMPARE(QGuiApplication::clipboard()->text(), m_orderCode);
-    JOURNEY_VERIFY(moveTo(QStringLiteral("name=resultMainButton"), QStringLiteral("Tab"), 4));
+    JOURNEY_VERIFY(moveTo(QStringLiteral("name=resultMainButton"), QStringLiteral("Down"), 3));
     JOURNEY_VERIFY(j().key(QStringLiteral("Return")));
     // A completed purchase leaves the subscription tab.
     JOURNEY_VERIFY(j().waitUntil([this] { return !j().page().contains(QLatin1String("tab=2")); }, 10000,

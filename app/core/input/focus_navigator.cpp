@@ -112,6 +112,8 @@ void FocusNavigator::attach(QQuickWindow *window)
     // Keys reach the root item only when no item under it took them.
     window->installEventFilter(this);
     window->contentItem()->installEventFilter(this);
+    m_focusWatch = connect(window, &QQuickWindow::activeFocusItemChanged, this,
+                           [this] { watchDialogAround(focusedItem()); });
     if (!m_gamepad)
         m_gamepad = std::make_unique<GamepadInput>();
     if (window->isExposed()) {
@@ -138,7 +140,41 @@ void FocusNavigator::detach()
         m_window->removeEventFilter(this);
         m_window->contentItem()->removeEventFilter(this);
     }
+    disconnect(m_focusWatch);
+    for (const QPointer<QQuickItem> &item : std::as_const(m_dialogItems))
+        if (item)
+            item->removeEventFilter(this);
+    m_dialogItems.clear();
     m_window = nullptr;
+}
+
+namespace {
+
+// The item of the open popup (dialog) that holds `item`, if any.
+QQuickItem *dialogItemOf(QQuickItem *item)
+{
+    for (QQuickItem *p = item; p && p->parentItem(); p = p->parentItem())
+        if (p->parentItem()->inherits("QQuickOverlay"))
+            return p;
+    return nullptr;
+}
+
+bool isDialogItem(const QObject *object)
+{
+    const auto *item = qobject_cast<const QQuickItem *>(object);
+    return item && item->parentItem() && item->parentItem()->inherits("QQuickOverlay");
+}
+
+} // namespace
+
+void FocusNavigator::watchDialogAround(QQuickItem *item)
+{
+    QQuickItem *dialog = dialogItemOf(item);
+    if (!dialog || m_dialogItems.contains(dialog))
+        return;
+    m_dialogItems.removeAll(nullptr);
+    m_dialogItems << dialog;
+    dialog->installEventFilter(this);
 }
 
 bool FocusNavigator::eventFilter(QObject *watched, QEvent *event)
@@ -161,6 +197,18 @@ bool FocusNavigator::eventFilter(QObject *watched, QEvent *event)
             return false;
         if (watched == m_window || watched == m_window->contentItem())
             return handleKey(static_cast<QKeyEvent *>(event));
+        // What the dialog's controls left: arrows and activation as anywhere;
+        // Tab and Escape stay the dialog's own (it keeps Tab inside, closes on
+        // Escape). Any other key goes on unaccepted, as from any item that
+        // does not take it, so that activation can tell a control took it.
+        if (isDialogItem(watched)) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Escape)
+                return false;
+            if (!handleKey(key))
+                key->ignore();
+            return true;
+        }
         return false;
     default:
         return false;

@@ -6,6 +6,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <QList>
+
 #include <memory>
 
 namespace lv {
@@ -107,8 +109,13 @@ private:
     QQuickItem *searchRoot(QQuickItem *from) const;
     QQuickItem *focusedItem() const;
     bool stepFocus(bool forward);
+    // An open dialog's own item takes every key that reaches it; the
+    // navigator watches the one around the focus to keep its keys working.
+    void watchDialogAround(QQuickItem *item);
 
     QPointer<QQuickWindow> m_window;
+    QMetaObject::Connection m_focusWatch;
+    QList<QPointer<QQuickItem>> m_dialogItems;
     std::unique_ptr<GamepadInput> m_gamepad;
     bool m_delivering = false;
 };

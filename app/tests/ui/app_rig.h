@@ -27,7 +27,10 @@ struct AppRig
         CoreStart started = await(LvCoreServices::start(env, "windows", tokens, platform));
         if (!started.services)
             qFatal("core: %s", qPrintable(started.error));
-        started.services->api().setTimeouts({800, 800, 800});
+        // The service answers on the thread that also builds and draws the
+        // scene (software OpenGL), so on a loaded machine a first TLS handshake
+        // or an answer can wait a few seconds for that thread.
+        started.services->api().setTimeouts({5000, 5000, 5000});
         Lv::install(std::shared_ptr<LvCoreServices>(std::move(started.services)));
     }
 

@@ -374,11 +374,13 @@ QCoro::Task<> MediaKitEngine::open(QString url, milliseconds start, std::optiona
     }
     const QUrl parsed(url);
     const QString target = parsed.scheme() == QLatin1String("file") ? parsed.toLocalFile() : url;
-    setProperty("pause", "no");
     QList<QByteArray> args{"loadfile", target.toUtf8(), "replace"};
     if (start > milliseconds(0))
         args.append("start=" + QByteArray::number(double(start.count()) / 1000.0, 'f', 3));
     command(args);
+    // Unpaused once the file is replaced: a file held open at its end pauses
+    // itself again when unpaused, and that pause would pass to the next file.
+    setProperty("pause", "no");
 }
 
 QCoro::Task<> MediaKitEngine::play()

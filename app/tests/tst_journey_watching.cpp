@@ -1,6 +1,6 @@
 // Journeys of watching, through the real application driven by keys: signed
 // out to home through the device limit; home to a film and back to the row
-// that continues it; a series' episodes running into the next one.
+// that continues it.
 #include "auth_endpoints.h"
 
 #include "ui/journey.h"
@@ -11,20 +11,6 @@
 using namespace lv::test;
 namespace sample = lv::testservice::sampleAuth;
 
-namespace {
-
-double blackShare(const QImage &image)
-{
-    qint64 count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            count += (line[x] & 0xFFFFFF) == 0;
-    }
-    return double(count) / (qint64(image.width()) * image.height());
-}
-
-} // namespace
 
 class WatchingJourney : public QObject
 {
@@ -41,7 +27,7 @@ void WatchingJourney::signedOutToHome()
     QVERIFY2(j.start(), qPrintable(j.error()));
     QVERIFY2(j.waitForScreen(QStringLiteral("CinematicAuthScreen"), 30000), qPrintable(j.error()));
     // The intro loop plays where the splash was black.
-    QVERIFY2(j.waitUntil([&] { return blackShare(j.grab()) < 0.5; }, 15000, "the intro loop"), qPrintable(j.error()));
+    QVERIFY2(j.waitUntil([&] { return Journey::blackShare(j.grab()) < 0.5; }, 15000, "the intro loop"), qPrintable(j.error()));
     QVERIFY2(j.step(QStringLiteral("intro"), 1200), qPrintable(j.error()));
 
     // A key opens the password form; Reza is at his limit of devices.
@@ -73,40 +59,12 @@ void WatchingJourney::signedOutToHome()
     QVERIFY2(j.uncaught().isEmpty(), qPrintable(j.uncaught().join('\n')));
 }
 
-// Signs in by keys on the intro screen with the password form.
-bool signIn(Journey &j, const QString &user, const QString &password)
-{
-    return j.waitForScreen(QStringLiteral("CinematicAuthScreen"), 30000)
-        && j.waitUntil([&] { return blackShare(j.grab()) < 0.5; }, 15000, QStringLiteral("the intro loop"))
-        && j.key(QStringLiteral("a")) && (QTest::qWait(800), j.key(QStringLiteral("Tab")))
-        && j.waitForFocus(QStringLiteral("name=loginIdentifierInput")) && j.type(user) && j.key(QStringLiteral("Tab"))
-        && j.waitForFocus(QStringLiteral("name=loginPasswordInput")) && j.type(password)
-        && j.key(QStringLiteral("Return")) && j.waitForScreen(QStringLiteral("MainShell"));
-}
-
-// Whether the picture fills the window and moves between two grabs a moment
-// apart (the loading spinner moves too, on black).
-bool pictureMoves(Journey &j)
-{
-    const QImage a = j.grab();
-    if (blackShare(a) > 0.5)
-        return false;
-    QTest::qWait(500);
-    const QImage b = j.grab();
-    const QRect area(a.width() / 6, a.height() / 6, a.width() * 2 / 3, a.height() * 2 / 3);
-    qint64 changed = 0;
-    for (int y = area.top(); y <= area.bottom(); y += 2)
-        for (int x = area.left(); x <= area.right(); x += 2)
-            changed += qAbs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 24;
-    return changed > 200;
-}
-
 void WatchingJourney::filmFromHome()
 {
     const qint64 film = 1009; // the sample's feature film, fifth of the top-rated row
     Journey j(QStringLiteral("film"));
     QVERIFY2(j.start({.media = true}), qPrintable(j.error()));
-    QVERIFY2(signIn(j, QStringLiteral("sara"), sample::saraPassword()), qPrintable(j.error()));
+    QVERIFY2(j.signInWithPassword(QStringLiteral("sara"), sample::saraPassword()), qPrintable(j.error()));
     QVERIFY2(j.waitForRequest("GET", "/home"), qPrintable(j.error()));
     QVERIFY2(j.step(QStringLiteral("home"), 1500), qPrintable(j.error()));
 
@@ -133,7 +91,7 @@ void WatchingJourney::filmFromHome()
     // Play: the player page over everything, the picture moving.
     QVERIFY(j.key(QStringLiteral("Return")));
     QVERIFY2(j.waitForScreen(QStringLiteral("VideoPlayerScreenDesktop")), qPrintable(j.error()));
-    QVERIFY2(j.waitUntil([&] { return pictureMoves(j); }, 20000, QStringLiteral("the picture moving")), qPrintable(j.error()));
+    QVERIFY2(j.waitUntil([&] { return j.pictureMoves(); }, 20000, QStringLiteral("the picture moving")), qPrintable(j.error()));
     QVERIFY2(j.step(QStringLiteral("playing"), 1500), qPrintable(j.error()));
     // Seek 10 s on: the page has the keys while no bar control has the focus.
     QVERIFY2(j.focus().contains("name=videoPlayerScreen "), qPrintable(j.focus()));
@@ -154,7 +112,7 @@ void WatchingJourney::filmFromHome()
     QVERIFY2(j.waitForFocus(QStringLiteral("name=qualityButton ")), qPrintable(j.error()));
     // The other quality is another file, asked for from where the film was.
     QVERIFY2(j.waitForRequest("GET", QStringLiteral(".mp4"), clipRequests + 1), qPrintable(j.error()));
-    QVERIFY2(j.waitUntil([&] { return pictureMoves(j); }, 20000, QStringLiteral("the picture moving again")),
+    QVERIFY2(j.waitUntil([&] { return j.pictureMoves(); }, 20000, QStringLiteral("the picture moving again")),
              qPrintable(j.error()));
     QVERIFY2(j.step(QStringLiteral("quality-changed"), 0), qPrintable(j.error()));
 

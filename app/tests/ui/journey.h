@@ -326,6 +326,50 @@ public:
         return out;
     }
 
+    // --- Common steps -------------------------------------------------------------
+
+    // Signed out on the intro: a key opens the password form, the identifier
+    // and password are typed, Enter signs in; true once the shell is the screen
+    // (a user at the device limit gets the dialog instead: wait for it yourself).
+    bool signInWithPassword(const QString &user, const QString &password)
+    {
+        return waitForScreen(QStringLiteral("CinematicAuthScreen"), 30000)
+            && waitUntil([&] { return blackShare(grab()) < 0.5; }, 15000, QStringLiteral("the intro loop"))
+            && key(QStringLiteral("a")) && (QTest::qWait(800), key(QStringLiteral("Tab"))) // the panel slides in
+            && waitForFocus(QStringLiteral("name=loginIdentifierInput")) && type(user) && key(QStringLiteral("Tab"))
+            && waitForFocus(QStringLiteral("name=loginPasswordInput")) && type(password)
+            && key(QStringLiteral("Return")) && waitForScreen(QStringLiteral("MainShell"));
+    }
+
+    // Whether a picture fills the window and moves between two grabs a moment
+    // apart (a loading spinner moves too, on black).
+    bool pictureMoves()
+    {
+        const QImage a = grab();
+        if (blackShare(a) > 0.5)
+            return false;
+        QTest::qWait(500);
+        const QImage b = grab();
+        const QRect area(a.width() / 6, a.height() / 6, a.width() * 2 / 3, a.height() * 2 / 3);
+        qint64 changed = 0;
+        for (int y = area.top(); y <= area.bottom(); y += 2)
+            for (int x = area.left(); x <= area.right(); x += 2)
+                changed += qAbs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 24;
+        return changed > 200;
+    }
+
+    // The share of black pixels in a grab.
+    static double blackShare(const QImage &image)
+    {
+        qint64 count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                count += (line[x] & 0xFFFFFF) == 0;
+        }
+        return double(count) / (qint64(image.width()) * image.height());
+    }
+
     // --- Grabs --------------------------------------------------------------------
 
     // The window as the screen shows it.

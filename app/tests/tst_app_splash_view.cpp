@@ -114,6 +114,7 @@ void SplashViewTest::outcomes()
         QCOMPARE(textOf(view.find("currentVersion")), QString("v1.4.2"));
         QCOMPARE(textOf(view.find("latestVersion")), QString("v1.4.2"));
         QVERIFY(view.find("downloadButton")->isVisible());
+        QTRY_VERIFY(view.find("downloadButton")->hasActiveFocus());
         QVERIFY(!view.find("noticeCard")->isVisible());
         QVERIFY(!view.find("logoAnimation"));
         return;

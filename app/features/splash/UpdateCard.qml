@@ -13,6 +13,13 @@ Rectangle {
     radius: 20
     color: Theme.surface
 
+    // As on the notice card: the keys reach the card's first button at once.
+    onVisibleChanged: if (visible) Qt.callLater(focusDownload)
+    function focusDownload() {
+        if (visible && downloadButton.visible)
+            downloadButton.forceActiveFocus()
+    }
+
     ColumnLayout {
         id: column
         anchors.fill: parent
@@ -68,6 +75,7 @@ Rectangle {
             }
         }
         Button {
+            id: downloadButton
             objectName: "downloadButton"
             Layout.fillWidth: true
             visible: !(card.splashState && card.splashState.downloading)

@@ -6,8 +6,10 @@
 namespace lv {
 
 // A list model over a list of T, changed row by row: insertions, removals and
-// changed rows, never a reset (a new list is a removal and an insertion). A
-// subclass gives the roles and says how the count is announced.
+// changed rows, never a reset. A new list changes the rows both lists have in
+// place, so their delegates (and the keyboard focus on one) stay, and removes
+// or adds the rest. A subclass gives the roles and says how the count is
+// announced.
 template<typename T>
 class ItemListModel : public QAbstractListModel
 {
@@ -20,16 +22,20 @@ public:
 
     void replace(const QList<T> &items)
     {
-        const bool hadRows = !m_items.isEmpty();
-        if (hadRows) {
-            beginRemoveRows({}, 0, int(m_items.size()) - 1);
-            m_items.clear();
-            endRemoveRows();
+        const int shared = int(qMin(m_items.size(), items.size()));
+        if (shared > 0) {
+            for (int row = 0; row < shared; ++row)
+                m_items[row] = items.at(row);
+            Q_EMIT dataChanged(index(0), index(shared - 1));
         }
-        if (!items.isEmpty())
-            append(items);
-        else if (hadRows)
+        if (m_items.size() > shared) {
+            beginRemoveRows({}, shared, int(m_items.size()) - 1);
+            m_items.resize(shared);
+            endRemoveRows();
             announceCount();
+        } else if (items.size() > shared) {
+            append(items.mid(shared));
+        }
     }
     void append(const QList<T> &items)
     {

@@ -1,3 +1,4 @@
+#include "models/item_list_model.h"
 #include "models/paged_list.h"
 
 #include <QAbstractItemModelTester>
@@ -29,6 +30,19 @@ public:
     std::optional<Page> result;
 Q_SIGNALS:
     void opened();
+};
+
+class Names : public ItemListModel<QString>
+{
+public:
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const QString *name = itemAt(index);
+        return name && role == Qt::DisplayRole ? QVariant(*name) : QVariant();
+    }
+
+protected:
+    void announceCount() override { }
 };
 
 class FakeList : public PagedList<QString>
@@ -132,6 +146,8 @@ private Q_SLOTS:
     void failedLoadIsAnErrorWithRetry();
     void unfilledViewAsksForMore();
     void changedItemIsOneRowChange();
+    void replacedListKeepsSharedRows_data();
+    void replacedListKeepsSharedRows();
 };
 
 void PagedListTest::firstAndNextPagesAppendRows()
@@ -304,6 +320,45 @@ void PagedListTest::changedItemIsOneRowChange()
     QCOMPARE(changed.at(0).at(0).toModelIndex().row(), 1);
     QCOMPARE(namesOf(*f.list), (QStringList{"a", "B", "c"}));
     QCOMPARE(f.resets.size(), 0);
+}
+
+void PagedListTest::replacedListKeepsSharedRows_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<int>("inserted");
+    QTest::newRow("same length") << QStringList{"a", "b"} << QStringList{"c", "a"} << 0 << 0;
+    QTest::newRow("shorter") << QStringList{"a", "b", "c"} << QStringList{"b"} << 2 << 0;
+    QTest::newRow("longer") << QStringList{"a"} << QStringList{"a", "b", "c"} << 0 << 2;
+    QTest::newRow("emptied") << QStringList{"a", "b"} << QStringList{} << 2 << 0;
+    QTest::newRow("from empty") << QStringList{} << QStringList{"a"} << 0 << 1;
+}
+
+// A refreshed list changes the rows both lists have in place: their
+// delegates, and the keyboard focus on one of them, stay.
+void PagedListTest::replacedListKeepsSharedRows()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    QFETCH(int, removed);
+    QFETCH(int, inserted);
+    Names model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.replace(before);
+    int removedRows = 0, insertedRows = 0;
+    connect(&model, &QAbstractItemModel::rowsRemoved, this,
+            [&](const QModelIndex &, int first, int last) { removedRows += last - first + 1; });
+    connect(&model, &QAbstractItemModel::rowsInserted, this,
+            [&](const QModelIndex &, int first, int last) { insertedRows += last - first + 1; });
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    model.replace(after);
+    QCOMPARE(model.items(), after);
+    QCOMPARE(removedRows, removed);
+    QCOMPARE(insertedRows, inserted);
+    QCOMPARE(resets.size(), 0);
+    for (int row = 0; row < after.size(); ++row)
+        QCOMPARE(model.data(model.index(row), Qt::DisplayRole).toString(), after.at(row));
 }
 
 QTEST_GUILESS_MAIN(PagedListTest)

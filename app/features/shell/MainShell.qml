@@ -84,6 +84,8 @@ Rectangle {
                 }
 
                 ShellPageHost {
+                    takesFocus: !shell.StackView.view || shell.StackView.status === StackView.Active
+                                || shell.StackView.status === StackView.Activating
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                 }

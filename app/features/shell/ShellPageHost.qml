@@ -19,8 +19,15 @@ Item {
         onTopKeyChanged: Qt.callLater(host.focusTop)
     }
 
+    // False while the shell is not the root screen in view (covered by the
+    // player, or fading out after a sign-out): its pages then leave the focus
+    // where it is.
+    property bool takesFocus: true
+
     // Once the new top page (or tab) is built and shown.
     function focusTop() {
+        if (!host.takesFocus)
+            return
         for (let i = 0; i < repeater.count; ++i) {
             const page = repeater.itemAt(i)
             if (page && page.onTop) {

@@ -176,7 +176,10 @@ void ProfileJourney::signIn()
 void ProfileJourney::editAndSave()
 {
     // The account pill opens the profile's dashboard with the focus in its form.
-    JOURNEY_VERIFY(moveTo(QStringLiteral("name=profilePill"), QStringLiteral("Tab"), 20));
+    // Back from the page through the header to the sidebar's bottom (the home
+    // rows may already hold many cards ahead).
+    const QString pill = QStringLiteral("name=profilePill");
+    JOURNEY_VERIFY(moveTo(pill, QStringLiteral("shift+Tab"), 25) || moveTo(pill, QStringLiteral("Tab"), 60));
     JOURNEY_VERIFY(j().key(QStringLiteral("Return")));
     JOURNEY_VERIFY(j().waitForPage(QStringLiteral("mode=profile tab=0")));
     JOURNEY_VERIFY(j().waitForFocus(QStringLiteral("name=displayNameFieldInput")));
@@ -320,9 +323,11 @@ void ProfileJourney::buyAPlanWithACoupon()
 void ProfileJourney::purchaseHistoryListsIt()
 {
     QVERIFY(!m_orderCode.isEmpty());
+    // (The dashboard asked for the recent purchases too: the history's own load is the next one.)
+    const int loads = j().requests(QStringLiteral("GET"), QStringLiteral("/me/purchases"));
     JOURNEY_VERIFY(openTab(3));
     JOURNEY_VERIFY(j().waitForFocus(QStringLiteral("name=historyList")));
-    JOURNEY_VERIFY(j().waitForRequest(QStringLiteral("GET"), QStringLiteral("/me/purchases")));
+    JOURNEY_VERIFY(j().waitForRequest(QStringLiteral("GET"), QStringLiteral("/me/purchases"), loads + 1));
     JOURNEY_VERIFY(j().step(QStringLiteral("history")));
     // The first row's copy button copies the new purchase's code: it is listed first.
     QGuiApplication::clipboard()->clear();

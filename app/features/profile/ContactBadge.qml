@@ -8,6 +8,8 @@ import Lumivor
 Item {
     id: badge
     property bool verified: false
+    // Takes the focus when the button had it and went with the verification.
+    property Item focusAfterVerified: null
     signal verifyClicked()
 
     implicitWidth: verified ? verifiedLabel.implicitWidth + 16 : button.implicitWidth
@@ -36,6 +38,15 @@ Item {
         focusRadius: Theme.radiusSmall
         Accessible.name: buttonLabel.text
         onClicked: badge.verifyClicked()
+        onActiveFocusChanged: {
+            if (activeFocus || !badge.verified || !badge.focusAfterVerified)
+                return
+            Qt.callLater(function() {
+                const held = badge.Window.activeFocusItem
+                if (badge.focusAfterVerified && badge.visible && (!held || held === badge.Window.contentItem))
+                    badge.focusAfterVerified.forceActiveFocus()
+            })
+        }
         Rectangle {
             anchors.fill: parent
             radius: Theme.radiusSmall

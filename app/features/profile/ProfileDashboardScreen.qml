@@ -301,6 +301,7 @@ Item {
                                 ContactBadge {
                                     objectName: "phoneVerify"
                                     verified: dashboardLogic.phoneVerified
+                                    focusAfterVerified: phone.input
                                     onVerifyClicked: {
                                         if (dashboardLogic.mayVerify(ProfileDashboardState.Phone, phone.text))
                                             verification.openFor(ModalType.VerifyPhone)
@@ -318,6 +319,7 @@ Item {
                                 ContactBadge {
                                     objectName: "emailVerify"
                                     verified: dashboardLogic.emailVerified
+                                    focusAfterVerified: email.input
                                     onVerifyClicked: {
                                         if (dashboardLogic.mayVerify(ProfileDashboardState.Email, email.text))
                                             verification.openFor(ModalType.VerifyEmail)

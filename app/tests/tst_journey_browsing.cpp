@@ -1,7 +1,7 @@
 // The catalogue by keys through the real application: the archive tab with a
 // topic, a sort and the advanced filter, a result's title page; the search
 // page with a person, the person's works grid and a most-searched chip.
-#include "ui/journey_sign_in.h"
+#include "ui/journey_keys.h"
 
 using namespace lv::test;
 

@@ -4,7 +4,7 @@
 #include "service_texts.h"
 #include "system_endpoints.h"
 
-#include "ui/journey_sign_in.h"
+#include "ui/journey_keys.h"
 
 using namespace lv::test;
 

@@ -1,7 +1,7 @@
 // The signed-in user's lists by keys through the real application: a title
 // put on the watchlist and taken off in the watchlist tab; the notifications
 // page with all marked read.
-#include "ui/journey_sign_in.h"
+#include "ui/journey_keys.h"
 
 using namespace lv::test;
 

@@ -1,0 +1,43 @@
+#pragma once
+
+// What several journeys share: a patient focus mover, the sample user's
+// sign-in, and the id a focus line names.
+#include "auth_endpoints.h"
+
+#include "ui/journey.h"
+
+#include <QRegularExpression>
+
+namespace lv::test {
+
+// Presses `key` until the focus line contains `part`, at most `presses` times;
+// after each press it waits for the focus to move, longer than the harness's
+// own mover does, so that a slow machine never gets a second press too early.
+inline bool focusUntil(Journey &j, const QString &key, const QString &part, int presses = 16)
+{
+    for (int i = 0; i < presses && !j.focus().contains(part); ++i) {
+        const QString before = j.focus();
+        const qsizetype lines = j.journeyLog().size();
+        if (!j.key(key))
+            return false;
+        j.waitUntil([&] { return j.journeyLog().size() > lines && j.focus() != before; }, 4000, QString());
+    }
+    return j.waitForFocus(part, 1000);
+}
+
+// The sample user's password sign-in by keys, into the main shell with the
+// focus on one of its controls.
+inline bool signInByKeys(Journey &j)
+{
+    return j.signInWithPassword(QStringLiteral("sara"), testservice::sampleAuth::saraPassword())
+        && j.waitForFocus(QStringLiteral("path=AppWindow/rootNavigator/mainShell/"));
+}
+
+// The id a focus line names after `prefix` ("name=movieCard1060" gives 1060), or -1.
+inline qint64 focusedId(const Journey &j, const QString &prefix)
+{
+    const auto match = QRegularExpression(QStringLiteral("name=%1(\\d+) ").arg(prefix)).match(j.focus());
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+} // namespace lv::test

@@ -147,7 +147,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    QList<double> bare, splash, checksDone, logoDone, handOver, resident;
+    QList<double> bare, bareResident, splash, checksDone, logoDone, handOver, resident;
     // Each milestone: when its line arrived (since the process was started)
     // and the time the app gives (since its main() began), in order.
     QStringList milestones;
@@ -166,6 +166,7 @@ int main(int argc, char *argv[])
                 return 1;
             }
             bare << double(frame->ms);
+            bareResident << double(baseline.residentKiB()) / 1024.0;
         }
         WatchedProcess lumivor;
         lumivor.start(QStringLiteral(LV_APP_BINARY), {}, env);
@@ -193,7 +194,6 @@ int main(int argc, char *argv[])
             arrived[milestone->first] << double(line.ms);
             inApp[milestone->first] << milestone->second;
         }
-        arrived[QStringLiteral("first frame")] << double(first->ms);
     }
 
     const double baseMs = median(bare);
@@ -204,7 +204,6 @@ int main(int argc, char *argv[])
     for (const QString &name : std::as_const(milestones))
         std::printf("    %-24s %6.0f ms  (%.0f)\n", qPrintable(name), median(arrived.value(name)),
                     median(inApp.value(name)));
-    std::printf("    %-24s %6.0f ms\n", "first frame", median(arrived.value(QStringLiteral("first frame"))));
     std::printf("  splash first frame: %6.0f ms  ratio to baseline %.2f (target at most 1.30)\n", median(splash),
                 median(splash) / baseMs);
     std::printf("  hand-over:          %6.0f ms  ratio to baseline %.2f (includes the logo's %.1f s)\n",
@@ -214,9 +213,11 @@ int main(int argc, char *argv[])
                 median(checksDone), median(checksDone) / baseMs);
     std::printf("  logo finished:      %6.0f ms  (hand-over %.0f ms after it)\n", median(logoDone),
                 median(handOver) - median(logoDone));
-    std::printf("  resident memory at hand-over: %.1f MiB (target at most 150 in Release)\n", median(resident));
+    std::printf("  resident memory at hand-over: %.1f MiB (target at most 150 in Release; the bare window at its "
+                "first frame: %.1f MiB)\n",
+                median(resident), median(bareResident));
     std::printf("  biggest contributors (one run, MiB resident):\n");
-    for (qsizetype i = 0; i < std::min<qsizetype>(12, contributors.size()); ++i)
+    for (qsizetype i = 0; i < std::min<qsizetype>(24, contributors.size()); ++i)
         std::printf("    %7.1f  %s\n", contributors.at(i).second, qPrintable(contributors.at(i).first));
     std::fflush(stdout);
     return 0;

@@ -10,12 +10,13 @@
 
 namespace lv::ondemand {
 
-// The handle of `file`, opened once per process; a second thread that asks
-// while it opens waits for it.
+// The handle of `file`, opened once per process (functions bound on their
+// first call, as at process start); a second thread that asks while it opens
+// waits for it.
 #define LV_ON_DEMAND_LIBRARY(file)                                                                                  \
     void *library()                                                                                                 \
     {                                                                                                               \
-        static void *const handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);                                            \
+        static void *const handle = dlopen(file, RTLD_LAZY | RTLD_LOCAL);                                            \
         return handle;                                                                                              \
     }
 

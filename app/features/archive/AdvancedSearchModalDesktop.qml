@@ -50,6 +50,8 @@ Popup {
     background: Item {}
 
     onAboutToHide: if (dialogState && !dialogState.finished) dialogState.dismiss()
+    // A control takes the focus, not the panel, so arrows and Enter work at once.
+    onOpened: Qt.callLater(function() { if (dialog.opened && content.item) FocusNavigator.focusFirstIn(content.item) })
 
     Connections {
         target: FocusNavigator

@@ -80,6 +80,15 @@ QQuickItem *popupItem(TestView &view, const char *name)
     return itemNamed(view.view.contentItem(), QLatin1String(name));
 }
 
+// Whether the item sits in an open popup (under the window's overlay).
+bool dialogItemHolds(const QQuickItem *item)
+{
+    for (const QQuickItem *p = item; p && p->parentItem(); p = p->parentItem())
+        if (p->parentItem()->inherits("QQuickOverlay"))
+            return true;
+    return false;
+}
+
 FilterDialogState *dialogState(TestView &view)
 {
     QObject *dialog = view.root()->findChild<QObject *>("advancedSearchModal");
@@ -223,11 +232,22 @@ void ArchiveScreenTest::filterDialog()
     QTRY_VERIFY(dialogState(view));
     FilterDialogState *state = dialogState(view);
     QCOMPARE(view.view.contentItem()->findChildren<QObject *>("filterPanel").size(), 1);
+    // A control of the dialog holds the focus, not its panel.
+    QTRY_VERIFY(view.view.activeFocusItem() && view.view.activeFocusItem()->activeFocusOnTab()
+                && dialogItemHolds(view.view.activeFocusItem()));
 
-    // A group opened by keyboard, an option chosen, then Escape: nothing changes.
+    // A group opened by keyboard: its options are reached by Down and by Tab.
     press(view.view, popupItem(view, "groupHeader"));
     QTRY_COMPARE(state->expandedKey(), std::optional<QString>("genres"));
     QTRY_VERIFY(popupItem(view, "option_drama"));
+    const auto focusedName = [&] { return view.view.activeFocusItem() ? view.view.activeFocusItem()->objectName() : QString(); };
+    for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Tab}) {
+        popupItem(view, "groupHeader")->forceActiveFocus();
+        QTRY_COMPARE(focusedName(), QString("groupHeader"));
+        QTest::keyClick(&view.view, key);
+        QTRY_VERIFY2(focusedName().startsWith("option"), qPrintable(QString::number(key) + " " + focusedName()));
+    }
+    // An option chosen, then Escape: nothing changes.
     press(view.view, popupItem(view, "option_drama"));
     QCOMPARE(state->draft().selected.value("genres").values(), QStringList{"drama"});
     QTest::keyClick(&view.view, Qt::Key_Escape);

@@ -42,6 +42,8 @@ FocusScope {
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         focus: true
+        // In the Tab order, so the keys come back to it once they left it.
+        activeFocusOnTab: true
         clip: true
         color: Theme.text
         font.family: Theme.fontFamily

@@ -167,6 +167,13 @@ private Q_SLOTS:
         while (!view.find(card.constData())->hasActiveFocus() && tabs++ < 6)
             QTest::keyClick(&view.view, Qt::Key_Tab);
         QVERIFY(view.find(card.constData())->hasActiveFocus());
+        // Shift+Tab goes back to the field, and Tab on to the card again.
+        for (const auto &[modifier, target] : {std::pair{Qt::ShiftModifier, field}, {Qt::NoModifier, view.find(card.constData())}}) {
+            tabs = 0;
+            while (!target->hasActiveFocus() && tabs++ < 6)
+                QTest::keyClick(&view.view, Qt::Key_Tab, modifier);
+            QVERIFY2(target->hasActiveFocus(), qPrintable(target->objectName()));
+        }
         QTest::keyClick(&view.view, Qt::Key_Return);
         QTRY_COMPARE(ShellProvider::instance().currentRoute(), AppRoute::ContentDetail);
         QVERIFY(search->lastTracked());

@@ -176,6 +176,10 @@ void MediaKitEngine::handle(const mpv_event &event)
         const bool has = property->format != MPV_FORMAT_NONE && property->data;
         const auto number = [&] { return has ? *static_cast<double *>(property->data) : 0.0; };
         const auto flag = [&](bool fallback) { return has ? *static_cast<int *>(property->data) != 0 : fallback; };
+        const bool ofTheFile = event.reply_userdata == TimePos || event.reply_userdata == Duration
+                               || event.reply_userdata == CacheTime || event.reply_userdata == EofReached;
+        if (ofTheFile && m_pendingStarts > 0)
+            return;
         const auto integer = [&] { return has ? *static_cast<int64_t *>(property->data) : 0; };
         switch (event.reply_userdata) {
         case TimePos:
@@ -206,10 +210,18 @@ void MediaKitEngine::handle(const mpv_event &event)
         return;
     }
     case MPV_EVENT_FILE_LOADED:
+        if (m_pendingStarts > 0)
+            return;
         m_state.loaded = true;
+        readTheFile();
         emitSnapshot();
         return;
     case MPV_EVENT_START_FILE:
+        if (m_pendingStarts > 0 && --m_pendingStarts == 0)
+            forgetTheFile();
+        m_state.loaded = false;
+        emitSnapshot();
+        return;
     case MPV_EVENT_END_FILE:
         m_state.loaded = false;
         emitSnapshot();
@@ -329,15 +341,39 @@ void MediaKitEngine::emitSnapshot(bool clearTransientError)
     Q_EMIT snapshots(current());
 }
 
-void MediaKitEngine::command(const QList<QByteArray> &args)
+void MediaKitEngine::forgetTheFile()
+{
+    m_state.position = m_state.duration = m_state.buffered = 0;
+    m_state.eofReached = false;
+    m_state.loaded = false;
+}
+
+// libmpv reports a property only when it differs from what it reported last,
+// so a new file as long as the old one would never report its length.
+void MediaKitEngine::readTheFile()
+{
+    mpv_handle *h = m_player.get();
+    if (!h)
+        return;
+    double value = 0;
+    if (mpv_get_property(h, "time-pos", MPV_FORMAT_DOUBLE, &value) >= 0)
+        m_state.position = value;
+    if (mpv_get_property(h, "duration", MPV_FORMAT_DOUBLE, &value) >= 0)
+        m_state.duration = value;
+    int flag = 0;
+    if (mpv_get_property(h, "eof-reached", MPV_FORMAT_FLAG, &flag) >= 0)
+        m_state.eofReached = flag != 0;
+}
+
+int MediaKitEngine::command(const QList<QByteArray> &args)
 {
     if (!m_player || m_disposed)
-        return;
+        return MPV_ERROR_UNINITIALIZED;
     QList<const char *> argv;
     for (const QByteArray &arg : args)
         argv.append(arg.constData());
     argv.append(nullptr);
-    mpv_command(m_player.get(), argv.data());
+    return mpv_command(m_player.get(), argv.data());
 }
 
 void MediaKitEngine::setProperty(const char *name, const QByteArray &value)
@@ -377,7 +413,11 @@ QCoro::Task<> MediaKitEngine::open(QString url, milliseconds start, std::optiona
     QList<QByteArray> args{"loadfile", target.toUtf8(), "replace"};
     if (start > milliseconds(0))
         args.append("start=" + QByteArray::number(double(start.count()) / 1000.0, 'f', 3));
-    command(args);
+    if (command(args) >= 0) {
+        // From now on the position and length are the new file's, not the last one's end.
+        ++m_pendingStarts;
+        forgetTheFile();
+    }
     // Unpaused once the file is replaced: a file held open at its end pauses
     // itself again when unpaused, and that pause would pass to the next file.
     setProperty("pause", "no");

@@ -77,7 +77,9 @@ private:
     void handle(const mpv_event &event);
     void onError(const QString &text);
     void emitSnapshot(bool clearTransientError = false);
-    void command(const QList<QByteArray> &args);
+    void forgetTheFile();
+    void readTheFile();
+    int command(const QList<QByteArray> &args);
     void setProperty(const char *name, const QByteArray &value);
 
     MpvHandle m_player;
@@ -87,6 +89,9 @@ private:
     bool m_disposed = false;
     bool m_libmpvOutput = false;
     State m_state;
+    // Files asked for whose start libmpv has not reported yet: until then what
+    // it reports of position and length is still the replaced file's.
+    int m_pendingStarts = 0;
     std::atomic<bool> m_drainQueued{false};
 };
 

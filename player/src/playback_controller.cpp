@@ -287,6 +287,7 @@ QCoro::Task<> PlaybackController::playEpisodeAt(qint64 seasonNumber, StreamEpiso
     }
     if (switching && m_engine) {
         // The last state is the previous episode's: it must not be saved as this one's.
+        m_leftAt = m_snapshot.position;
         m_snapshot = PlaybackSnapshot();
         m_switchingEpisode = true;
         m_staleEnd = true;
@@ -402,13 +403,15 @@ void PlaybackController::onSnapshot(const PlaybackSnapshot &snapshot)
 {
     if (m_disposed)
         return;
-    // Until the new episode is opened, and until the engine stops reporting the
-    // previous one's end, what it says is about the episode that was left: it
-    // must neither be saved as the new one's nor end the new one.
+    // Until the new episode is opened, and until the engine reports a point
+    // before where the previous one was left, what it says is about the episode
+    // that was left (its end, or its last point once unpaused there): it must
+    // neither be saved as the new one's nor end the new one. The new one starts
+    // at its beginning, so its first second always passes.
     if (m_switchingEpisode)
         return;
     if (m_staleEnd) {
-        if (snapshot.completed)
+        if (snapshot.completed || snapshot.position >= std::max(m_leftAt, milliseconds(1000)))
             return;
         m_staleEnd = false;
     }

@@ -160,7 +160,8 @@ private:
     ClockTimer *m_watchdog = nullptr;
     bool m_disposed = false;
     bool m_switchingEpisode = false; // no save until the new episode is opened
-    bool m_staleEnd = false;         // the previous episode's end may still be reported
+    bool m_staleEnd = false;         // the previous episode's state may still be reported
+    std::chrono::milliseconds m_leftAt{0}; // where the previous episode was left
     std::unique_ptr<SubtitleDownload> m_ownDownload;
 
     PlaybackPhase m_phase = PlaybackPhase::Loading;

@@ -83,6 +83,8 @@ private Q_SLOTS:
     void customRecordRestore();
     void nextAndPrevious();
     void episodeChangeSavesOnlyThePlayingEpisode();
+    void leftEpisodesLateStateIsDropped_data();
+    void leftEpisodesLateStateIsDropped();
     void disposal();
     void engineArrivingAfterTheControllerIsFreed();
 
@@ -705,6 +707,51 @@ void TestPlayerController::episodeChangeSavesOnlyThePlayingEpisode()
     QCOMPARE(sent.last().value("season").toInteger(), 2);
     QCOMPARE(sent.last().value("episode").toInteger(), 1);
     QCOMPARE(sent.last().value("position_seconds").toInteger(), 30);
+}
+
+void TestPlayerController::leftEpisodesLateStateIsDropped_data()
+{
+    QTest::addColumn<qint64>("leftAtMs");
+    QTest::addColumn<bool>("leftCompleted");
+    QTest::addColumn<qint64>("firstMs");
+    QTest::newRow("next pressed mid-episode") << qint64(600000) << false << qint64(0);
+    QTest::newRow("next by itself at the end") << qint64(3299000) << true << qint64(0);
+    QTest::newRow("left in its first second") << qint64(400) << false << qint64(700);
+}
+
+// The engine may report the left episode after the new one was opened: its end,
+// and its last point when the file held at its end is unpaused. None of it is
+// the new episode's position.
+void TestPlayerController::leftEpisodesLateStateIsDropped()
+{
+    QFETCH(qint64, leftAtMs);
+    QFETCH(bool, leftCompleted);
+    QFETCH(qint64, firstMs);
+    auto controller = make(titles::series, 1, 3);
+    startAndWait(*controller);
+    FakeEngine *engine = m_rig->engine;
+    engine->publish(leftAtMs, 3300000, !leftCompleted, leftCompleted);
+    QCoro::waitFor(controller->playNext());
+    const qsizetype before = m_rig->saves(titles::series).size();
+
+    engine->publish(leftAtMs, 3300000, false, true);
+    engine->publish(std::max<qint64>(leftAtMs, 1000), 3300000, true);
+    QCOMPARE(controller->snapshot().position.count(), 0);
+    QVERIFY(!controller->snapshot().completed);
+    m_rig->clock.advanceMs(PlaybackController::kProgressIntervalMs);
+    QTest::qWait(100);
+    QCOMPARE(m_rig->saves(titles::series).size(), before);
+
+    // The new episode from its beginning.
+    engine->publish(firstMs, 3180000, true);
+    QCOMPARE(controller->snapshot().position.count(), firstMs);
+    engine->publish(12000, 3180000, true);
+    m_rig->clock.advanceMs(PlaybackController::kProgressIntervalMs);
+    QTRY_COMPARE(m_rig->saves(titles::series).size(), before + 1);
+    const QJsonObject sent = m_rig->saves(titles::series).last();
+    QCOMPARE(sent.value("episode").toInteger(), 1);
+    QCOMPARE(sent.value("position_seconds").toInteger(), 12);
+    QCOMPARE(sent.value("duration_seconds").toInteger(), 3180);
 }
 
 void TestPlayerController::disposal()

@@ -87,6 +87,8 @@ private Q_SLOTS:
     void openAtAStartPosition();
     void pauseSeekAndSpeed();
     void completionKeepsTheFileOpen();
+    void replacedFileIsNotReported_data();
+    void replacedFileIsNotReported();
     void embeddedTextTrack();
     void faults_data();
     void faults();
@@ -198,6 +200,40 @@ void TestEngine::completionKeepsTheFileOpen()
     f.run(f.engine.seekTo(milliseconds(5000)));
     f.run(f.engine.play());
     QVERIFY(f.waitFor([](const PlaybackSnapshot &s) { return !s.completed && isPlayingAt(s, 5100); }));
+}
+
+void TestEngine::replacedFileIsNotReported_data()
+{
+    QTest::addColumn<qint64>("firstStart");
+    QTest::addColumn<bool>("toTheEnd");
+    QTest::addColumn<qint64>("secondStart");
+    QTest::newRow("after the end") << qint64(19000) << true << qint64(0);
+    QTest::newRow("mid-file, back to 3 s") << qint64(15000) << false << qint64(3000);
+}
+
+// The next file's snapshots carry its own position and length from the open
+// on, never the replaced one's (a next episode would be saved at the last
+// one's end). Both clips are 20 s long, so the second length is never a change.
+void TestEngine::replacedFileIsNotReported()
+{
+    QFETCH(qint64, firstStart);
+    QFETCH(bool, toTheEnd);
+    QFETCH(qint64, secondStart);
+    EngineFixture f(*m_rig);
+    f.run(f.engine.open(m_rig->clip360.toString(), milliseconds(firstStart), {}, {}));
+    QVERIFY(f.waitFor([&](const PlaybackSnapshot &s) {
+        return toTheEnd ? s.completed : isPlayingAt(s, firstStart + 300);
+    }));
+    const qsizetype from = f.seen.size();
+    f.run(f.engine.open(m_rig->clip720.toString(), milliseconds(secondStart), {}, {}));
+    QVERIFY(f.waitFor([&](const PlaybackSnapshot &s) { return s.height == 720 && isPlayingAt(s, secondStart + 500); }));
+    for (qsizetype i = from; i < f.seen.size(); ++i) {
+        const PlaybackSnapshot &s = f.seen.at(i);
+        const qint64 at = s.position.count();
+        QVERIFY2(at == 0 || (at >= secondStart - 100 && at < secondStart + 3000), qPrintable(QString::number(at)));
+        QVERIFY(!s.completed);
+    }
+    QVERIFY2(qAbs(f.last().duration.count() - 20000) <= 100, qPrintable(QString::number(f.last().duration.count())));
 }
 
 void TestEngine::embeddedTextTrack()

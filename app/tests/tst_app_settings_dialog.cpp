@@ -693,6 +693,9 @@ void SettingsDialogTest::keyboardReachesEveryControlAndEscapeCloses()
     QPointer<SettingsDialogState> state = stateOf(dialog);
     QVERIFY(state);
     findUpdate(*state);
+    // The first control holds the focus once it shows, not the panel.
+    QTRY_VERIFY(view.view.activeFocusItem());
+    QTRY_COMPARE(view.view.activeFocusItem()->objectName(), QStringLiteral("closeButton"));
 
     // Tab goes round every control of the dialog and stays in it.
     QSet<QString> reached;

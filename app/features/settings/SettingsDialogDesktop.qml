@@ -28,6 +28,8 @@ Popup {
     background: Item {}
 
     onAboutToHide: if (dialogState) dialogState.dispose()
+    // A control takes the focus, not the panel, so arrows and Enter work at once.
+    onOpened: Qt.callLater(function() { if (dialog.opened && content.item) FocusNavigator.focusFirstIn(content.item) })
 
     // Escape that reached the window's navigator rather than the dialog.
     Connections {

@@ -136,8 +136,22 @@ Item {
     function remove(index, id) {
         const hadFocus = grid.currentItem && grid.currentItem.card.activeFocus
         provider.requestRemove(id)
-        if (hadFocus && grid.count > 0)
-            Qt.callLater(focusCell, Math.min(index, grid.count - 1))
+        if (hadFocus)
+            Qt.callLater(grid.count > 0 ? focusCell : focusAfterLast, Math.min(index, grid.count - 1))
+    }
+
+    // The last card went and the grid hides: the focus goes to what shows
+    // instead, or on to the next control when that has none.
+    function focusAfterLast() {
+        if (grid.count > 0)
+            return
+        FocusNavigator.focusFirstIn(root)
+        const held = root.Window.activeFocusItem
+        if (held && held.activeFocusOnTab)
+            return
+        const next = root.nextItemInFocusChain(true)
+        if (next && next !== root)
+            next.forceActiveFocus(Qt.TabFocusReason)
     }
 
     function focusCell(index) {

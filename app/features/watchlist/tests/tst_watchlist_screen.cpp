@@ -68,10 +68,11 @@ private Q_SLOTS:
     void removeByKeyboard();
     void refusedRemovalComesBack();
     void returningToTheTabReloadsSilently();
+    void removingTheLastCardMovesTheFocusOn();
     void guestViewOpensTheSignIn();
 
 private:
-    void signIn();
+    void signIn(qint64 user = kUser);
     int watchlistPages(int page) const;
     void grab(TestView &view, const QString &name);
     WatchlistProvider &watchlist() { return WatchlistProvider::instance(); }
@@ -118,9 +119,9 @@ void WatchlistScreenTest::cleanup()
     delete GlobalProviders::existing<WatchlistProvider>();
 }
 
-void WatchlistScreenTest::signIn()
+void WatchlistScreenTest::signIn(qint64 user)
 {
-    const auto issued = m_rig->service.issueTokens(kUser);
+    const auto issued = m_rig->service.issueTokens(user);
     QString error;
     const auto pair = lv::TokenPair::fromJson(QJsonObject{{"access_token", issued.accessToken},
                                                       {"refresh_token", issued.refreshToken},
@@ -128,7 +129,7 @@ void WatchlistScreenTest::signIn()
                                                       {"refresh_expires_at", issued.refreshExpiresAt}},
                                           &error);
     QVERIFY2(pair, qPrintable(error));
-    await(Lv::services().session().start(*pair, kUser));
+    await(Lv::services().session().start(*pair, user));
     QCoro::waitFor(AuthProvider::instance().checkAuthStatus());
     QCOMPARE(AuthProvider::instance().status(), AuthProvider::AuthStatus::Authenticated);
 }
@@ -258,6 +259,29 @@ void WatchlistScreenTest::returningToTheTabReloadsSilently()
     // Without the loading view: the cards stay while it loads.
     QVERIFY(!watchlist().isLoading());
     QVERIFY(view.find("watchlistGridView")->isVisible());
+}
+
+void WatchlistScreenTest::removingTheLastCardMovesTheFocusOn()
+{
+    // A user with one saved title, and a control after the page.
+    constexpr qint64 kOther = kUser + 1;
+    signIn(kOther);
+    const qint64 only = catalogue::firstTitleId;
+    QVERIFY(await(Lv::read(contentRepositoryProvider)->addToWatchlist(only)).isSuccess());
+    QByteArray scene = kScene;
+    scene.replace("    ToastHost {", "    FocusableControl { objectName: \"nextControl\"; y: 4; width: 40; height: 40 }\n    ToastHost {");
+    TestView view(scene, {1280, 800});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    QTRY_VERIFY(view.find("movieCard" + QByteArray::number(only)));
+    QQuickItem *card = view.find("movieCard" + QByteArray::number(only));
+    card->forceActiveFocus();
+    QTRY_VERIFY(card->hasActiveFocus());
+    QTest::keyClick(&view.view, Qt::Key_Delete);
+    QTRY_VERIFY(view.find("watchlistEmpty")->isVisible());
+    // The grid is hidden: the focus is on a control that shows, never on it.
+    QTRY_COMPARE(view.view.activeFocusItem(), view.find("nextControl"));
+    signIn();
 }
 
 void WatchlistScreenTest::guestViewOpensTheSignIn()

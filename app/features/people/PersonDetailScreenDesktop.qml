@@ -14,6 +14,20 @@ FocusScope {
     readonly property Item initialFocus: movies.visible ? movies.firstCard : (series.visible ? series.firstCard : null)
 
     PersonProvider { id: person }
+
+    // The person comes after the page took the focus: the focus, still on the
+    // page (or around it), moves to the first card once it shows.
+    onInitialFocusChanged: Qt.callLater(screen.passHeldFocus)
+    function passHeldFocus() {
+        const held = screen.Window.activeFocusItem
+        if (!held || !screen.ShellPageScope.pageVisible || !screen.initialFocus || !screen.initialFocus.visible)
+            return
+        for (let up = screen; up; up = up.parent)
+            if (up === held) {
+                FocusNavigator.focusFirstIn(screen.initialFocus)
+                return
+            }
+    }
     Component.onCompleted: person.load(screen.personId)
     Component.onDestruction: person.dispose()
 

@@ -323,6 +323,10 @@ private Q_SLOTS:
         FocusNavigator::instance().attach(&view.view);
         ShellProvider::instance().openPerson(5002);
         QTRY_VERIFY_WITH_TIMEOUT(view.find("personMoviesSeeAll") && view.find("personMoviesSeeAll")->isVisible(), 10000);
+        // The first film takes the focus once the person shows, without a key.
+        QTRY_VERIFY(view.view.activeFocusItem());
+        QTRY_VERIFY2(view.view.activeFocusItem()->objectName().startsWith("movieCard"),
+                     qPrintable(view.view.activeFocusItem()->objectName()));
         grab(view, "person-page-shell");
         press(view.view, view.find("personMoviesSeeAll"));
         QTRY_VERIFY(view.find("personWorksGrid") && view.find("personWorksGrid")->isVisible());

@@ -31,23 +31,41 @@ StackView {
 
     function lvReplaceAll(url, fadeMs, properties) {
         stack.fadeMs = fadeMs
+        coveredFocus = []
         const item = stack.depth === 0 ? stack.push(url, properties || {}, StackView.Immediate)
                                        : stack.replace(null, url, properties || {})
         if (item)
             item.forceActiveFocus()
         return item
     }
+    // For each pushed screen, the item that had the focus in the screen it
+    // covers: popping gives the focus back to it, as it was left.
+    property var coveredFocus: []
     function lvPush(url, properties) {
+        const before = stack.Window.activeFocusItem
         const item = stack.push(url, properties || {})
-        if (item)
+        if (item) {
+            coveredFocus.push(before)
             item.forceActiveFocus()
+        }
         return item
     }
     function lvPop() {
         const item = stack.pop()
-        if (stack.currentItem)
-            stack.currentItem.forceActiveFocus()
+        // A destroyed item reads as null.
+        const restore = coveredFocus.length > 0 ? coveredFocus.pop() : null
+        const below = stack.currentItem
+        if (below && restore && restore.visible && restore.enabled && isInside(restore, below))
+            restore.forceActiveFocus(restore.focusReason !== undefined ? restore.focusReason : Qt.OtherFocusReason)
+        else if (below)
+            below.forceActiveFocus()
         return item
+    }
+    function isInside(item, ancestor) {
+        for (let p = item; p; p = p.parent)
+            if (p === ancestor)
+                return true
+        return false
     }
 
     Component.onCompleted: {

@@ -1,8 +1,10 @@
 #include "main/static_qml_modules.h"
 #include "core/input/focus_navigator.h"
+#include "services/root_navigator.h"
 #include "ui/test_view.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 
 using namespace lv;
@@ -89,6 +91,7 @@ private Q_SLOTS:
     void escapeAndBack();
     void movingScrollsTheTargetIntoView();
     void arrowsAndActivationInsideAnOpenDialog();
+    void rootScreensAndTheFocus();
 
 private:
     QQuickItem *focused() const { return m_view->view.activeFocusItem(); }
@@ -329,6 +332,75 @@ Item {
     QCOMPARE(view.view.activeFocusItem()->objectName(), QStringLiteral("cancel"));
     QTest::keyClick(&view.view, Qt::Key_Return);
     QCOMPARE(view.root()->property("log").toStringList(), QStringList{"cancel"});
+}
+
+void InputTest::rootScreensAndTheFocus()
+{
+    // A screen with a field and a play button; a pushed page over it; a
+    // screen that replaces it and has nothing to focus yet.
+    QTemporaryDir dir;
+    const auto screen = [&](const char *name, const QByteArray &qml) {
+        QFile file(dir.filePath(QString::fromLatin1(name) + ".qml"));
+        if (!file.open(QIODevice::WriteOnly))
+            return QUrl();
+        file.write("import QtQuick\nimport QtQuick.Controls\n" + qml);
+        return QUrl::fromLocalFile(file.fileName());
+    };
+    using S = RootNavigator::Screen;
+    const QHash<S, QUrl> saved{{S::SplashScreen, RootNavigator::screenUrl(S::SplashScreen)},
+                               {S::MainShell, RootNavigator::screenUrl(S::MainShell)},
+                               {S::VideoPlayerScreenDesktop, RootNavigator::screenUrl(S::VideoPlayerScreenDesktop)}};
+    RootNavigator::setScreenUrl(S::SplashScreen, screen("Title", R"(Item { objectName: "titleScreen"
+        TextField { objectName: "field"; x: 10; y: 10; width: 200 }
+        Button { objectName: "play"; x: 10; y: 80; width: 100; height: 40 }
+        Button { objectName: "other"; x: 150; y: 80; width: 100; height: 40 } })"));
+    RootNavigator::setScreenUrl(S::VideoPlayerScreenDesktop, screen("Player", R"(Item { objectName: "player"
+        Button { objectName: "bar"; x: 10; y: 200; width: 100; height: 40 } })"));
+    RootNavigator::setScreenUrl(S::MainShell, screen("Shell", R"(Item { objectName: "shell"
+        Button { objectName: "notYet"; x: 300; y: 200; width: 100; height: 40; visible: false } })"));
+    const auto restore = qScopeGuard([&] {
+        for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+            RootNavigator::setScreenUrl(it.key(), it.value());
+    });
+
+    TestView view("import QtQuick\nimport Lumivor\nRootStack { fadeMs: 0 }\n", {500, 300});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    RootNavigator &root = RootNavigator::instance();
+    QVERIFY(root.replaceAll(S::SplashScreen, 0));
+    const auto focusedName = [&] {
+        return view.view.activeFocusItem() ? view.view.activeFocusItem()->objectName() : QString();
+    };
+
+    // Closing the pushed page gives the focus back to the control that opened it.
+    view.find("play")->forceActiveFocus(Qt::TabFocusReason);
+    QVERIFY(root.push(S::VideoPlayerScreenDesktop));
+    QTRY_COMPARE(focusedName(), QStringLiteral("player"));
+    QTest::keyClick(&view.view, Qt::Key_Tab);
+    QTRY_COMPARE(focusedName(), QStringLiteral("bar")); // not the covered screen's controls
+    QVERIFY(root.pop());
+    QTRY_COMPARE(focusedName(), QStringLiteral("play"));
+    // A control gone meanwhile: the screen itself takes the focus.
+    view.find("other")->forceActiveFocus(Qt::TabFocusReason);
+    QVERIFY(root.push(S::VideoPlayerScreenDesktop));
+    QTRY_COMPARE(focusedName(), QStringLiteral("player"));
+    delete view.find("other");
+    QVERIFY(root.pop());
+    QTRY_COMPARE(focusedName(), QStringLiteral("titleScreen"));
+
+    // While the replaced screen fades out, neither arrows nor Tab reach its controls.
+    view.find("field")->forceActiveFocus(Qt::TabFocusReason);
+    QVERIFY(root.replaceAll(S::MainShell, 3000));
+    QTRY_COMPARE(focusedName(), QStringLiteral("shell"));
+    QVERIFY(view.find("field") && view.find("field")->isVisible()); // still fading
+    for (Qt::Key k : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Tab, Qt::Key_Backtab}) {
+        QTest::keyClick(&view.view, k);
+        QCOMPARE(focusedName(), QStringLiteral("shell"));
+    }
+    // Once it has a control, the chain finds it.
+    view.find("notYet")->setVisible(true);
+    QTest::keyClick(&view.view, Qt::Key_Down);
+    QCOMPARE(focusedName(), QStringLiteral("notYet"));
 }
 
 QTEST_MAIN(InputTest)

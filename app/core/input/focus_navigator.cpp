@@ -52,9 +52,26 @@ bool reachable(const QQuickItem *item, const QQuickWindow *window)
     return !r.intersected(QRectF(0, 0, window->width(), window->height())).isEmpty();
 }
 
+// Inside a stacked screen that is not the stack's current one: one fading out
+// after it was replaced, or one covered by a pushed screen. It takes no focus.
+bool inOtherScreen(const QQuickItem *item)
+{
+    for (const QQuickItem *p = item; p && p->parentItem(); p = p->parentItem()) {
+        const QQuickItem *stack = p->parentItem();
+        if (!stack->inherits("QQuickStackView"))
+            continue;
+        const auto *current = stack->property("currentItem").value<QQuickItem *>();
+        if (current && current != p)
+            return true;
+    }
+    return false;
+}
+
 void collect(QQuickItem *item, const QQuickItem *from, QList<QQuickItem *> &out)
 {
     if (!item->isVisible() || !item->isEnabled() || item->opacity() <= 0 || item == from)
+        return;
+    if (item->parentItem() && item->parentItem()->inherits("QQuickStackView") && inOtherScreen(item))
         return;
     if (item->activeFocusOnTab() && item->width() > 0 && item->height() > 0)
         out << item;
@@ -417,9 +434,7 @@ bool FocusNavigator::move(Direction direction)
     if (!from || !from->activeFocusOnTab()) {
         // Nothing focusable has the focus yet: enter the focus chain.
         QQuickItem *start = from ? from : m_window->contentItem();
-        target = start->nextItemInFocusChain(true);
-        if (target == start || target == m_window->contentItem())
-            target = nullptr;
+        target = nextInChain(start, true);
     } else {
         target = nearest(from, direction);
     }
@@ -431,12 +446,26 @@ bool FocusNavigator::move(Direction direction)
     return true;
 }
 
+QQuickItem *FocusNavigator::nextInChain(QQuickItem *start, bool forward) const
+{
+    // Past the items of screens that are leaving or covered.
+    QQuickItem *next = start;
+    for (int guard = 0; guard < 10000; ++guard) {
+        next = next->nextItemInFocusChain(forward);
+        if (!next || next == start || next == m_window->contentItem())
+            return nullptr;
+        if (!inOtherScreen(next))
+            return next;
+    }
+    return nullptr;
+}
+
 bool FocusNavigator::stepFocus(bool forward)
 {
     QQuickItem *from = focusedItem();
     QQuickItem *start = from ? from : m_window->contentItem();
-    QQuickItem *next = start->nextItemInFocusChain(forward);
-    if (!next || next == start || next == m_window->contentItem())
+    QQuickItem *next = nextInChain(start, forward);
+    if (!next)
         return false;
     next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     ensureVisible(next);

@@ -109,6 +109,9 @@ private:
     QQuickItem *searchRoot(QQuickItem *from) const;
     QQuickItem *focusedItem() const;
     bool stepFocus(bool forward);
+    // The next item of the focus chain that is not in a leaving or covered
+    // screen; null when there is none but `start`.
+    QQuickItem *nextInChain(QQuickItem *start, bool forward) const;
     // An open dialog's own item takes every key that reaches it; the
     // navigator watches the one around the focus to keep its keys working.
     void watchDialogAround(QQuickItem *item);

@@ -45,7 +45,8 @@ void ListsJourney::watchlistAndNotifications()
     STEP(focusUntil(j, QStringLiteral("shift+Tab"), QStringLiteral("name=navEntry3")));
     STEP(j.key(QStringLiteral("Return")));
     STEP(j.waitForPage(QStringLiteral("tab=3")));
-    STEP(focusUntil(j, QStringLiteral("Left"), QStringLiteral("/watchlistCard%1").arg(title), 3));
+    // Its first card takes the focus once the list shows.
+    STEP(j.waitForFocus(QStringLiteral("/watchlistCard%1").arg(title)));
     STEP(j.step(QStringLiteral("watchlist"), 800));
     // Delete on the focused card: the remove button's action for the keys.
     STEP(j.key(QStringLiteral("Delete")));

@@ -19,6 +19,19 @@ Item {
     readonly property Item initialFocus: content.item ? content.item.initialFocus : null
 
     onTabVisibleChanged: noticeVisibility()
+    // The cards come after the tab took the focus: the focus, still on the tab
+    // (or around it), moves to the first card once it shows.
+    onInitialFocusChanged: Qt.callLater(page.passHeldFocus)
+    function passHeldFocus() {
+        const held = page.Window.activeFocusItem
+        if (!held || !page.tabVisible || !page.initialFocus || !page.initialFocus.visible)
+            return
+        for (let up = page; up; up = up.parent)
+            if (up === held) {
+                FocusNavigator.focusFirstIn(page.initialFocus)
+                return
+            }
+    }
     Component.onCompleted: noticeVisibility()
     Component.onDestruction: gone = true
 

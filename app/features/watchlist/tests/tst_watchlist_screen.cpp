@@ -193,12 +193,14 @@ void WatchlistScreenTest::removeByKeyboard()
     TestView view(kScene, {1280, 800});
     QVERIFY(view.ready());
     FocusNavigator::instance().attach(&view.view);
+    // The tab took the focus before its cards came: the first card takes it once it shows.
+    view.find("scope")->forceActiveFocus();
     QTRY_VERIFY(view.find("watchlistCard" + QByteArray::number(m_saved.at(1))));
     const qint64 first = m_saved.at(0);
     const qint64 second = m_saved.at(1);
     QQuickItem *card = view.find("movieCard" + QByteArray::number(first));
     QVERIFY(card);
-    card->forceActiveFocus();
+    QTRY_VERIFY(card->hasActiveFocus());
     // The remove button shows while the pointer is over the card.
     QQuickItem *button = view.find("watchlistRemove" + QByteArray::number(first));
     QVERIFY(button);

@@ -154,11 +154,26 @@ Item {
                 return false
             }
 
+            // A row read without an action takes no clicks and drops out of
+            // the keys: the focus goes to the next row that does (or the one before).
+            function passFocusFrom(row) {
+                if (!row || row.enabled || !page.visible)
+                    return
+                const held = page.Window.activeFocusItem
+                if (held && held !== list && held !== page && held.activeFocusOnTab && held.visible)
+                    return
+                if (!focusFrom(row.index, 1) && !focusFrom(row.index, -1))
+                    FocusNavigator.focusFirstIn(page)
+            }
+
             delegate: NotificationRowDesktop {
                 id: row
                 required property int index
                 width: list.width
-                onActivated: page.provider.open(index)
+                onActivated: {
+                    page.provider.open(index)
+                    Qt.callLater(list.passFocusFrom, row)
+                }
                 Keys.onUpPressed: (event) => { event.accepted = list.focusFrom(row.index, -1) }
                 Keys.onDownPressed: (event) => { event.accepted = list.focusFrom(row.index, 1) }
             }

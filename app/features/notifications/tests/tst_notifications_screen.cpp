@@ -164,8 +164,14 @@ void NotificationsScreenTest::openedRowRunsItsAction()
     const auto it = std::find_if(items.begin(), items.end(), [&](const NotificationModel &m) { return m.id == id; });
     QVERIFY(it != items.end());
     QCOMPARE(it->status, QString("read"));
-    // Once read, a row without an action takes no click and no focus.
+    // Once read, a row without an action takes no click and no focus: the
+    // focus goes on to another control of the page.
     QCOMPARE(row->property("clickable").toBool(), opened != "notifications");
+    if (opened == "notifications") {
+        QTRY_VERIFY(m_view->view.activeFocusItem() && m_view->view.activeFocusItem() != row);
+        QQuickItem *held = m_view->view.activeFocusItem();
+        QVERIFY2(held->activeFocusOnTab() && held->isVisible() && held->isEnabled(), qPrintable(held->objectName()));
+    }
 }
 
 void NotificationsScreenTest::moreByTheButtonAndMarkAll()

@@ -171,6 +171,10 @@ void MediaKitEngine::drain()
 void MediaKitEngine::handle(const mpv_event &event)
 {
     switch (event.event_id) {
+    case MPV_EVENT_GET_PROPERTY_REPLY:
+        if (event.error < 0)
+            return;
+        [[fallthrough]];
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto *property = static_cast<const mpv_event_property *>(event.data);
         const bool has = property->format != MPV_FORMAT_NONE && property->data;
@@ -178,7 +182,7 @@ void MediaKitEngine::handle(const mpv_event &event)
         const auto flag = [&](bool fallback) { return has ? *static_cast<int *>(property->data) != 0 : fallback; };
         const bool ofTheFile = event.reply_userdata == TimePos || event.reply_userdata == Duration
                                || event.reply_userdata == CacheTime || event.reply_userdata == EofReached;
-        if (ofTheFile && m_pendingStarts > 0)
+        if (ofTheFile && m_awaitedEntry)
             return;
         const auto integer = [&] { return has ? *static_cast<int64_t *>(property->data) : 0; };
         switch (event.reply_userdata) {
@@ -210,15 +214,18 @@ void MediaKitEngine::handle(const mpv_event &event)
         return;
     }
     case MPV_EVENT_FILE_LOADED:
-        if (m_pendingStarts > 0)
+        if (m_awaitedEntry)
             return;
         m_state.loaded = true;
         readTheFile();
         emitSnapshot();
         return;
     case MPV_EVENT_START_FILE:
-        if (m_pendingStarts > 0 && --m_pendingStarts == 0)
+        if (m_awaitedEntry && event.data
+            && static_cast<const mpv_event_start_file *>(event.data)->playlist_entry_id == *m_awaitedEntry) {
+            m_awaitedEntry.reset();
             forgetTheFile();
+        }
         m_state.loaded = false;
         emitSnapshot();
         return;
@@ -349,31 +356,51 @@ void MediaKitEngine::forgetTheFile()
 }
 
 // libmpv reports a property only when it differs from what it reported last,
-// so a new file as long as the old one would never report its length.
+// so a new file as long as the old one would never report its length. Asked
+// without waiting: the core may be waiting for a frame drawn on this thread.
 void MediaKitEngine::readTheFile()
 {
     mpv_handle *h = m_player.get();
     if (!h)
         return;
-    double value = 0;
-    if (mpv_get_property(h, "time-pos", MPV_FORMAT_DOUBLE, &value) >= 0)
-        m_state.position = value;
-    if (mpv_get_property(h, "duration", MPV_FORMAT_DOUBLE, &value) >= 0)
-        m_state.duration = value;
-    int flag = 0;
-    if (mpv_get_property(h, "eof-reached", MPV_FORMAT_FLAG, &flag) >= 0)
-        m_state.eofReached = flag != 0;
+    mpv_get_property_async(h, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_get_property_async(h, Duration, "duration", MPV_FORMAT_DOUBLE);
+    mpv_get_property_async(h, EofReached, "eof-reached", MPV_FORMAT_FLAG);
 }
 
-int MediaKitEngine::command(const QList<QByteArray> &args)
+void MediaKitEngine::command(const QList<QByteArray> &args)
 {
     if (!m_player || m_disposed)
-        return MPV_ERROR_UNINITIALIZED;
+        return;
     QList<const char *> argv;
     for (const QByteArray &arg : args)
         argv.append(arg.constData());
     argv.append(nullptr);
-    return mpv_command(m_player.get(), argv.data());
+    mpv_command(m_player.get(), argv.data());
+}
+
+// The playlist entry of the file asked for, which its start event names.
+std::optional<qint64> MediaKitEngine::loadFile(const QList<QByteArray> &args)
+{
+    if (!m_player || m_disposed)
+        return std::nullopt;
+    QList<const char *> argv;
+    for (const QByteArray &arg : args)
+        argv.append(arg.constData());
+    argv.append(nullptr);
+    mpv_node result;
+    if (mpv_command_ret(m_player.get(), argv.data(), &result) < 0)
+        return std::nullopt;
+    std::optional<qint64> entry;
+    if (result.format == MPV_FORMAT_NODE_MAP) {
+        for (int i = 0; i < result.u.list->num; ++i) {
+            if (qstrcmp(result.u.list->keys[i], "playlist_entry_id") == 0
+                && result.u.list->values[i].format == MPV_FORMAT_INT64)
+                entry = result.u.list->values[i].u.int64;
+        }
+    }
+    mpv_free_node_contents(&result);
+    return entry;
 }
 
 void MediaKitEngine::setProperty(const char *name, const QByteArray &value)
@@ -413,11 +440,10 @@ QCoro::Task<> MediaKitEngine::open(QString url, milliseconds start, std::optiona
     QList<QByteArray> args{"loadfile", target.toUtf8(), "replace"};
     if (start > milliseconds(0))
         args.append("start=" + QByteArray::number(double(start.count()) / 1000.0, 'f', 3));
-    if (command(args) >= 0) {
-        // From now on the position and length are the new file's, not the last one's end.
-        ++m_pendingStarts;
+    m_awaitedEntry = loadFile(args);
+    // From now on the position and length are the new file's, not the last one's end.
+    if (m_awaitedEntry)
         forgetTheFile();
-    }
     // Unpaused once the file is replaced: a file held open at its end pauses
     // itself again when unpaused, and that pause would pass to the next file.
     setProperty("pause", "no");

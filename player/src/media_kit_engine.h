@@ -79,7 +79,8 @@ private:
     void emitSnapshot(bool clearTransientError = false);
     void forgetTheFile();
     void readTheFile();
-    int command(const QList<QByteArray> &args);
+    void command(const QList<QByteArray> &args);
+    std::optional<qint64> loadFile(const QList<QByteArray> &args);
     void setProperty(const char *name, const QByteArray &value);
 
     MpvHandle m_player;
@@ -89,9 +90,9 @@ private:
     bool m_disposed = false;
     bool m_libmpvOutput = false;
     State m_state;
-    // Files asked for whose start libmpv has not reported yet: until then what
+    // The file asked for last, until libmpv reports its start: until then what
     // it reports of position and length is still the replaced file's.
-    int m_pendingStarts = 0;
+    std::optional<qint64> m_awaitedEntry;
     std::atomic<bool> m_drainQueued{false};
 };
 

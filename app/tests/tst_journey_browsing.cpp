@@ -52,9 +52,11 @@ void BrowsingJourney::archiveAndSearch()
     // The advanced filter dialog: a group opened, then applied.
     STEP(focusUntil(j, QStringLiteral("shift+Tab"), QStringLiteral("name=catalogFilterButton")));
     STEP(j.key(QStringLiteral("Return")));
-    STEP(j.waitForFocus(QStringLiteral("name=filterPanel")));
+    STEP(j.waitForFocus(QStringLiteral("name=filterClose")));
     STEP(focusUntil(j, QStringLiteral("Tab"), QStringLiteral("name=groupHeader")));
     STEP(j.key(QStringLiteral("Return")));
+    // The open group's options are reached by arrow.
+    STEP(focusUntil(j, QStringLiteral("Down"), QStringLiteral("name=option_"), 3));
     STEP(j.step(QStringLiteral("filter-dialog"), 800));
     const int filtered = j.requests(QStringLiteral("GET"), QStringLiteral("/catalog"));
     STEP(focusUntil(j, QStringLiteral("Tab"), QStringLiteral("name=filterApply"), 24));
@@ -85,6 +87,8 @@ void BrowsingJourney::archiveAndSearch()
     STEP(j.key(QStringLiteral("Return")));
     STEP(j.waitForPage(QStringLiteral("page personDetail")));
     STEP(j.waitForRequest(QStringLiteral("GET"), QStringLiteral("/people/5002")));
+    // The first film takes the focus once the person shows.
+    STEP(j.waitForFocus(QStringLiteral("name=movieCard")));
     STEP(j.step(QStringLiteral("person"), 900));
 
     // The person's films in full: the works grid, closed again.

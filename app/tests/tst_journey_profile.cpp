@@ -235,12 +235,8 @@ void ProfileJourney::endAnotherSession()
     QCOMPARE(j().requests(QStringLiteral("DELETE"), QStringLiteral("/me/sessions/%1").arg(sample::rezaSessionIds[1])), 1);
     JOURNEY_VERIFY(j().waitUntil([this] { return !j().focus().contains(QLatin1String("name=revokeButton")); }, 5000,
                                  QStringLiteral("the focus to leave the ended session's card")));
-    // Known fault: with its card gone and only this device's card left, the
-    // focus falls onto the list, which is no control (no highlight anywhere).
-    QEXPECT_FAIL("", "the focus falls onto the session list once the last other session ended", Continue);
-    QVERIFY2(!j().focus().contains(QLatin1String("name=sessionsList")), qPrintable(j().focus()));
-    if (j().focus().contains(QLatin1String("name=sessionsList")))
-        JOURNEY_VERIFY(j().key(QStringLiteral("Tab"))); // the user looks for the focus
+    // Only this device's card is left, which has no control: the tab's sidebar entry holds the focus.
+    JOURNEY_VERIFY(j().waitForFocus(QStringLiteral("name=navEntry1 ")));
     JOURNEY_VERIFY(j().step(QStringLiteral("session-ended")));
 }
 

@@ -21,12 +21,35 @@ Item {
     readonly property ActiveSessionsState sessionsState: sessionsLogic
 
     // Opened before the list came: the header button, once shown, is the first control.
+    // The last other session ended: only this device's card is left, which has
+    // no control, so the focus goes to the tab's sidebar entry.
     Connections {
         target: screen.sessions
-        function onCountChanged() {
-            if (list.activeFocus && revokeAll.visible)
-                revokeAll.forceActiveFocus()
-        }
+        function onCountChanged() { Qt.callLater(screen.placeFocus) }
+    }
+    Connections {
+        target: screen.Window.window
+        function onActiveFocusItemChanged() { Qt.callLater(screen.placeFocus) }
+    }
+    function placeFocus() {
+        if (!sessionsLogic.shown || (ProfileProvider.isSessionsLoading && screen.sessions.count === 0))
+            return
+        // The focus fell onto the list, or past it onto the tab around this
+        // screen, or stayed on a control that is hidden now.
+        const held = screen.Window.activeFocusItem
+        if (!held)
+            return
+        let fell = held === list
+        for (let up = screen.parent; up && !fell; up = up.parent)
+            fell = up === held
+        for (let up = held.parent; up && !fell && !held.visible; up = up.parent)
+            fell = up === screen
+        if (!fell)
+            return
+        if (revokeAll.visible)
+            revokeAll.forceActiveFocus()
+        else
+            ShellProvider.focusSidebarEntry()
     }
 
     CinematicGlassBox {

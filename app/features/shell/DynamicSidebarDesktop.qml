@@ -21,6 +21,15 @@ Item {
     implicitWidth: shownWidth
     clip: true
 
+    Connections {
+        target: ShellProvider
+        function onSidebarEntryFocusRequested() {
+            const entry = entries.itemAt(ShellProvider.currentTabIndex)
+            if (entry && entry.visible)
+                entry.forceActiveFocus()
+        }
+    }
+
 
     Item {
         id: content
@@ -119,6 +128,7 @@ Item {
                     }
 
                     Repeater {
+                        id: entries
                         model: NavItemModel { }
                         SidebarItem {
                             required property int index

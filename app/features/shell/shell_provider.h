@@ -78,6 +78,9 @@ public:
     void setPageTitle(qint64 pageId, std::optional<QString> title);
     Q_INVOKABLE void leaveSubscription();
     Q_INVOKABLE void resetToInitialState();
+    // A page left with no control to focus hands the focus to its own sidebar
+    // entry, the nearest control that still says where the user is.
+    Q_INVOKABLE void focusSidebarEntry() { Q_EMIT sidebarEntryFocusRequested(); }
 
     // The same operations for views; QML's undefined and null stand for absent.
     Q_INVOKABLE void openContent(const QVariant &contentId, const QVariant &contentType);
@@ -101,6 +104,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void sidebarEntryFocusRequested();
 
 private:
     void push(ShellSnapshot next);

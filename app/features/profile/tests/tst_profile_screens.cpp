@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,6 +61,8 @@ private Q_SLOTS:
     void verificationCountdown();
     void alreadyVerifiedAsksForNoCode();
     void revokeWithToasts();
+    void lastOtherSessionEndedLeavesTheFocusOnTheSidebar_data();
+    void lastOtherSessionEndedLeavesTheFocusOnTheSidebar();
     void approvalThroughTheDeviceLimit();
     void enterDuringALookupStartsNoSecond();
     void leavingTheTabEmptiesTheField();
@@ -314,6 +317,41 @@ void ProfileScreensTest::revokeWithToasts()
     QTRY_COMPARE(toast(), QString("1 دستگاه خارج شد."));
     QTRY_VERIFY(!find("revokeAllButton")->isVisible());
     QCOMPARE(seen("GET", "/me/sessions").size(), 1); // asked once
+}
+
+// Only this device's card is left, which has no control: the focus leaves the
+// page for the tab's sidebar entry rather than staying on the list.
+void ProfileScreensTest::lastOtherSessionEndedLeavesTheFocusOnTheSidebar_data()
+{
+    QTest::addColumn<bool>("allAtOnce");
+    QTest::newRow("its own button") << false;
+    QTest::newRow("end all others") << true;
+}
+
+void ProfileScreensTest::lastOtherSessionEndedLeavesTheFocusOnTheSidebar()
+{
+    QFETCH(bool, allAtOnce);
+    QSignalSpy toSidebar(&ShellProvider::instance(), &ShellProvider::sidebarEntryFocusRequested);
+    openTab(1);
+    QTRY_VERIFY(find("sessionCard2"));
+    QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QString("revokeAllButton"));
+
+    // One of two others ended by its button: the header button takes the focus.
+    find("sessionCard1")->findChild<QQuickItem *>("revokeButton")->forceActiveFocus();
+    press(Qt::Key_Return);
+    QTRY_COMPARE(ProfileProvider::instance().sessionsModel()->count(), 2);
+    QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QString("revokeAllButton"));
+    QCOMPARE(toSidebar.size(), 0);
+
+    if (allAtOnce) {
+        press(Qt::Key_Return);
+    } else {
+        find("sessionCard1")->findChild<QQuickItem *>("revokeButton")->forceActiveFocus();
+        press(Qt::Key_Return);
+    }
+    QTRY_COMPARE(ProfileProvider::instance().sessionsModel()->count(), 1);
+    QTRY_COMPARE(toSidebar.size(), 1);
+    QVERIFY(!find("revokeAllButton")->isVisible());
 }
 
 void ProfileScreensTest::approvalThroughTheDeviceLimit()

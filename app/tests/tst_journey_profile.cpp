@@ -207,10 +207,9 @@ void ProfileJourney::verifyThePhone()
 {
     JOURNEY_VERIFY(moveTo(QStringLiteral("name=phoneVerifyButton"), QStringLiteral("Tab")));
     JOURNEY_VERIFY(j().key(QStringLiteral("Return")));
-    // The dialog opens on its cancel button; the send button stands beside it.
-    JOURNEY_VERIFY(j().waitForFocus(QStringLiteral("name=verificationCancel")));
+    // The dialog opens on its send button.
+    JOURNEY_VERIFY(j().waitForFocus(QStringLiteral("name=verificationPrimary")));
     JOURNEY_VERIFY(j().step(QStringLiteral("verify-phone")));
-    JOURNEY_VERIFY(moveTo(QStringLiteral("name=verificationPrimary"), QStringLiteral("Left"), 2));
     JOURNEY_VERIFY(j().key(QStringLiteral("Return")));
     JOURNEY_VERIFY(j().waitForToast(QStringLiteral("کد تایید به شماره موبایل شما پیامک شد.")));
     JOURNEY_VERIFY(j().waitForFocus(QStringLiteral("name=verificationCodeInput")));

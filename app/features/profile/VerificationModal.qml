@@ -68,6 +68,9 @@ Popup {
 
             ColumnLayout {
                 id: column
+                // The user came to send a code: the dialog opens on its send
+                // button, or on the first password field of a password change.
+                readonly property Item initialFocus: currentPassword.visible ? currentPassword : primary
                 width: 400 - 48
                 spacing: 16
 

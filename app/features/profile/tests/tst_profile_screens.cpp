@@ -257,6 +257,8 @@ void ProfileScreensTest::verificationCountdown()
     QVERIFY(state);
     state->setTickIntervalMs(24 * 3600 * 1000); // the test is the clock
     QCOMPARE(find("verificationPrimary")->property("text").toString(), QString("ارسال کد"));
+    // The user came to send the code: Enter right away sends it.
+    QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QString("verificationPrimary"));
 
     clickOn("verificationPrimary");
     QTRY_VERIFY(state->codeSent());

@@ -289,7 +289,8 @@ void ProfileJourney::buyAPlanWithACoupon()
     const QJsonObject bought = lastBody("POST", "/purchases");
     QCOMPARE(bought.value("plan_id").toInteger(), testservice::samplePlans::yearly);
     QCOMPARE(bought.value("coupon_code").toString(), QStringLiteral("WELCOME"));
-    JOURNEY_VERIFY(j().waitForFocus(QStringLiteral("name=waitingCloseButton")));
+    // The dialog opens on its check button: a reflex Enter asks again, never dismisses.
+    JOURNEY_VERIFY(j().waitForFocus(QStringLiteral("name=checkAgainButton")));
     JOURNEY_VERIFY(j().step(QStringLiteral("payment-waiting")));
     m_orderCode = page.path().section(QLatin1Char('/'), -1);
     const QString status = QStringLiteral("/purchases/%1").arg(m_orderCode.section(QLatin1Char('-'), -1).toInt() - 100000);

@@ -22,7 +22,9 @@ Popup {
     Overlay.modal: Rectangle { color: Theme.barrier }
     background: Item {}
     onOpened: {
-        Qt.callLater(function() { FocusNavigator.focusFirstIn(checkButton.enabled ? checkButton : closeButton) })
+        // The check action, even while the first check runs: a reflex Enter
+        // must not dismiss the purchase the user came to pay.
+        Qt.callLater(function() { FocusNavigator.focusFirstIn(checkButton) })
         follow()
     }
 
@@ -82,8 +84,8 @@ Popup {
                     Layout.preferredWidth: 1
                     glyph: 0xEBA5
                     text: PaymentController.isChecking ? "در حال بررسی..." : "بررسی دوباره"
-                    enabled: !PaymentController.isChecking
-                    onClicked: PaymentController.checkAgain()
+                    held: PaymentController.isChecking
+                    onClicked: if (!held) PaymentController.checkAgain()
                 }
                 ProfileButton {
                     id: closeButton

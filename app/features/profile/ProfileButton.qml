@@ -4,20 +4,23 @@ import QtQuick.Controls.Material
 import Lumivor
 
 // The account area's buttons: filled with a colour, or plain text. A busy
-// button shows a small spinner in place of its text.
+// button shows a small spinner in place of its text. A held button looks
+// disabled and its handler ignores it, yet keeps the keyboard focus, so a
+// button waiting on its own work never drops the focus onto nothing.
 FocusableControl {
     id: button
     property string text
     property int glyph: 0
     property bool busy: false
     property bool textOnly: false
+    property bool held: false
     property color fill: Theme.primary
     property color textColor: textOnly ? Theme.primary : Theme.text
 
     implicitWidth: textOnly ? row.implicitWidth + 12 : Math.max(140, row.implicitWidth + 32)
     implicitHeight: textOnly ? 32 : 44
     focusRadius: Theme.radiusMedium
-    opacity: enabled ? 1 : 0.45
+    opacity: enabled && !held ? 1 : 0.45
     Accessible.name: text
 
     Rectangle {

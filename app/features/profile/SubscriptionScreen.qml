@@ -20,13 +20,19 @@ Item {
     SubscriptionProvider {
         id: provider
         onChanged: Qt.callLater(screen.passHeldFocus)
-        onWaitingDialogRequested: waitingDialog.createObject(screen).open()
+        onWaitingDialogRequested: waitingDialog.createObject(screen, { returnFocus: screen.Window.activeFocusItem }).open()
     }
 
     Component {
         id: waitingDialog
         PaymentWaitingDialog {
-            onClosed: destroy()
+            // The control the user paid from has the focus back when the dialog goes.
+            property Item returnFocus
+            onClosed: {
+                if (returnFocus && returnFocus.visible && returnFocus.enabled)
+                    returnFocus.forceActiveFocus()
+                destroy()
+            }
         }
     }
 
@@ -325,8 +331,11 @@ Item {
                                     Layout.fillWidth: true
                                     text: "تایید و پرداخت"
                                     busy: PaymentController.isStarting
-                                    enabled: !PaymentController.isStarting && provider.hasSelection && provider.paymentAvailable
-                                    onClicked: provider.checkout()
+                                    // Held, not disabled, while starting: the focus stays here
+                                    // under the waiting dialog and is back here when it closes.
+                                    held: PaymentController.isStarting
+                                    enabled: provider.hasSelection && provider.paymentAvailable
+                                    onClicked: if (!held) provider.checkout()
                                 }
                                 Label {
                                     objectName: "paymentUnavailable"

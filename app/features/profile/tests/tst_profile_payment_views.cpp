@@ -44,6 +44,7 @@ private Q_SLOTS:
 
     void planAndCouponByKeyboard();
     void paidThroughTheServicePage();
+    void waitingDialogByKeys();
     void failedResultLeadsToTheHistory();
     void historyLoadsMore_data();
     void historyLoadsMore();
@@ -242,6 +243,33 @@ void ProfilePaymentViewsTest::paidThroughTheServicePage()
     QTRY_VERIFY(!object("paymentResultDialog"));
     QVERIFY(!(ShellProvider::instance().sidebarMode() == SidebarMode::Profile
               && ShellProvider::instance().currentTabIndex() == 2));
+}
+
+// A reflex Enter on the waiting dialog asks again, never dismisses the purchase;
+// the pay button keeps the focus under the dialog and has it back afterwards.
+void ProfilePaymentViewsTest::waitingDialogByKeys()
+{
+    openTab(2);
+    QTRY_VERIFY(find("payButton") && find("payButton")->isEnabled());
+    find("payButton")->forceActiveFocus();
+    press(Qt::Key_Return);
+    QObject *waiting = nullptr;
+    QTRY_VERIFY((waiting = object("paymentWaitingDialog")) && waiting->property("opened").toBool());
+    QTRY_COMPARE(focusedName(), QString("checkAgainButton"));
+    QVERIFY(find("payButton")->hasFocus()); // still the page's focus under the dialog
+
+    // While the first check runs the button reads so and does nothing.
+    QTRY_VERIFY(PaymentController::instance().isChecking());
+    QCOMPARE(find("checkAgainButton")->property("text").toString(), QString("در حال بررسی..."));
+    press(Qt::Key_Return);
+    QVERIFY(PaymentController::instance().hasPending());
+    QVERIFY(waiting->property("visible").toBool());
+
+    find("waitingCloseButton")->forceActiveFocus();
+    press(Qt::Key_Return);
+    QTRY_VERIFY(!object("paymentWaitingDialog"));
+    QVERIFY(!PaymentController::instance().hasPending());
+    QTRY_COMPARE(focusedName(), QString("payButton"));
 }
 
 void ProfilePaymentViewsTest::failedResultLeadsToTheHistory()

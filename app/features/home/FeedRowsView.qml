@@ -7,7 +7,8 @@ import Lumivor.Browse
 // asked for under 600 px from the end (also when the rows do not fill the
 // view). Up and Down move between rows, landing on the card nearest the one
 // last focused in the row; each row keeps its scroll position and focused card
-// while the page scrolls, also when its view is rebuilt.
+// while the page scrolls, also when its view is rebuilt. Down from a row's
+// heading link goes to its own cards.
 ListView {
     id: view
     objectName: "feedRows"
@@ -79,6 +80,7 @@ ListView {
 
         function focusEntry(sceneX) { return factory.focusEntry(sceneX) }
         function rowList() { return factory.item && factory.item.list ? factory.item.list : null }
+        readonly property Item headingLink: factory.headingLink
         onFocusableChanged: Qt.callLater(view.updateEntry)
 
         HomeWidgetFactory {
@@ -139,6 +141,20 @@ ListView {
     }
     onCountChanged: Qt.callLater(updateEntry)
     onActiveFocusChanged: if (!activeFocus) Qt.callLater(updateEntry)
+    // The page took the focus before its rows came: the first card takes it
+    // once there is one.
+    onEntryCardChanged: {
+        const f = Window.activeFocusItem
+        // Never when nothing has the focus (the window's root item) or a control has it.
+        if (!entryCard || !visible || !f || !f.parent || f.activeFocusOnTab)
+            return
+        const row = focusedRow()
+        let holdsPage = f === view || (row >= 0 && f === itemAtIndex(row))
+        for (let p = view.parent; p && !holdsPage; p = p.parent)
+            holdsPage = p === f
+        if (holdsPage)
+            entryCard.forceActiveFocus(Qt.OtherFocusReason)
+    }
 
     function focusedRow() {
         for (let i = 0; i < count; ++i) {
@@ -167,10 +183,24 @@ ListView {
 
     function moveRow(step) {
         const from = focusedRow()
-        if (from < 0)
-            return false
+        if (from < 0) {
+            // The view itself has the focus: into the page at its entry.
+            if (!entryCard)
+                return false
+            entryCard.forceActiveFocus(Qt.TabFocusReason)
+            return true
+        }
         const focused = Window.activeFocusItem
         const sceneX = focused ? focused.mapToItem(null, focused.width / 2, 0).x : width / 2
+        const here = itemAtIndex(from)
+        const cards = here.rowList()
+        const onCards = cards !== null && cards.activeFocus
+        // From the heading's link down to the row's own cards.
+        if (step > 0 && cards && !onCards && here.focusable) {
+            revealRow(from)
+            if (here.focusEntry(sceneX))
+                return true
+        }
         for (let i = from + step; i >= 0 && i < count; i += step) {
             let r = itemAtIndex(i)
             if (!r) {

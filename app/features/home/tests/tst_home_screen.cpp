@@ -60,6 +60,7 @@ private Q_SLOTS:
 
     void rowsOfTheServiceAreDrawn();
     void arrowsMoveThroughRowsAndCards();
+    void focusEntersAtTheCardsAndReachesTheHero();
     void enterOpensTheTitlePage();
     void verticalWheelOverARowScrollsThePage();
     void failedFirstLoadShowsTheErrorViewWithRetry();
@@ -211,6 +212,34 @@ void HomeScreenTest::arrowsMoveThroughRowsAndCards()
     key(Qt::Key_Down); // topics
     QTRY_VERIFY(rowList("row_topics") && focusedIndex(rowList("row_topics")) >= 0);
     QTRY_VERIFY(inside(focused(), find("feedRows")));
+}
+
+void HomeScreenTest::focusEntersAtTheCardsAndReachesTheHero()
+{
+    // The page takes the focus before its rows arrive: the first row of cards
+    // takes it once they do.
+    m_rig->service.setAnswerDelay(0, 300);
+    show();
+    find("homeScreen")->forceActiveFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(rowList("row_top-rated") && rowList("row_top-rated")->property("count").toInt() > 0, 5000);
+    m_rig->service.setAnswerDelay(0, 0);
+    QQuickItem *topRated = rowList("row_top-rated");
+    QTRY_COMPARE(focusedIndex(topRated), 0);
+
+    // Up: the hero above, Down: back to the cards.
+    key(Qt::Key_Up);
+    QTRY_VERIFY(find("heroSlider")->hasActiveFocus());
+    key(Qt::Key_Down);
+    QTRY_COMPARE(focusedIndex(topRated), 0);
+
+    // Down from the row's see-all link: the row's own cards, not the next row.
+    QQuickItem *seeAll = find("row_top-rated")->findChild<QQuickItem *>("seeAll");
+    QVERIFY(seeAll);
+    key(Qt::Key_Left);
+    QTRY_COMPARE(focusedIndex(topRated), 1);
+    seeAll->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Down);
+    QTRY_COMPARE(focusedIndex(topRated), 1);
 }
 
 void HomeScreenTest::enterOpensTheTitlePage()

@@ -68,9 +68,10 @@ void WatchingJourney::filmFromHome()
     QVERIFY2(j.waitForRequest("GET", "/home"), qPrintable(j.error()));
     QVERIFY2(j.step(QStringLiteral("home"), 1500), qPrintable(j.error()));
 
-    // Down the rows: the top-rated row's heading, continue watching, series updates.
-    const QStringList rows{QStringLiteral("row_top-rated/"), QStringLiteral("row_continue/"),
-                           QStringLiteral("row_series-updates/")};
+    // The focus is on the top-rated row's first card; Down the rows: continue
+    // watching, series updates.
+    QVERIFY2(j.waitForFocus(QStringLiteral("row_top-rated/postSlider/rowList")), qPrintable(j.error()));
+    const QStringList rows{QStringLiteral("row_continue/"), QStringLiteral("row_series-updates/")};
     for (const QString &row : rows) {
         QVERIFY(j.key(QStringLiteral("Down")));
         QVERIFY2(j.waitForFocus(QStringLiteral("feedRows/") + row), qPrintable(j.error()));
@@ -121,9 +122,8 @@ void WatchingJourney::filmFromHome()
     QVERIFY(j.key(QStringLiteral("Escape")));
     QVERIFY2(j.waitForScreen(QStringLiteral("MainShell")), qPrintable(j.error()));
     QVERIFY2(j.waitForRequest("PUT", progressPath), qPrintable(j.error()));
-    // The play button should have the focus again; the shell's root takes it.
-    QEXPECT_FAIL("", "after the player page the focus goes to the shell, not back to the play button", Continue);
-    QVERIFY(j.waitForFocus(QStringLiteral("name=playButton "), 3000));
+    // The play button has the focus again.
+    QVERIFY2(j.waitForFocus(QStringLiteral("name=playButton "), 3000), qPrintable(j.error()));
     qint64 saved = 0;
     for (const auto &request : j.service().requests())
         if (request.method == "PUT" && request.path.endsWith(progressPath))

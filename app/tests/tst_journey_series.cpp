@@ -21,19 +21,21 @@ private Q_SLOTS:
 
 void SeriesJourney::seriesToTheNextEpisode()
 {
-    const qint64 series = 1055; // the sample's feature series, first of the top-rated row
+    const qint64 series = 1055; // the sample's feature series, in the top-rated row
     Journey j(QStringLiteral("series"));
     QVERIFY2(j.start({.media = true}), qPrintable(j.error()));
     QVERIFY2(j.signInWithPassword(QStringLiteral("sara"), sample::saraPassword()), qPrintable(j.error()));
     QVERIFY2(j.waitForRequest("GET", "/home"), qPrintable(j.error()));
-    // Past the sign-in screen's fade: an arrow during it reaches the departing form.
+    // Past the sign-in screen's fade.
     QVERIFY2(j.step(QStringLiteral("home"), 1500), qPrintable(j.error()));
-    QVERIFY(j.key(QStringLiteral("Down")));
-    QVERIFY2(j.waitForFocus(QStringLiteral("row_top-rated/")), qPrintable(j.error()));
+    // The focus is on the top-rated row's first card; down to the next row,
+    // back up and along the row to the series.
+    QVERIFY2(j.waitForFocus(QStringLiteral("row_top-rated/postSlider/rowList")), qPrintable(j.error()));
     QVERIFY(j.key(QStringLiteral("Down")));
     QVERIFY2(j.waitForFocus(QStringLiteral("row_continue/")), qPrintable(j.error()));
     QVERIFY(j.key(QStringLiteral("Up")));
-    QVERIFY2(j.waitForFocus(QStringLiteral("name=movieCard%1 ").arg(series)), qPrintable(j.error()));
+    QVERIFY2(j.waitForFocus(QStringLiteral("row_top-rated/postSlider/rowList")), qPrintable(j.error()));
+    QVERIFY2(j.moveFocusUntil(QStringLiteral("Left"), QStringLiteral("name=movieCard%1 ").arg(series)), qPrintable(j.error()));
 
     // The title page; its play button opens the episodes with the seasons in the sidebar.
     QVERIFY(j.key(QStringLiteral("Return")));

@@ -325,14 +325,6 @@ Item {
 
 int main(int argc, char *argv[])
 {
-    XServer x;
-    if (!x.start({2700, 900})) { // wide enough for the widest grid case
-        std::fprintf(stderr, "Xvfb could not be started\n");
-        return 1;
-    }
-    drawOn(x);
-    QGuiApplication app(argc, argv);
-    ArchiveScreenTest test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnPrivateDisplay<ArchiveScreenTest>(argc, argv, {2700, 900}); // wide enough for the widest grid case
 }
 #include "tst_archive_screen.moc"

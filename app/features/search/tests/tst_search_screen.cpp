@@ -372,14 +372,6 @@ private:
 
 int main(int argc, char *argv[])
 {
-    XServer x;
-    if (!x.start({1280, 900})) {
-        std::fprintf(stderr, "Xvfb could not be started\n");
-        return 1;
-    }
-    drawOn(x);
-    QGuiApplication app(argc, argv);
-    SearchScreenTest test;
-    return QTest::qExec(&test, argc, argv);
+    return runOnPrivateDisplay<SearchScreenTest>(argc, argv, {1280, 900});
 }
 #include "tst_search_screen.moc"

@@ -90,9 +90,8 @@ function(lv_account_gui_test)
     add_dependencies(tst_account_signin_gui lumivor)
     target_compile_definitions(tst_account_signin_gui PRIVATE
       LV_APP_BINARY="$<TARGET_FILE:lumivor>" LV_ENV_FILE="${LV_ENV_FILE}")
-    # The app's fixed API port is shared with the frame's GUI test, the
-    # session bus's Secret Service name with every test keyring.
-    set_tests_properties(tst_account_signin_gui PROPERTIES RESOURCE_LOCK "lv_app_port;lv_secret_service")
+    # The app's fixed API port is shared with the frame's GUI test.
+    set_tests_properties(tst_account_signin_gui PROPERTIES RESOURCE_LOCK lv_app_port)
     if(NOT LV_LOCAL_SERVICE)
       set_tests_properties(tst_account_signin_gui PROPERTIES DISABLED TRUE)
     endif()

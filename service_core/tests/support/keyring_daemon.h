@@ -11,26 +11,26 @@
 
 namespace lv::test {
 
-// A private gnome-keyring on the test's session bus, with a throwaway login
-// keyring in a temporary home. Stopped when the fixture goes.
+// A private gnome-keyring on a private session bus, with a throwaway login
+// keyring in a temporary home. Both stopped when the fixture goes.
 class KeyringDaemon
 {
 public:
     ~KeyringDaemon()
     {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(5000))
-                m_process.kill();
-            m_process.waitForFinished(5000);
+        stop(m_process);
+        stop(m_bus);
+        if (m_busSet) {
+            if (m_previousBus.isNull())
+                qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+            else
+                qputenv("DBUS_SESSION_BUS_ADDRESS", m_previousBus);
         }
     }
 
     // Empty when the Secret Service is up; otherwise why not.
     QString start()
     {
-        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-            return QStringLiteral("no session bus (DBUS_SESSION_BUS_ADDRESS unset); run under dbus-run-session");
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
         if (daemon.isEmpty())
             return QStringLiteral("gnome-keyring-daemon is not installed");
@@ -38,9 +38,10 @@ public:
             return QStringLiteral("dbus-send is not installed");
         if (!m_home.isValid())
             return QStringLiteral("no temporary folder");
+        if (const QString reason = startBus(); !reason.isEmpty())
+            return reason;
         if (secretServiceOwned())
-            // Someone's real keyring: leave it alone.
-            return QStringLiteral("a Secret Service already runs on this session bus; the test needs a private bus");
+            return QStringLiteral("a Secret Service already runs on the private session bus");
 
         QDir(m_home.path()).mkpath(QStringLiteral("run"));
         QFile::setPermissions(m_home.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -72,6 +73,40 @@ public:
     }
 
 private:
+    static void stop(QProcess &process)
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            if (!process.waitForFinished(5000))
+                process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+
+    // A session bus of the fixture's own, made this process's (and so its
+    // children's) session bus: on a shared bus a keyring started on demand by
+    // an earlier test would hold the Secret Service name for good.
+    QString startBus()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+            return QStringLiteral("dbus-daemon is not installed");
+        m_bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                    QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+        if (!m_bus.waitForStarted(5000))
+            return QStringLiteral("dbus-daemon did not start: ") + m_bus.errorString();
+        QByteArray address;
+        QDeadlineTimer deadline(10'000);
+        while (!address.contains('\n') && !deadline.hasExpired() && m_bus.waitForReadyRead(int(deadline.remainingTime())))
+            address += m_bus.readAllStandardOutput();
+        address = address.trimmed();
+        if (address.isEmpty())
+            return QStringLiteral("dbus-daemon gave no address");
+        m_previousBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        m_busSet = true;
+        return {};
+    }
+
     static bool secretServiceOwned()
     {
         QProcess ask;
@@ -84,6 +119,9 @@ private:
     }
 
     QTemporaryDir m_home;
+    QProcess m_bus;
+    QByteArray m_previousBus;
+    bool m_busSet = false;
     QProcess m_process;
 };
 

@@ -188,8 +188,17 @@ void SignInGuiTest::signInAndOut()
 
     // Enter on the focused first row signs that laptop out and signs in.
     QVERIFY(keys("Return"));
-    QTest::qWait(3500);
-    const QImage shell = grabWindow();
+    // The shell once the sign-in screen's fade has ended (two grabs in a row
+    // alike): a loaded machine fades late, and the pill answers only then.
+    QImage shell = grabWindow();
+    QVERIFY2(QTest::qWaitFor([&] {
+                 QTest::qWait(400);
+                 const QImage next = grabWindow();
+                 const bool settled = differing(form, next) > 0.5 && differing(shell, next) < 0.01;
+                 shell = next;
+                 return settled;
+             }, 20000),
+             "the shell never settled after the sign-in");
     save(shell, "shell");
     QJsonObject login;
     for (const auto &request : fake.requests())
@@ -212,12 +221,22 @@ void SignInGuiTest::signInAndOut()
     save(revealed, "logout-revealed");
     QVERIFY2(raised, "no logout pill above the account pill");
     QVERIFY(hover(accountPill - QPoint(0, 26)));
-    QTest::qWait(100);
-    QVERIFY(click(accountPill - QPoint(0, 52)));
+    QVERIFY(hover(accountPill - QPoint(0, 52)));
+    // Clicked once it has risen all the way (two grabs in a row alike there).
+    QImage before = grabWindow();
+    QVERIFY2(QTest::qWaitFor([&] {
+                 QTest::qWait(150);
+                 const QImage next = grabWindow();
+                 const bool still = differing(shell, next, logoutArea) > 0.3 && differing(before, next, logoutArea) < 0.02;
+                 before = next;
+                 return still;
+             }, 5000),
+             "the logout pill did not stay raised under the pointer");
+    QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
     QVERIFY2(QTest::qWaitFor([&fake] {
                  return std::any_of(fake.requests().cbegin(), fake.requests().cend(),
                                     [](const auto &request) { return request.path.endsWith("/auth/logout"); });
-             }, 5000),
+             }, 15000),
              "no logout after the click on the logout pill");
     // Back to the sign-in screen, the loop playing again behind the hint.
     QImage out1;

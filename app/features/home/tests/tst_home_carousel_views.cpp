@@ -563,6 +563,16 @@ void CarouselViewsTest::continueCardsByKeyboard()
     QTRY_VERIFY_WITH_TIMEOUT((entry = findAnywhere("menuEpisodes")) && entry->isVisible(), 2000);
     QTest::keyRelease(&m_view->view, Qt::Key_Select);
     QCOMPARE(find("rootStack")->property("pushes").toInt(), 1);
+    // The arrows reach the menu once it holds the focus (it opens with a transition).
+    QQuickItem *menuItem = entry;
+    while (menuItem->parentItem() && !menuItem->parentItem()->inherits("QQuickOverlay"))
+        menuItem = menuItem->parentItem();
+    QTRY_VERIFY([&] {
+        for (QQuickItem *i = m_view->view.activeFocusItem(); i; i = i->parentItem())
+            if (i == menuItem)
+                return true;
+        return false;
+    }());
     key(Qt::Key_Down);
     key(Qt::Key_Down);
     key(Qt::Key_Return);

@@ -316,6 +316,8 @@ void HomeScreenTest::failedLaterPageShowsTheFooterWithRetry()
     QVERIFY(find("footerRetry")->isVisible());
     QVERIFY(HomeProvider::instance().hasMore());
     // The failure itself asks for nothing more; scrolling or the retry does.
+    // (The loop's last scroll may still have a request under way.)
+    QTRY_VERIFY(!HomeProvider::instance().loadingMore() && find("footerError")->isVisible());
     const int asked = homeRequests(m_rig->service, 2);
     QTest::qWait(300);
     QCOMPARE(homeRequests(m_rig->service, 2), asked);

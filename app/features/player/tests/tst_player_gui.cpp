@@ -26,6 +26,7 @@
 
 #include "ui/app_rig.h"
 #include "ui/opengl_display.h"
+#include "ui/test_support.h"
 #include "ui/test_view.h"
 
 #include <QDir>
@@ -80,18 +81,6 @@ FocusScope {
         + QByteArray::number(seriesId) + " }\n}\n";
 }
 
-QQuickItem *findIn(QQuickItem *item, QLatin1String name)
-{
-    if (!item)
-        return nullptr;
-    for (QQuickItem *child : item->childItems()) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem *found = findIn(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 // Share of pixels that differ clearly between two grabs of one area.
 double changedShare(const QImage &a, const QImage &b, const QRect &area)
@@ -211,7 +200,7 @@ bool PlayerGuiTest::playerShown()
     if (!QTest::qWaitFor([this] { return m_page && m_page->property("facade").value<QObject *>(); }, 5000))
         return false;
     m_facade = qobject_cast<VideoPlayerProvider *>(m_page->property("facade").value<QObject *>());
-    m_video = qobject_cast<MpvVideoItem *>(findIn(m_page, QLatin1String("playerVideo")));
+    m_video = qobject_cast<MpvVideoItem *>(findUnder(m_page, QLatin1String("playerVideo")));
     return m_facade && m_video;
 }
 
@@ -222,7 +211,7 @@ void PlayerGuiTest::filmFromTheTitlePage()
     QQuickItem *titlePage = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((titlePage = m_view->find("titlePage")) != nullptr, 5000);
     QQuickItem *play = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((play = findIn(titlePage, QLatin1String("playButton"))) && play->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((play = findUnder(titlePage, QLatin1String("playButton"))) && play->isVisible(), 10000);
     QTest::qWait(600);
     play->forceActiveFocus();
     QSignalSpy closed(&PlaybackEvents::instance(), &PlaybackEvents::closed);
@@ -232,7 +221,7 @@ void PlayerGuiTest::filmFromTheTitlePage()
     // Frames come, and the app draws the subtitle line over them.
     QTRY_VERIFY_WITH_TIMEOUT(m_video->playing() && m_video->position() > 1500, 20000);
     m_facade->setSubtitlesEnabled(true);
-    QQuickItem *subtitle = findIn(m_page, QLatin1String("subtitleBox"));
+    QQuickItem *subtitle = findUnder(m_page, QLatin1String("subtitleBox"));
     QTRY_VERIFY_WITH_TIMEOUT(subtitle->isVisible(), 10000);
     const QImage first = m_view->view.grabWindow();
     const qint64 at = m_video->position();
@@ -241,16 +230,16 @@ void PlayerGuiTest::filmFromTheTitlePage()
     QVERIFY(second.save(grab(QStringLiteral("film-playing"))));
     const QRect picture(160, 120, 960, 360);
     QVERIFY2(changedShare(first, second, picture) > 0.005, qPrintable(QString::number(changedShare(first, second, picture))));
-    QVERIFY(!findIn(subtitle, QLatin1String("subtitleText"))->property("text").toString().isEmpty());
+    QVERIFY(!findUnder(subtitle, QLatin1String("subtitleText"))->property("text").toString().isEmpty());
 
     // Quality by keyboard: the popup, another entry, the position kept.
     // The user moves the mouse: the bars are up for 6 s.
     m_facade->onPointerMove();
-    QTRY_COMPARE(findIn(m_page, QLatin1String("bottomBar"))->opacity(), 1.0);
-    QQuickItem *quality = findIn(m_page, QLatin1String("qualityButton"));
+    QTRY_COMPARE(findUnder(m_page, QLatin1String("bottomBar"))->opacity(), 1.0);
+    QQuickItem *quality = findUnder(m_page, QLatin1String("qualityButton"));
     quality->forceActiveFocus();
     press(Qt::Key_Return);
-    QTRY_VERIFY(findIn(m_page, QLatin1String("playerPopup"))->isVisible());
+    QTRY_VERIFY(findUnder(m_page, QLatin1String("playerPopup"))->isVisible());
     QTest::qWait(300);
     QVERIFY(save(QStringLiteral("film-quality-popup")));
     const QString before = m_facade->currentItem()->url();
@@ -263,8 +252,8 @@ void PlayerGuiTest::filmFromTheTitlePage()
 
     // The settings panel, by keyboard, then Escape.
     m_facade->onPointerMove();
-    QTRY_COMPARE(findIn(m_page, QLatin1String("topBar"))->opacity(), 1.0);
-    QQuickItem *settings = findIn(m_page, QLatin1String("settingsButton"));
+    QTRY_COMPARE(findUnder(m_page, QLatin1String("topBar"))->opacity(), 1.0);
+    QQuickItem *settings = findUnder(m_page, QLatin1String("settingsButton"));
     settings->forceActiveFocus();
     press(Qt::Key_Return);
     QVERIFY(m_facade->settingsOpen());
@@ -329,8 +318,8 @@ void PlayerGuiTest::episodeRunsIntoTheNext()
 
     // The episode list: seasons, the playing one marked.
     m_facade->onPointerMove();
-    QTRY_COMPARE(findIn(m_page, QLatin1String("bottomBar"))->opacity(), 1.0);
-    QQuickItem *episodes = findIn(m_page, QLatin1String("episodesButton"));
+    QTRY_COMPARE(findUnder(m_page, QLatin1String("bottomBar"))->opacity(), 1.0);
+    QQuickItem *episodes = findUnder(m_page, QLatin1String("episodesButton"));
     QVERIFY(episodes && episodes->isVisible());
     episodes->forceActiveFocus();
     press(Qt::Key_Return);
@@ -350,7 +339,7 @@ void PlayerGuiTest::episodeRunsIntoTheNext()
     QTRY_VERIFY_WITH_TIMEOUT(m_video->playing() && m_video->position() > 1000, 20000);
     QTest::qWait(300);
     QVERIFY(save(QStringLiteral("episode-next")));
-    QCOMPARE(findIn(m_page, QLatin1String("episodeLabel"))->isVisible(), true);
+    QCOMPARE(findUnder(m_page, QLatin1String("episodeLabel"))->isVisible(), true);
 
     // Back on the episodes page, its row focused again; it hears the close and
     // asks for the user's progress again.

@@ -121,9 +121,14 @@ void AppGuiTest::states()
 
     QImage image;
     if (service == Service::healthy) {
-        // The logo plays on black while the checks run.
-        QTest::qWait(1000);
-        const QImage logo = grabWindow();
+        // The logo plays on black while the checks run; its animation file
+        // loads after the first frame, later still on a busy machine.
+        QImage logo;
+        QDeadlineTimer logoDeadline(10000);
+        do {
+            QTest::qWait(200);
+            logo = grabWindow();
+        } while (pixelsOf(logo, 0x000000) == kWindow.width() * kWindow.height() && !logoDeadline.hasExpired());
         QVERIFY(logo.save(m_grabs.filePath("splash-logo.png")));
         QVERIFY(pixelsOf(logo, 0x000000) > kWindow.width() * kWindow.height() / 2);
         QVERIFY(pixelsOf(logo, 0x000000) < kWindow.width() * kWindow.height());

@@ -60,6 +60,22 @@ double differing(const QImage &a, const QImage &b, QRect area = {})
     return double(count) / (area.width() * area.height());
 }
 
+// The share of pixels of an area within a few steps of one colour.
+double shareOf(const QImage &image, QRect area, QRgb colour)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            count += std::abs(qRed(pixel) - qRed(colour)) <= 8 && std::abs(qGreen(pixel) - qGreen(colour)) <= 8
+                && std::abs(qBlue(pixel) - qBlue(colour)) <= 8;
+        }
+    return double(count) / (area.width() * area.height());
+}
+
+// The logout pill's fill (the theme's danger colour).
+constexpr QRgb kDanger = 0xE53935;
+
 double blackShare(const QImage &image)
 {
     int count = 0;
@@ -151,7 +167,10 @@ void SignInGuiTest::signInAndOut()
 
     QTemporaryDir home;
     WatchedProcess app;
-    app.start(QStringLiteral(LV_APP_BINARY), {}, appEnvironment(home.path(), sharedPki().caPemPath()));
+    QProcessEnvironment env = appEnvironment(home.path(), sharedPki().caPemPath());
+    // Its journey log tells where the focus and the screens are.
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lv.startup.debug=true;lv.journey.debug=true"));
+    app.start(QStringLiteral(LV_APP_BINARY), {}, env);
     QVERIFY2(app.waitForLine("hand-over to CinematicAuthScreen", 30000), qPrintable(app.log().join('\n')));
 
     // Idle: the loop plays behind the hint, once the splash's black has gone
@@ -176,58 +195,61 @@ void SignInGuiTest::signInAndOut()
     const QRect panelArea(kWindow.width() - 64 - 380 + 20, kWindow.height() / 2 - 100, 340, 200);
     QVERIFY(differing(idle2, form, panelArea) > 0.5);
 
-    // Reza is at his device limit: the dialog lists his sessions.
+    // Reza is at his device limit: the dialog lists his sessions. Keys go on
+    // once the app's focus has arrived (its journey log): a loaded machine
+    // answers late.
     QVERIFY(keys("Tab"));
+    QVERIFY2(app.waitForLine("name=loginIdentifierInput", 10000), "the identifier field never took the focus");
     QVERIFY(type("reza"));
     QVERIFY(keys("Tab"));
+    QVERIFY2(app.waitForLine("name=loginPasswordInput", 10000), "the password field never took the focus");
     QVERIFY(type(sample::rezaPassword()));
     QVERIFY(keys("Return"));
-    QTest::qWait(1500);
-    const QImage dialog = grabWindow();
-    save(dialog, "device-limit");
+    QVERIFY2(app.waitForLine("name=endSessionButton control=1 text=\"\" path=deviceLimitPanel/glassPanel/"
+                             "deviceLimitSessions/sessionRow0", 15000),
+             "the device-limit dialog's first row never took the focus");
+    QTest::qWait(600); // past the dialog's fade-in
+    save(grabWindow(), "device-limit");
 
     // Enter on the focused first row signs that laptop out and signs in.
     QVERIFY(keys("Return"));
-    // The shell once the sign-in screen's fade has ended (two grabs in a row
-    // alike): a loaded machine fades late, and the pill answers only then.
-    QImage shell = grabWindow();
-    QVERIFY2(QTest::qWaitFor([&] {
-                 QTest::qWait(400);
-                 const QImage next = grabWindow();
-                 const bool settled = differing(form, next) > 0.5 && differing(shell, next) < 0.01;
-                 shell = next;
-                 return settled;
-             }, 20000),
-             "the shell never settled after the sign-in");
-    save(shell, "shell");
+    QVERIFY2(app.waitForLine("screen MainShell", 15000), "no shell after the sign-in");
     QJsonObject login;
     for (const auto &request : fake.requests())
         if (request.path.endsWith("/auth/login"))
             login = QJsonDocument::fromJson(request.body).object();
     QCOMPARE(login.value("replace_session_id").toInteger(), sample::rezaSessionIds[0]);
-    QVERIFY(differing(form, shell) > 0.5);
 
-    // The pointer over the account pill raises the logout pill above it; the
-    // pointer can move up onto it, and a click signs out.
+    // The pointer over the account pill raises the red logout pill above it;
+    // the pointer can move up onto it, and a click signs out. The sign-in
+    // screen fades out over the shell and holds the pointer until it has gone,
+    // so the pointer comes again until the pill shows.
     const QPoint accountPill = QPoint(kWindow.width(), kWindow.height()) - kAccountPillFromCorner;
-    QVERIFY(hover(accountPill));
-    // Grabs are polled, not taken after a fixed pause: a loaded machine draws late.
     const QRect logoutArea(accountPill.x() - 16, accountPill.y() - 52 - 16, 32, 32);
+    QImage shell;
     QImage revealed;
-    const bool raised = QTest::qWaitFor([&] {
-        revealed = grabWindow();
-        return differing(shell, revealed, logoutArea) > 0.3;
-    }, 5000);
+    bool raised = false;
+    for (int attempt = 0; attempt < 6 && !raised; ++attempt) {
+        QVERIFY(hover({kWindow.width() / 2, kWindow.height() / 2}));
+        shell = grabWindow();
+        QVERIFY(hover(accountPill));
+        raised = QTest::qWaitFor([&] {
+            revealed = grabWindow();
+            return shareOf(revealed, logoutArea, kDanger) > 0.4;
+        }, 3000);
+    }
+    save(shell, "shell");
     save(revealed, "logout-revealed");
     QVERIFY2(raised, "no logout pill above the account pill");
+    QVERIFY(differing(form, shell) > 0.5);
     QVERIFY(hover(accountPill - QPoint(0, 26)));
     QVERIFY(hover(accountPill - QPoint(0, 52)));
-    // Clicked once it has risen all the way (two grabs in a row alike there).
+    // Clicked once it stands still, raised (two grabs in a row alike there).
     QImage before = grabWindow();
     QVERIFY2(QTest::qWaitFor([&] {
                  QTest::qWait(150);
                  const QImage next = grabWindow();
-                 const bool still = differing(shell, next, logoutArea) > 0.3 && differing(before, next, logoutArea) < 0.02;
+                 const bool still = shareOf(next, logoutArea, kDanger) > 0.4 && differing(before, next, logoutArea) < 0.02;
                  before = next;
                  return still;
              }, 5000),
@@ -237,7 +259,7 @@ void SignInGuiTest::signInAndOut()
                  return std::any_of(fake.requests().cbegin(), fake.requests().cend(),
                                     [](const auto &request) { return request.path.endsWith("/auth/logout"); });
              }, 15000),
-             "no logout after the click on the logout pill");
+             qPrintable("no logout after the click on the logout pill\n" + app.log().join('\n')));
     // Back to the sign-in screen, the loop playing again behind the hint.
     QImage out1;
     const bool back = QTest::qWaitFor([&] {

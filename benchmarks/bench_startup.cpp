@@ -1,8 +1,9 @@
 // Time from process start to the splash's first frame and to the hand-over to
 // the next screen, against a bare QML window started the same way in the same
-// run, under a private X server with the local test service; and the resident
-// memory at the hand-over.
+// run, under a private X server with the local test service and a desktop
+// session's bus and keyring; and the resident memory at the hand-over.
 #include "settings_files.h"
+#include "support/keyring_daemon.h"
 #include "test_pki.h"
 #include "test_service.h"
 #include "ui/app_process.h"
@@ -121,6 +122,14 @@ int main(int argc, char *argv[])
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // Both windows start in a desktop session, as a user's do: on a session bus
+    // with an unlocked keyring for the app's token store. Without one the
+    // keyring library first tries to launch a bus and the figure measures that.
+    KeyringDaemon keyring;
+    if (const QString reason = keyring.start(); !reason.isEmpty()) {
+        std::fprintf(stderr, "no session keyring: %s\n", qPrintable(reason));
+        return 1;
+    }
 
     QTemporaryDir pkiDir;
     TestPki pki(pkiDir.path());

@@ -48,7 +48,15 @@ Item {
             transformOrigin: Item.TopLeft
             scale: logo.scaleFactor
             smooth: true
-            visible: !logo.loadFailed
+            // Hidden until the animation is parsed: before that it would only
+            // upload an empty full-size texture, the costliest part of the
+            // window's first frame.
+            visible: status === LottieAnimation.Ready
+            // Painted at the size it is shown, never above its own: below
+            // the animation's size that is fewer pixels to paint and upload
+            // each frame.
+            textureSize: logo.scaleFactor < 1 ? Qt.size(Math.ceil(1920 * logo.scaleFactor), Math.ceil(1080 * logo.scaleFactor))
+                                              : Qt.size(0, 0)
             source: logo.source
             autoPlay: false
             loops: 1

@@ -90,6 +90,7 @@ private Q_SLOTS:
     void tabSteps();
     void escapeAndBack();
     void movingScrollsTheTargetIntoView();
+    void focusingTheFirstScrollsItIntoView();
     void arrowsAndActivationInsideAnOpenDialog();
     void rootScreensAndTheFocus();
 
@@ -279,6 +280,33 @@ ListView {
         QTest::keyClick(&view.view, Qt::Key_Down);
     QQuickItem *now = view.view.activeFocusItem();
     QCOMPARE(now->objectName(), QStringLiteral("item5"));
+    const QRectF r = now->mapRectToScene(QRectF(0, 0, now->width(), now->height()));
+    QVERIFY2(r.top() >= 0 && r.bottom() <= 160, qPrintable(QStringLiteral("%1..%2").arg(r.top()).arg(r.bottom())));
+}
+
+void InputTest::focusingTheFirstScrollsItIntoView()
+{
+    // A page whose first control lies below the fold of a short window.
+    TestView view(R"(
+import QtQuick
+import QtQuick.Controls
+Flickable {
+    contentHeight: column.height
+    clip: true
+    Column {
+        id: column
+        Item { width: 200; height: 300 }
+        Button { objectName: "first"; width: 200; height: 50 }
+        Button { width: 200; height: 50 }
+    }
+}
+)",
+                  {220, 160});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    QVERIFY(FocusNavigator::instance().focusFirstIn(view.root()));
+    QQuickItem *now = view.view.activeFocusItem();
+    QCOMPARE(now->objectName(), QStringLiteral("first"));
     const QRectF r = now->mapRectToScene(QRectF(0, 0, now->width(), now->height()));
     QVERIFY2(r.top() >= 0 && r.bottom() <= 160, qPrintable(QStringLiteral("%1..%2").arg(r.top()).arg(r.bottom())));
 }

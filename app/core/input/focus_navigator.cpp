@@ -354,6 +354,10 @@ bool FocusNavigator::focusFirstIn(QQuickItem *area)
     if (!target)
         target = area;
     target->forceActiveFocus(Qt::OtherFocusReason);
+    // A first control below the fold of a small window is scrolled to, as an
+    // arrow key would.
+    if (target->hasActiveFocus())
+        ensureVisible(target);
     return target->hasActiveFocus();
 }
 

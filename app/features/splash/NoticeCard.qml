@@ -14,10 +14,12 @@ Rectangle {
     color: Theme.surface
 
     // After every binding of the new notice has settled.
+    // The tab reason makes the button draw its keyboard focus: at start-up
+    // the keys are the way in.
     onVisibleChanged: if (visible) Qt.callLater(focusRetry)
     function focusRetry() {
         if (visible && retryButton.visible)
-            retryButton.forceActiveFocus()
+            retryButton.forceActiveFocus(Qt.TabFocusReason)
     }
 
     ColumnLayout {

@@ -17,7 +17,7 @@ Rectangle {
     onVisibleChanged: if (visible) Qt.callLater(focusDownload)
     function focusDownload() {
         if (visible && downloadButton.visible)
-            downloadButton.forceActiveFocus()
+            downloadButton.forceActiveFocus(Qt.TabFocusReason)
     }
 
     ColumnLayout {

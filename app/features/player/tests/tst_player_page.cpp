@@ -24,6 +24,7 @@
 #include "ui/test_view.h"
 
 #include <QKeyEvent>
+#include <QtQuickTest/quicktest.h>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -505,11 +506,15 @@ void PlayerPageTest::qualityPopupByKeyboard()
     QCOMPARE(facade()->openTooltip(), QStringLiteral("quality"));
     QQuickItem *popup = m_view->find("playerPopup");
     QTRY_VERIFY(popup && popup->isVisible());
+    QTRY_VERIFY(focusedIs("qualityEntry"));
+    // The popup's column stacks its new entries at the next frame; until then
+    // they all sit at one spot and an arrow finds no neighbour (a loaded
+    // machine presses before that frame).
+    QVERIFY(QQuickTest::qWaitForPolish(&m_view->view));
     // Above its button: its bottom centre 12 above the button's top centre.
     const QPointF buttonTop = quality->mapToItem(page(), QPointF(quality->width() / 2, 0));
     QCOMPARE(popup->x() + popup->width() / 2, buttonTop.x());
     QCOMPARE(popup->y() + popup->height(), buttonTop.y() - 12);
-    QTRY_VERIFY(focusedIs("qualityEntry"));
     QVERIFY(focused()->property("current").toBool());
     const QString before = facade()->currentItem()->url();
     press(Qt::Key_Down);
@@ -528,6 +533,7 @@ void PlayerPageTest::qualityPopupByKeyboard()
     speed->forceActiveFocus();
     press(Qt::Key_Return);
     QTRY_VERIFY(focusedIs("speedEntry"));
+    QVERIFY(QQuickTest::qWaitForPolish(&m_view->view));
     QVERIFY(focused()->property("current").toBool());
     QCOMPARE(focused()->property("label").toString(), QStringLiteral("عادی"));
     press(Qt::Key_Down);

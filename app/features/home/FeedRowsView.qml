@@ -39,8 +39,21 @@ ListView {
         if (feed && feed.count > 0 && extentBelow < 600 && (scrolled === true || !feed.hasLoadMoreError))
             feed.loadMore()
     }
-    onContentYChanged: checkMore(true)
-    onContentHeightChanged: Qt.callLater(checkMore)
+    // The view pulls its position back onto its end itself when the content
+    // shrinks under it (the failure text is shorter than the spinner): that is
+    // no scroll.
+    property real seenContentY: 0
+    property real seenContentHeight: 0
+    onContentYChanged: {
+        const pulledBack = contentHeight !== seenContentHeight && contentY < seenContentY
+            && Math.abs(contentHeight + originY - contentY - height) < 0.5
+        seenContentY = contentY
+        checkMore(!pulledBack)
+    }
+    onContentHeightChanged: {
+        seenContentHeight = contentHeight
+        Qt.callLater(checkMore)
+    }
     onHeightChanged: Qt.callLater(checkMore)
     Connections {
         target: view.feed

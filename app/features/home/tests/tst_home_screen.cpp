@@ -15,6 +15,7 @@
 #include "ui/test_view.h"
 
 #include <QQuickWindow>
+#include <QtQuickTest/quicktest.h>
 #include <QUrlQuery>
 
 using namespace lv;
@@ -299,32 +300,66 @@ void HomeScreenTest::failedFirstLoadShowsTheErrorViewWithRetry()
 void HomeScreenTest::failedLaterPageShowsTheFooterWithRetry()
 {
     bool failLater = true;
-    m_rig->service.route("GET", QStringLiteral("/home"), [&failLater](const Call &call) {
-        if (failLater && call.query.value("page").text != "1")
-            return Reply::failure(500, QStringLiteral("oops"), QStringLiteral("صفحه بعد نیامد"), QStringLiteral("retry"));
-        return testservice::homePage(call);
+    bool holdLater = false;
+    const Reply failure = Reply::failure(500, QStringLiteral("oops"), QStringLiteral("صفحه بعد نیامد"), QStringLiteral("retry"));
+    m_rig->service.route("GET", QStringLiteral("/home"), [&](const Call &call) {
+        if (call.query.value("page").text == "1")
+            return testservice::homePage(call);
+        if (holdLater)
+            return Reply::hold();
+        return failLater ? failure : testservice::homePage(call);
     });
     show();
     QTRY_VERIFY_WITH_TIMEOUT(find("row_top-rated"), 5000);
     auto *rows = find("feedRows");
+    const auto end = [rows] {
+        return rows->property("contentHeight").toReal() + rows->property("originY").toReal() - rows->height();
+    };
+    // Down to the end until the failure shows there; looked at before scrolling
+    // on, since each scroll asks again and hides it. (Page 2 may already have
+    // failed while the first rows were laid out, with the view still on top.)
+    QQuickItem *footerError = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT([&] {
+        if (!footerError)
+            footerError = find("footerError");
+        if (footerError && footerError->isVisible() && rows->property("contentY").toReal() >= end() - 0.5)
+            return true;
         rows->setProperty("contentY", rows->property("contentHeight").toReal());
-        QQuickItem *error = find("footerError");
-        return error && error->isVisible();
+        return false;
     }(), 8000);
     QVERIFY(!find("footerSpinner")->isVisible());
     QVERIFY(find("footerRetry")->isVisible());
     QVERIFY(HomeProvider::instance().hasMore());
     // The failure itself asks for nothing more; scrolling or the retry does.
-    // (The loop's last scroll may still have a request under way.)
-    QTRY_VERIFY(!HomeProvider::instance().loadingMore() && find("footerError")->isVisible());
+    QTRY_VERIFY(!HomeProvider::instance().loadingMore() && footerError->isVisible());
     const int asked = homeRequests(m_rig->service, 2);
     QTest::qWait(300);
+    // The view lays itself out after the failure (later on a busy machine).
+    QVERIFY(QQuickTest::qWaitForPolish(&m_view->view));
     QCOMPARE(homeRequests(m_rig->service, 2), asked);
     QVERIFY(find("footerError")->isVisible());
     rows->setProperty("contentY", rows->property("contentY").toReal() - 20);
     QTRY_VERIFY(homeRequests(m_rig->service, 2) > asked);
     QTRY_VERIFY(find("footerError")->isVisible());
+
+    // Standing at the very end when the page fails: the failure text is shorter
+    // than the spinner, and the view moving back onto its shorter content is
+    // no scroll.
+    QTRY_VERIFY(!HomeProvider::instance().loadingMore());
+    QVERIFY(QQuickTest::qWaitForPolish(&m_view->view));
+    const qreal failedEnd = end();
+    const int atEnd = homeRequests(m_rig->service, 2) + 1;
+    holdLater = true;
+    rows->setProperty("contentY", failedEnd - 20);
+    QTRY_VERIFY(m_rig->service.heldCount() == 1 && end() > failedEnd);
+    rows->setProperty("contentY", end());
+    holdLater = false;
+    QCOMPARE(m_rig->service.answerHeld(failure), 1);
+    QTRY_VERIFY(!HomeProvider::instance().loadingMore() && find("footerError")->isVisible());
+    QVERIFY(QQuickTest::qWaitForPolish(&m_view->view));
+    QTest::qWait(300);
+    QCOMPARE(homeRequests(m_rig->service, 2), atEnd);
+    QVERIFY(!HomeProvider::instance().loadingMore());
 
     failLater = false;
     m_rig->service.setAnswerDelay(0, 400);

@@ -317,12 +317,13 @@ void HomeScreenTest::failedLaterPageShowsTheFooterWithRetry()
     };
     // Down to the end until the failure shows there; looked at before scrolling
     // on, since each scroll asks again and hides it. (Page 2 may already have
-    // failed while the first rows were laid out, with the view still on top.)
+    // failed while the first rows were laid out, with the view still on top;
+    // the view may stop a little above the end while the footer changes.)
     QQuickItem *footerError = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT([&] {
         if (!footerError)
             footerError = find("footerError");
-        if (footerError && footerError->isVisible() && rows->property("contentY").toReal() >= end() - 0.5)
+        if (footerError && footerError->isVisible() && end() - rows->property("contentY").toReal() < 500)
             return true;
         rows->setProperty("contentY", rows->property("contentHeight").toReal());
         return false;

@@ -92,6 +92,7 @@ private Q_SLOTS:
     void movingScrollsTheTargetIntoView();
     void focusingTheFirstScrollsItIntoView();
     void arrowsAndActivationInsideAnOpenDialog();
+    void arrowsMoveInsideAPopupStillFadingIn();
     void rootScreensAndTheFocus();
 
 private:
@@ -360,6 +361,42 @@ Item {
     QCOMPARE(view.view.activeFocusItem()->objectName(), QStringLiteral("cancel"));
     QTest::keyClick(&view.view, Qt::Key_Return);
     QCOMPARE(view.root()->property("log").toStringList(), QStringList{"cancel"});
+}
+
+void InputTest::arrowsMoveInsideAPopupStillFadingIn()
+{
+    // A menu opens transparent and fades in; on a slow machine the keys come
+    // before its first frame. They must move among its entries all the same.
+    TestView view(R"(
+import QtQuick
+import QtQuick.Controls
+Item {
+    Popup {
+        objectName: "menu"
+        focus: true
+        enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 60000 } }
+        Column {
+            Button { objectName: "first"; width: 120; height: 40 }
+            Button { objectName: "second"; width: 120; height: 40 }
+        }
+    }
+}
+)",
+                  {300, 200});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    auto *menu = view.root()->findChild<QObject *>("menu");
+    QVERIFY(menu);
+    QMetaObject::invokeMethod(menu, "open");
+    QTRY_VERIFY(menu->property("visible").toBool());
+    view.find("first")->forceActiveFocus();
+    QVERIFY(view.find("first")->hasActiveFocus());
+    QCOMPARE(menu->property("opacity").toReal(), 0.0);
+
+    QTest::keyClick(&view.view, Qt::Key_Down);
+    QCOMPARE(view.view.activeFocusItem()->objectName(), QStringLiteral("second"));
+    QTest::keyClick(&view.view, Qt::Key_Up);
+    QCOMPARE(view.view.activeFocusItem()->objectName(), QStringLiteral("first"));
 }
 
 void InputTest::rootScreensAndTheFocus()

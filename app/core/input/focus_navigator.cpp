@@ -67,9 +67,11 @@ bool inOtherScreen(const QQuickItem *item)
     return false;
 }
 
-void collect(QQuickItem *item, const QQuickItem *from, QList<QQuickItem *> &out)
+// The search's own root counts even while transparent: a popup fades in from
+// nothing, and the keys may come before its first frame.
+void collect(QQuickItem *item, const QQuickItem *from, QList<QQuickItem *> &out, bool root = false)
 {
-    if (!item->isVisible() || !item->isEnabled() || item->opacity() <= 0 || item == from)
+    if (!item->isVisible() || !item->isEnabled() || (!root && item->opacity() <= 0) || item == from)
         return;
     if (item->parentItem() && item->parentItem()->inherits("QQuickStackView") && inOtherScreen(item))
         return;
@@ -367,7 +369,7 @@ QQuickItem *FocusNavigator::nearest(QQuickItem *from, Direction direction) const
         return nullptr;
     const QQuickWindow *window = from->window();
     QList<QQuickItem *> candidates;
-    collect(searchRoot(from), from, candidates);
+    collect(searchRoot(from), from, candidates, true);
 
     const QRectF f = sceneRect(from);
     const bool horizontal = direction == Left || direction == Right;

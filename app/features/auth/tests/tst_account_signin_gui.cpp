@@ -241,7 +241,7 @@ void SignInGuiTest::signInAndOut()
     save(shell, "shell");
     save(revealed, "logout-revealed");
     QVERIFY2(raised, "no logout pill above the account pill");
-    QVERIFY(differing(form, shell) > 0.5);
+    QVERIFY(differing(form, revealed) > 0.5);
     QVERIFY(hover(accountPill - QPoint(0, 26)));
     QVERIFY(hover(accountPill - QPoint(0, 52)));
     // Clicked once it stands still, raised (two grabs in a row alike there).

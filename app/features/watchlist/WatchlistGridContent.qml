@@ -167,6 +167,9 @@ Item {
     function checkLoadMore() {
         if (!grid.visible || provider.isLoading || provider.isLoadingMore || !provider.hasMore)
             return
+        // New rows are laid out only at the next frame, which may come after
+        // the load's end (a busy machine, a hidden window): measure them now.
+        grid.forceLayout()
         const left = grid.contentHeight - (grid.contentY - grid.originY) - grid.height
         if (left <= 200)
             provider.requestFetch(false, true)

@@ -1,7 +1,8 @@
 // The watchlist tab against the test service: the grid and its paging (also
-// when the first page does not fill the view), removal by the Delete key with
-// its toast, the silent reload on returning to the tab, a refused removal, and
-// the guest view opening the sign-in screen. Grabs go to gui-grabs/.
+// when the first page does not fill the view, or comes before the view's next
+// frame), removal by the Delete key with its toast, the silent reload on
+// returning to the tab, a refused removal, and the guest view opening the
+// sign-in screen. Grabs go to gui-grabs/.
 #include "main/static_qml_modules.h"
 #include "auth/auth_session.h"
 #include "auth/token_pair.h"
@@ -24,6 +25,7 @@
 #include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QUrlQuery>
+#include <QtQuickTest/quicktest.h>
 
 using namespace lv;
 using namespace lv::test;
@@ -65,6 +67,7 @@ private Q_SLOTS:
 
     void gridPagesAndSyncsTheIds_data();
     void gridPagesAndSyncsTheIds();
+    void listComingBeforeItsFrameAsksNoMore();
     void removeByKeyboard();
     void refusedRemovalComesBack();
     void returningToTheTabReloadsSilently();
@@ -186,6 +189,35 @@ void WatchlistScreenTest::gridPagesAndSyncsTheIds()
     QVERIFY(!watchlist().hasMore());
     QTest::qWait(200);
     QCOMPARE(watchlistPages(3), 0); // the service said there is no more
+}
+
+// Rows that come before the view's next frame (a busy machine; here a hidden
+// window, which draws none) count by themselves, not by the empty view's last
+// layout: a first page that fills the view asks for no second one.
+void WatchlistScreenTest::listComingBeforeItsFrameAsksNoMore()
+{
+    TestView view(kScene, {700, 800});
+    QVERIFY(view.ready());
+    QTRY_VERIFY(view.find("watchlistCard" + QByteArray::number(m_saved.first())));
+    QTRY_VERIFY(!watchlist().isLoading());
+    auto *grid = view.find("watchlistGridView");
+    QVERIFY(grid);
+    // Emptied, as for another user, and laid out empty.
+    watchlist().clearItems();
+    QVERIFY(QQuickTest::qWaitForPolish(grid));
+    view.view.hide();
+    m_rig->service.clearLog();
+    watchlist().requestFetch(true, false);
+    QTRY_VERIFY(!watchlist().isLoading() && watchlist().items().size() >= 21);
+    QTest::qWait(200);
+    QCOMPARE(watchlistPages(1), 1);
+    QCOMPARE(watchlistPages(2), 0);
+    // Shown again, the end of the list still asks for the rest.
+    view.view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view.view));
+    QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+    QTRY_COMPARE(watchlist().items().size(), kSaved);
+    QCOMPARE(watchlistPages(2), 1);
 }
 
 void WatchlistScreenTest::removeByKeyboard()

@@ -363,6 +363,17 @@ bool FocusNavigator::focusFirstIn(QQuickItem *area)
     return target->hasActiveFocus();
 }
 
+bool FocusNavigator::passHeldFocus(QQuickItem *page, QQuickItem *area)
+{
+    if (!page || !page->window() || !area || !area->isVisible())
+        return false;
+    QQuickItem *held = page->window()->activeFocusItem();
+    for (QQuickItem *up = page; up && held; up = up->parentItem())
+        if (up == held)
+            return focusFirstIn(area);
+    return false;
+}
+
 QQuickItem *FocusNavigator::nearest(QQuickItem *from, Direction direction) const
 {
     if (!from || !from->window())

@@ -84,6 +84,9 @@ public:
     // on the view it holds), else to its first focusable control, else to the
     // area itself. False when `area` cannot take it.
     Q_INVOKABLE bool focusFirstIn(QQuickItem *area);
+    // For content that arrives after its page took the focus: while the focus
+    // is still on `page` or around it, it moves to the first control of `area`.
+    Q_INVOKABLE bool passHeldFocus(QQuickItem *page, QQuickItem *area);
 
     // The item `move` would pick from `from` (tests and custom views).
     QQuickItem *nearest(QQuickItem *from, Direction direction) const;

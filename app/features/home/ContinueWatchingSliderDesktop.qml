@@ -20,15 +20,12 @@ Item {
     visible: !empty
 
     function focusEntry(sceneX) { return cards.focusEntry(sceneX) }
-    // The heading's link.
-    readonly property Item headingLink: continueSeeAll
 
     RowHeading {
         id: heading
         width: parent.width
         title: row.title
         FocusableControl {
-            id: continueSeeAll
             objectName: "continueSeeAll"
             activeFocusOnTab: true
             width: seeAllRow.implicitWidth + 8

@@ -93,7 +93,6 @@ ListView {
 
         function focusEntry(sceneX) { return factory.focusEntry(sceneX) }
         function rowList() { return factory.item && factory.item.list ? factory.item.list : null }
-        readonly property Item headingLink: factory.headingLink
         onFocusableChanged: Qt.callLater(view.updateEntry)
 
         HomeWidgetFactory {

@@ -22,9 +22,6 @@ Loader {
     // Whether the row has cards the keyboard can reach.
     readonly property bool focusable: item !== null && item.visible && item.focusEntry !== undefined && itemCount > 0
 
-    // The link in the row's heading (see all), or null.
-    readonly property Item headingLink: focusable && item.headingLink ? item.headingLink : null
-
     function focusEntry(sceneX) {
         return focusable ? item.focusEntry(sceneX) : false
     }

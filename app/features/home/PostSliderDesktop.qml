@@ -23,15 +23,12 @@ Item {
     visible: !empty
 
     function focusEntry(sceneX) { return cards.focusEntry(sceneX) }
-    // The heading's link, while it shows.
-    readonly property Item headingLink: seeAll.visible ? seeAll : null
 
     RowHeading {
         id: heading
         width: parent.width
         title: slider.title
         FocusableControl {
-            id: seeAll
             objectName: "seeAll"
             visible: slider.archive !== undefined && slider.archive !== null
             activeFocusOnTab: visible

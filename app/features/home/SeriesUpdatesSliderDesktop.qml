@@ -18,15 +18,12 @@ Item {
     visible: !empty
 
     function focusEntry(sceneX) { return cards.focusEntry(sceneX) }
-    // The heading's link, while it shows.
-    readonly property Item headingLink: seeMore.visible ? seeMore : null
 
     RowHeading {
         id: heading
         width: parent.width
         title: slider.title
         SeeMoreButton {
-            id: seeMore
             visible: slider.archive !== undefined && slider.archive !== null
             archive: slider.archive
         }

@@ -19,14 +19,8 @@ FocusScope {
     // page (or around it), moves to the first card once it shows.
     onInitialFocusChanged: Qt.callLater(screen.passHeldFocus)
     function passHeldFocus() {
-        const held = screen.Window.activeFocusItem
-        if (!held || !screen.ShellPageScope.pageVisible || !screen.initialFocus || !screen.initialFocus.visible)
-            return
-        for (let up = screen; up; up = up.parent)
-            if (up === held) {
-                FocusNavigator.focusFirstIn(screen.initialFocus)
-                return
-            }
+        if (screen.ShellPageScope.pageVisible)
+            FocusNavigator.passHeldFocus(screen, screen.initialFocus)
     }
     Component.onCompleted: person.load(screen.personId)
     Component.onDestruction: person.dispose()

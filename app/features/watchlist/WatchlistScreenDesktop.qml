@@ -23,14 +23,8 @@ Item {
     // (or around it), moves to the first card once it shows.
     onInitialFocusChanged: Qt.callLater(page.passHeldFocus)
     function passHeldFocus() {
-        const held = page.Window.activeFocusItem
-        if (!held || !page.tabVisible || !page.initialFocus || !page.initialFocus.visible)
-            return
-        for (let up = page; up; up = up.parent)
-            if (up === held) {
-                FocusNavigator.focusFirstIn(page.initialFocus)
-                return
-            }
+        if (page.tabVisible)
+            FocusNavigator.passHeldFocus(page, page.initialFocus)
     }
     Component.onCompleted: noticeVisibility()
     Component.onDestruction: gone = true

@@ -368,14 +368,25 @@ void MediaKitEngine::readTheFile()
     mpv_get_property_async(h, EofReached, "eof-reached", MPV_FORMAT_FLAG);
 }
 
-void MediaKitEngine::command(const QList<QByteArray> &args)
+namespace {
+
+// A command's arguments as libmpv takes them: null-terminated, borrowing `args`.
+QList<const char *> argvOf(const QList<QByteArray> &args)
 {
-    if (!m_player || m_disposed)
-        return;
     QList<const char *> argv;
     for (const QByteArray &arg : args)
         argv.append(arg.constData());
     argv.append(nullptr);
+    return argv;
+}
+
+} // namespace
+
+void MediaKitEngine::command(const QList<QByteArray> &args)
+{
+    if (!m_player || m_disposed)
+        return;
+    QList<const char *> argv = argvOf(args);
     mpv_command(m_player.get(), argv.data());
 }
 
@@ -384,10 +395,7 @@ std::optional<qint64> MediaKitEngine::loadFile(const QList<QByteArray> &args)
 {
     if (!m_player || m_disposed)
         return std::nullopt;
-    QList<const char *> argv;
-    for (const QByteArray &arg : args)
-        argv.append(arg.constData());
-    argv.append(nullptr);
+    QList<const char *> argv = argvOf(args);
     mpv_node result;
     if (mpv_command_ret(m_player.get(), argv.data(), &result) < 0)
         return std::nullopt;

@@ -1,7 +1,26 @@
-# Build speed: precompiled Qt and QCoro headers. Each library precompiles its
-# own set; the test executables of one folder share one precompiled header
-# (the first test makes it, the others reuse it), so each test compiles only
-# its own file.
+# Build speed. Most of a file's compile time goes to the headers and the
+# templates they instantiate, so:
+# - the libraries are unity builds: a batch of their files, QML caches
+#   included, compiles as one, and shares that work;
+# - each library precompiles the Qt and QCoro headers it sees; the test
+#   executables of one folder share one precompiled header (the first test
+#   makes it, the others reuse it), so each test compiles only its own file;
+# - links go through lld (or gold), several times quicker than ld.bfd on
+#   executables that take in the static QML modules.
+
+# The linker: called at the top, before any target.
+macro(lv_choose_linker)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=lld" LV_HAS_LLD)
+  if(LV_HAS_LLD)
+    add_link_options(-fuse-ld=lld)
+  else()
+    check_linker_flag(CXX "-fuse-ld=gold" LV_HAS_GOLD)
+    if(LV_HAS_GOLD)
+      add_link_options(-fuse-ld=gold)
+    endif()
+  endif()
+endmacro()
 
 set(LV_PCH_STD <functional> <memory> <optional> <utility> <vector>)
 set(LV_PCH_CORE ${LV_PCH_STD}
@@ -76,16 +95,31 @@ function(lv_precompile_tests)
     endif()
     lv_pch_headers(${first} headers)
     target_precompile_headers(${first} PRIVATE ${headers} ${LV_PCH_TEST})
-    list(REMOVE_ITEM tests ${first})
     foreach(test IN LISTS tests)
-      target_precompile_headers(${test} REUSE_FROM ${first})
+      if(NOT test STREQUAL first)
+        target_precompile_headers(${test} REUSE_FROM ${first})
+      endif()
+      # A test's moc output is included by its own file, which leaves the
+      # generated moc file empty: loading the header there would cost more
+      # than the file.
+      get_target_property(bin ${test} BINARY_DIR)
+      set_source_files_properties("${bin}/${test}_autogen/mocs_compilation.cpp"
+        TARGET_DIRECTORY ${test} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endforeach()
   endforeach()
 endfunction()
 
 function(lv_speed_up_build)
-  foreach(lib IN ITEMS service_core lv_test_service_lib player ui_kit lv_app)
-    lv_precompile_library(${lib})
+  get_property(areas GLOBAL PROPERTY LV_AREA_MODULES)
+  foreach(lib IN ITEMS service_core lv_test_service_lib player ui_kit lv_app ${areas})
+    if(LV_PRECOMPILE_HEADERS)
+      lv_precompile_library(${lib})
+    endif()
+    if(LV_UNITY_BUILD AND TARGET ${lib})
+      set_target_properties(${lib} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${LV_UNITY_BATCH})
+    endif()
   endforeach()
-  lv_precompile_tests()
+  if(LV_PRECOMPILE_HEADERS)
+    lv_precompile_tests()
+  endif()
 endfunction()

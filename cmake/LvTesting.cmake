@@ -20,3 +20,10 @@ function(lv_add_tests dir)
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LV_OPENSSL=openssl")
   endforeach()
 endfunction()
+
+# Tests that run the real app on its fixed API port take turns on it. Together
+# they are the longest chain of the run, so they start first: CTest starts
+# the costliest tests first when it has no times of its own yet.
+function(lv_uses_app_port test)
+  set_tests_properties(${test} PROPERTIES RESOURCE_LOCK lv_app_port COST 1000)
+endfunction()

@@ -90,8 +90,7 @@ function(lv_account_gui_test)
     add_dependencies(tst_account_signin_gui lumivor)
     target_compile_definitions(tst_account_signin_gui PRIVATE
       LV_APP_BINARY="$<TARGET_FILE:lumivor>" LV_ENV_FILE="${LV_ENV_FILE}")
-    # The app's fixed API port is shared with the frame's GUI test.
-    set_tests_properties(tst_account_signin_gui PROPERTIES RESOURCE_LOCK lv_app_port)
+    lv_uses_app_port(tst_account_signin_gui)
     if(NOT LV_LOCAL_SERVICE)
       set_tests_properties(tst_account_signin_gui PROPERTIES DISABLED TRUE)
     endif()

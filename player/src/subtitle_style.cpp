@@ -13,7 +13,7 @@ namespace lv {
 namespace {
 
 // Shortest form that reads back the same, always with a fractional part.
-QString realText(double value)
+QString finiteRealText(double value)
 {
     if (!std::isfinite(value))
         return QStringLiteral("0.0");
@@ -70,9 +70,9 @@ QString SubtitleStyle::toJson() const
 {
     // Written by hand: a QJsonObject would sort the keys.
     return QStringLiteral("{\"size\":%1,\"color\":%2,\"background\":\"%3\",\"bottom\":%4,\"delay\":%5}")
-        .arg(realText(size))
+        .arg(finiteRealText(size))
         .arg(color)
-        .arg(backgroundName(background), realText(bottom))
+        .arg(backgroundName(background), finiteRealText(bottom))
         .arg(delay.count());
 }
 

@@ -16,7 +16,7 @@ namespace lv::testservice {
 
 namespace {
 
-namespace msg {
+namespace accountMsg {
 inline QString profileUpdated() { return QStringLiteral("پروفایل شما به‌روزرسانی شد."); }
 inline QString invalidDisplayName() { return QStringLiteral("نام نمایشی نمی‌تواند خالی باشد."); }
 inline QString invalidUsername() { return QStringLiteral("نام کاربری باید ۳ تا ۲۰ حرف و فقط از حروف کوچک انگلیسی، عدد و _ باشد."); }
@@ -41,7 +41,7 @@ inline QString othersRevoked(int count) { return QStringLiteral("%1 نشست د�
 inline QString easyLoginNotFound() { return QStringLiteral("کد ورود نامعتبر است یا منقضی شده است."); }
 inline QString sessionLimit() { return QStringLiteral("به حداکثر تعداد دستگاه‌های مجاز رسیده‌اید. برای ادامه یکی از نشست‌ها را خاتمه دهید."); }
 inline QString easyLoginApproved() { return QStringLiteral("ورود دستگاه تایید شد."); }
-} // namespace msg
+} // namespace accountMsg
 
 constexpr qint64 kUsernameCooldownDays = 30;
 constexpr qint64 kCodeLifetimeSeconds = 300;
@@ -217,23 +217,23 @@ Reply AccountBook::update(const Call &call)
     const auto text = [&call](const char *key) { return call.body.value(QLatin1String(key)).toString().trimmed(); };
     const auto has = [&call](const char *key) { return call.body.contains(QLatin1String(key)); };
     if (has("display_name") && text("display_name").isEmpty())
-        return fixInput(422, "profile_invalid_display_name", msg::invalidDisplayName());
+        return fixInput(422, "profile_invalid_display_name", accountMsg::invalidDisplayName());
     const bool usernameChanges = has("username") && text("username") != a.username;
     if (usernameChanges) {
         static const QRegularExpression rule(QStringLiteral("^[a-z0-9_]{3,20}$"));
         if (!rule.match(text("username")).hasMatch())
-            return fixInput(422, "profile_invalid_username", msg::invalidUsername());
+            return fixInput(422, "profile_invalid_username", accountMsg::invalidUsername());
         if (a.usernameChangedAt && a.usernameChangedAt + kUsernameCooldownDays * 86400 > now())
-            return fixInput(409, "profile_username_cooldown", msg::usernameCooldown());
+            return fixInput(409, "profile_username_cooldown", accountMsg::usernameCooldown());
     }
     if (has("gender") && text("gender") != QLatin1String("male") && text("gender") != QLatin1String("female"))
-        return fixInput(422, "profile_invalid_gender", msg::invalidGender());
+        return fixInput(422, "profile_invalid_gender", accountMsg::invalidGender());
     static const QRegularExpression emailRule(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
     if (has("email") && !text("email").isEmpty() && !emailRule.match(text("email")).hasMatch())
-        return fixInput(422, "profile_invalid_email", msg::invalidEmail());
+        return fixInput(422, "profile_invalid_email", accountMsg::invalidEmail());
     static const QRegularExpression phoneRule(QStringLiteral("^09[0-9]{9}$"));
     if (has("phone") && !text("phone").isEmpty() && !phoneRule.match(text("phone")).hasMatch())
-        return fixInput(422, "profile_invalid_phone", msg::invalidPhone());
+        return fixInput(422, "profile_invalid_phone", accountMsg::invalidPhone());
 
     if (has("display_name"))
         a.displayName = text("display_name");
@@ -254,7 +254,7 @@ Reply AccountBook::update(const Call &call)
         a.phoneVerified = false;
         codesOf(a.id).remove(QStringLiteral("phone"));
     }
-    return Reply::ok(QJsonObject{{QStringLiteral("message"), msg::profileUpdated()},
+    return Reply::ok(QJsonObject{{QStringLiteral("message"), accountMsg::profileUpdated()},
                                  {QStringLiteral("profile"), profileOf(a, now())}});
 }
 
@@ -266,11 +266,11 @@ Reply AccountBook::sendCode(const Call &call)
         return Reply::failure(404, QStringLiteral("lv_api_no_route"), texts::noRoute(), QStringLiteral("NOT_FOUND"));
     Account &a = of(call.userId);
     if ((email ? a.email : a.phone).isEmpty())
-        return fixInput(400, "verify_no_contact", msg::noContact(email));
+        return fixInput(400, "verify_no_contact", accountMsg::noContact(email));
     QJsonObject answer{{QStringLiteral("channel"), channel}, {QStringLiteral("otp_length"), 6}};
     if (email ? a.emailVerified : a.phoneVerified) {
         answer.insert(QStringLiteral("already_verified"), true);
-        answer.insert(QStringLiteral("message"), msg::alreadyVerified(email));
+        answer.insert(QStringLiteral("message"), accountMsg::alreadyVerified(email));
         answer.insert(QStringLiteral("resend_after_seconds"), 0);
         return Reply::ok(answer);
     }
@@ -278,12 +278,12 @@ Reply AccountBook::sendCode(const Call &call)
     if (const auto pending = codes.constFind(channel); pending != codes.constEnd()) {
         const qint64 wait = pending->sentAt + sampleAccount::resendAfterSeconds - now();
         if (wait > 0)
-            return Reply::failure(429, QStringLiteral("verify_otp_throttled"), msg::codeThrottled(),
+            return Reply::failure(429, QStringLiteral("verify_otp_throttled"), accountMsg::codeThrottled(),
                                   QStringLiteral("RETRY_LATER"), {{QStringLiteral("retry_after_seconds"), wait}});
     }
     codes.insert(channel, {sampleAccount::verifyCode(), now()});
     answer.insert(QStringLiteral("already_verified"), false);
-    answer.insert(QStringLiteral("message"), msg::codeSent(email));
+    answer.insert(QStringLiteral("message"), accountMsg::codeSent(email));
     answer.insert(QStringLiteral("resend_after_seconds"), sampleAccount::resendAfterSeconds);
     answer.insert(QStringLiteral("expires_in_seconds"), kCodeLifetimeSeconds);
     return Reply::ok(answer);
@@ -302,12 +302,12 @@ Reply AccountBook::verify(const Call &call)
     QHash<QString, PendingCode> &codes = codesOf(a.id);
     const auto pending = codes.constFind(channel);
     if (pending == codes.constEnd() || pending->sentAt + kCodeLifetimeSeconds < now())
-        return fixInput(400, "verify_otp_expired", msg::codeExpired());
+        return fixInput(400, "verify_otp_expired", accountMsg::codeExpired());
     if (otp.toString() != pending->code)
-        return fixInput(400, "verify_otp_invalid", msg::codeInvalid());
+        return fixInput(400, "verify_otp_invalid", accountMsg::codeInvalid());
     codes.remove(channel);
     (email ? a.emailVerified : a.phoneVerified) = true;
-    return Reply::ok(QJsonObject{{QStringLiteral("message"), msg::verified(email)},
+    return Reply::ok(QJsonObject{{QStringLiteral("message"), accountMsg::verified(email)},
                                  {QStringLiteral("profile"), profileOf(a, now())}});
 }
 
@@ -319,11 +319,11 @@ Reply AccountBook::changePassword(const Call &call)
         return badRequest();
     Account &a = of(call.userId);
     if (current.toString() != a.password)
-        return fixInput(400, "password_incorrect", msg::passwordIncorrect());
+        return fixInput(400, "password_incorrect", accountMsg::passwordIncorrect());
     if (next.toString().size() < 6)
-        return fixInput(422, "password_too_short", msg::passwordTooShort());
+        return fixInput(422, "password_too_short", accountMsg::passwordTooShort());
     a.password = next.toString();
-    return Reply::ok(QJsonObject{{QStringLiteral("message"), msg::passwordChanged()}});
+    return Reply::ok(QJsonObject{{QStringLiteral("message"), accountMsg::passwordChanged()}});
 }
 
 Reply AccountBook::revokeSession(const Call &call)
@@ -334,12 +334,12 @@ Reply AccountBook::revokeSession(const Call &call)
     const auto found = std::find_if(a.sessions.begin(), a.sessions.end(),
                                     [id](const AuthDirectory::Session &s) { return s.id == id; });
     if (!ok || found == a.sessions.end())
-        return Reply::failure(404, QStringLiteral("session_not_found"), msg::sessionNotFound(),
+        return Reply::failure(404, QStringLiteral("session_not_found"), accountMsg::sessionNotFound(),
                               QStringLiteral("NOT_FOUND"));
     if (id == a.currentSessionId)
-        return fixInput(400, "session_is_current", msg::sessionIsCurrent());
+        return fixInput(400, "session_is_current", accountMsg::sessionIsCurrent());
     a.sessions.erase(found);
-    return Reply::ok(QJsonObject{{QStringLiteral("message"), msg::sessionRevoked()}});
+    return Reply::ok(QJsonObject{{QStringLiteral("message"), accountMsg::sessionRevoked()}});
 }
 
 Reply AccountBook::revokeOthers(const Call &call)
@@ -348,7 +348,7 @@ Reply AccountBook::revokeOthers(const Call &call)
     const qint64 current = a.currentSessionId;
     const int count = int(a.sessions.removeIf([current](const AuthDirectory::Session &s) { return s.id != current; }));
     return Reply::ok(QJsonObject{{QStringLiteral("revoked_count"), count},
-                                 {QStringLiteral("message"), msg::othersRevoked(count)}});
+                                 {QStringLiteral("message"), accountMsg::othersRevoked(count)}});
 }
 
 std::optional<EasyLoginWait> AccountBook::waitFor(const QString &code) const
@@ -369,7 +369,7 @@ Reply AccountBook::easyLoginRequest(const Call &call)
 {
     const auto wait = waitFor(call.pathParams.value(QStringLiteral("code")));
     if (!wait)
-        return Reply::failure(404, QStringLiteral("easy_login_request_not_found"), msg::easyLoginNotFound(),
+        return Reply::failure(404, QStringLiteral("easy_login_request_not_found"), accountMsg::easyLoginNotFound(),
                               QStringLiteral("NOT_FOUND"));
     return Reply::ok(QJsonObject{{QStringLiteral("device"), wait->device.toJson()},
                                  {QStringLiteral("ip"), wait->ip},
@@ -381,7 +381,7 @@ Reply AccountBook::approveEasyLogin(const Call &call)
     const QString code = call.pathParams.value(QStringLiteral("code"));
     const auto wait = waitFor(code);
     if (!wait)
-        return Reply::failure(404, QStringLiteral("easy_login_request_not_found"), msg::easyLoginNotFound(),
+        return Reply::failure(404, QStringLiteral("easy_login_request_not_found"), accountMsg::easyLoginNotFound(),
                               QStringLiteral("NOT_FOUND"));
     const QJsonValue replace = call.body.value(QStringLiteral("replace_session_id"));
     if (!replace.isUndefined() && !replace.isNull() && !replace.isDouble())
@@ -392,13 +392,13 @@ Reply AccountBook::approveEasyLogin(const Call &call)
         const auto found = std::find_if(a.sessions.begin(), a.sessions.end(),
                                         [id](const AuthDirectory::Session &s) { return s.id == id; });
         if (found == a.sessions.end())
-            return Reply::failure(404, QStringLiteral("session_not_found"), msg::sessionNotFound(),
+            return Reply::failure(404, QStringLiteral("session_not_found"), accountMsg::sessionNotFound(),
                                   QStringLiteral("NOT_FOUND"));
         if (id == a.currentSessionId)
-            return fixInput(400, "session_is_current", msg::sessionIsCurrent());
+            return fixInput(400, "session_is_current", accountMsg::sessionIsCurrent());
         a.sessions.erase(found);
     } else if (a.sessions.size() >= a.maxSessions) {
-        return Reply::failure(409, QStringLiteral("session_limit_reached"), msg::sessionLimit(), QStringLiteral("NONE"),
+        return Reply::failure(409, QStringLiteral("session_limit_reached"), accountMsg::sessionLimit(), QStringLiteral("NONE"),
                               {{QStringLiteral("sessions"), sessionsOf(a)},
                                {QStringLiteral("max_sessions"), a.maxSessions}});
     }
@@ -408,7 +408,7 @@ Reply AccountBook::approveEasyLogin(const Call &call)
     // The asking device's next poll signs it in.
     if (!waits.remove(code))
         authDirectory(service)->markEasyLoginApproved(code, call.userId);
-    return Reply::ok(QJsonObject{{QStringLiteral("message"), msg::easyLoginApproved()}});
+    return Reply::ok(QJsonObject{{QStringLiteral("message"), accountMsg::easyLoginApproved()}});
 }
 
 } // namespace

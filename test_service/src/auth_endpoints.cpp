@@ -15,7 +15,7 @@ namespace {
 
 const char kDirectoryName[] = "lvAuthDirectory";
 
-namespace msg {
+namespace authMsg {
 inline QString invalidCredentials() { return QStringLiteral("نام کاربری یا رمز عبور اشتباه است."); }
 inline QString otpSent() { return QStringLiteral("کد تأیید ارسال شد."); }
 inline QString otpInvalid() { return QStringLiteral("کد وارد شده درست نیست یا منقضی شده است."); }
@@ -35,7 +35,7 @@ inline QString easyLoginNotFound() { return QStringLiteral("درخواست ور�
 inline QString easyLoginApproved() { return QStringLiteral("ورود دستگاه جدید تأیید شد."); }
 inline QString loggedOut() { return QStringLiteral("از حساب خود خارج شدید."); }
 inline QString easyLoginUnavailable() { return QStringLiteral("ورود آسان در حال حاضر ممکن نیست. کمی بعد دوباره تلاش کنید."); }
-} // namespace msg
+} // namespace authMsg
 
 const QString kCodeAlphabet = QStringLiteral("23456789ABCDEFGHJKLMNPQRSTUVWXYZ");
 
@@ -103,7 +103,8 @@ bool passwordAcceptable(const QString &password)
         && password.contains(letter) && password.contains(digit);
 }
 
-QJsonValue textOrNull(const QString &text)
+// Absent, not null: an undefined value leaves the key out of the object.
+QJsonValue textOrOmitted(const QString &text)
 {
     return text.isEmpty() ? QJsonValue() : QJsonValue(text);
 }
@@ -113,9 +114,9 @@ QJsonObject userJson(const AuthDirectory::User &user)
     return {{QStringLiteral("id"), user.id},
             {QStringLiteral("username"), user.username},
             {QStringLiteral("display_name"), user.displayName},
-            {QStringLiteral("email"), textOrNull(user.email)},
+            {QStringLiteral("email"), textOrOmitted(user.email)},
             {QStringLiteral("email_verified"), user.emailVerified},
-            {QStringLiteral("phone"), textOrNull(user.phone)},
+            {QStringLiteral("phone"), textOrOmitted(user.phone)},
             {QStringLiteral("phone_verified"), user.phoneVerified},
             {QStringLiteral("gender"), user.gender},
             {QStringLiteral("avatar_url"), QJsonValue()},
@@ -162,11 +163,11 @@ QJsonObject AuthDirectory::sessionJson(const Session &session, bool current)
             {QStringLiteral("type"), session.type},
             {QStringLiteral("device"),
              QJsonObject{{QStringLiteral("id"), session.deviceId},
-                         {QStringLiteral("name"), textOrNull(session.deviceName)},
-                         {QStringLiteral("model"), textOrNull(session.model)},
-                         {QStringLiteral("platform"), textOrNull(session.platform)},
-                         {QStringLiteral("os_version"), textOrNull(session.osVersion)},
-                         {QStringLiteral("app_version"), textOrNull(session.appVersion)}}},
+                         {QStringLiteral("name"), textOrOmitted(session.deviceName)},
+                         {QStringLiteral("model"), textOrOmitted(session.model)},
+                         {QStringLiteral("platform"), textOrOmitted(session.platform)},
+                         {QStringLiteral("os_version"), textOrOmitted(session.osVersion)},
+                         {QStringLiteral("app_version"), textOrOmitted(session.appVersion)}}},
             {QStringLiteral("is_current"), current},
             {QStringLiteral("is_online"), session.online},
             {QStringLiteral("ip"), session.ip},
@@ -264,14 +265,14 @@ std::optional<Reply> AuthDirectory::openSession(User &user, const QJsonObject &d
         const qint64 id = replace.toInteger();
         const qsizetype removed = user.sessions.removeIf([id](const Session &s) { return s.id == id; });
         if (removed == 0)
-            return Reply::failure(404, QStringLiteral("auth_session_not_found"), msg::sessionNotFound(),
+            return Reply::failure(404, QStringLiteral("auth_session_not_found"), authMsg::sessionNotFound(),
                                   QStringLiteral("FIX_INPUT"));
     }
     if (user.sessions.size() >= user.maxSessions) {
         QJsonArray sessions;
         for (const Session &session : user.sessions)
             sessions.append(sessionJson(session, false));
-        return Reply::failure(409, QStringLiteral("session_limit_reached"), msg::sessionLimit(),
+        return Reply::failure(409, QStringLiteral("session_limit_reached"), authMsg::sessionLimit(),
                               QStringLiteral("NONE"),
                               {{QStringLiteral("sessions"), sessions},
                                {QStringLiteral("max_sessions"), user.maxSessions}});
@@ -307,7 +308,7 @@ Reply AuthDirectory::login(const Call &call)
         return *bad;
     User *user = findByIdentifier(call.body.value(QLatin1String("identifier")).toString());
     if (!user || user->password.isEmpty() || user->password != call.body.value(QLatin1String("password")).toString())
-        return Reply::failure(401, QStringLiteral("auth_invalid_credentials"), msg::invalidCredentials(),
+        return Reply::failure(401, QStringLiteral("auth_invalid_credentials"), authMsg::invalidCredentials(),
                               QStringLiteral("FIX_INPUT"));
     return signIn(*user, call, call.body.value(QLatin1String("device")).toObject(),
                   call.body.value(QLatin1String("replace_session_id")));
@@ -317,7 +318,7 @@ Reply AuthDirectory::otpSent(const QString &identifier, QHash<QString, PendingCo
 {
     codes.insert(normalized(identifier), {sampleAuth::otp(), now().addSecs(sampleAuth::otpExpiresSeconds)});
     const bool byMail = identifier.contains(QLatin1Char('@'));
-    return Reply::ok(QJsonObject{{QStringLiteral("message"), msg::otpSent()},
+    return Reply::ok(QJsonObject{{QStringLiteral("message"), authMsg::otpSent()},
                                  {QStringLiteral("resend_after_seconds"), authRules::otpResendAfterSeconds},
                                  {QStringLiteral("otp_length"), authRules::otpLength},
                                  {QStringLiteral("channel"), byMail ? QStringLiteral("email") : QStringLiteral("sms")},
@@ -341,7 +342,7 @@ Reply AuthDirectory::verifyOtp(const Call &call)
     const auto pending = m_signInCodes.constFind(identifier);
     if (pending == m_signInCodes.constEnd() || pending->until <= now()
         || pending->code != call.body.value(QLatin1String("otp")).toString())
-        return invalidInput(QStringLiteral("auth_otp_invalid"), msg::otpInvalid(), QStringLiteral("otp"));
+        return invalidInput(QStringLiteral("auth_otp_invalid"), authMsg::otpInvalid(), QStringLiteral("otp"));
 
     if (User *user = findByIdentifier(identifier)) {
         const Reply signedIn = signIn(*user, call, call.body.value(QLatin1String("device")).toObject(),
@@ -370,7 +371,7 @@ Reply AuthDirectory::registerUser(const Call &call)
         return *bad;
     const auto grant = m_registrationTickets.constFind(call.body.value(QLatin1String("registration_ticket")).toString());
     if (grant == m_registrationTickets.constEnd() || grant->until <= now())
-        return invalidInput(QStringLiteral("auth_registration_expired"), msg::registrationExpired(),
+        return invalidInput(QStringLiteral("auth_registration_expired"), authMsg::registrationExpired(),
                             QStringLiteral("registration_ticket"));
 
     const QString displayName = call.body.value(QLatin1String("display_name")).toString();
@@ -378,19 +379,19 @@ Reply AuthDirectory::registerUser(const Call &call)
     const QString gender = call.body.value(QLatin1String("gender")).toString();
     const QString password = call.body.value(QLatin1String("password")).toString();
     if (displayName.trimmed().size() < authRules::displayNameMin || displayName.size() > authRules::displayNameMax)
-        return invalidInput(QStringLiteral("auth_invalid_display_name"), msg::displayNameInvalid(),
+        return invalidInput(QStringLiteral("auth_invalid_display_name"), authMsg::displayNameInvalid(),
                             QStringLiteral("display_name"));
     static const QRegularExpression usernameRule(authRules::usernamePattern());
     if (username.size() < authRules::usernameMin || username.size() > authRules::usernameMax
         || !usernameRule.match(username).hasMatch())
-        return invalidInput(QStringLiteral("auth_invalid_username"), msg::usernameInvalid(), QStringLiteral("username"));
+        return invalidInput(QStringLiteral("auth_invalid_username"), authMsg::usernameInvalid(), QStringLiteral("username"));
     if (findByIdentifier(username))
-        return Reply::failure(409, QStringLiteral("auth_username_taken"), msg::usernameTaken(),
+        return Reply::failure(409, QStringLiteral("auth_username_taken"), authMsg::usernameTaken(),
                               QStringLiteral("FIX_INPUT"), {{QStringLiteral("param"), QStringLiteral("username")}});
     if (gender != QLatin1String("male") && gender != QLatin1String("female") && gender != QLatin1String("other"))
-        return invalidInput(QStringLiteral("auth_invalid_gender"), msg::genderInvalid(), QStringLiteral("gender"));
+        return invalidInput(QStringLiteral("auth_invalid_gender"), authMsg::genderInvalid(), QStringLiteral("gender"));
     if (!passwordAcceptable(password))
-        return invalidInput(QStringLiteral("auth_weak_password"), msg::passwordWeak(), QStringLiteral("password"));
+        return invalidInput(QStringLiteral("auth_weak_password"), authMsg::passwordWeak(), QStringLiteral("password"));
 
     User user;
     user.id = m_nextUserId++;
@@ -418,7 +419,7 @@ Reply AuthDirectory::passwordOtp(const Call &call)
         return *bad;
     const QString identifier = call.body.value(QLatin1String("identifier")).toString();
     if (!findByIdentifier(identifier))
-        return Reply::failure(404, QStringLiteral("auth_user_not_found"), msg::userNotFound(),
+        return Reply::failure(404, QStringLiteral("auth_user_not_found"), authMsg::userNotFound(),
                               QStringLiteral("FIX_INPUT"));
     return otpSent(identifier, m_resetCodes);
 }
@@ -432,7 +433,7 @@ Reply AuthDirectory::passwordVerify(const Call &call)
     const User *user = findByIdentifier(identifier);
     if (!user || pending == m_resetCodes.constEnd() || pending->until <= now()
         || pending->code != call.body.value(QLatin1String("otp")).toString())
-        return invalidInput(QStringLiteral("auth_otp_invalid"), msg::otpInvalid(), QStringLiteral("otp"));
+        return invalidInput(QStringLiteral("auth_otp_invalid"), authMsg::otpInvalid(), QStringLiteral("otp"));
     m_resetCodes.remove(identifier);
     const QString ticket = randomToken();
     m_resetTickets.insert(ticket, {QString::number(user->id), now().addSecs(sampleAuth::registrationTicketSeconds)});
@@ -447,10 +448,10 @@ Reply AuthDirectory::passwordReset(const Call &call)
         return *bad;
     const auto grant = m_resetTickets.constFind(call.body.value(QLatin1String("reset_ticket")).toString());
     if (grant == m_resetTickets.constEnd() || grant->until <= now())
-        return invalidInput(QStringLiteral("auth_reset_expired"), msg::resetExpired(), QStringLiteral("reset_ticket"));
+        return invalidInput(QStringLiteral("auth_reset_expired"), authMsg::resetExpired(), QStringLiteral("reset_ticket"));
     const QString password = call.body.value(QLatin1String("password")).toString();
     if (!passwordAcceptable(password))
-        return invalidInput(QStringLiteral("auth_weak_password"), msg::passwordWeak(), QStringLiteral("password"));
+        return invalidInput(QStringLiteral("auth_weak_password"), authMsg::passwordWeak(), QStringLiteral("password"));
 
     User *user = nullptr;
     for (User &candidate : m_users)
@@ -461,8 +462,8 @@ Reply AuthDirectory::passwordReset(const Call &call)
     // Signed in on the spot unless the account is at its device limit.
     const Reply signedIn = signIn(*user, call, call.body.value(QLatin1String("device")).toObject(), QJsonValue());
     if (!signedIn.success)
-        return Reply::ok(QJsonObject{{QStringLiteral("message"), msg::resetDoneSignInAgain()}});
-    return Reply::ok(QJsonObject{{QStringLiteral("message"), msg::resetDone()}, {QStringLiteral("auth"), signedIn.data}});
+        return Reply::ok(QJsonObject{{QStringLiteral("message"), authMsg::resetDoneSignInAgain()}});
+    return Reply::ok(QJsonObject{{QStringLiteral("message"), authMsg::resetDone()}, {QStringLiteral("auth"), signedIn.data}});
 }
 
 Reply AuthDirectory::easyLoginStart(const Call &call)
@@ -470,7 +471,7 @@ Reply AuthDirectory::easyLoginStart(const Call &call)
     if (auto bad = missingDevice(call.body))
         return *bad;
     if (m_easyLoginRefused)
-        return Reply::failure(503, QStringLiteral("easy_login_unavailable"), msg::easyLoginUnavailable(),
+        return Reply::failure(503, QStringLiteral("easy_login_unavailable"), authMsg::easyLoginUnavailable(),
                               QStringLiteral("RETRY"));
     Ticket ticket;
     ticket.qrToken = m_nextQrToken ? *std::exchange(m_nextQrToken, std::nullopt) : randomToken();
@@ -512,7 +513,7 @@ Reply AuthDirectory::easyLoginAnswer(const QString &token)
             return Reply::ok(QJsonObject{{QStringLiteral("status"), QStringLiteral("expired")}});
         return Reply::ok(QJsonObject{{QStringLiteral("status"), QStringLiteral("pending")}});
     }
-    return Reply::failure(404, QStringLiteral("easy_login_not_found"), msg::easyLoginNotFound(),
+    return Reply::failure(404, QStringLiteral("easy_login_not_found"), authMsg::easyLoginNotFound(),
                           QStringLiteral("NOT_FOUND"));
 }
 
@@ -531,9 +532,9 @@ Reply AuthDirectory::approveEasyLogin(const QString &shortCode, qint64 userId, s
         if (auto refused = openSession(*approver, ticket.device, ticket.platform, ticket.appVersion, replace))
             return *refused;
         ticket.approvedBy = userId;
-        return Reply::ok(QJsonObject{{QStringLiteral("message"), msg::easyLoginApproved()}});
+        return Reply::ok(QJsonObject{{QStringLiteral("message"), authMsg::easyLoginApproved()}});
     }
-    return Reply::failure(404, QStringLiteral("easy_login_not_found"), msg::easyLoginNotFound(),
+    return Reply::failure(404, QStringLiteral("easy_login_not_found"), authMsg::easyLoginNotFound(),
                           QStringLiteral("NOT_FOUND"));
 }
 
@@ -565,7 +566,7 @@ void AuthDirectory::expireEasyLogins()
 
 Reply AuthDirectory::logout(const Call &)
 {
-    return Reply::ok(QJsonObject{{QStringLiteral("message"), msg::loggedOut()}});
+    return Reply::ok(QJsonObject{{QStringLiteral("message"), authMsg::loggedOut()}});
 }
 
 AuthDirectory *addAuthEndpoints(TestService &service)

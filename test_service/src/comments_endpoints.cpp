@@ -26,7 +26,7 @@ QString editedText() { return QStringLiteral("دیدگاه شما ویرایش �
 QString deletedText() { return QStringLiteral("دیدگاه حذف شد."); }
 QString planText() { return QStringLiteral("برای ثبت دیدگاه روی این عنوان اشتراک ویژه تهیه کنید."); }
 
-constexpr int kPageSize = 10;
+constexpr int kCommentsPageSize = 10;
 constexpr int kMaxLength = 2000;
 
 struct StoredComment
@@ -239,7 +239,7 @@ Reply list(CommentsState &state, const Call &call)
     const auto contentId = idParam(call, "id");
     if (!contentId || !titleKnown(*contentId))
         return notFound("content_not_found", contentMissingText());
-    const auto page = pageArgsOf(call, kPageSize);
+    const auto page = pageArgsOf(call, kCommentsPageSize);
     if (!page || call.query.contains("per_page"))
         return invalidParams("page");
     const QString sort = call.query.contains("sort") ? queryText(call, "sort") : QStringLiteral("newest");

@@ -325,12 +325,12 @@ QJsonObject downloadsJson(const CatalogueTitle &t)
     return {{QStringLiteral("type"), QStringLiteral("series")}, {QStringLiteral("seasons"), seasons}};
 }
 
-Reply notFound()
+Reply contentNotFound()
 {
     return Reply::failure(404, QStringLiteral("content_not_found"), notFoundText(), QStringLiteral("NONE"));
 }
 
-Reply invalidParams(const QString &param)
+Reply contentInvalidParams(const QString &param)
 {
     return Reply::failure(400, QStringLiteral("lv_api_invalid_params"), texts::badRequest(), QStringLiteral("NONE"),
                           {{QStringLiteral("param"), param}});
@@ -347,7 +347,7 @@ std::optional<qint64> pathId(const Call &call, const QString &name = QStringLite
 }
 
 // A whole JSON number of the body.
-std::optional<qint64> bodyInteger(const Call &call, const QString &key)
+std::optional<qint64> contentBodyInteger(const Call &call, const QString &key)
 {
     const QJsonValue v = call.body.value(key);
     if (!v.isDouble() || v.toDouble() != std::floor(v.toDouble()))
@@ -355,22 +355,22 @@ std::optional<qint64> bodyInteger(const Call &call, const QString &key)
     return v.toInteger(qint64(v.toDouble()));
 }
 
-struct PageArgs
+struct ContentPageArgs
 {
     qint64 page = 1;
     qint64 perPage = 20;
 };
 
-PageArgs pageArgs(const Call &call)
+ContentPageArgs contentPageArgs(const Call &call)
 {
-    PageArgs args;
+    ContentPageArgs args;
     args.page = qMax<qint64>(1, call.query.value("page").text.toLongLong());
     if (call.query.contains("per_page"))
         args.perPage = qBound(qint64(1), call.query.value("per_page").text.toLongLong(), qint64(50));
     return args;
 }
 
-Reply pageOf(const QJsonArray &all, const PageArgs &args)
+Reply pageOf(const QJsonArray &all, const ContentPageArgs &args)
 {
     QJsonArray items;
     const qint64 first = (args.page - 1) * args.perPage;
@@ -482,13 +482,13 @@ void addContentEndpoints(TestService &service)
         service.route("GET", path, [answer](const Call &call) {
             const auto id = pathId(call);
             const CatalogueTitle *t = id ? catalogue::title(*id) : nullptr;
-            return t ? Reply::ok(answer(*t)) : notFound();
+            return t ? Reply::ok(answer(*t)) : contentNotFound();
         }, access);
     };
     service.route("GET", QStringLiteral("/content/{id}"), [](const Call &call) {
         const auto id = pathId(call);
         const CatalogueTitle *t = id ? catalogue::title(*id) : nullptr;
-        return t ? Reply::ok(detailJson(*t, call.request.port)) : notFound();
+        return t ? Reply::ok(detailJson(*t, call.request.port)) : contentNotFound();
     });
     titleRoute(QStringLiteral("/content/{id}/credits"), creditsJson, Access::Public);
     titleRoute(QStringLiteral("/content/{id}/episodes"), episodesJson, Access::Public);
@@ -497,7 +497,7 @@ void addContentEndpoints(TestService &service)
         const auto id = pathId(call);
         const CatalogueTitle *t = id ? catalogue::title(*id) : nullptr;
         if (!t)
-            return notFound();
+            return contentNotFound();
         if (t->id == sampleTitles::planOnly)
             return Reply::failure(403, QStringLiteral("lv_subscription_required"),
                                   QStringLiteral("دانلود این عنوان با اشتراک ویژه ممکن است."), QStringLiteral("BUY_PLAN"));
@@ -508,7 +508,7 @@ void addContentEndpoints(TestService &service)
         const auto id = pathId(call);
         const CatalogueTitle *t = id ? catalogue::title(*id) : nullptr;
         if (!t)
-            return notFound();
+            return contentNotFound();
         QJsonArray titles;
         QJsonArray collected;
         for (const CatalogueTitle &other : catalogue::titles()) {
@@ -532,7 +532,7 @@ void addContentEndpoints(TestService &service)
         const auto id = pathId(call);
         const CatalogueTitle *t = id ? catalogue::title(*id) : nullptr;
         if (!t)
-            return notFound();
+            return contentNotFound();
         const QList<ContentState::Progress> saved = state->progress(call.userId);
         QJsonArray episodes;
         if (t->series)
@@ -550,23 +550,23 @@ void addContentEndpoints(TestService &service)
         const auto id = pathId(call);
         const CatalogueTitle *t = id ? catalogue::title(*id) : nullptr;
         if (!t)
-            return notFound();
+            return contentNotFound();
         ContentState::Progress p;
         p.contentId = t->id;
-        const auto position = bodyInteger(call, QStringLiteral("position_seconds"));
-        const auto duration = bodyInteger(call, QStringLiteral("duration_seconds"));
+        const auto position = contentBodyInteger(call, QStringLiteral("position_seconds"));
+        const auto duration = contentBodyInteger(call, QStringLiteral("duration_seconds"));
         if (!position || *position < 0)
-            return invalidParams(QStringLiteral("position_seconds"));
+            return contentInvalidParams(QStringLiteral("position_seconds"));
         if (!duration || *duration <= 0)
-            return invalidParams(QStringLiteral("duration_seconds"));
+            return contentInvalidParams(QStringLiteral("duration_seconds"));
         p.positionSeconds = qMin(*position, *duration);
         p.durationSeconds = *duration;
         if (t->series) {
             // An episode's point names the episode.
-            p.season = bodyInteger(call, QStringLiteral("season"));
-            p.episode = bodyInteger(call, QStringLiteral("episode"));
+            p.season = contentBodyInteger(call, QStringLiteral("season"));
+            p.episode = contentBodyInteger(call, QStringLiteral("episode"));
             if (!p.season || !p.episode || !t->episode(*p.season, *p.episode))
-                return invalidParams(p.season ? QStringLiteral("episode") : QStringLiteral("season"));
+                return contentInvalidParams(p.season ? QStringLiteral("episode") : QStringLiteral("season"));
         }
         state->saveProgress(call.userId, p);
         return Reply::ok(QJsonObject{{QStringLiteral("saved"), true}, {QStringLiteral("progress"), progressJson(*t, p)}});
@@ -576,7 +576,7 @@ void addContentEndpoints(TestService &service)
         const auto id = pathId(call);
         const CatalogueTitle *t = id ? catalogue::title(*id) : nullptr;
         if (!t)
-            return notFound();
+            return contentNotFound();
         state->dismissProgress(call.userId, t->id);
         return Reply::ok(QJsonObject{{QStringLiteral("dismissed"), true}});
     }, Access::SignedIn);
@@ -586,7 +586,7 @@ void addContentEndpoints(TestService &service)
         for (const qint64 id : state->watchlist(call.userId))
             if (const CatalogueTitle *t = catalogue::title(id))
                 cards.append(cardJson(*t));
-        return pageOf(cards, pageArgs(call));
+        return pageOf(cards, contentPageArgs(call));
     }, Access::SignedIn);
 
     service.route("GET", QStringLiteral("/me/watchlist/ids"), [state](const Call &call) {
@@ -597,11 +597,11 @@ void addContentEndpoints(TestService &service)
     }, Access::SignedIn);
 
     service.route("POST", QStringLiteral("/me/watchlist"), [state](const Call &call) {
-        const auto id = bodyInteger(call, QStringLiteral("content_id"));
+        const auto id = contentBodyInteger(call, QStringLiteral("content_id"));
         if (!id)
-            return invalidParams(QStringLiteral("content_id"));
+            return contentInvalidParams(QStringLiteral("content_id"));
         if (!catalogue::title(*id))
-            return notFound();
+            return contentNotFound();
         QList<qint64> ids = state->watchlist(call.userId);
         if (!ids.contains(*id))
             ids.prepend(*id);
@@ -614,7 +614,7 @@ void addContentEndpoints(TestService &service)
     service.route("DELETE", QStringLiteral("/me/watchlist/{id}"), [state](const Call &call) {
         const auto id = pathId(call);
         if (!id || !catalogue::title(*id))
-            return notFound();
+            return contentNotFound();
         QList<qint64> ids = state->watchlist(call.userId);
         ids.removeAll(*id);
         state->setWatchlist(call.userId, ids);
@@ -625,8 +625,8 @@ void addContentEndpoints(TestService &service)
 
     service.route("GET", QStringLiteral("/me/history"), [state](const Call &call) {
         if (call.query.contains("state") && call.query.value("state").text != "in_progress")
-            return invalidParams(QStringLiteral("state"));
-        return pageOf(inProgressItems(*state, call.userId), pageArgs(call));
+            return contentInvalidParams(QStringLiteral("state"));
+        return pageOf(inProgressItems(*state, call.userId), contentPageArgs(call));
     }, Access::SignedIn);
 }
 

@@ -1,4 +1,5 @@
 #include "download_endpoints.h"
+#include "port_listener.h"
 #include "served_places.h"
 
 #include <QPointer>
@@ -11,19 +12,6 @@
 namespace lv::testservice {
 
 namespace {
-
-QByteArray reasonPhrase(int status)
-{
-    switch (status) {
-    case 200: return "OK";
-    case 302: return "Found";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
-    }
-}
 
 QByteArray statusLine(int status)
 {

@@ -14,7 +14,7 @@ namespace {
 
 constexpr qint64 kCount = 30;
 constexpr qint64 kInitiallySeen = 24;
-constexpr int kPageSize = 10;
+constexpr int kNotificationsPageSize = 10;
 
 const char *const kSeverities[] = {"info", "success", "warning", "danger"};
 
@@ -59,7 +59,7 @@ struct NotificationState
 
 Reply list(NotificationState &state, const Call &call)
 {
-    const auto page = pageArgsOf(call, kPageSize);
+    const auto page = pageArgsOf(call, kNotificationsPageSize);
     if (!page || call.query.contains("per_page"))
         return invalidParams("page");
     const qint64 user = state.bearers.userOf(call);

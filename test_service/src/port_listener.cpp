@@ -31,10 +31,13 @@ private:
     PortListener::RequestHandler m_handler;
 };
 
+} // namespace
+
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
     case 200: return "OK";
+    case 302: return "Found";
     case 400: return "Bad Request";
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
@@ -48,8 +51,6 @@ QByteArray reasonPhrase(int status)
     default: return "Status";
     }
 }
-
-} // namespace
 
 void writeAnswer(QTcpSocket *socket, const HttpAnswer &answer)
 {

@@ -13,6 +13,9 @@ class QTcpSocket;
 
 namespace lv::testservice {
 
+// The reason phrase of an HTTP status line.
+QByteArray reasonPhrase(int status);
+
 // Writes an HTTP/1.1 answer with its Content-Length; nothing on a closed socket.
 void writeAnswer(QTcpSocket *socket, const HttpAnswer &answer);
 

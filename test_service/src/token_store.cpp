@@ -6,7 +6,7 @@ namespace lv::testservice {
 
 namespace {
 
-QString randomToken()
+QString randomTokenValue()
 {
     QByteArray bytes(32, Qt::Uninitialized);
     randombytes_buf(bytes.data(), size_t(bytes.size()));
@@ -14,7 +14,7 @@ QString randomToken()
         bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-QString isoText(const QDateTime &time)
+QString isoTextWithMs(const QDateTime &time)
 {
     return time.toUTC().toString(Qt::ISODateWithMs);
 }
@@ -31,7 +31,7 @@ QJsonObject TokenPair::toJson() const
 
 TokenPair TokenStore::pairOf(const Grant &grant)
 {
-    return {grant.access, grant.refresh, isoText(grant.accessUntil), isoText(grant.refreshUntil)};
+    return {grant.access, grant.refresh, isoTextWithMs(grant.accessUntil), isoTextWithMs(grant.refreshUntil)};
 }
 
 TokenPair TokenStore::issue(qint64 userId, qint64 accessTtlSeconds, qint64 refreshTtlSeconds,
@@ -41,8 +41,8 @@ TokenPair TokenStore::issue(qint64 userId, qint64 accessTtlSeconds, qint64 refre
     grant.userId = userId;
     grant.accessTtl = accessTtlSeconds;
     grant.refreshTtl = refreshTtlSeconds;
-    grant.access = randomToken();
-    grant.refresh = randomToken();
+    grant.access = randomTokenValue();
+    grant.refresh = randomTokenValue();
     grant.accessUntil = now.addSecs(accessTtlSeconds);
     grant.refreshUntil = now.addSecs(refreshTtlSeconds);
     m_grants.append(grant);

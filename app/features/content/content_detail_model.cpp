@@ -1,6 +1,7 @@
 #include "features/content/content_detail_model.h"
 
 #include "features/content/title_html.h"
+#include "models/variant_list.h"
 
 namespace lv {
 
@@ -38,16 +39,6 @@ std::optional<QString> numberOf(const std::optional<T> &value)
     return TitleText::number(*value);
 }
 
-template<typename T>
-QVariantList variants(const QList<T> &list)
-{
-    QVariantList out;
-    out.reserve(list.size());
-    for (const T &value : list)
-        out << QVariant::fromValue(value);
-    return out;
-}
-
 QList<TaxonomyItemDef> itemsOf(const QList<Term> &terms)
 {
     QList<TaxonomyItemDef> out;
@@ -82,9 +73,9 @@ ContentTaxonomiesModel ContentTaxonomiesModel::fromV3(const ContentTaxonomies &t
     return {itemsOf(taxonomies.genres), itemsOf(taxonomies.countries), itemsOf(taxonomies.languages)};
 }
 
-QVariantList ContentTaxonomiesModel::genreList() const { return variants(genres); }
-QVariantList ContentTaxonomiesModel::countryList() const { return variants(countries); }
-QVariantList ContentTaxonomiesModel::languageList() const { return variants(languages); }
+QVariantList ContentTaxonomiesModel::genreList() const { return variantListOf(genres); }
+QVariantList ContentTaxonomiesModel::countryList() const { return variantListOf(countries); }
+QVariantList ContentTaxonomiesModel::languageList() const { return variantListOf(languages); }
 
 std::optional<QString> SeriesInfoModel::statusLabel(SeriesStatus status)
 {
@@ -134,7 +125,7 @@ ContentExtraInfo ContentExtraInfo::fromV3(const ContentDetail &detail)
     return info;
 }
 
-QVariantList ContentExtraInfo::updateList() const { return variants(updates); }
+QVariantList ContentExtraInfo::updateList() const { return variantListOf(updates); }
 
 QString ContentExtraInfo::updatesLine() const
 {
@@ -154,7 +145,7 @@ CollectionModel CollectionModel::fromV3(const CollectionPreview &collection)
     return {collection.title, postItems(collection.items)};
 }
 
-QVariantList CollectionModel::itemList() const { return variants(items); }
+QVariantList CollectionModel::itemList() const { return variantListOf(items); }
 
 DubStudioView DubStudioView::fromV3(const DubStudio &studio)
 {
@@ -228,9 +219,9 @@ bool ContentDetailModel::showsDescription() const
     return description && TitleHtml::hasVisibleText(*description);
 }
 
-QVariantList ContentDetailModel::castList() const { return variants(cast); }
-QVariantList ContentDetailModel::relatedList() const { return variants(related); }
-QVariantList ContentDetailModel::collectionList() const { return variants(collections); }
+QVariantList ContentDetailModel::castList() const { return variantListOf(cast); }
+QVariantList ContentDetailModel::relatedList() const { return variantListOf(related); }
+QVariantList ContentDetailModel::collectionList() const { return variantListOf(collections); }
 
 QVariantList ContentDetailModel::dubStudioList() const
 {

@@ -1,5 +1,7 @@
 #include "features/content/download_links.h"
 
+#include "models/variant_list.h"
+
 #include <algorithm>
 
 namespace lv {
@@ -9,15 +11,6 @@ namespace {
 QString joined(const QString &label, const QString &quality)
 {
     return label + QStringLiteral(" • ") + quality;
-}
-
-template<typename T>
-QVariantList variants(const QList<T> &list)
-{
-    QVariantList out;
-    for (const T &value : list)
-        out << QVariant::fromValue(value);
-    return out;
 }
 
 } // namespace
@@ -31,7 +24,7 @@ QStringList DownloadLink::tags() const
     return out;
 }
 
-QVariantList DownloadPack::episodeList() const { return variants(episodes); }
+QVariantList DownloadPack::episodeList() const { return variantListOf(episodes); }
 
 QStringList DownloadPack::links() const
 {
@@ -48,7 +41,7 @@ QString DownloadPack::heading() const
            + QString::number(episodes.size()) + QStringLiteral(" قسمت)");
 }
 
-QVariantList SeasonLinks::packList() const { return variants(packs); }
+QVariantList SeasonLinks::packList() const { return variantListOf(packs); }
 
 namespace DownloadLinks {
 

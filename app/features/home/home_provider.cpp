@@ -19,7 +19,7 @@ QCoro::Task<ApiResult<WidgetFeed::FeedPage>> homeFromService(int page)
     co_return result.map([](const Paged<HomeWidget> &paged) { return WidgetFeed::FeedPage{paged.hasMore, paged.items}; });
 }
 
-QCoro::Task<ApiResult<bool>> dismissAtService(qint64 contentId)
+QCoro::Task<ApiResult<bool>> dismissRowItemAtService(qint64 contentId)
 {
     const std::shared_ptr<ContentRepository> repository = Lv::read(contentRepositoryProvider);
     co_return (co_await repository->dismissProgress(contentId)).map([](const auto &) { return true; });
@@ -52,7 +52,7 @@ HomeProvider::HomeProvider(QObject *parent, Service service, Now now)
     if (!m_service.home)
         m_service.home = &homeFromService;
     if (!m_service.dismissProgress)
-        m_service.dismissProgress = &dismissAtService;
+        m_service.dismissProgress = &dismissRowItemAtService;
     // Whatever title it was: the rows may show its progress.
     m_playbackClosed = connect(&PlaybackEvents::instance(), &PlaybackEvents::closed, this,
                                [this](qint64) { refreshFirstPage(); });

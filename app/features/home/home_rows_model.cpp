@@ -1,22 +1,13 @@
 #include "features/home/home_rows_model.h"
 
 #include "features/home/home_row_views.h"
+#include "models/variant_list.h"
 
 #include <QSet>
 
 namespace lv {
 
 namespace {
-
-template<typename T>
-QVariantList variants(const QList<T> &list)
-{
-    QVariantList out;
-    out.reserve(list.size());
-    for (const T &value : list)
-        out.append(QVariant::fromValue(value));
-    return out;
-}
 
 QVariant optionalVariant(const std::optional<ArchiveInfo> &value)
 {
@@ -61,9 +52,9 @@ QVariant HomeRowsModel::data(const QModelIndex &index, int role) const
     case ItemCountRole: return itemCount(row);
     case PostsRole:
         if (const auto *w = row.as<ContentRowWidget>())
-            return variants(RowViews::cards(*w));
+            return variantListOf(RowViews::cards(*w));
         if (const auto *w = row.as<SeriesUpdatesWidget>())
-            return variants(RowViews::updates(*w));
+            return variantListOf(RowViews::updates(*w));
         return QVariantList();
     case RankedRole:
         if (const auto *w = row.as<ContentRowWidget>())
@@ -77,9 +68,9 @@ QVariant HomeRowsModel::data(const QModelIndex &index, int role) const
         return {};
     case TilesRole:
         if (const auto *w = row.as<TermRowWidget>())
-            return variants(RowViews::terms(*w));
+            return variantListOf(RowViews::terms(*w));
         if (const auto *w = row.as<TopicRowWidget>())
-            return variants(RowViews::topics(*w));
+            return variantListOf(RowViews::topics(*w));
         return QVariantList();
     case TaxonomyRole:
         if (const auto *w = row.as<TermRowWidget>())
@@ -87,15 +78,15 @@ QVariant HomeRowsModel::data(const QModelIndex &index, int role) const
         return QStringLiteral("genres");
     case HeroItemsRole:
         if (const auto *w = row.as<HeroWidget>())
-            return variants(RowViews::heroes(*w));
+            return variantListOf(RowViews::heroes(*w));
         return QVariantList();
     case SlidesRole:
         if (const auto *w = row.as<ImageSliderWidget>())
-            return variants(RowViews::slides(*w));
+            return variantListOf(RowViews::slides(*w));
         return QVariantList();
     case ContinueItemsRole:
         if (const auto *w = row.as<ContinueWatchingWidget>())
-            return variants(RowViews::continueItems(*w));
+            return variantListOf(RowViews::continueItems(*w));
         return QVariantList();
     }
     return {};

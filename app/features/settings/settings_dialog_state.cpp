@@ -24,7 +24,7 @@ namespace lv {
 
 namespace {
 
-const QString kNoConnection = QStringLiteral("اتصال به سرور برقرار نشد. اینترنت را بررسی کنید و دوباره تلاش کنید.");
+const QString kSettingsNoConnection = QStringLiteral("اتصال به سرور برقرار نشد. اینترنت را بررسی کنید و دوباره تلاش کنید.");
 const QString kServerError = QStringLiteral("خطا در ارتباط با سرور");
 const QString kUpToDate = QStringLiteral("شما از آخرین نسخه استفاده می‌کنید");
 const QString kDownloading = QStringLiteral("در حال دانلود...");
@@ -125,7 +125,7 @@ QCoro::Task<> SettingsDialogState::runCheck()
         co_return;
 
     if (!info) {
-        ToastUtils::instance().showError(kNoConnection);
+        ToastUtils::instance().showError(kSettingsNoConnection);
     } else {
         const QVariant latest = info->value(QStringLiteral("latest_version"));
         if (latest.isValid() && !latest.isNull() && latest.typeId() != QMetaType::QString) {

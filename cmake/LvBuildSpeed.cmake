@@ -8,6 +8,10 @@
 # - links go through lld (or gold), several times quicker than ld.bfd on
 #   executables that take in the static QML modules.
 
+option(LV_PRECOMPILE_HEADERS "Precompile the Qt and QCoro headers" ON)
+option(LV_UNITY_BUILD "Compile the libraries' files in batches" ON)
+set(LV_UNITY_BATCH 8 CACHE STRING "Files per batch of a unity build")
+
 # The linker: called at the top, before any target.
 macro(lv_choose_linker)
   include(CheckLinkerFlag)
@@ -41,7 +45,7 @@ function(lv_pch_headers target out)
   set(links_network OFF)
   set(links_quick OFF)
   foreach(lib IN LISTS libs)
-    if(lib MATCHES "^(service_core|lv_app|player)$")
+    if(lib MATCHES "^(service_core|lv_app|player|QCoro6::Core)$")
       set(links_core ON)
     endif()
     if(lib MATCHES "^(lv_test_service_lib|Qt6::Network)$")
@@ -63,16 +67,18 @@ function(lv_pch_headers target out)
   set(${out} ${headers} PARENT_SCOPE)
 endfunction()
 
-function(lv_precompile_library target)
+# A library: its precompiled headers and its unity build, as the options say.
+function(lv_speed_up_library target)
   if(NOT TARGET ${target})
     return()
   endif()
-  lv_pch_headers(${target} headers)
-  if(target STREQUAL "service_core")
-    # The core links QCoro itself.
-    list(APPEND headers ${LV_PCH_NETWORK} ${LV_PCH_QCORO})
+  if(LV_PRECOMPILE_HEADERS)
+    lv_pch_headers(${target} headers)
+    target_precompile_headers(${target} PRIVATE ${headers})
   endif()
-  target_precompile_headers(${target} PRIVATE ${headers})
+  if(LV_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${LV_UNITY_BATCH})
+  endif()
 endfunction()
 
 # Tests: one precompiled header per tests/ folder.
@@ -112,12 +118,7 @@ endfunction()
 function(lv_speed_up_build)
   get_property(areas GLOBAL PROPERTY LV_AREA_MODULES)
   foreach(lib IN ITEMS service_core lv_test_service_lib player ui_kit lv_app ${areas})
-    if(LV_PRECOMPILE_HEADERS)
-      lv_precompile_library(${lib})
-    endif()
-    if(LV_UNITY_BUILD AND TARGET ${lib})
-      set_target_properties(${lib} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${LV_UNITY_BATCH})
-    endif()
+    lv_speed_up_library(${lib})
   endforeach()
   if(LV_PRECOMPILE_HEADERS)
     lv_precompile_tests()

@@ -1,6 +1,7 @@
 #include "archive_provider.h"
 
 #include "api/failure_text.h"
+#include "models/variant_list.h"
 #include "support/fire_and_forget.h"
 #include "support/this_guard.h"
 
@@ -52,10 +53,7 @@ QList<TopicCard> ArchiveProvider::subtopics() const
 
 QVariantList ArchiveProvider::tabsList() const
 {
-    QVariantList out;
-    for (const ArchiveTab &tab : tabs())
-        out.append(QVariant::fromValue(tab));
-    return out;
+    return variantListOf(tabs());
 }
 
 QVariantList ArchiveProvider::subtopicsList() const

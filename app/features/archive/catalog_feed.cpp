@@ -1,6 +1,7 @@
 #include "catalog_feed.h"
 
 #include "api/failure_text.h"
+#include "models/variant_list.h"
 #include "support/fire_and_forget.h"
 #include "support/this_guard.h"
 
@@ -160,10 +161,7 @@ void CatalogFeed::requestLoadMore()
 
 QVariantList CatalogFeed::activeFiltersList() const
 {
-    QVariantList out;
-    for (const FilterChip &chip : activeFilters())
-        out.append(QVariant::fromValue(chip));
-    return out;
+    return variantListOf(activeFilters());
 }
 
 QVariantList CatalogFeed::sortChoices() const

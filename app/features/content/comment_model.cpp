@@ -1,5 +1,7 @@
 #include "features/content/comment_model.h"
 
+#include "models/variant_list.h"
+
 #include <QSet>
 
 namespace lv {
@@ -48,10 +50,7 @@ CommentModel CommentModel::fromV3(const Comment &comment)
 
 QVariantList CommentModel::replyList() const
 {
-    QVariantList out;
-    for (const CommentModel &reply : replies)
-        out << QVariant::fromValue(reply);
-    return out;
+    return variantListOf(replies);
 }
 
 bool sameComment(const CommentModel &a, const CommentModel &b)

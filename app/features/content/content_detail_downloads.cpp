@@ -4,6 +4,7 @@
 
 #include "api/failure_text.h"
 #include "core/lv/lv.h"
+#include "models/variant_list.h"
 #include "repositories/content_repository.h"
 #include "support/fire_and_forget.h"
 #include "support/this_guard.h"
@@ -75,14 +76,7 @@ bool ContentDetailProvider::downloadNeedsPlan() const
 
 QVariantList ContentDetailProvider::downloadLinkList() const
 {
-    QVariantList out;
-    if (!m_seasonLinks.isEmpty())
-        for (const SeasonLinks &season : m_seasonLinks)
-            out << QVariant::fromValue(season);
-    else
-        for (const DownloadLink &link : m_movieLinks)
-            out << QVariant::fromValue(link);
-    return out;
+    return m_seasonLinks.isEmpty() ? variantListOf(m_movieLinks) : variantListOf(m_seasonLinks);
 }
 
 void ContentDetailProvider::openDownloads(const QJSValue &done)

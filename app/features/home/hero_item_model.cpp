@@ -1,6 +1,7 @@
 #include "features/home/hero_item_model.h"
 
 #include "features/home/post_item.h"
+#include "models/variant_list.h"
 
 namespace lv {
 
@@ -29,10 +30,7 @@ HeroItemModel HeroItemModel::fromV3(const HeroItem &item)
 
 QVariantList HeroItemModel::genreValues() const
 {
-    QVariantList out;
-    for (const TaxonomyItem &g : genres)
-        out.append(QVariant::fromValue(g));
-    return out;
+    return variantListOf(genres);
 }
 
 } // namespace lv

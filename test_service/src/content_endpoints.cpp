@@ -1,6 +1,7 @@
 #include "content_endpoints.h"
 
 #include "catalogue_sample.h"
+#include "listing_support.h"
 #include "service_texts.h"
 #include "test_service.h"
 
@@ -346,44 +347,13 @@ std::optional<qint64> pathId(const Call &call, const QString &name = QStringLite
     return text.toLongLong();
 }
 
-// A whole JSON number of the body.
-std::optional<qint64> contentBodyInteger(const Call &call, const QString &key)
+PageArgs contentPageArgs(const Call &call)
 {
-    const QJsonValue v = call.body.value(key);
-    if (!v.isDouble() || v.toDouble() != std::floor(v.toDouble()))
-        return std::nullopt;
-    return v.toInteger(qint64(v.toDouble()));
-}
-
-struct ContentPageArgs
-{
-    qint64 page = 1;
-    qint64 perPage = 20;
-};
-
-ContentPageArgs contentPageArgs(const Call &call)
-{
-    ContentPageArgs args;
+    PageArgs args;
     args.page = qMax<qint64>(1, call.query.value("page").text.toLongLong());
     if (call.query.contains("per_page"))
         args.perPage = qBound(qint64(1), call.query.value("per_page").text.toLongLong(), qint64(50));
     return args;
-}
-
-Reply pageOf(const QJsonArray &all, const ContentPageArgs &args)
-{
-    QJsonArray items;
-    const qint64 first = (args.page - 1) * args.perPage;
-    for (qint64 i = first; i < all.size() && i < first + args.perPage; ++i)
-        items.append(all.at(i));
-    const qint64 total = all.size();
-    const qint64 pages = (total + args.perPage - 1) / args.perPage;
-    const QJsonObject pagination{{QStringLiteral("page"), args.page},
-                                 {QStringLiteral("per_page"), args.perPage},
-                                 {QStringLiteral("total"), total},
-                                 {QStringLiteral("total_pages"), pages},
-                                 {QStringLiteral("has_more"), args.page < pages}};
-    return Reply::ok(items, {{QStringLiteral("pagination"), pagination}});
 }
 
 QJsonObject progressJson(qint64 position, qint64 duration, std::optional<qint64> season,
@@ -553,8 +523,8 @@ void addContentEndpoints(TestService &service)
             return contentNotFound();
         ContentState::Progress p;
         p.contentId = t->id;
-        const auto position = contentBodyInteger(call, QStringLiteral("position_seconds"));
-        const auto duration = contentBodyInteger(call, QStringLiteral("duration_seconds"));
+        const auto position = bodyInteger(call, "position_seconds");
+        const auto duration = bodyInteger(call, "duration_seconds");
         if (!position || *position < 0)
             return contentInvalidParams(QStringLiteral("position_seconds"));
         if (!duration || *duration <= 0)
@@ -563,8 +533,8 @@ void addContentEndpoints(TestService &service)
         p.durationSeconds = *duration;
         if (t->series) {
             // An episode's point names the episode.
-            p.season = contentBodyInteger(call, QStringLiteral("season"));
-            p.episode = contentBodyInteger(call, QStringLiteral("episode"));
+            p.season = bodyInteger(call, "season");
+            p.episode = bodyInteger(call, "episode");
             if (!p.season || !p.episode || !t->episode(*p.season, *p.episode))
                 return contentInvalidParams(p.season ? QStringLiteral("episode") : QStringLiteral("season"));
         }
@@ -586,7 +556,7 @@ void addContentEndpoints(TestService &service)
         for (const qint64 id : state->watchlist(call.userId))
             if (const CatalogueTitle *t = catalogue::title(id))
                 cards.append(cardJson(*t));
-        return pageOf(cards, contentPageArgs(call));
+        return pageReply(cards, contentPageArgs(call));
     }, Access::SignedIn);
 
     service.route("GET", QStringLiteral("/me/watchlist/ids"), [state](const Call &call) {
@@ -597,7 +567,7 @@ void addContentEndpoints(TestService &service)
     }, Access::SignedIn);
 
     service.route("POST", QStringLiteral("/me/watchlist"), [state](const Call &call) {
-        const auto id = contentBodyInteger(call, QStringLiteral("content_id"));
+        const auto id = bodyInteger(call, "content_id");
         if (!id)
             return contentInvalidParams(QStringLiteral("content_id"));
         if (!catalogue::title(*id))
@@ -626,7 +596,7 @@ void addContentEndpoints(TestService &service)
     service.route("GET", QStringLiteral("/me/history"), [state](const Call &call) {
         if (call.query.contains("state") && call.query.value("state").text != "in_progress")
             return contentInvalidParams(QStringLiteral("state"));
-        return pageOf(inProgressItems(*state, call.userId), contentPageArgs(call));
+        return pageReply(inProgressItems(*state, call.userId), contentPageArgs(call));
     }, Access::SignedIn);
 }
 

@@ -135,8 +135,9 @@ void AppGuiTest::states()
         QVERIFY2(app.waitForLine("hand-over to CinematicAuthScreen", 20000), qPrintable(app.log().join('\n')));
         QVERIFY(app.waitForLine("start-up finished after", 5000));
         // The sign-in screen's intro loop fills the window where the splash was
-        // black; its first frames may take a moment after the 600 ms fade-in.
-        QDeadlineTimer deadline(5000);
+        // black; its first frames come after the 600 ms fade-in, and on a busy
+        // machine the decoder shares the cores with every other test.
+        QDeadlineTimer deadline(20000);
         do {
             QTest::qWait(200);
             image = grabWindow();

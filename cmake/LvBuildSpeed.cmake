@@ -2,14 +2,14 @@
 # templates they instantiate, so:
 # - the libraries are unity builds: a batch of their files, QML caches
 #   included, compiles as one, and shares that work;
-# - each library precompiles the Qt and QCoro headers it sees; the test
-#   executables of one folder share one precompiled header (the first test
-#   makes it, the others reuse it), so each test compiles only its own file;
+# - each library precompiles the Qt and QCoro headers it sees;
+# - the tests of one folder are one executable, a unity build like the
+#   libraries, with one precompiled header;
 # - links go through lld (or gold), several times quicker than ld.bfd on
 #   executables that take in the static QML modules.
 
 option(LV_PRECOMPILE_HEADERS "Precompile the Qt and QCoro headers" ON)
-option(LV_UNITY_BUILD "Compile the libraries' files in batches" ON)
+option(LV_UNITY_BUILD "Compile the libraries' and tests' files in batches" ON)
 set(LV_UNITY_BATCH 8 CACHE STRING "Files per batch of a unity build")
 
 # The linker: called at the top, before any target.
@@ -81,37 +81,26 @@ function(lv_speed_up_library target)
   endif()
 endfunction()
 
-# Tests: one precompiled header per tests/ folder.
-function(lv_precompile_tests)
-  get_property(groups GLOBAL PROPERTY LV_TEST_GROUPS)
-  foreach(group IN LISTS groups)
-    get_property(tests GLOBAL PROPERTY LV_TEST_GROUP_${group})
-    # GCC refuses a precompiled header made with a macro the user lacks, so
-    # the one that makes it has no definitions of its own.
-    set(first "")
-    foreach(test IN LISTS tests)
-      get_target_property(defines ${test} COMPILE_DEFINITIONS)
-      if(NOT defines)
-        set(first ${test})
-        break()
-      endif()
-    endforeach()
-    if(NOT first)
-      continue()
+# Tests: a folder's executable precompiles the headers too and is a unity
+# build of its tests.
+function(lv_speed_up_tests)
+  get_property(exes GLOBAL PROPERTY LV_TEST_EXECUTABLES)
+  foreach(exe IN LISTS exes)
+    lv_speed_up_library(${exe})
+    if(LV_UNITY_BUILD)
+      # In a batch a test file is no longer the main file, so GCC takes its
+      # file-local types for a header's and warns where a test's own type
+      # holds them; the tests' files are never headers.
+      target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
     endif()
-    lv_pch_headers(${first} headers)
-    target_precompile_headers(${first} PRIVATE ${headers} ${LV_PCH_TEST})
-    foreach(test IN LISTS tests)
-      if(NOT test STREQUAL first)
-        target_precompile_headers(${test} REUSE_FROM ${first})
-      endif()
-      # A test's moc output is included by its own file, which leaves the
-      # generated moc file empty: loading the header there would cost more
-      # than the file.
-      get_target_property(bin ${test} BINARY_DIR)
-      set_source_files_properties("${bin}/${test}_autogen/mocs_compilation.cpp"
-        TARGET_DIRECTORY ${test} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-    endforeach()
+    if(LV_PRECOMPILE_HEADERS)
+      target_precompile_headers(${exe} PRIVATE ${LV_PCH_TEST})
+    endif()
+    # The tests include their own moc output, which leaves the generated moc
+    # file empty: loading the header there would cost more than the file.
+    get_target_property(bin ${exe} BINARY_DIR)
+    set_source_files_properties("${bin}/${exe}_autogen/mocs_compilation.cpp"
+      TARGET_DIRECTORY ${exe} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endforeach()
 endfunction()
 
@@ -120,7 +109,5 @@ function(lv_speed_up_build)
   foreach(lib IN ITEMS service_core lv_test_service_lib player ui_kit lv_app ${areas})
     lv_speed_up_library(${lib})
   endforeach()
-  if(LV_PRECOMPILE_HEADERS)
-    lv_precompile_tests()
-  endif()
+  lv_speed_up_tests()
 endfunction()

@@ -86,9 +86,10 @@ qt_add_resources(lv_account lv_account_videos
 # The sign-in GUI test runs the real application (its targets exist once the
 # app folder is read to its end).
 function(lv_account_gui_test)
-  if(LV_BUILD_TESTS AND TARGET tst_account_signin_gui)
-    add_dependencies(tst_account_signin_gui lumivor)
-    target_compile_definitions(tst_account_signin_gui PRIVATE
+  lv_test_executable(tst_account_signin_gui tests)
+  if(tests)
+    add_dependencies(${tests} lumivor)
+    target_compile_definitions(${tests} PRIVATE
       LV_APP_BINARY="$<TARGET_FILE:lumivor>" LV_ENV_FILE="${LV_ENV_FILE}")
     lv_uses_app_port(tst_account_signin_gui)
     if(NOT LV_LOCAL_SERVICE)

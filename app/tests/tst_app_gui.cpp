@@ -162,7 +162,7 @@ void AppGuiTest::states()
     QCOMPARE(asked, service != Service::down);
 }
 
-int main(int argc, char *argv[])
+LV_TEST_MAIN(argc, argv)
 {
     // The grabs see the real window on a display of their own.
     XServer x;

@@ -5,6 +5,7 @@
 #include "utils/network_image.h"
 #include "utils/network_image_factory.h"
 #include "utils/toast_utils.h"
+#include "main/static_qml_modules.h"
 
 #include "image_endpoints.h"
 #include "support/service_rig.h"
@@ -14,10 +15,6 @@
 #include <QScopeGuard>
 #include <QSslConfiguration>
 #include <QStandardPaths>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(LumivorPlugin)
-Q_IMPORT_QML_PLUGIN(Lumivor_UiKitPlugin)
 
 using namespace lv;
 using lv::test::TestView;

@@ -15,7 +15,7 @@ namespace {
 // A mirrored 3 by 2 grid: a b c run from right to left, d e f under them; a
 // mirrored row with items that cannot take the focus between r1 and r2; a
 // text field; a plain focusable item with a clicked() signal.
-const QByteArray kScene = R"(
+const QByteArray kInputScene = R"(
 import QtQuick
 import QtQuick.Controls
 Item {
@@ -109,7 +109,7 @@ private:
 
 void InputTest::init()
 {
-    m_view = std::make_unique<TestView>(kScene, QSize(800, 400));
+    m_view = std::make_unique<TestView>(kInputScene, QSize(800, 400));
     QVERIFY(m_view->ready());
     FocusNavigator::instance().attach(&m_view->view);
 }

@@ -16,11 +16,11 @@ using Page = ApiResult<Paged<QString>>;
 
 // One fetch the test answers when it likes. Gates belong to the test, so an
 // answer can arrive after the model is gone.
-class Gate : public QObject
+class PageGate : public QObject
 {
     Q_OBJECT
 public:
-    explicit Gate(int page, QObject *parent) : QObject(parent), page(page) { }
+    explicit PageGate(int page, QObject *parent) : QObject(parent), page(page) { }
     void open(Page answer)
     {
         result = std::move(answer);
@@ -60,14 +60,14 @@ public:
     }
     QHash<int, QByteArray> roleNames() const override { return {{NameRole, "name"}}; }
 
-    QList<QPointer<Gate>> asked; // every fetch, oldest first
+    QList<QPointer<PageGate>> asked; // every fetch, oldest first
 
 private:
     QCoro::Task<Page> fetchPage(int page) override
     {
-        QPointer<Gate> gate = new Gate(page, m_gateOwner);
+        QPointer<PageGate> gate = new PageGate(page, m_gateOwner);
         asked.append(gate);
-        co_await qCoro(gate.data(), &Gate::opened);
+        co_await qCoro(gate.data(), &PageGate::opened);
         co_return *gate->result;
     }
 
@@ -92,7 +92,7 @@ QStringList namesOf(const FakeList &list)
 QList<int> pagesAskedBy(const FakeList &list)
 {
     QList<int> pages;
-    for (const QPointer<Gate> &gate : list.asked)
+    for (const QPointer<PageGate> &gate : list.asked)
         pages << gate->page;
     return pages;
 }
@@ -119,7 +119,7 @@ struct Fixture
     // Answers the newest open fetch and lets the coroutine finish.
     void answer(Page page, int which = -1)
     {
-        Gate *gate = list->asked.value(which < 0 ? list->asked.size() - 1 : which);
+        PageGate *gate = list->asked.value(which < 0 ? list->asked.size() - 1 : which);
         QVERIFY(gate);
         gate->open(std::move(page));
         settle();
@@ -206,7 +206,7 @@ void PagedListTest::staleAnswersAreDropped()
     QFETCH(QString, supersede);
     Fixture f(this);
     f.list->refresh();
-    const QPointer<Gate> first = f.list->asked.first();
+    const QPointer<PageGate> first = f.list->asked.first();
     const quint64 generation = f.list->generation();
 
     if (supersede == "destroy") {

@@ -31,12 +31,12 @@ using testservice::Reply;
 namespace {
 
 const QString kUpToDate = QStringLiteral("success: شما از آخرین نسخه استفاده می‌کنید");
-const QString kNoConnection = QStringLiteral("error: اتصال به سرور برقرار نشد. اینترنت را بررسی کنید و دوباره تلاش کنید.");
+const QString kDialogUnreachable = QStringLiteral("error: اتصال به سرور برقرار نشد. اینترنت را بررسی کنید و دوباره تلاش کنید.");
 const QString kServerError = QStringLiteral("error: خطا در ارتباط با سرور");
 const QString kCleared = QStringLiteral("success: حافظه کش رم و دیسک با موفقیت پاکسازی شد");
 const QString kDownloading = QStringLiteral("در حال دانلود...");
-const QString kNoLink = QStringLiteral("لینک دانلود نسخه جدید تنظیم نشده است.");
-const QString kDownloadFailed = QStringLiteral("دانلود نسخه جدید انجام نشد. اتصال اینترنت را بررسی کنید.");
+const QString kNoUpdateLink = QStringLiteral("لینک دانلود نسخه جدید تنظیم نشده است.");
+const QString kUpdateDownloadFailed = QStringLiteral("دانلود نسخه جدید انجام نشد. اتصال اینترنت را بررسی کنید.");
 
 // The core against the test service; Lv lets go of it before the stores it uses go.
 struct Rig : AppRig
@@ -57,10 +57,10 @@ struct Rig : AppRig
 };
 
 // The toasts shown while it lives, as "error: <text>" or "success: <text>".
-class ToastLog
+class DialogToastLog
 {
 public:
-    ToastLog()
+    DialogToastLog()
     {
         ToastUtils &toasts = ToastUtils::instance();
         toasts.reset();
@@ -73,7 +73,7 @@ public:
             }
         });
     }
-    ~ToastLog()
+    ~DialogToastLog()
     {
         QObject::disconnect(m_connection);
         ToastUtils::instance().reset();
@@ -122,20 +122,20 @@ void writeFile(const QString &path, const QByteArray &bytes = "x")
     file.write(bytes);
 }
 
-QQuickItem *findIn(QQuickItem *item, const QString &name)
+QQuickItem *findChildNamed(QQuickItem *item, const QString &name)
 {
     if (!item)
         return nullptr;
     for (QQuickItem *child : item->childItems()) {
         if (child->objectName() == name)
             return child;
-        if (QQuickItem *found = findIn(child, name))
+        if (QQuickItem *found = findChildNamed(child, name))
             return found;
     }
     return nullptr;
 }
 
-QPoint centreOf(QQuickItem *item)
+QPoint centreOfItem(QQuickItem *item)
 {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
@@ -151,7 +151,7 @@ SettingsDialogState *stateOf(QObject *dialog)
     return qobject_cast<SettingsDialogState *>(dialog->property("dialogState").value<QObject *>());
 }
 
-const QByteArray kScene = R"(
+const QByteArray kDialogScene = R"(
 import QtQuick
 import QtQuick.Controls
 import Lumivor
@@ -255,8 +255,8 @@ void SettingsDialogTest::checkOutcomes_data()
                                                << QJsonObject{{"latest_version", 2}} << kServerError << false << "";
     // The configuration's reader refuses such a document as a whole: no answer at all.
     QTest::newRow("configuration with a number for latest_version")
-        << "1.4.2" << QJsonValue(3) << "" << QJsonObject{} << kNoConnection << false << "";
-    QTest::newRow("other refusal") << "1.4.2" << none << "NONE" << QJsonObject{} << kNoConnection << false << "";
+        << "1.4.2" << QJsonValue(3) << "" << QJsonObject{} << kDialogUnreachable << false << "";
+    QTest::newRow("other refusal") << "1.4.2" << none << "NONE" << QJsonObject{} << kDialogUnreachable << false << "";
 }
 
 void SettingsDialogTest::checkOutcomes()
@@ -274,7 +274,7 @@ void SettingsDialogTest::checkOutcomes()
         rig.answerConfig(Reply::failure(503, "lv_api_update_required", "پیام سرویس", action, details));
     else
         rig.editUpdate([latest](QJsonObject &update) { update["latest_version"] = latest; });
-    ToastLog toasts;
+    DialogToastLog toasts;
 
     SettingsDialogState state;
     QCOMPARE(state.currentVersion(), QString("..."));
@@ -292,14 +292,14 @@ void SettingsDialogTest::checkOutcomes()
 void SettingsDialogTest::unreachableServiceLetsTheCheckRunAgain()
 {
     Rig rig("1.4.2", BaseMode::Refuse);
-    ToastLog toasts;
+    DialogToastLog toasts;
     SettingsDialogState state;
     for (int round = 1; round <= 2; ++round) {
         state.checkForUpdate();
         QVERIFY(state.checking());
         QTRY_VERIFY_WITH_TIMEOUT(!state.checking(), 10000);
         QCOMPARE(toasts.shown.size(), round);
-        QCOMPARE(toasts.shown.last(), kNoConnection);
+        QCOMPARE(toasts.shown.last(), kDialogUnreachable);
         QVERIFY(!state.updateAvailable());
     }
 }
@@ -381,7 +381,7 @@ void SettingsDialogTest::clearCacheRemovesOnlyOwnEntries()
         writeFile(at("images/c.jpg"));
     }
 
-    ToastLog toasts;
+    DialogToastLog toasts;
     SettingsDialogState state;
     state.setCacheFolders({tempKnown ? at("temp") : QString(), at("images"), at("downloads")});
     constexpr int kWaitMs = 150;
@@ -446,7 +446,7 @@ Item {
 
     root->setProperty("shown", false);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ToastLog toasts;
+    DialogToastLog toasts;
     SettingsDialogState state;
     QTemporaryDir folders;
     state.setCacheFolders({folders.filePath("t"), folders.filePath("i"), folders.filePath("d")});
@@ -465,10 +465,10 @@ void SettingsDialogTest::download_data()
     QTest::addColumn<QStringList>("toasts");
     QTest::addColumn<QList<double>>("progress"); // as the view saw it
 
-    QTest::newRow("no link") << false << "" << QVariant() << kNoLink << QStringList{"error: " + kNoLink}
+    QTest::newRow("no link") << false << "" << QVariant() << kNoUpdateLink << QStringList{"error: " + kNoUpdateLink}
                              << QList<double>{0};
-    QTest::newRow("refused link") << false << "refused" << QVariant() << kDownloadFailed
-                                  << QStringList{"error: " + kDownloadFailed} << QList<double>{0};
+    QTest::newRow("refused link") << false << "refused" << QVariant() << kUpdateDownloadFailed
+                                  << QStringList{"error: " + kUpdateDownloadFailed} << QList<double>{0};
     QTest::newRow("progress, then an error") << true << "refused" << QVariant("اجرای نصب‌کننده ممکن نشد.")
                                              << "اجرای نصب‌کننده ممکن نشد."
                                              << QStringList{"error: اجرای نصب‌کننده ممکن نشد."}
@@ -499,7 +499,7 @@ void SettingsDialogTest::download()
     if (fake)
         state.setInstaller(fakeInstaller(fakeResult.isValid() ? std::optional<QString>(fakeResult.toString()) : std::nullopt));
 
-    ToastLog log;
+    DialogToastLog log;
     QList<double> seen;
     QStringList statuses; // while downloading
     connect(&state, &SettingsDialogState::changed, this, [&] {
@@ -555,7 +555,7 @@ void SettingsDialogTest::closingStopsEveryChange()
         QTRY_VERIFY(state->currentVersion() != "...");
     }
 
-    ToastLog toasts;
+    DialogToastLog toasts;
     if (work == "check") {
         rig.answerConfig(Reply::hold());
         state->checkForUpdate();
@@ -614,34 +614,34 @@ void SettingsDialogTest::viewShowsVersionOrUpdate()
 
     Rig rig;
     rig.sample().latestVersion = latest;
-    ToastLog toasts;
-    TestView view(kScene, {900, 800});
+    DialogToastLog toasts;
+    TestView view(kDialogScene, {900, 800});
     QVERIFY(view.ready());
     QObject *dialog = view.root()->property("dialog").value<QObject *>();
     QVERIFY(dialog);
     QMetaObject::invokeMethod(dialog, "open");
     QTRY_VERIFY(dialog->property("opened").toBool());
     QQuickItem *top = view.view.contentItem();
-    const auto item = [top](const char *name) { return findIn(top, name); };
+    const auto item = [top](const char *name) { return findChildNamed(top, name); };
 
     QQuickItem *panel = item("settingsPanel");
     QVERIFY(panel);
     QCOMPARE(panel->width(), 450.0);
     QCOMPARE(item("settingsTitle")->property("text").toString(), QString("تنظیمات برنامه"));
     // Right to left: the close button sits at the title's left.
-    QVERIFY(centreOf(item("closeButton")).x() < centreOf(item("settingsTitle")).x());
+    QVERIFY(centreOfItem(item("closeButton")).x() < centreOfItem(item("settingsTitle")).x());
     QTRY_COMPARE(item("currentVersionLabel")->property("text").toString(), QString("v1.4.2"));
     QVERIFY(shown(item("versionBox")));
     QVERIFY(!shown(item("updateBox")));
 
     QQuickItem *check = item("checkButton");
-    QTest::mouseClick(&view.view, Qt::LeftButton, {}, centreOf(check));
-    QVERIFY(shown(findIn(check, "buttonRing")));
-    QVERIFY(!shown(findIn(check, "buttonGlyph")));
+    QTest::mouseClick(&view.view, Qt::LeftButton, {}, centreOfItem(check));
+    QVERIFY(shown(findChildNamed(check, "buttonRing")));
+    QVERIFY(!shown(findChildNamed(check, "buttonGlyph")));
     auto *state = stateOf(dialog);
     QVERIFY(state);
     QTRY_VERIFY(!state->checking());
-    QVERIFY(!shown(findIn(check, "buttonRing")));
+    QVERIFY(!shown(findChildNamed(check, "buttonRing")));
 
     QCOMPARE(shown(item("versionBox")), !update);
     QCOMPARE(shown(item("updateBox")), update);
@@ -653,14 +653,14 @@ void SettingsDialogTest::viewShowsVersionOrUpdate()
         QCOMPARE(item("fromVersion")->property("text").toString(), QString("v1.4.2"));
         QCOMPARE(item("toVersion")->property("text").toString(), QString("v1.6.0"));
         // Left to right although the dialog is mirrored.
-        QVERIFY(centreOf(item("fromVersion")).x() < centreOf(item("versionArrow")).x());
-        QVERIFY(centreOf(item("versionArrow")).x() < centreOf(item("toVersion")).x());
+        QVERIFY(centreOfItem(item("fromVersion")).x() < centreOfItem(item("versionArrow")).x());
+        QVERIFY(centreOfItem(item("versionArrow")).x() < centreOfItem(item("toVersion")).x());
         QCOMPARE(item("updateMessage")->property("text").toString(), rig.sample().updateMessage);
         QVERIFY(shown(item("installButton")));
         QVERIFY(!shown(item("downloadProgress")));
 
         state->setInstaller(fakeInstaller(QString("خطا"), 200));
-        QTest::mouseClick(&view.view, Qt::LeftButton, {}, centreOf(item("installButton")));
+        QTest::mouseClick(&view.view, Qt::LeftButton, {}, centreOfItem(item("installButton")));
         QTRY_VERIFY(shown(item("downloadProgress")));
         QVERIFY(!shown(item("installButton")));
         QCOMPARE(item("downloadStatus")->property("text").toString(), kDownloading);
@@ -673,7 +673,7 @@ void SettingsDialogTest::viewShowsVersionOrUpdate()
     AppSettingsService::instance().setLowPerformanceMode(true);
     QCOMPARE(item("blurSwitchToggle")->property("checked").toBool(), false);
     QCOMPARE(item("lowPerformanceSwitchToggle")->property("checked").toBool(), true);
-    QTest::mouseClick(&view.view, Qt::LeftButton, {}, centreOf(item("blurSwitchToggle")));
+    QTest::mouseClick(&view.view, Qt::LeftButton, {}, centreOfItem(item("blurSwitchToggle")));
     QVERIFY(AppSettingsService::instance().enableBlur());
     QVERIFY(!AppSettingsService::instance().lowPerformanceMode());
     QCOMPARE(item("blurSwitchToggle")->property("checked").toBool(), true);
@@ -684,8 +684,8 @@ void SettingsDialogTest::keyboardReachesEveryControlAndEscapeCloses()
 {
     Rig rig;
     rig.sample().latestVersion = "1.6.0";
-    ToastLog toasts;
-    TestView view(kScene, {900, 800});
+    DialogToastLog toasts;
+    TestView view(kDialogScene, {900, 800});
     QVERIFY(view.ready());
     QObject *dialog = view.root()->property("dialog").value<QObject *>();
     QMetaObject::invokeMethod(dialog, "open");
@@ -735,7 +735,7 @@ void SettingsDialogTest::keyboardReachesEveryControlAndEscapeCloses()
     SettingsDialogState *fresh = stateOf(dialog);
     QVERIFY(fresh);
     QVERIFY(!fresh->updateAvailable());
-    QVERIFY(shown(findIn(view.view.contentItem(), "versionBox")));
+    QVERIFY(shown(findChildNamed(view.view.contentItem(), "versionBox")));
 }
 
 QTEST_MAIN(SettingsDialogTest)

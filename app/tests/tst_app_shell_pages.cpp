@@ -78,7 +78,7 @@ Item {
 }
 )";
 
-const QByteArray kScene = R"(
+const QByteArray kPagesScene = R"(
 import QtQuick
 import Lumivor
 Item {
@@ -132,7 +132,7 @@ void ShellPagesTest::initTestCase()
     ShellRoutes::setRouteUrl(AppRoute::ContentDetail, write(m_dir, "Page.qml", kPage));
     ShellRoutes::setPlainUrl(PlainRoute::PersonWorks, write(m_dir, "Works.qml", kPlain));
     ShellProvider::instance().resetToInitialState();
-    m_view = std::make_unique<TestView>(kScene, QSize(1280, 800));
+    m_view = std::make_unique<TestView>(kPagesScene, QSize(1280, 800));
     QVERIFY(m_view->ready());
     // As on the application's window: the navigator takes arrows and the back button.
     FocusNavigator::instance().attach(&m_view->view);

@@ -20,7 +20,7 @@ using namespace lv::test;
 
 namespace {
 
-const QByteArray kScene = R"(
+const QByteArray kShellScene = R"(
 import QtQuick
 import Lumivor
 Item {
@@ -43,7 +43,7 @@ QQuickItem *findUnder(QQuickItem *item, const QString &name)
     return nullptr;
 }
 
-QPoint centreOf(QQuickItem *item)
+QPoint itemCentre(QQuickItem *item)
 {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
@@ -79,7 +79,7 @@ private:
     void click(QQuickItem *item)
     {
         QQuickItem *icon = findUnder(item, "iconPart");
-        QTest::mouseClick(&m_view->view, Qt::LeftButton, {}, centreOf(icon ? icon : item));
+        QTest::mouseClick(&m_view->view, Qt::LeftButton, {}, itemCentre(icon ? icon : item));
     }
     void backButton() { QTest::mousePress(&m_view->view, Qt::BackButton, {}, QPoint(600, 400)); QTest::mouseRelease(&m_view->view, Qt::BackButton, {}, QPoint(600, 400)); }
     // Whether the view a tab loaded is told its page is the one in view.
@@ -103,7 +103,7 @@ void ShellViewTest::initTestCase()
 {
     QGuiApplication::setApplicationVersion("1.4.2");
     ShellProvider::instance().resetToInitialState();
-    m_view = std::make_unique<TestView>(kScene, QSize(1280, 800));
+    m_view = std::make_unique<TestView>(kShellScene, QSize(1280, 800));
     QVERIFY(m_view->ready());
     // As the application's window: the navigator takes the mouse's back button.
     FocusNavigator::instance().attach(&m_view->view);
@@ -171,7 +171,7 @@ void ShellViewTest::accountTabsBuiltOnFirstVisit()
     ShellProvider &shell = ShellProvider::instance();
     // The shell of this test is long-lived: if an earlier test opened the account
     // area its tabs exist; a fresh shell shows the rule.
-    TestView fresh(kScene, QSize(1280, 800));
+    TestView fresh(kShellScene, QSize(1280, 800));
     QVERIFY(fresh.ready());
     QVERIFY(!fresh.find("profileTab0"));
 

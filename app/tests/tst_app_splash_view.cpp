@@ -17,9 +17,9 @@ using testservice::BaseMode;
 
 namespace {
 
-enum class Service { healthy, maintenanceConfig, maintenanceFailure, forcedUpdate, unreachable };
+enum class SplashService { healthy, maintenanceConfig, maintenanceFailure, forcedUpdate, unreachable };
 
-const QByteArray kScene = "import QtQuick\nimport Lumivor\nLumivorApp {}\n";
+const QByteArray kSplashScene = "import QtQuick\nimport Lumivor\nLumivorApp {}\n";
 
 QString textOf(QQuickItem *item)
 {
@@ -63,39 +63,39 @@ private Q_SLOTS:
 
 void SplashViewTest::outcomes_data()
 {
-    QTest::addColumn<Service>("service");
+    QTest::addColumn<SplashService>("service");
     QTest::addColumn<QString>("title");   // empty: the hand-over
     QTest::addColumn<QString>("message"); // the notice's or update card's message
 
-    QTest::newRow("ready: sign-in screen") << Service::healthy << QString() << QString();
+    QTest::newRow("ready: sign-in screen") << SplashService::healthy << QString() << QString();
     QTest::newRow("maintenance in the configuration")
-        << Service::maintenanceConfig << "در حال به‌روزرسانی سرویس" << "تا ساعتی دیگر برمی‌گردیم";
+        << SplashService::maintenanceConfig << "در حال به‌روزرسانی سرویس" << "تا ساعتی دیگر برمی‌گردیم";
     QTest::newRow("maintenance refusal")
-        << Service::maintenanceFailure << "در حال به‌روزرسانی سرویس" << testservice::texts::platformMaintenance();
-    QTest::newRow("unreachable") << Service::unreachable << "اتصال برقرار نیست"
+        << SplashService::maintenanceFailure << "در حال به‌روزرسانی سرویس" << testservice::texts::platformMaintenance();
+    QTest::newRow("unreachable") << SplashService::unreachable << "اتصال برقرار نیست"
                                  << "اتصال به سرور برقرار نشد. اینترنت را بررسی کنید و دوباره تلاش کنید.";
-    QTest::newRow("forced update") << Service::forcedUpdate << "بروزرسانی جدید اجباری!"
+    QTest::newRow("forced update") << SplashService::forcedUpdate << "بروزرسانی جدید اجباری!"
                                    << "نسخه تازه با پخش روان‌تر آماده است.";
 }
 
 void SplashViewTest::outcomes()
 {
-    QFETCH(Service, service);
+    QFETCH(SplashService, service);
     QFETCH(QString, title);
     QFETCH(QString, message);
 
-    AppRig rig(service == Service::unreachable ? BaseMode::Refuse : BaseMode::Normal);
+    AppRig rig(service == SplashService::unreachable ? BaseMode::Refuse : BaseMode::Normal);
     auto &config = testservice::systemDesk(rig.service)->config;
-    if (service == Service::maintenanceConfig) {
+    if (service == SplashService::maintenanceConfig) {
         config.maintenance = true;
         config.maintenanceMessage = "تا ساعتی دیگر برمی‌گردیم";
     }
-    if (service == Service::maintenanceFailure)
+    if (service == SplashService::maintenanceFailure)
         rig.service.setPlatformMaintenance(true);
-    if (service == Service::forcedUpdate)
+    if (service == SplashService::forcedUpdate)
         config.minVersion = "2.0.0";
 
-    TestView view(kScene, {1100, 720});
+    TestView view(kSplashScene, {1100, 720});
     QVERIFY(view.ready());
     QTRY_VERIFY(view.find("logoAnimation")); // the logo plays while the checks run
 
@@ -107,7 +107,7 @@ void SplashViewTest::outcomes()
         QTRY_VERIFY(!view.find("splashScreen"));
         return;
     }
-    if (service == Service::forcedUpdate) {
+    if (service == SplashService::forcedUpdate) {
         QTRY_VERIFY(view.find("updateCard") && view.find("updateCard")->isVisible());
         QCOMPARE(textOf(view.find("updateTitle")), title);
         QCOMPARE(textOf(view.find("updateMessage")), message);
@@ -131,7 +131,7 @@ void SplashViewTest::retryFromTheNotice()
 {
     AppRig rig;
     rig.service.setPlatformMaintenance(true);
-    TestView view(kScene, {1100, 720});
+    TestView view(kSplashScene, {1100, 720});
     QVERIFY(view.ready());
     QTRY_VERIFY(view.find("noticeRetry") && view.find("noticeRetry")->hasActiveFocus());
     QCOMPARE(configRequests(rig.service), 1);
@@ -151,7 +151,7 @@ void SplashViewTest::checkAgainFromTheUpdateCard()
     AppRig rig;
     auto &config = testservice::systemDesk(rig.service)->config;
     config.minVersion = "2.0.0";
-    TestView view(kScene, {1100, 720});
+    TestView view(kSplashScene, {1100, 720});
     QVERIFY(view.ready());
     QTRY_VERIFY(view.find("updateCard") && view.find("updateCard")->isVisible());
 
@@ -170,7 +170,7 @@ void SplashViewTest::failedInstallKeepsTheCard()
     auto &config = testservice::systemDesk(rig.service)->config;
     config.minVersion = "2.0.0";
     config.downloadUrl = "https://127.0.0.1:9/Lumivor_Setup.exe"; // nothing listens there
-    TestView view(kScene, {1100, 720});
+    TestView view(kSplashScene, {1100, 720});
     QVERIFY(view.ready());
     QTRY_VERIFY(view.find("downloadButton") && view.find("downloadButton")->isVisible());
 

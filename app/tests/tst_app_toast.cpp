@@ -14,7 +14,7 @@ namespace {
 // The 4 s and 7 s durations run 20 times faster here: 200 ms and 350 ms.
 constexpr double kScale = 0.05;
 
-const QByteArray kScene = R"(
+const QByteArray kToastScene = R"(
 import QtQuick
 import Lumivor
 Item {
@@ -84,7 +84,7 @@ Item { property bool shown: ToastUtils.showError("x") }
 
     // Once a host exists, toasts appear; after it is gone, they are dropped again.
     {
-        TestView hosted(kScene);
+        TestView hosted(kToastScene);
         QVERIFY(hosted.ready());
         QVERIFY(toasts.showSuccess(QStringLiteral("x")));
     }
@@ -110,7 +110,7 @@ void ToastTest::geometry()
     QFETCH(qreal, left);
     QFETCH(qreal, width);
 
-    TestView view(kScene, {windowWidth, 500});
+    TestView view(kToastScene, {windowWidth, 500});
     QVERIFY(view.ready());
     QVERIFY(toasts.showSuccess(QStringLiteral("ذخیره شد")));
     auto *toast = view.find("toast");
@@ -139,7 +139,7 @@ void ToastTest::looks()
     QFETCH(QColor, color);
     QFETCH(int, glyph);
 
-    TestView view(kScene);
+    TestView view(kToastScene);
     QVERIFY(view.ready());
     const QString message = QStringLiteral("متن پیام");
     if (kind == 0)
@@ -157,7 +157,7 @@ void ToastTest::looks()
 
 void ToastTest::newToastReplacesTheShownOne()
 {
-    TestView view(kScene);
+    TestView view(kToastScene);
     QVERIFY(view.ready());
     QVERIFY(toasts.showError(QStringLiteral("اول")));
     QTest::qWait(120);
@@ -197,7 +197,7 @@ void ToastTest::duration()
     QFETCH(int, durationMs);
     QFETCH(bool, button);
 
-    TestView view(kScene);
+    TestView view(kToastScene);
     QVERIFY(view.ready());
     QElapsedTimer clock;
     clock.start();
@@ -219,7 +219,7 @@ void ToastTest::duration()
 
 void ToastTest::actionButtonHidesThenRuns()
 {
-    TestView view(kScene);
+    TestView view(kToastScene);
     QVERIFY(view.ready());
     QVariant shown;
     QMetaObject::invokeMethod(view.root(), "showWithAction", Q_RETURN_ARG(QVariant, shown),

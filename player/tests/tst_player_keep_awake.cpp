@@ -105,7 +105,7 @@ void TestKeepAwake::destructionReleases()
     QTRY_VERIFY(m_saver.held.isEmpty());
 }
 
-int main(int argc, char *argv[])
+LV_TEST_MAIN(argc, argv)
 {
     // A private session bus, so that the fake screen saver can own its name.
     QProcess bus;

@@ -4,6 +4,7 @@
 #include "android/media3_host_api.h"
 #include "support/fake_media3_host.h"
 #include "support/loopback_messenger.h"
+#include "support/metatypes.h"
 
 #include <QCoroTask>
 #include <QRegularExpression>
@@ -18,7 +19,6 @@ using std::chrono::milliseconds;
 
 Q_DECLARE_METATYPE(lv::ChannelValue)
 Q_DECLARE_METATYPE(std::optional<QByteArray>)
-Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(std::chrono::milliseconds)
 Q_DECLARE_METATYPE(lv::PlatformError)
 

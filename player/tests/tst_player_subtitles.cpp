@@ -1,6 +1,7 @@
 #include "subtitle_style.h"
 #include "subtitle_track.h"
 #include "windows1256.h"
+#include "support/metatypes.h"
 
 #include <QTest>
 
@@ -9,7 +10,6 @@
 using namespace lv;
 using std::chrono::milliseconds;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "media_kit_engine.h"
 #include "playback_events.h"
 #include "playback_error.h"
+#include "support/metatypes.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 using namespace lv;
 
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TestPlayerValues : public QObject
 {

@@ -205,7 +205,7 @@ void TestVideoItem::teardownReleasesThePlayer()
     QTRY_VERIFY_WITH_TIMEOUT(threadCount() <= before + 1, 5000);
 }
 
-int main(int argc, char *argv[])
+LV_TEST_MAIN(argc, argv)
 {
     // A private X server; the item needs real OpenGL, here Mesa's software renderer.
     lv::test::XServer x;

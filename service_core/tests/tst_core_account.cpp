@@ -80,7 +80,7 @@ QString describe(qint64 n)
 }
 
 template<typename T>
-QString outcomeOf(QCoro::Task<ApiResult<T>> task)
+QString taskOutcome(QCoro::Task<ApiResult<T>> task)
 {
     const ApiResult<T> result = await(std::move(task));
     return result.isSuccess() ? describe(result.success()->data) : reasonOf(*result.failure());
@@ -97,30 +97,30 @@ struct Operation
 const QMap<QString, Operation> &operations()
 {
     static const QMap<QString, Operation> table{
-        {"profile", {"GET", "/me", [](AccountRepository &r) { return outcomeOf(r.profile()); }}},
-        {"dashboard", {"GET", "/me/dashboard", [](AccountRepository &r) { return outcomeOf(r.dashboard()); }}},
+        {"profile", {"GET", "/me", [](AccountRepository &r) { return taskOutcome(r.profile()); }}},
+        {"dashboard", {"GET", "/me/dashboard", [](AccountRepository &r) { return taskOutcome(r.dashboard()); }}},
         {"update",
          {"PATCH", "/me",
-          [](AccountRepository &r) { return outcomeOf(r.update(ProfileChanges{.displayName = "مریم"})); }}},
+          [](AccountRepository &r) { return taskOutcome(r.update(ProfileChanges{.displayName = "مریم"})); }}},
         {"verify",
          {"POST", "/me/verify/{channel}",
-          [](AccountRepository &r) { return outcomeOf(r.verify(VerifyChannel::email, sample::verifyCode())); }}},
+          [](AccountRepository &r) { return taskOutcome(r.verify(VerifyChannel::email, sample::verifyCode())); }}},
         {"sendVerifyCode",
          {"POST", "/me/verify/{channel}/otp",
-          [](AccountRepository &r) { return outcomeOf(r.sendVerifyCode(VerifyChannel::phone)); }}},
+          [](AccountRepository &r) { return taskOutcome(r.sendVerifyCode(VerifyChannel::phone)); }}},
         {"changePassword",
          {"POST", "/me/password",
-          [](AccountRepository &r) { return outcomeOf(r.changePassword(sample::password(), "new-pass")); }}},
-        {"sessions", {"GET", "/me/sessions", [](AccountRepository &r) { return outcomeOf(r.sessions()); }}},
+          [](AccountRepository &r) { return taskOutcome(r.changePassword(sample::password(), "new-pass")); }}},
+        {"sessions", {"GET", "/me/sessions", [](AccountRepository &r) { return taskOutcome(r.sessions()); }}},
         {"revokeSession",
-         {"DELETE", "/me/sessions/{id}", [](AccountRepository &r) { return outcomeOf(r.revokeSession(102)); }}},
-        {"revokeOthers", {"DELETE", "/me/sessions", [](AccountRepository &r) { return outcomeOf(r.revokeOthers()); }}},
+         {"DELETE", "/me/sessions/{id}", [](AccountRepository &r) { return taskOutcome(r.revokeSession(102)); }}},
+        {"revokeOthers", {"DELETE", "/me/sessions", [](AccountRepository &r) { return taskOutcome(r.revokeOthers()); }}},
         {"easyLoginRequest",
          {"GET", "/auth/easy-login/requests/{code}",
-          [](AccountRepository &r) { return outcomeOf(r.easyLoginRequest(sample::easyLoginCode())); }}},
+          [](AccountRepository &r) { return taskOutcome(r.easyLoginRequest(sample::easyLoginCode())); }}},
         {"approveEasyLogin",
          {"POST", "/auth/easy-login/requests/{code}/approve",
-          [](AccountRepository &r) { return outcomeOf(r.approveEasyLogin(sample::easyLoginCode())); }}},
+          [](AccountRepository &r) { return taskOutcome(r.approveEasyLogin(sample::easyLoginCode())); }}},
     };
     return table;
 }
@@ -193,14 +193,14 @@ void AccountTest::requestOnTheWire_data()
     QTest::addColumn<QByteArray>("body"); // empty: no body at all
     QTest::addColumn<QString>("outcome");
 
-    QTest::newRow("profile") << Run([](AccountRepository &r) { return outcomeOf(r.profile()); }) << QByteArray("GET")
+    QTest::newRow("profile") << Run([](AccountRepository &r) { return taskOutcome(r.profile()); }) << QByteArray("GET")
                              << "/me" << QByteArray() << "user=7/user7 canChange=yes next=none";
-    QTest::newRow("dashboard") << Run([](AccountRepository &r) { return outcomeOf(r.dashboard()); })
+    QTest::newRow("dashboard") << Run([](AccountRepository &r) { return taskOutcome(r.dashboard()); })
                                << QByteArray("GET") << "/me/dashboard" << QByteArray()
                                << "active=yes days=23 plan=اشتراک سه‌ماهه";
     QTest::newRow("update, all fields in order")
         << Run([](AccountRepository &r) {
-               return outcomeOf(r.update(ProfileChanges{.displayName = "مریم",
+               return taskOutcome(r.update(ProfileChanges{.displayName = "مریم",
                                                         .username = "maryam_1",
                                                         .gender = "female",
                                                         .email = "",
@@ -212,36 +212,36 @@ void AccountTest::requestOnTheWire_data()
         << "message=پروفایل شما به‌روزرسانی شد. user=7";
     QTest::newRow("verify") << Run([](AccountRepository &r) {
         await(r.sendVerifyCode(VerifyChannel::email));
-        return outcomeOf(r.verify(VerifyChannel::email, sample::verifyCode()));
+        return taskOutcome(r.verify(VerifyChannel::email, sample::verifyCode()));
     }) << QByteArray("POST") << "/me/verify/email"
                             << QByteArray(R"({"otp":"246810"})") << "message=ایمیل شما تایید شد. user=7";
     QTest::newRow("sendVerifyCode") << Run([](AccountRepository &r) {
-        return outcomeOf(r.sendVerifyCode(VerifyChannel::phone));
+        return taskOutcome(r.sendVerifyCode(VerifyChannel::phone));
     }) << QByteArray("POST") << "/me/verify/phone/otp"
                                     << QByteArray() << "already=yes message=شماره موبایل شما قبلاً تایید شده است. resend=0";
     QTest::newRow("changePassword") << Run([](AccountRepository &r) {
-        return outcomeOf(r.changePassword(sample::password(), "new pass ۱۲۳"));
+        return taskOutcome(r.changePassword(sample::password(), "new pass ۱۲۳"));
     }) << QByteArray("POST") << "/me/password"
                                     << QByteArray(R"({"current_password":"pass-1234","new_password":"new pass ۱۲۳"})")
                                     << "\"رمز عبور شما تغییر کرد.\"";
-    QTest::newRow("sessions") << Run([](AccountRepository &r) { return outcomeOf(r.sessions()); })
+    QTest::newRow("sessions") << Run([](AccountRepository &r) { return taskOutcome(r.sessions()); })
                               << QByteArray("GET") << "/me/sessions" << QByteArray() << "items=101,102,103";
-    QTest::newRow("revokeSession") << Run([](AccountRepository &r) { return outcomeOf(r.revokeSession(102)); })
+    QTest::newRow("revokeSession") << Run([](AccountRepository &r) { return taskOutcome(r.revokeSession(102)); })
                                    << QByteArray("DELETE") << "/me/sessions/102" << QByteArray()
                                    << "\"نشست با موفقیت خاتمه یافت.\"";
-    QTest::newRow("revokeOthers") << Run([](AccountRepository &r) { return outcomeOf(r.revokeOthers()); })
+    QTest::newRow("revokeOthers") << Run([](AccountRepository &r) { return taskOutcome(r.revokeOthers()); })
                                   << QByteArray("DELETE") << "/me/sessions" << QByteArray() << "2";
     QTest::newRow("easyLoginRequest") << Run([](AccountRepository &r) {
-        return outcomeOf(r.easyLoginRequest(sample::easyLoginCode()));
+        return taskOutcome(r.easyLoginRequest(sample::easyLoginCode()));
     }) << QByteArray("GET") << "/auth/easy-login/requests/K7M2PQ"
                                       << QByteArray() << "device=تلویزیون اتاق نشیمن/android_tv";
     // Without a session to replace the body is an empty object, not absent.
     QTest::newRow("approveEasyLogin") << Run([](AccountRepository &r) {
-        return outcomeOf(r.approveEasyLogin(sample::easyLoginCode()));
+        return taskOutcome(r.approveEasyLogin(sample::easyLoginCode()));
     }) << QByteArray("POST") << "/auth/easy-login/requests/K7M2PQ/approve"
                                       << QByteArray("{}") << "server:session_limit_reached";
     QTest::newRow("approveEasyLogin, replacing") << Run([](AccountRepository &r) {
-        return outcomeOf(r.approveEasyLogin(sample::easyLoginCode(), 103));
+        return taskOutcome(r.approveEasyLogin(sample::easyLoginCode(), 103));
     }) << QByteArray("POST") << "/auth/easy-login/requests/K7M2PQ/approve"
                                                  << QByteArray(R"({"replace_session_id":103})")
                                                  << "\"ورود دستگاه تایید شد.\"";
@@ -451,11 +451,11 @@ void AccountTest::verificationAndProfileChanges()
 
     const auto sent = await(repository.sendVerifyCode(VerifyChannel::email));
     QCOMPARE(describe(sent.success()->data), QString("already=no message=کد تایید به ایمیل شما ارسال شد. resend=60"));
-    QCOMPARE(outcomeOf(repository.verify(VerifyChannel::email, "000000")), QString("server:verify_otp_invalid"));
+    QCOMPARE(taskOutcome(repository.verify(VerifyChannel::email, "000000")), QString("server:verify_otp_invalid"));
     const auto verified = await(repository.verify(VerifyChannel::email, sample::verifyCode()));
     QVERIFY(verified.success()->data.profile.user.emailVerified);
 
-    QCOMPARE(outcomeOf(repository.changePassword("wrong", "new-pass")), QString("server:password_incorrect"));
+    QCOMPARE(taskOutcome(repository.changePassword("wrong", "new-pass")), QString("server:password_incorrect"));
 
     // A username change starts the service's cool-down, which the profile reports.
     const auto renamed = await(repository.update(ProfileChanges{.username = "maryam_1"}));
@@ -485,14 +485,14 @@ void AccountTest::sessionsAndEasyLoginApproval()
     QVERIFY(limit);
     QCOMPARE(limit->sessions.size(), 3);
 
-    QCOMPARE(outcomeOf(repository.approveEasyLogin(sample::easyLoginCode(), 103)), QString("\"ورود دستگاه تایید شد.\""));
+    QCOMPARE(taskOutcome(repository.approveEasyLogin(sample::easyLoginCode(), 103)), QString("\"ورود دستگاه تایید شد.\""));
     const auto after = await(repository.sessions());
     QCOMPARE(describe(after.success()->data), QString("items=101,102,104"));
     QCOMPARE(after.success()->data.items.last().device.platform, std::optional<QString>("android_tv"));
 
-    QCOMPARE(outcomeOf(repository.revokeSession(101)), QString("server:session_is_current"));
-    QCOMPARE(outcomeOf(repository.revokeOthers()), QString("2"));
-    QCOMPARE(outcomeOf(repository.sessions()), QString("items=101"));
+    QCOMPARE(taskOutcome(repository.revokeSession(101)), QString("server:session_is_current"));
+    QCOMPARE(taskOutcome(repository.revokeOthers()), QString("2"));
+    QCOMPARE(taskOutcome(repository.sessions()), QString("items=101"));
 }
 
 void AccountTest::easyLoginCodeStaysOneSegment_data()

@@ -15,7 +15,7 @@ using namespace lv;
 using namespace lv::test;
 using testservice::BaseMode;
 using testservice::Reply;
-namespace sample = testservice::sampleAuth;
+namespace authSample = testservice::sampleAuth;
 
 namespace {
 
@@ -63,7 +63,7 @@ public:
 
 // The client against the local service, with a repository over its own session
 // (on the slow store) for the sign-in answers.
-struct Fixture
+struct AuthFixture
 {
     ServiceRig rig{{BaseMode::Normal}};
     SlowStore tokens;
@@ -71,7 +71,7 @@ struct Fixture
     AuthRepository repository{*rig.api, session, rig.device};
     testservice::AuthDirectory *directory = testservice::authDirectory(rig.service);
 
-    Fixture()
+    AuthFixture()
     {
         rig.device.name = QStringLiteral("LV-DESKTOP");
         rig.device.model = QStringLiteral("Windows 11 Pro");
@@ -83,7 +83,7 @@ struct Fixture
     QString ticketFor(const QString &identifier)
     {
         await(repository.passwordOtp(identifier));
-        return await(repository.passwordVerify(identifier, sample::otp())).success()->data;
+        return await(repository.passwordVerify(identifier, authSample::otp())).success()->data;
     }
 };
 
@@ -99,7 +99,7 @@ std::optional<QString> failureOf(const ApiResult<T> &result)
     return result.isSuccess() ? std::nullopt : std::optional(reasonOf(*result.failure()));
 }
 
-FlowEnd run(Fixture &f, Flow flow)
+FlowEnd run(AuthFixture &f, Flow flow)
 {
     const auto ofAuth = [](const ApiResult<AuthResult> &r) -> FlowEnd {
         if (auto failure = failureOf(r))
@@ -124,20 +124,20 @@ FlowEnd run(Fixture &f, Flow flow)
 
     switch (flow) {
     case Flow::Login:
-        return ofAuth(await(f.repository.login("sara", sample::saraPassword())));
+        return ofAuth(await(f.repository.login("sara", authSample::saraPassword())));
     case Flow::WrongPassword:
         return ofAuth(await(f.repository.login("sara", "Sara-0000")));
     case Flow::DeviceLimit:
-        return ofAuth(await(f.repository.login("reza@example.com", sample::rezaPassword())));
+        return ofAuth(await(f.repository.login("reza@example.com", authSample::rezaPassword())));
     case Flow::OtpAuthenticated:
         await(f.repository.sendOtp("09120000007"));
-        return ofOtp(await(f.repository.verifyOtp("09120000007", sample::otp())));
+        return ofOtp(await(f.repository.verifyOtp("09120000007", authSample::otp())));
     case Flow::OtpRegistrationRequired:
-        await(f.repository.sendOtp(sample::newcomerPhone()));
-        return ofOtp(await(f.repository.verifyOtp(sample::newcomerPhone(), sample::otp())));
+        await(f.repository.sendOtp(authSample::newcomerPhone()));
+        return ofOtp(await(f.repository.verifyOtp(authSample::newcomerPhone(), authSample::otp())));
     case Flow::Register: {
-        await(f.repository.sendOtp(sample::newcomerPhone()));
-        const auto verified = await(f.repository.verifyOtp(sample::newcomerPhone(), sample::otp()));
+        await(f.repository.sendOtp(authSample::newcomerPhone()));
+        const auto verified = await(f.repository.verifyOtp(authSample::newcomerPhone(), authSample::otp()));
         const QString ticket = verified.success()->data.registrationRequired()->registrationTicket;
         return ofAuth(await(f.repository.registerAccount("نیما رستمی", "male", "Nima-2024x", ticket, "nima")));
     }
@@ -155,7 +155,7 @@ FlowEnd run(Fixture &f, Flow flow)
     case Flow::EasyLoginExpired: {
         const EasyLoginTicket ticket = await(f.repository.easyLoginStart()).success()->data;
         if (flow == Flow::EasyLoginCompleted) {
-            const Reply approved = f.directory->approveEasyLogin(ticket.shortCode, sample::saraId);
+            const Reply approved = f.directory->approveEasyLogin(ticket.shortCode, authSample::saraId);
             if (!approved.success)
                 return {QStringLiteral("approval refused: ") + approved.code, std::nullopt};
         }
@@ -243,7 +243,7 @@ void AuthEndpointsTest::requestsOnTheWire()
     QFETCH(QString, path);
     QFETCH(QByteArray, body);
 
-    Fixture f;
+    AuthFixture f;
     // Logout goes through the client's own session, which must hold tokens.
     const auto issued = op == Op::Logout ? f.rig.signIn() : testservice::TokenPair{};
     AuthRepository clientSide(*f.rig.api, f.rig.session, f.rig.device);
@@ -284,11 +284,11 @@ void AuthEndpointsTest::sessionFollowsAnswers_data()
     QTest::addColumn<QString>("outcome");
     QTest::addColumn<qint64>("userId"); // of the started session; 0: the session stays signed out
 
-    QTest::newRow("password sign-in") << Flow::Login << "signed in" << sample::saraId;
-    QTest::newRow("code sign-in") << Flow::OtpAuthenticated << "signed in" << sample::saraId;
+    QTest::newRow("password sign-in") << Flow::Login << "signed in" << authSample::saraId;
+    QTest::newRow("code sign-in") << Flow::OtpAuthenticated << "signed in" << authSample::saraId;
     QTest::newRow("registration") << Flow::Register << "signed in" << qint64(100);
-    QTest::newRow("reset that signs in") << Flow::ResetSignsIn << "signed in" << sample::saraId;
-    QTest::newRow("easy login completed") << Flow::EasyLoginCompleted << "signed in" << sample::saraId;
+    QTest::newRow("reset that signs in") << Flow::ResetSignsIn << "signed in" << authSample::saraId;
+    QTest::newRow("easy login completed") << Flow::EasyLoginCompleted << "signed in" << authSample::saraId;
 
     QTest::newRow("code for a newcomer") << Flow::OtpRegistrationRequired << "registration required" << qint64(0);
     QTest::newRow("reset at the device limit") << Flow::ResetAtDeviceLimit << "message only" << qint64(0);
@@ -304,7 +304,7 @@ void AuthEndpointsTest::sessionFollowsAnswers()
     QFETCH(QString, outcome);
     QFETCH(qint64, userId);
 
-    Fixture f;
+    AuthFixture f;
     QList<SessionState> published;
     connect(&f.session, &AuthSession::changed, this, [&published](const SessionState &s) { published << s; });
 
@@ -331,16 +331,16 @@ void AuthEndpointsTest::sessionFollowsAnswers()
 
 void AuthEndpointsTest::answersReadIntoModels()
 {
-    Fixture f;
+    AuthFixture f;
     const auto sent = await(f.repository.sendOtp("sara@example.com"));
     QVERIFY(sent.isSuccess());
     QCOMPARE(sent.success()->data.message, QString("کد تأیید ارسال شد."));
     QCOMPARE(sent.success()->data.resendAfterSeconds, qint64(60));
 
-    const auto verified = await(f.repository.verifyOtp("sara@example.com", sample::otp()));
+    const auto verified = await(f.repository.verifyOtp("sara@example.com", authSample::otp()));
     QVERIFY(verified.isSuccess());
     const AppUser &user = verified.success()->data.authenticated()->auth.user;
-    QCOMPARE(user.id, sample::saraId);
+    QCOMPARE(user.id, authSample::saraId);
     QCOMPARE(user.username, QString("sara"));
     QCOMPARE(user.displayName, QString("سارا محمدی"));
     QCOMPARE(user.email, std::optional<QString>("sara@example.com"));
@@ -356,7 +356,7 @@ void AuthEndpointsTest::answersReadIntoModels()
     QVERIFY(!ticket.qrToken.isEmpty());
     QVERIFY(QRegularExpression("^[2-9A-HJ-NP-Z]{6}$").match(ticket.shortCode).hasMatch());
     QCOMPARE(ticket.approveUrl, "https://lv.example/activate?code=" + ticket.shortCode);
-    QVERIFY(qAbs(ticket.expiresAt.toSecsSinceEpoch() - before - sample::easyLoginSeconds) <= 2);
+    QVERIFY(qAbs(ticket.expiresAt.toSecsSinceEpoch() - before - authSample::easyLoginSeconds) <= 2);
     QCOMPARE(ticket.pollInterval, std::chrono::seconds(3));
 
     const QString resetTicket = f.ticketFor("sara");
@@ -365,8 +365,8 @@ void AuthEndpointsTest::answersReadIntoModels()
 
 void AuthEndpointsTest::deviceLimitAndReplace()
 {
-    Fixture f;
-    const auto refused = await(f.repository.login("reza", sample::rezaPassword()));
+    AuthFixture f;
+    const auto refused = await(f.repository.login("reza", authSample::rezaPassword()));
     QVERIFY(!refused.isSuccess());
     const auto limit = SessionLimit::from(*refused.failure());
     QVERIFY(limit);
@@ -390,9 +390,9 @@ void AuthEndpointsTest::deviceLimitAndReplace()
     QCOMPARE(f.session.state(), SessionState::signedOut(0));
 
     // Repeating the sign-in with a session to replace gets in.
-    const auto replaced = await(f.repository.login("reza", sample::rezaPassword(), limit->sessions[0].id));
+    const auto replaced = await(f.repository.login("reza", authSample::rezaPassword(), limit->sessions[0].id));
     QVERIFY(replaced.isSuccess());
-    QCOMPARE(replaced.success()->data.user.id, sample::rezaId);
+    QCOMPARE(replaced.success()->data.user.id, authSample::rezaId);
     QVERIFY(f.session.state().isSignedIn());
     QVERIFY(!SessionLimit::from(*await(f.repository.login("reza", "wrong-1")).failure()));
 }
@@ -477,7 +477,7 @@ void AuthEndpointsTest::unreadableRefusalIsAnError_data()
 void AuthEndpointsTest::unreadableRefusalIsAnError()
 {
     QFETCH(QString, path);
-    Fixture f;
+    AuthFixture f;
     f.rig.service.route("POST", path, [](const testservice::Call &) {
         return Reply::failure(409, "session_limit_reached", "سقف دستگاه‌ها پر است", "NONE",
                               {{"sessions", QJsonArray{QJsonObject{{"id", "801"}}}}});
@@ -599,7 +599,7 @@ void AuthEndpointsTest::strictReadFailures()
     QFETCH(QJsonObject, data);
     QFETCH(QStringList, named);
 
-    Fixture f;
+    AuthFixture f;
     f.rig.service.route(op == Op::EasyLoginStatus ? "GET" : "POST", path,
                         [data](const testservice::Call &) { return Reply::ok(data); });
     EasyLoginTicket ticket;
@@ -706,7 +706,7 @@ void AuthEndpointsTest::ticketStaysOneSegment()
     QFETCH(QString, token);
     QFETCH(QString, segment);
 
-    Fixture f;
+    AuthFixture f;
     f.directory->setNextQrToken(token);
     const auto started = await(f.repository.easyLoginStart());
     QCOMPARE(started.success()->data.qrToken, token);

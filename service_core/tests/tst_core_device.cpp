@@ -16,7 +16,7 @@ public:
     std::optional<WindowsDeviceInfo> query() const override { return info; }
 };
 
-const QString absent = QStringLiteral("<absent>");
+const QString kNotStored = QStringLiteral("<absent>");
 const QString storedId = QStringLiteral("00112233445566778899aabbccddeeff");
 
 DeviceIdentityLoad load(test::MemoryStore &store, const DeviceInfoSource &info)
@@ -35,7 +35,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("none stored") << absent << false;
+        QTest::newRow("none stored") << kNotStored << false;
         QTest::newRow("empty stored") << QString("") << false;
         QTest::newRow("stored") << storedId << true;
     }
@@ -45,7 +45,7 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(bool, kept);
         test::MemoryStore store;
-        if (stored != absent)
+        if (stored != kNotStored)
             store.values.insert(DeviceIdentity::idKey, stored);
         const FakeDeviceInfo info;
 

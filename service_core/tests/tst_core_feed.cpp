@@ -99,11 +99,6 @@ QString describe(const TopicDetail &t)
     return t.title + " (" + describe(t.archive) + ')';
 }
 
-QJsonValue json(const QByteArray &text)
-{
-    return QJsonDocument::fromJson("[" + text + "]").array().at(0);
-}
-
 QString failure(const char *model, const char *key, const QString &description)
 {
     return QStringLiteral("error:ModelReadError\nCould not create `%1`.\nThere is a problem with \"%2\".\n%3")

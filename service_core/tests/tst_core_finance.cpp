@@ -64,11 +64,6 @@ QString describe(const CouponQuote &q)
     return QStringLiteral("\"%1\" %2-%3=%4").arg(q.code).arg(q.originalToman).arg(q.discountToman).arg(q.finalToman);
 }
 
-QJsonValue json(const QByteArray &text)
-{
-    return QJsonDocument::fromJson("[" + text + "]").array().at(0);
-}
-
 const char kPurchaseDefaults[] = "0 \"\" PurchaseStatus.pending \"\" 0/0/0 plan=- failure=- bank=- number=- date=-";
 
 } // namespace

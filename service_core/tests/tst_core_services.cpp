@@ -13,12 +13,6 @@ using testservice::BaseMode;
 
 namespace {
 
-class NoDeviceInfo : public DeviceInfoSource
-{
-public:
-    std::optional<WindowsDeviceInfo> query() const override { return std::nullopt; }
-};
-
 struct CoreRig
 {
     CoreRig() : service(sharedPki(), {kSigningKey, {}}), clock(QDateTime::currentMSecsSinceEpoch()) { }

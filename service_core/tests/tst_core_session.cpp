@@ -15,7 +15,7 @@ namespace {
 constexpr qint64 nowMs = 4'102'444'800'000; // 2100-01-01T00:00:00Z
 constexpr qint64 hourMs = 3'600'000;
 
-const QString absent = QStringLiteral("<absent>");
+const QString kAbsent = QStringLiteral("<absent>");
 
 QDateTime utc(qint64 ms)
 {
@@ -32,14 +32,14 @@ QString stored(const TokenPair &tokens)
     return QString::fromUtf8(tokens.toJson().toJson());
 }
 
-struct Fixture
+struct SessionFixture
 {
     test::MemoryStore store;
     ManualClock clock{nowMs};
     AuthSession session{store, clock};
     QList<SessionState> published;
 
-    Fixture()
+    SessionFixture()
     {
         QObject::connect(&session, &AuthSession::changed,
                          [this](const SessionState &state) { published.append(state); });
@@ -68,8 +68,8 @@ private Q_SLOTS:
         const QString accessExpired = stored(pair("a", nowMs - hourMs, nowMs + 24 * hourMs));
         QTest::newRow("valid pair") << valid << "7" << "signedIn";
         QTest::newRow("valid pair, access token expired") << accessExpired << "7" << "signedIn";
-        QTest::newRow("no tokens") << absent << "7" << "untouched";
-        QTest::newRow("no user id") << valid << absent << "untouched";
+        QTest::newRow("no tokens") << kAbsent << "7" << "untouched";
+        QTest::newRow("no user id") << valid << kAbsent << "untouched";
         QTest::newRow("user id not decimal") << valid << "seven" << "untouched";
         QTest::newRow("user id hex") << valid << "0x7" << "untouched";
         QTest::newRow("not JSON") << "{\"access_token\":" << "7" << "cleared";
@@ -94,10 +94,10 @@ private Q_SLOTS:
         QFETCH(QString, userId);
         QFETCH(QString, outcome);
 
-        Fixture f;
-        if (tokens != absent)
+        SessionFixture f;
+        if (tokens != kAbsent)
             f.store.values.insert(AuthSession::tokensKey, tokens);
-        if (userId != absent)
+        if (userId != kAbsent)
             f.store.values.insert(AuthSession::userIdKey, userId);
         const auto before = f.store.values;
 
@@ -124,7 +124,7 @@ private Q_SLOTS:
 
     void restoreReportsStoreError()
     {
-        Fixture f;
+        SessionFixture f;
         f.store.values.insert(AuthSession::tokensKey, stored(pair("a", nowMs + hourMs, nowMs + 24 * hourMs)));
         f.store.values.insert(AuthSession::userIdKey, QStringLiteral("7"));
         f.store.failReads = true;
@@ -138,7 +138,7 @@ private Q_SLOTS:
 
     void startStoresThenPublishes()
     {
-        Fixture f;
+        SessionFixture f;
         QHash<QString, QString> seenByListener;
         QObject::connect(&f.session, &AuthSession::changed,
                          [&] { seenByListener = f.store.values; });
@@ -166,7 +166,7 @@ private Q_SLOTS:
 
     void startWriteFailureLeavesTokensForEnd()
     {
-        Fixture f;
+        SessionFixture f;
         f.store.failWrites = true;
         const TokenPair tokens = pair("a", nowMs + hourMs, nowMs + 24 * hourMs);
 
@@ -192,7 +192,7 @@ private Q_SLOTS:
     void end()
     {
         QFETCH(bool, failRemoves);
-        Fixture f;
+        SessionFixture f;
         f.signIn(pair("a", nowMs + hourMs, nowMs + 24 * hourMs));
         f.store.failRemoves = failRemoves;
 
@@ -213,7 +213,7 @@ private Q_SLOTS:
 
     void endWhileSignedOutDoesNothing()
     {
-        Fixture f;
+        SessionFixture f;
         f.store.values.insert(AuthSession::tokensKey, QStringLiteral("left over"));
 
         QVERIFY(QCoro::waitFor(f.session.end(QStringLiteral("bye"))).ok);
@@ -239,7 +239,7 @@ private Q_SLOTS:
     void updateTokens()
     {
         QFETCH(bool, signedIn);
-        Fixture f;
+        SessionFixture f;
         const TokenPair first = pair("a", nowMs + hourMs, nowMs + 24 * hourMs);
         const TokenPair refreshed = pair("b", nowMs + 2 * hourMs, nowMs + 48 * hourMs);
         if (signedIn)
@@ -268,7 +268,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("found");
 
         QTest::newRow("other stored pair") << stored(pair("other", nowMs + hourMs, nowMs + 24 * hourMs)) << true;
-        QTest::newRow("nothing stored") << absent << false;
+        QTest::newRow("nothing stored") << kAbsent << false;
         QTest::newRow("unreadable") << "garbage" << false;
         QTest::newRow("wrong type") << R"({"access_token":1,"refresh_token":"r","expires_at":"2100-01-01T00:00:00Z","refresh_expires_at":"2100-01-01T00:00:00Z"})"
                                     << false;
@@ -278,11 +278,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, storedText);
         QFETCH(bool, found);
-        Fixture f;
+        SessionFixture f;
         const TokenPair inMemory = pair("mine", nowMs + hourMs, nowMs + 24 * hourMs);
         f.signIn(inMemory);
         f.store.values.remove(AuthSession::tokensKey);
-        if (storedText != absent)
+        if (storedText != kAbsent)
             f.store.values.insert(AuthSession::tokensKey, storedText);
 
         const std::optional<TokenPair> reloaded = QCoro::waitFor(f.session.reloadTokens());

@@ -661,7 +661,8 @@ void StoresTest::secureStoreWithoutKeychainFailsAndWritesNothingPlain()
     const QString secret = QStringLiteral("secret-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QProcess probe;
     probe.setProcessEnvironment(env);
-    probe.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(probeArg), secret});
+    probe.start(QCoreApplication::applicationFilePath(),
+                {QString::fromLatin1(lv::testing::currentTest()), QString::fromLatin1(probeArg), secret});
     QVERIFY(probe.waitForFinished(60'000));
     const QString out = QString::fromUtf8(probe.readAllStandardOutput());
     QVERIFY2(probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0,
@@ -747,7 +748,7 @@ static int runSecureStoreProbe(const QString &secret)
     return 0;
 }
 
-int main(int argc, char **argv)
+LV_TEST_MAIN(argc, argv)
 {
     QCoreApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], probeArg) == 0)

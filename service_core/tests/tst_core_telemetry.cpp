@@ -79,9 +79,9 @@ TelemetryError plain(QString message, QString type = "std::runtime_error")
 
 // The client against the test service; the telemetry has a clock of its own so
 // its timers move without moving the signed time stamps.
-struct Fixture
+struct TelemetryFixture
 {
-    explicit Fixture(QList<BaseMode> modes = {BaseMode::Normal}) : rig(std::move(modes))
+    explicit TelemetryFixture(QList<BaseMode> modes = {BaseMode::Normal}) : rig(std::move(modes))
     {
         // Generous: a slow first handshake (sanitizers) must not look like a lost upload.
         rig.api->setTimeouts({5000, 5000, 5000});
@@ -119,12 +119,6 @@ struct Fixture
     ServiceRig rig;
     ManualClock clock;
     std::unique_ptr<Telemetry> telemetry; // last: goes before the client
-};
-
-class NoDeviceInfo : public DeviceInfoSource
-{
-public:
-    std::optional<WindowsDeviceInfo> query() const override { return std::nullopt; }
 };
 
 } // namespace
@@ -204,7 +198,7 @@ void TelemetryTest::installId()
 {
     QFETCH(QString, stored);
     QFETCH(bool, kept);
-    Fixture fx;
+    TelemetryFixture fx;
     if (!stored.isNull())
         fx.store(Telemetry::installIdKey, stored);
     Telemetry &t = fx.start();
@@ -247,7 +241,7 @@ void TelemetryTest::storedQueue()
     QFETCH(QString, stored);
     QFETCH(QString, optOut);
     QFETCH(QStringList, queued);
-    Fixture fx;
+    TelemetryFixture fx;
     if (!stored.isNull())
         fx.store(Telemetry::queueKey, stored);
     if (!optOut.isNull())
@@ -261,7 +255,7 @@ void TelemetryTest::storedQueue()
 
 void TelemetryTest::unreadablePreferencesStayQuiet()
 {
-    Fixture fx;
+    TelemetryFixture fx;
     fx.store(Telemetry::installIdKey, "abcdefgh");
     fx.rig.preferences.failReads = true;
     Telemetry &t = fx.start();
@@ -279,7 +273,7 @@ void TelemetryTest::unreadablePreferencesStayQuiet()
 
 void TelemetryTest::queueKeepsTheNewest500()
 {
-    Fixture fx;
+    TelemetryFixture fx;
     fx.store(Telemetry::queueKey, storedSessions(500));
     Telemetry &t = fx.start();
     t.session();
@@ -293,7 +287,7 @@ void TelemetryTest::queueKeepsTheNewest500()
 
 void TelemetryTest::ordinaryEventsSavedTwoSecondsAfterTheLast()
 {
-    Fixture fx;
+    TelemetryFixture fx;
     Telemetry &t = fx.start();
     t.session();
     fx.clock.advanceMs(1999);
@@ -316,7 +310,7 @@ void TelemetryTest::ordinaryEventsSavedTwoSecondsAfterTheLast()
 
 void TelemetryTest::errorEventShapeAndImmediateSave()
 {
-    Fixture fx;
+    TelemetryFixture fx;
     Telemetry &t = fx.start();
     QVERIFY(await(fx.rig.api->send<QJsonValue>(ApiRequest::get("/home"), rawData())).isSuccess());
     QVERIFY(await(fx.rig.api->send<QJsonValue>(ApiRequest::get("/home"), rawData())).isSuccess());
@@ -345,7 +339,7 @@ void TelemetryTest::errorEventShapeAndImmediateSave()
 
 void TelemetryTest::longTextsAreCut()
 {
-    Fixture fx;
+    TelemetryFixture fx;
     Telemetry &t = fx.start();
     // The emoji pair across the 1000th character is not split.
     const QString message = QString(999, QChar('x')) + QString::fromUtf8("\xF0\x9F\x98\x80") + "tail";
@@ -382,7 +376,7 @@ void TelemetryTest::duplicateErrors()
     QFETCH(TelemetryError, second);
     QFETCH(QString, secondStack);
     QFETCH(bool, recorded);
-    Fixture fx;
+    TelemetryFixture fx;
     Telemetry &t = fx.start();
     t.error(plain("boom"), QString("at 0x55aa f.cpp:12\nat g.cpp:3\nat h.cpp:4"));
     t.error(second, secondStack.isNull() ? std::nullopt : std::optional<QString>(secondStack));
@@ -411,7 +405,7 @@ void TelemetryTest::networkLevelErrorsIgnored()
 {
     QFETCH(TelemetryError, error);
     QFETCH(bool, recorded);
-    Fixture fx;
+    TelemetryFixture fx;
     Telemetry &t = fx.start();
     t.error(error);
     QCOMPARE(t.queue().size(), recorded ? 1 : 0);
@@ -419,7 +413,7 @@ void TelemetryTest::networkLevelErrorsIgnored()
 
 void TelemetryTest::thirtyErrorsPerRun()
 {
-    Fixture fx;
+    TelemetryFixture fx;
     Telemetry &t = fx.start();
     for (int i = 0; i < 29; ++i)
         t.error(plain(QString("error %1").arg(QChar('a' + i % 26)) + QString::number(i / 26)));
@@ -434,7 +428,7 @@ void TelemetryTest::thirtyErrorsPerRun()
 
 void TelemetryTest::invalidResponsesAreReported()
 {
-    Fixture fx;
+    TelemetryFixture fx;
     Telemetry &t = fx.start();
     const auto parsed = await(fx.rig.api->send<int>(ApiRequest::get("/home"), [](const QJsonValue &) -> int {
         throw ParseError("HomeFeed.items: missing");
@@ -467,7 +461,7 @@ void TelemetryTest::invalidResponsesAreReported()
 
 void TelemetryTest::easyLoginTicketNeverRecorded()
 {
-    Fixture fx({BaseMode::NonEnvelope});
+    TelemetryFixture fx({BaseMode::NonEnvelope});
     Telemetry &t = fx.start();
     const QString ticket = "qr-7f3a9c_TICKET";
     await(fx.rig.api->send<QJsonValue>(ApiRequest::get("/auth/easy-login/" + ticket), rawData()));
@@ -518,7 +512,7 @@ void TelemetryTest::startupEvent()
 {
     QFETCH(qint64, rate);
     QFETCH(bool, recorded);
-    Fixture fx;
+    TelemetryFixture fx;
     fx.store(Telemetry::installIdKey, "0123456789abcdef0123456789abcdef");
     Telemetry &t = fx.start();
     t.configure(settings(true, rate, 300));
@@ -546,7 +540,7 @@ void TelemetryTest::optOut()
 {
     QFETCH(QString, stored);
     QFETCH(bool, optedOut);
-    Fixture fx;
+    TelemetryFixture fx;
     fx.store(Telemetry::queueKey, storedSessions(3));
     fx.store(Telemetry::optOutKey, stored);
     Telemetry &t = fx.start();
@@ -574,7 +568,7 @@ void TelemetryTest::optOut()
 
 void TelemetryTest::disabledByTheServer()
 {
-    Fixture fx;
+    TelemetryFixture fx;
     fx.store(Telemetry::queueKey, storedSessions(3));
     Telemetry &t = fx.start();
     t.configure(settings(false, 100, 60));
@@ -606,7 +600,7 @@ void TelemetryTest::uploadInterval()
 {
     QFETCH(std::optional<TelemetrySettings>, given);
     QFETCH(qint64, seconds);
-    Fixture fx;
+    TelemetryFixture fx;
     Telemetry &t = fx.start();
     t.configure(given);
     QCOMPARE(t.uploadIntervalSeconds(), seconds);
@@ -629,7 +623,7 @@ void TelemetryTest::uploadInterval()
 
 void TelemetryTest::configureAgainRestartsTheTimer()
 {
-    Fixture fx;
+    TelemetryFixture fx;
     Telemetry &t = fx.start();
     t.configure(settings(true, 100, 120));
     QVERIFY(fx.settled());
@@ -669,7 +663,7 @@ void TelemetryTest::sessions()
 {
     QFETCH(int, hiddenMinutes);
     QFETCH(bool, newSession);
-    Fixture fx;
+    TelemetryFixture fx;
     Telemetry &t = fx.start();
     t.session(); // before configure: recorded, not uploaded
     QCoro::waitFor(t.flush());
@@ -698,7 +692,7 @@ void TelemetryTest::sessions()
 
 void TelemetryTest::uploadOnTheWire()
 {
-    Fixture fx;
+    TelemetryFixture fx;
     const auto issued = fx.rig.signIn();
     fx.store(Telemetry::queueKey, storedSessions(2));
     Telemetry &t = fx.start();
@@ -747,7 +741,7 @@ void TelemetryTest::batchAnswers()
     QFETCH(Reply, secondAnswer);
     QFETCH(QList<int>, sent);
     QFETCH(QStringList, left);
-    Fixture fx;
+    TelemetryFixture fx;
     fx.store(Telemetry::queueKey, storedSessions(249));
     if (secondAnswer.held)
         fx.rig.api->setTimeouts({1500, 1500, 1500});
@@ -766,7 +760,7 @@ void TelemetryTest::batchAnswers()
 // stuck flag would silence every later flush of the run.
 void TelemetryTest::flushUsableAfterAnUploadThrew()
 {
-    Fixture fx;
+    TelemetryFixture fx;
     fx.rig.signIn(30); // due for a refresh, whose token write throws
     fx.rig.tokens.throwWrites = true;
     Telemetry &t = fx.start();
@@ -784,7 +778,7 @@ void TelemetryTest::flushUsableAfterAnUploadThrew()
 
 void TelemetryTest::trimmedDuringUploadRemovesExactlyTheBatch()
 {
-    Fixture fx;
+    TelemetryFixture fx;
     fx.store(Telemetry::queueKey, storedSessions(499));
     Telemetry &t = fx.start();
     fx.inbox().nextReplies = {Reply::hold()};
@@ -810,7 +804,7 @@ void TelemetryTest::trimmedDuringUploadRemovesExactlyTheBatch()
 
 void TelemetryTest::goneWhileUploading()
 {
-    Fixture fx;
+    TelemetryFixture fx;
     fx.store(Telemetry::queueKey, storedSessions(5));
     Telemetry &t = fx.start();
     fx.inbox().nextReplies = {Reply::hold()};
@@ -889,7 +883,7 @@ void TelemetryTest::scrub()
 
 void TelemetryTest::secretSettingsNeverRecorded()
 {
-    Fixture fx;
+    TelemetryFixture fx;
     Telemetry &t = fx.start();
     t.setSecrets({"S3cr3t-Signing-Key", "short"});
     t.error(plain("signing with S3cr3t-Signing-Key failed (short)"), QString("key S3cr3t-Signing-Key"));

@@ -16,7 +16,7 @@ Q_DECLARE_METATYPE(BaseMode)
 
 namespace {
 
-const QByteArray kKey = "bases-key";
+const QByteArray kBasesKey = "bases-key";
 constexpr int kShortTimeoutMs = 400;
 
 } // namespace
@@ -35,7 +35,7 @@ private Q_SLOTS:
 
     void init()
     {
-        m_service = std::make_unique<TestService>(*m_pki, TestServiceOptions{kKey, {}});
+        m_service = std::make_unique<TestService>(*m_pki, TestServiceOptions{kBasesKey, {}});
     }
 
     // Sockets the service still holds once every client has gone: none.
@@ -82,7 +82,7 @@ private Q_SLOTS:
             m_service->setNonEnvelopeStatus(base, htmlStatus);
         SignedRequest r;
         r.path = QStringLiteral("/home");
-        const Exchange e = sendSigned(m_pki->caCertificate(), m_service->baseUrl(base), r, kKey,
+        const Exchange e = sendSigned(m_pki->caCertificate(), m_service->baseUrl(base), r, kBasesKey,
                                       kShortTimeoutMs);
 
         QCOMPARE(e.error, error);
@@ -115,7 +115,7 @@ private Q_SLOTS:
         r.path = QStringLiteral("/home");
         const auto call = [&] {
             r.nonce = randomNonce();
-            return sendSigned(m_pki->caCertificate(), m_service->baseUrl(base), r, kKey,
+            return sendSigned(m_pki->caCertificate(), m_service->baseUrl(base), r, kBasesKey,
                               kShortTimeoutMs);
         };
 
@@ -151,7 +151,7 @@ private Q_SLOTS:
         m_service->setAnswerDelay(base, delayMs);
         SignedRequest r;
         r.path = QStringLiteral("/home");
-        const Exchange e = sendSigned(m_pki->caCertificate(), m_service->baseUrl(base), r, kKey,
+        const Exchange e = sendSigned(m_pki->caCertificate(), m_service->baseUrl(base), r, kBasesKey,
                                       timeoutMs);
 
         QCOMPARE(e.status == 200, answered);
@@ -172,7 +172,7 @@ private Q_SLOTS:
             QCOMPARE(m_service->findChildren<QSslSocket *>().size(), 1);
             QCOMPARE(m_service->answerHeld(Reply::ok(QJsonObject{{QStringLiteral("late"), true}})), 1);
         });
-        const Exchange e = sendSigned(m_pki->caCertificate(), m_service->baseUrl(base), r, kKey);
+        const Exchange e = sendSigned(m_pki->caCertificate(), m_service->baseUrl(base), r, kBasesKey);
 
         QCOMPARE(e.status, 200);
         QCOMPARE(dataOf(e).value(QStringLiteral("late")), QJsonValue(true));

@@ -19,7 +19,7 @@ using Signer = std::function<HeaderList(SignedRequest &, const QByteArray &key)>
 
 namespace {
 
-const QByteArray kKey = "test-signing-key-0123456789";
+const QByteArray kSigningKey = "test-signing-key-0123456789";
 
 HeaderList replaced(HeaderList headers, const QByteArray &name, const QByteArray &value)
 {
@@ -41,7 +41,7 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         m_pki = std::make_unique<TestPki>(m_dir.path());
         QVERIFY2(m_pki->prepare(), qPrintable(m_pki->error()));
-        m_service = std::make_unique<TestService>(*m_pki, TestServiceOptions{kKey, {}});
+        m_service = std::make_unique<TestService>(*m_pki, TestServiceOptions{kSigningKey, {}});
         m_base = m_service->openBase();
         QVERIFY(m_base >= 0);
         for (const QByteArray method : {"GET", "POST"}) {
@@ -142,7 +142,7 @@ private Q_SLOTS:
         r.signedQuery = signedQuery;
         r.body = body;
         r.timestamp = m_service->nowSeconds() - age;
-        const Exchange e = sendSigned(m_pki->caCertificate(), m_service->baseUrl(m_base), r, kKey);
+        const Exchange e = sendSigned(m_pki->caCertificate(), m_service->baseUrl(m_base), r, kSigningKey);
 
         QCOMPARE(e.status, 200);
         QCOMPARE(e.json.value(QStringLiteral("success")), QJsonValue(true));
@@ -248,7 +248,7 @@ private Q_SLOTS:
         r.query = "page=2";
         r.body = R"({"a":1})";
         r.timestamp = m_service->nowSeconds();
-        const HeaderList headers = sign(r, kKey);
+        const HeaderList headers = sign(r, kSigningKey);
         const Exchange e = send(m_pki->caCertificate(), m_service->baseUrl(m_base), r, headers);
 
         QCOMPARE(e.status, status);
@@ -268,8 +268,8 @@ private Q_SLOTS:
         r.timestamp = m_service->nowSeconds();
         const QUrl base = m_service->baseUrl(m_base);
 
-        QCOMPARE(sendSigned(m_pki->caCertificate(), base, r, kKey).status, 200);
-        const Exchange again = sendSigned(m_pki->caCertificate(), base, r, kKey);
+        QCOMPARE(sendSigned(m_pki->caCertificate(), base, r, kSigningKey).status, 200);
+        const Exchange again = sendSigned(m_pki->caCertificate(), base, r, kSigningKey);
         QCOMPARE(again.status, 403);
         QCOMPARE(errorOf(again).value(QStringLiteral("code")).toString(),
                  QStringLiteral("lv_api_nonce_reused"));
@@ -284,7 +284,7 @@ private Q_SLOTS:
 
         SignedRequest r;
         r.path = QStringLiteral("/echo");
-        const Exchange stale = sendSigned(m_pki->caCertificate(), base, r, kKey);
+        const Exchange stale = sendSigned(m_pki->caCertificate(), base, r, kSigningKey);
         QCOMPARE(stale.status, 401);
         QCOMPARE(errorOf(stale).value(QStringLiteral("action")).toString(), QStringLiteral("REAUTH_APP"));
         const qint64 serverTime = metaOf(stale).value(QStringLiteral("server_time")).toInteger();
@@ -293,7 +293,7 @@ private Q_SLOTS:
         // Signed again on the service's clock, the same request goes through.
         r.timestamp = serverTime;
         r.nonce = randomNonce();
-        QCOMPARE(sendSigned(m_pki->caCertificate(), base, r, kKey).status, 200);
+        QCOMPARE(sendSigned(m_pki->caCertificate(), base, r, kSigningKey).status, 200);
     }
 
     void logKeepsTheRequestAsReceived()
@@ -306,11 +306,11 @@ private Q_SLOTS:
         r.signedQuery = "a=1&b=2";
         r.body = R"({"x":true})";
         r.timestamp = m_service->nowSeconds();
-        const HeaderList headers = signedHeaders(r, kKey);
+        const HeaderList headers = signedHeaders(r, kSigningKey);
         QCOMPARE(send(m_pki->caCertificate(), m_service->baseUrl(m_base), r, headers).status, 200);
         r.nonce = randomNonce();
         r.signedQuery = "a=1";
-        QCOMPARE(sendSigned(m_pki->caCertificate(), m_service->baseUrl(m_base), r, kKey).status, 401);
+        QCOMPARE(sendSigned(m_pki->caCertificate(), m_service->baseUrl(m_base), r, kSigningKey).status, 401);
 
         const QList<LoggedRequest> log = m_service->requests();
         QCOMPARE(log.size(), 2);

@@ -10,6 +10,9 @@
 
 namespace lv::test {
 
+// The user the tests sign in, when one is signed in.
+constexpr qint64 kUser = 7;
+
 // A core started against the local test service and installed as Lv's.
 struct AppRig
 {

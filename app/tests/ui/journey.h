@@ -514,7 +514,7 @@ private:
 // The journey file's main: a private X server of the screen's size, the
 // test's own application on it (for the grabs), then the test class.
 #define LV_JOURNEY_MAIN(TestClass)                                                                                    \
-    int main(int argc, char *argv[])                                                                                  \
+    LV_TEST_MAIN(argc, argv)                                                                                          \
     {                                                                                                                 \
         lv::test::XServer x;                                                                                          \
         if (!x.start({1280, 800})) {                                                                                  \

@@ -4,6 +4,7 @@
 #include "api/app_events.h"
 #include "auth/auth_session.h"
 #include "device/device_identity.h"
+#include "device/device_info.h"
 #include "domains/domain_registry.h"
 #include "domains/mirror_fetcher.h"
 #include "http/request_signer.h"
@@ -20,6 +21,13 @@
 #include <memory>
 
 namespace lv::test {
+
+// A machine that tells nothing about itself.
+class NoDeviceInfo : public DeviceInfoSource
+{
+public:
+    std::optional<WindowsDeviceInfo> query() const override { return std::nullopt; }
+};
 
 inline const QByteArray kSigningKey = "7RYt6t6aD2iLoF9jKAKJeWwhq8yMk8yyoPQLznNJbGmDoJlXIQFg8K0wNcvNvCVs";
 

@@ -53,7 +53,7 @@ void press(QQuickView &view, QQuickItem *item, Qt::Key key = Qt::Key_Return)
     QTest::keyClick(&view, key);
 }
 
-QString params(const CatalogQuery &q)
+QString screenParams(const CatalogQuery &q)
 {
     QStringList parts;
     const QVariantMap map = q.params();
@@ -205,7 +205,7 @@ void ArchiveScreenTest::tabsSortAndChipsByKeyboard()
     press(view.view, view.find("filterChipClose0"));
     QTRY_COMPARE(archive().activeFilterCount(), 3);
     QTRY_VERIFY(!archive().isLoading());
-    QCOMPARE(params(archive().query().cleared()), params(CatalogQuery{.sort = archive().query().sort,
+    QCOMPARE(screenParams(archive().query().cleared()), screenParams(CatalogQuery{.sort = archive().query().sort,
                                                                      .order = archive().query().order}));
     press(view.view, view.find("filterChipsClearAll"));
     QTRY_COMPARE(archive().activeFilterCount(), 0);
@@ -218,7 +218,7 @@ void ArchiveScreenTest::filterDialog()
     QVERIFY(view.ready());
     FocusNavigator::instance().attach(&view.view);
     QTRY_COMPARE(archive().items()->count(), 24);
-    const QString before = params(archive().query());
+    const QString before = screenParams(archive().query());
 
     // Opened once even when asked twice.
     QObject *dialog = view.root()->findChild<QObject *>("advancedSearchModal");
@@ -253,7 +253,7 @@ void ArchiveScreenTest::filterDialog()
     QTest::keyClick(&view.view, Qt::Key_Escape);
     QTRY_VERIFY(!dialog->property("visible").toBool());
     QTest::qWait(50);
-    QCOMPARE(params(archive().query()), before);
+    QCOMPARE(screenParams(archive().query()), before);
 
     // Again: the option, then apply by keyboard; the feed takes the answer.
     press(view.view, view.find("catalogFilterButton"));
@@ -270,7 +270,7 @@ void ArchiveScreenTest::filterDialog()
     press(view.view, popupItem(view, "filterApply"));
     QTRY_VERIFY(!dialog->property("visible").toBool());
     QTRY_VERIFY(!archive().isLoading());
-    QCOMPARE(params(archive().query()), "genres=drama");
+    QCOMPARE(screenParams(archive().query()), "genres=drama");
     QCOMPARE(archive().facets()->total, archive().items()->count());
     grab(view, "archive-filtered");
 }
@@ -323,7 +323,7 @@ Item {
     QCOMPARE(cardOf(columns)->mapRectToItem(grid, QRectF(0, 0, 1, 1)).top(), 280.0);
 }
 
-int main(int argc, char *argv[])
+LV_TEST_MAIN(argc, argv)
 {
     return runOnPrivateDisplay<ArchiveScreenTest>(argc, argv, {2700, 900}); // wide enough for the widest grid case
 }

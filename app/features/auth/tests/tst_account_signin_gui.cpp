@@ -103,15 +103,6 @@ bool type(const QString &text)
     return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
 }
 
-// A point of the window, in screen coordinates.
-bool click(QPoint inWindow)
-{
-    const QPoint at = kWindowArea.topLeft() + inWindow;
-    return xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())})
-        && QTest::qWaitFor([] { return true; }, 50)
-        && xdotool({QStringLiteral("click"), QStringLiteral("1")});
-}
-
 bool hover(QPoint inWindow)
 {
     const QPoint at = kWindowArea.topLeft() + inWindow;
@@ -287,7 +278,7 @@ void SignInGuiTest::signInAndOut()
     QVERIFY2(!app.log().join('\n').contains("Uncaught"), qPrintable(app.log().join('\n')));
 }
 
-int main(int argc, char *argv[])
+LV_TEST_MAIN(argc, argv)
 {
     XServer x;
     if (!x.start(kScreen)) {

@@ -26,7 +26,6 @@ using namespace lv::testservice;
 
 namespace {
 
-constexpr qint64 kUser = 7;
 
 // "5(6(8),7)" describes a comment 5 with replies 6 (itself with 8) and 7.
 CommentModel node(qint64 id, QList<CommentModel> replies = {})
@@ -185,9 +184,7 @@ void TitleCommentsTest::pagesMerge_data()
 void TitleCommentsTest::pagesMerge()
 {
     QFETCH(QList<CommentModel>, first);
-    first;
     QFETCH(QList<CommentModel>, second);
-    second;
     QFETCH(bool, isFirstPage);
     const QList<CommentModel> merged = isFirstPage ? CommentTree::firstPage(first, second)
                                                                  : CommentTree::appendPage(first, second);

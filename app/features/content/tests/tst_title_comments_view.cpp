@@ -31,9 +31,8 @@ using namespace lv::testservice;
 
 namespace {
 
-constexpr qint64 kUser = 7;
 
-QByteArray scene(qint64 contentId)
+QByteArray commentsScene(qint64 contentId)
 {
     return QByteArray(R"(
 import QtQuick
@@ -91,7 +90,7 @@ void TitleCommentsViewTest::initTestCase()
     ProfileProvider::instance().clearProfileState();
     ToastUtils::instance().reset();
     signIn();
-    m_view = std::make_unique<TestView>(scene(sampleTitles::film), QSize(1280, 900));
+    m_view = std::make_unique<TestView>(commentsScene(sampleTitles::film), QSize(1280, 900));
     QVERIFY(m_view->ready());
     FocusNavigator::instance().attach(&m_view->view);
 }

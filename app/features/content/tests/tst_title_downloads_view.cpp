@@ -29,10 +29,9 @@ using namespace lv::testservice;
 
 namespace {
 
-constexpr qint64 kUser = 7;
 const QString kIdm = QStringLiteral("C:/Program Files/IDM/IDMan.exe");
 
-QByteArray scene(qint64 contentId)
+QByteArray downloadsScene(qint64 contentId)
 {
     return QByteArray(R"(
 import QtQuick
@@ -135,7 +134,7 @@ void TitleDownloadsViewTest::press(TestView &view, QQuickItem *control)
 // The title page with its downloads tab chosen by keyboard.
 std::unique_ptr<TestView> TitleDownloadsViewTest::showDownloads(qint64 id)
 {
-    auto view = std::make_unique<TestView>(scene(id), QSize(1280, 900));
+    auto view = std::make_unique<TestView>(downloadsScene(id), QSize(1280, 900));
     if (!view->ready())
         return view;
     FocusNavigator::instance().attach(&view->view);

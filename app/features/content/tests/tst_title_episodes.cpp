@@ -26,7 +26,6 @@ using namespace lv::testservice;
 
 namespace {
 
-constexpr qint64 kUser = 7;
 
 EpisodeProgress progress(std::optional<qint64> season, std::optional<qint64> episode, qint64 position,
                          qint64 percent = 0, bool completed = false)

@@ -37,7 +37,6 @@ using namespace lv::testservice;
 
 namespace {
 
-constexpr qint64 kUser = 7;
 
 // The root stack records what the player page would be opened with.
 const QByteArray kScene = R"(
@@ -232,7 +231,7 @@ void TitleEpisodesViewTest::byKeyboardWithTheSeasonsSidebar()
              VideoPlayerScreenDesktop::pageProperties(request, series->title));
 }
 
-int main(int argc, char *argv[])
+LV_TEST_MAIN(argc, argv)
 {
     XServer x;
     if (!x.start({1280, 800})) {

@@ -34,7 +34,7 @@ using namespace lv::testservice;
 
 namespace {
 
-QByteArray scene(qint64 contentId)
+QByteArray titleScene(qint64 contentId)
 {
     return QByteArray(R"(
 import QtQuick
@@ -131,7 +131,7 @@ void TitleGuiTest::initTestCase()
 
 std::unique_ptr<TestView> TitleGuiTest::show(qint64 id)
 {
-    auto view = std::make_unique<TestView>(scene(id), QSize(1280, 900));
+    auto view = std::make_unique<TestView>(titleScene(id), QSize(1280, 900));
     if (view->ready())
         FocusNavigator::instance().attach(&view->view);
     return view;
@@ -276,7 +276,7 @@ void TitleGuiTest::trailerPlaysAndIsFreed()
     QTRY_COMPARE_WITH_TIMEOUT(mpvThreadCount(), 0, 10000);
 }
 
-int main(int argc, char *argv[])
+LV_TEST_MAIN(argc, argv)
 {
     XServer x;
     if (!x.start({1280, 900})) {

@@ -26,9 +26,8 @@ using namespace lv::testservice;
 
 namespace {
 
-constexpr qint64 kUser = 7;
 
-QByteArray scene(qint64 contentId)
+QByteArray pageScene(qint64 contentId)
 {
     return QByteArray(R"(
 import QtQuick
@@ -112,7 +111,7 @@ void TitlePageTest::signIn()
 
 std::unique_ptr<TestView> TitlePageTest::show(qint64 contentId)
 {
-    auto view = std::make_unique<TestView>(scene(contentId), QSize(1280, 900));
+    auto view = std::make_unique<TestView>(pageScene(contentId), QSize(1280, 900));
     if (view->ready())
         FocusNavigator::instance().attach(&view->view);
     return view;

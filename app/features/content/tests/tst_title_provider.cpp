@@ -19,7 +19,6 @@ using namespace lv::testservice;
 
 namespace {
 
-constexpr qint64 kUser = 7;
 
 testservice::Reply notFoundReply()
 {

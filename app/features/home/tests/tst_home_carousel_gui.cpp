@@ -143,7 +143,7 @@ void CarouselGuiTest::grabs()
     await(Lv::services().session().end());
 }
 
-int main(int argc, char *argv[])
+LV_TEST_MAIN(argc, argv)
 {
     return runOnPrivateDisplay<CarouselGuiTest>(argc, argv, {1280, 800});
 }

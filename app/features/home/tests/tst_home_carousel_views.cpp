@@ -40,7 +40,6 @@ using testservice::Reply;
 
 namespace {
 
-constexpr qint64 kUser = 7;
 
 // The page scope stands in for the shell page: tests turn its visibility.
 // The root stack records what the player page would be opened with.

@@ -78,7 +78,7 @@ void HomeGuiTest::grabs()
     HomeProvider::instance().reset();
 }
 
-int main(int argc, char *argv[])
+LV_TEST_MAIN(argc, argv)
 {
     return runOnPrivateDisplay<HomeGuiTest>(argc, argv, {1280, 800});
 }

@@ -44,7 +44,6 @@ namespace titles = lv::testservice::playbackTitles;
 
 namespace {
 
-constexpr qint64 kUser = 7;
 
 const QByteArray kScene = R"(
 import QtQuick
@@ -357,7 +356,7 @@ void PlayerGuiTest::episodeRunsIntoTheNext()
     QVERIFY(save(QStringLiteral("episode-back-on-the-episodes-page")));
 }
 
-int main(int argc, char *argv[])
+LV_TEST_MAIN(argc, argv)
 {
     XServer x;
     if (!x.start({1280, 720})) {

@@ -37,7 +37,7 @@ namespace titles = lv::testservice::playbackTitles;
 
 namespace {
 
-const QByteArray kScene = R"(
+const QByteArray kPageScene = R"(
 import QtQuick
 import Lumivor
 Item {
@@ -229,7 +229,7 @@ void PlayerPageTest::init()
     m_made = false;
     m_prefs.values.clear();
     m_window.fullScreen = false;
-    m_view = std::make_unique<TestView>(kScene, QSize(1280, 720));
+    m_view = std::make_unique<TestView>(kPageScene, QSize(1280, 720));
     QVERIFY(m_view->ready());
     FocusNavigator::instance().attach(&m_view->view);
     QTRY_VERIFY(m_view->find("callerButton"));
@@ -854,7 +854,7 @@ void PlayerPageTest::closingReturnsToTheCaller()
     QCOMPARE(closed.first().first().toLongLong(), id);
 }
 
-int main(int argc, char *argv[])
+LV_TEST_MAIN(argc, argv)
 {
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");

@@ -282,7 +282,7 @@ void ProfilePaymentGuiTest::subscriptionStates()
     QVERIFY(grab("subscription-" + name));
 }
 
-int main(int argc, char *argv[])
+LV_TEST_MAIN(argc, argv)
 {
     return runOnPrivateDisplay<ProfilePaymentGuiTest>(argc, argv, {1280, 800});
 }

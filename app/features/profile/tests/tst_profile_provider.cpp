@@ -21,21 +21,6 @@ using testservice::Reply;
 
 namespace {
 
-QJsonObject userJson(qint64 id, const QString &name)
-{
-    return {{"id", id},
-            {"username", "late"},
-            {"display_name", name},
-            {"email_verified", false},
-            {"phone_verified", false},
-            {"has_password", true},
-            {"gender", "female"},
-            {"email", QJsonValue::Null},
-            {"phone", QJsonValue::Null},
-            {"avatar_url", QJsonValue::Null},
-            {"registered_at", "2023-04-01T06:30:00Z"}};
-}
-
 QJsonObject sessionJson(qint64 id, bool current, const QString &platform)
 {
     return {{"id", id},

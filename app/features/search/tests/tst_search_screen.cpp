@@ -370,7 +370,7 @@ private:
     QDir m_grabs;
 };
 
-int main(int argc, char *argv[])
+LV_TEST_MAIN(argc, argv)
 {
     return runOnPrivateDisplay<SearchScreenTest>(argc, argv, {1280, 900});
 }

@@ -86,7 +86,7 @@ void WatchlistGuiTest::grabs()
     FocusNavigator::instance().detach();
 }
 
-int main(int argc, char *argv[])
+LV_TEST_MAIN(argc, argv)
 {
     return runOnPrivateDisplay<WatchlistGuiTest>(argc, argv, {1280, 800});
 }

@@ -33,7 +33,6 @@ using namespace lv::testservice;
 
 namespace {
 
-constexpr qint64 kUser = 7;
 constexpr int kSaved = 25; // a page of 21 and a second one
 
 const QByteArray kScene = R"(

@@ -4,7 +4,8 @@
 #   included, compiles as one, and shares that work;
 # - each library precompiles the Qt and QCoro headers it sees;
 # - the tests of one folder are one executable, a unity build like the
-#   libraries, with one precompiled header;
+#   libraries; the test executables of one build folder share one
+#   precompiled header;
 # - links go through lld (or gold), several times quicker than ld.bfd on
 #   executables that take in the static QML modules.
 
@@ -81,20 +82,20 @@ function(lv_speed_up_library target)
   endif()
 endfunction()
 
-# Tests: a folder's executable precompiles the headers too and is a unity
-# build of its tests.
+# Tests: a folder's executable is a unity build of its tests. Executables of
+# one build folder that see the same headers share one precompiled header;
+# GCC refuses a precompiled header made with a macro its user lacks, so the
+# one that makes it has no definitions of its own. A folder of one test makes
+# none: it would cost more than it saves.
 function(lv_speed_up_tests)
   get_property(exes GLOBAL PROPERTY LV_TEST_EXECUTABLES)
   foreach(exe IN LISTS exes)
-    lv_speed_up_library(${exe})
     if(LV_UNITY_BUILD)
+      set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${LV_UNITY_BATCH})
       # In a batch a test file is no longer the main file, so GCC takes its
       # file-local types for a header's and warns where a test's own type
       # holds them; the tests' files are never headers.
       target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
-    endif()
-    if(LV_PRECOMPILE_HEADERS)
-      target_precompile_headers(${exe} PRIVATE ${LV_PCH_TEST})
     endif()
     # The tests include their own moc output, which leaves the generated moc
     # file empty: loading the header there would cost more than the file.
@@ -102,10 +103,46 @@ function(lv_speed_up_tests)
     set_source_files_properties("${bin}/${exe}_autogen/mocs_compilation.cpp"
       TARGET_DIRECTORY ${exe} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endforeach()
+  if(NOT LV_PRECOMPILE_HEADERS)
+    return()
+  endif()
+  set(shared "")
+  foreach(exe IN LISTS exes)
+    get_target_property(sources ${exe} SOURCES)
+    list(LENGTH sources count)
+    if(count LESS 3) # one test and the runner
+      continue()
+    endif()
+    lv_pch_headers(${exe} headers)
+    get_target_property(dir ${exe} SOURCE_DIR)
+    string(MD5 key "${dir};${headers}")
+    list(APPEND shared ${exe})
+    set(key_${exe} ${key})
+    get_target_property(defines ${exe} COMPILE_DEFINITIONS)
+    if(NOT defines AND NOT DEFINED maker_${key})
+      set(maker_${key} ${exe})
+      target_precompile_headers(${exe} PRIVATE ${headers} ${LV_PCH_TEST})
+    endif()
+  endforeach()
+  foreach(exe IN LISTS shared)
+    set(maker ${maker_${key_${exe}}})
+    if(maker STREQUAL exe)
+      continue()
+    elseif(maker)
+      # The runner's header comes with the maker's.
+      set_property(TARGET ${exe} PROPERTY PRECOMPILE_HEADERS)
+      target_precompile_headers(${exe} REUSE_FROM ${maker})
+    else()
+      lv_pch_headers(${exe} headers)
+      target_precompile_headers(${exe} PRIVATE ${headers} ${LV_PCH_TEST})
+    endif()
+  endforeach()
 endfunction()
 
 function(lv_speed_up_build)
   get_property(areas GLOBAL PROPERTY LV_AREA_MODULES)
+  # An area's plugin target holds only its generated plugin file.
+  list(FILTER areas EXCLUDE REGEX "plugin$")
   foreach(lib IN ITEMS service_core lv_test_service_lib player ui_kit lv_app ${areas})
     lv_speed_up_library(${lib})
   endforeach()

@@ -3,6 +3,7 @@
 #include "../../archive/tests/held_answers.h"
 #include "features/people/person_provider.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace lv;

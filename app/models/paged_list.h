@@ -74,7 +74,7 @@ private:
     [[nodiscard]] QCoro::Task<> run(int page, quint64 generation)
     {
         QPointer<PagedListModel> self(this);
-        [[nodiscard]] QCoro::Task<ApiResult<Paged<T>>> fetching = fetchPage(page);
+        QCoro::Task<ApiResult<Paged<T>>> fetching = fetchPage(page);
         const ApiResult<Paged<T>> result = co_await std::move(fetching);
         if (!self || !acceptAnswer(generation))
             co_return;

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <string>
 

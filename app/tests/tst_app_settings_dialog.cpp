@@ -11,6 +11,7 @@
 
 #include "system_endpoints.h"
 #include "ui/app_rig.h"
+#include "ui/test_support.h"
 #include "ui/test_view.h"
 
 #include <QDir>
@@ -120,24 +121,6 @@ void writeFile(const QString &path, const QByteArray &bytes = "x")
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(bytes);
-}
-
-QQuickItem *findChildNamed(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    for (QQuickItem *child : item->childItems()) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem *found = findChildNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-QPoint centreOfItem(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
 // Visible with all its parents (a popup's items sit under the overlay).
@@ -622,26 +605,26 @@ void SettingsDialogTest::viewShowsVersionOrUpdate()
     QMetaObject::invokeMethod(dialog, "open");
     QTRY_VERIFY(dialog->property("opened").toBool());
     QQuickItem *top = view.view.contentItem();
-    const auto item = [top](const char *name) { return findChildNamed(top, name); };
+    const auto item = [top](const char *name) { return findUnder(top, name); };
 
     QQuickItem *panel = item("settingsPanel");
     QVERIFY(panel);
     QCOMPARE(panel->width(), 450.0);
     QCOMPARE(item("settingsTitle")->property("text").toString(), QString("تنظیمات برنامه"));
     // Right to left: the close button sits at the title's left.
-    QVERIFY(centreOfItem(item("closeButton")).x() < centreOfItem(item("settingsTitle")).x());
+    QVERIFY(centreOf(item("closeButton")).x() < centreOf(item("settingsTitle")).x());
     QTRY_COMPARE(item("currentVersionLabel")->property("text").toString(), QString("v1.4.2"));
     QVERIFY(shown(item("versionBox")));
     QVERIFY(!shown(item("updateBox")));
 
     QQuickItem *check = item("checkButton");
-    QTest::mouseClick(&view.view, Qt::LeftButton, {}, centreOfItem(check));
-    QVERIFY(shown(findChildNamed(check, "buttonRing")));
-    QVERIFY(!shown(findChildNamed(check, "buttonGlyph")));
+    QTest::mouseClick(&view.view, Qt::LeftButton, {}, centreOf(check));
+    QVERIFY(shown(findUnder(check, "buttonRing")));
+    QVERIFY(!shown(findUnder(check, "buttonGlyph")));
     auto *state = stateOf(dialog);
     QVERIFY(state);
     QTRY_VERIFY(!state->checking());
-    QVERIFY(!shown(findChildNamed(check, "buttonRing")));
+    QVERIFY(!shown(findUnder(check, "buttonRing")));
 
     QCOMPARE(shown(item("versionBox")), !update);
     QCOMPARE(shown(item("updateBox")), update);
@@ -653,14 +636,14 @@ void SettingsDialogTest::viewShowsVersionOrUpdate()
         QCOMPARE(item("fromVersion")->property("text").toString(), QString("v1.4.2"));
         QCOMPARE(item("toVersion")->property("text").toString(), QString("v1.6.0"));
         // Left to right although the dialog is mirrored.
-        QVERIFY(centreOfItem(item("fromVersion")).x() < centreOfItem(item("versionArrow")).x());
-        QVERIFY(centreOfItem(item("versionArrow")).x() < centreOfItem(item("toVersion")).x());
+        QVERIFY(centreOf(item("fromVersion")).x() < centreOf(item("versionArrow")).x());
+        QVERIFY(centreOf(item("versionArrow")).x() < centreOf(item("toVersion")).x());
         QCOMPARE(item("updateMessage")->property("text").toString(), rig.sample().updateMessage);
         QVERIFY(shown(item("installButton")));
         QVERIFY(!shown(item("downloadProgress")));
 
         state->setInstaller(fakeInstaller(QString("خطا"), 200));
-        QTest::mouseClick(&view.view, Qt::LeftButton, {}, centreOfItem(item("installButton")));
+        QTest::mouseClick(&view.view, Qt::LeftButton, {}, centreOf(item("installButton")));
         QTRY_VERIFY(shown(item("downloadProgress")));
         QVERIFY(!shown(item("installButton")));
         QCOMPARE(item("downloadStatus")->property("text").toString(), kDownloading);
@@ -673,7 +656,7 @@ void SettingsDialogTest::viewShowsVersionOrUpdate()
     AppSettingsService::instance().setLowPerformanceMode(true);
     QCOMPARE(item("blurSwitchToggle")->property("checked").toBool(), false);
     QCOMPARE(item("lowPerformanceSwitchToggle")->property("checked").toBool(), true);
-    QTest::mouseClick(&view.view, Qt::LeftButton, {}, centreOfItem(item("blurSwitchToggle")));
+    QTest::mouseClick(&view.view, Qt::LeftButton, {}, centreOf(item("blurSwitchToggle")));
     QVERIFY(AppSettingsService::instance().enableBlur());
     QVERIFY(!AppSettingsService::instance().lowPerformanceMode());
     QCOMPARE(item("blurSwitchToggle")->property("checked").toBool(), true);
@@ -735,7 +718,7 @@ void SettingsDialogTest::keyboardReachesEveryControlAndEscapeCloses()
     SettingsDialogState *fresh = stateOf(dialog);
     QVERIFY(fresh);
     QVERIFY(!fresh->updateAvailable());
-    QVERIFY(shown(findChildNamed(view.view.contentItem(), "versionBox")));
+    QVERIFY(shown(findUnder(view.view.contentItem(), "versionBox")));
 }
 
 QTEST_MAIN(SettingsDialogTest)

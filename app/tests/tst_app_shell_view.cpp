@@ -7,6 +7,7 @@
 #include "services/session_manager.h"
 #include "utils/external_url.h"
 
+#include "ui/test_support.h"
 #include "ui/test_view.h"
 
 #include <QDir>
@@ -29,24 +30,6 @@ Item {
     MainShell { anchors.fill: parent }
 }
 )";
-
-QQuickItem *findUnder(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    for (QQuickItem *child : item->childItems()) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem *found = findUnder(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-QPoint itemCentre(QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
 
 } // namespace
 
@@ -79,7 +62,7 @@ private:
     void click(QQuickItem *item)
     {
         QQuickItem *icon = findUnder(item, "iconPart");
-        QTest::mouseClick(&m_view->view, Qt::LeftButton, {}, itemCentre(icon ? icon : item));
+        QTest::mouseClick(&m_view->view, Qt::LeftButton, {}, centreOf(icon ? icon : item));
     }
     void backButton() { QTest::mousePress(&m_view->view, Qt::BackButton, {}, QPoint(600, 400)); QTest::mouseRelease(&m_view->view, Qt::BackButton, {}, QPoint(600, 400)); }
     // Whether the view a tab loaded is told its page is the one in view.

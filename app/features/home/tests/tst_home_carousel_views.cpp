@@ -27,6 +27,7 @@
 
 #include "sample_media.h"
 #include "ui/app_rig.h"
+#include "ui/test_support.h"
 #include "ui/test_view.h"
 
 #include <QJSEngine>
@@ -87,19 +88,6 @@ int requestsTo(const testservice::TestService &service, const QString &tail, int
     return n;
 }
 
-QQuickItem *findIn(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    for (QQuickItem *child : item->childItems()) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem *found = findIn(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class CarouselViewsTest : public QObject
@@ -135,7 +123,7 @@ private:
     // Also in the window's overlay (dialogs, menus).
     QQuickItem *findAnywhere(const char *name) const
     {
-        return findIn(m_view->view.contentItem(), QString::fromUtf8(name));
+        return findUnder(m_view->view.contentItem(), QString::fromUtf8(name));
     }
     QQuickItem *focused() const { return m_view->view.activeFocusItem(); }
     void key(Qt::Key k) { QTest::keyClick(&m_view->view, k); }
@@ -242,7 +230,7 @@ void CarouselViewsTest::heroAdvancesByItselfWithoutTakingTheFocus()
     // The panel shows the slide in view.
     const auto shownTitle = [&] {
         for (const char *name : {"heroInfoA", "heroInfoB"}) {
-            QQuickItem *p = findIn(hero, name);
+            QQuickItem *p = findUnder(hero, name);
             if (p->opacity() > 0.99)
                 return p->property("item").value<HeroItemModel>().title;
         }
@@ -308,7 +296,7 @@ void CarouselViewsTest::heroInPerformanceModeStaysStill()
     GlobalDataService::instance().togglePerformanceMode(false);
     QVERIFY(!c->property("autoPlaying").toBool());
     pointerAway();
-    click(findIn(find("heroSlider"), "heroNext"));
+    click(findUnder(find("heroSlider"), "heroNext"));
     QTRY_COMPARE(indexOf(c), 1);
     QVERIFY(c->property("autoPlaying").toBool());
 }
@@ -327,8 +315,8 @@ void CarouselViewsTest::heroByKeyboardAndArrows()
     key(Qt::Key_Up);
     QTRY_VERIFY(hero->hasActiveFocus());
 
-    QQuickItem *previous = findIn(hero, "heroPrevious");
-    QQuickItem *next = findIn(hero, "heroNext");
+    QQuickItem *previous = findUnder(hero, "heroPrevious");
+    QQuickItem *next = findUnder(hero, "heroNext");
     QVERIFY(previous->property("disabled").toBool());
     QVERIFY(!next->property("disabled").toBool());
     // Right to left: Left moves on, Right goes back.
@@ -344,7 +332,7 @@ void CarouselViewsTest::heroByKeyboardAndArrows()
     QVERIFY(next->property("disabled").toBool());
     QTRY_VERIFY(std::abs(next->opacity() - 0.2) < 0.01);
     // Marks: one per slide, the current one long.
-    QQuickItem *marks = findIn(hero, "carouselMarks");
+    QQuickItem *marks = findUnder(hero, "carouselMarks");
     QCOMPARE(marks->property("count").toInt(), 5);
     QCOMPARE(marks->property("current").toInt(), 4);
 
@@ -374,12 +362,12 @@ void CarouselViewsTest::sliderBannersRunTheirActions()
     QObject *c = carousel("imageSlider", "sliderCarousel");
     QCOMPARE(c->property("pageCount").toInt(), 3); // 5 banners, two to a page
     QCOMPARE(c->property("intervalMs").toInt(), 7000);
-    QVERIFY(findIn(slider, "sliderPrevious")->isVisible());
-    QCOMPARE(findIn(slider, "carouselMarks")->property("count").toInt(), 3);
+    QVERIFY(findUnder(slider, "sliderPrevious")->isVisible());
+    QCOMPARE(findUnder(slider, "carouselMarks")->property("count").toInt(), 3);
     // A banner without a title has no label.
     QTRY_VERIFY(find("banner4"));
-    QVERIFY(!findIn(find("banner4"), "bannerLabel")->isVisible());
-    QVERIFY(findIn(find("banner0"), "bannerLabel")->isVisible());
+    QVERIFY(!findUnder(find("banner4"), "bannerLabel")->isVisible());
+    QVERIFY(findUnder(find("banner0"), "bannerLabel")->isVisible());
     pointerAway();
 
     // On to the page with the web link (banners 2 and 3): the dialog asks first.
@@ -484,9 +472,9 @@ void CarouselViewsTest::continueCardsByMouse()
     QTRY_VERIFY_WITH_TIMEOUT(find(seriesCard) && find(filmCard), 5000);
     QCOMPARE(requestsTo(m_rig->service, "/me/history", 1), 1);
     QVERIFY(find("continueHeading")->isVisible());
-    QCOMPARE(findIn(find(filmCard), "watchedMinutes")->property("text").toString(), QStringLiteral("1 دقیقه دیده شده"));
-    QVERIFY(!findIn(find(filmCard), "episodeChip")->isVisible());
-    QCOMPARE(findIn(find(seriesCard), "episodeChip")->property("visible").toBool(), true);
+    QCOMPARE(findUnder(find(filmCard), "watchedMinutes")->property("text").toString(), QStringLiteral("1 دقیقه دیده شده"));
+    QVERIFY(!findUnder(find(filmCard), "episodeChip")->isVisible());
+    QCOMPARE(findUnder(find(seriesCard), "episodeChip")->property("visible").toBool(), true);
 
     // A click plays from the resume point.
     QQuickItem *stack = find("rootStack");
@@ -519,7 +507,7 @@ void CarouselViewsTest::continueCardsByMouse()
     ShellProvider::instance().resetToInitialState();
 
     // The close button removes the title at the service, and from the grid.
-    QQuickItem *remove = findIn(find(filmCard), "continueRemove");
+    QQuickItem *remove = findUnder(find(filmCard), "continueRemove");
     click(remove);
     QTRY_VERIFY(!find(filmCard));
     QCOMPARE(requestsTo(m_rig->service, QStringLiteral("/content/%1/progress").arg(film->id), 0, "DELETE"), 1);

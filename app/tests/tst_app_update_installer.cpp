@@ -1,6 +1,7 @@
 #include "services/update_installer.h"
 
 #include "support/await.h"
+#include "support/metatypes.h"
 #include "support/service_rig.h"
 #include "test_service.h"
 
@@ -23,7 +24,6 @@ using testservice::InstallerFile;
 
 Q_DECLARE_METATYPE(InstallerFile)
 Q_DECLARE_METATYPE(BaseMode)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

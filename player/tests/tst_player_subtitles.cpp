@@ -10,7 +10,6 @@
 using namespace lv;
 using std::chrono::milliseconds;
 
-
 namespace {
 
 QString u(const char16_t *text)

@@ -8,7 +8,6 @@
 
 using namespace lv;
 
-
 class TestPlayerValues : public QObject
 {
     Q_OBJECT

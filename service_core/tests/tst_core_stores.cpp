@@ -4,6 +4,7 @@
 #include "storage/secure_store.h"
 #include "support/keyring_daemon.h"
 #include "support/memory_store.h"
+#include "support/metatypes.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -23,8 +24,6 @@
 using namespace lv;
 using lv::test::KeyringDaemon;
 using lv::test::MemoryStore;
-
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

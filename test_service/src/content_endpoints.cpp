@@ -347,6 +347,13 @@ std::optional<qint64> pathId(const Call &call, const QString &name = QStringLite
     return text.toLongLong();
 }
 
+// The catalogue title the path's id names, if any.
+const CatalogueTitle *titleAt(const Call &call)
+{
+    const auto id = pathId(call);
+    return id ? catalogue::title(*id) : nullptr;
+}
+
 PageArgs contentPageArgs(const Call &call)
 {
     PageArgs args;
@@ -450,22 +457,19 @@ void addContentEndpoints(TestService &service)
     const auto titleRoute = [&service](const QString &path, QJsonObject (*answer)(const CatalogueTitle &),
                                                    Access access) {
         service.route("GET", path, [answer](const Call &call) {
-            const auto id = pathId(call);
-            const CatalogueTitle *t = id ? catalogue::title(*id) : nullptr;
+            const CatalogueTitle *t = titleAt(call);
             return t ? Reply::ok(answer(*t)) : contentNotFound();
         }, access);
     };
     service.route("GET", QStringLiteral("/content/{id}"), [](const Call &call) {
-        const auto id = pathId(call);
-        const CatalogueTitle *t = id ? catalogue::title(*id) : nullptr;
+        const CatalogueTitle *t = titleAt(call);
         return t ? Reply::ok(detailJson(*t, call.request.port)) : contentNotFound();
     });
     titleRoute(QStringLiteral("/content/{id}/credits"), creditsJson, Access::Public);
     titleRoute(QStringLiteral("/content/{id}/episodes"), episodesJson, Access::Public);
     titleRoute(QStringLiteral("/content/{id}/streams"), streamsJson, Access::SignedIn);
     service.route("GET", QStringLiteral("/content/{id}/downloads"), [](const Call &call) {
-        const auto id = pathId(call);
-        const CatalogueTitle *t = id ? catalogue::title(*id) : nullptr;
+        const CatalogueTitle *t = titleAt(call);
         if (!t)
             return contentNotFound();
         if (t->id == sampleTitles::planOnly)
@@ -475,8 +479,7 @@ void addContentEndpoints(TestService &service)
     }, Access::SignedIn);
 
     service.route("GET", QStringLiteral("/content/{id}/related"), [](const Call &call) {
-        const auto id = pathId(call);
-        const CatalogueTitle *t = id ? catalogue::title(*id) : nullptr;
+        const CatalogueTitle *t = titleAt(call);
         if (!t)
             return contentNotFound();
         QJsonArray titles;
@@ -499,8 +502,7 @@ void addContentEndpoints(TestService &service)
     });
 
     service.route("GET", QStringLiteral("/content/{id}/me"), [state](const Call &call) {
-        const auto id = pathId(call);
-        const CatalogueTitle *t = id ? catalogue::title(*id) : nullptr;
+        const CatalogueTitle *t = titleAt(call);
         if (!t)
             return contentNotFound();
         const QList<ContentState::Progress> saved = state->progress(call.userId);
@@ -517,8 +519,7 @@ void addContentEndpoints(TestService &service)
     }, Access::SignedIn);
 
     service.route("PUT", QStringLiteral("/content/{id}/progress"), [state](const Call &call) {
-        const auto id = pathId(call);
-        const CatalogueTitle *t = id ? catalogue::title(*id) : nullptr;
+        const CatalogueTitle *t = titleAt(call);
         if (!t)
             return contentNotFound();
         ContentState::Progress p;
@@ -543,8 +544,7 @@ void addContentEndpoints(TestService &service)
     }, Access::SignedIn);
 
     service.route("DELETE", QStringLiteral("/content/{id}/progress"), [state](const Call &call) {
-        const auto id = pathId(call);
-        const CatalogueTitle *t = id ? catalogue::title(*id) : nullptr;
+        const CatalogueTitle *t = titleAt(call);
         if (!t)
             return contentNotFound();
         state->dismissProgress(call.userId, t->id);

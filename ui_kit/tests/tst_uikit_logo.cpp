@@ -143,15 +143,16 @@ void LogoTest::boxSize()
     QCOMPARE(logo->height(), height);
     QVERIFY(logo->clip());
 
-    // The animation is 1920 by 1080 times the scale, centred across and just
-    // below the middle down.
+    // The animation's 1920 by 1080 times the scale, centred across and just
+    // below the middle down; it paints only as far as the box's far edges.
     auto *animation = logo->findChild<QQuickItem *>(QStringLiteral("logoAnimation"));
-    QTRY_COMPARE(animation->width(), 1920.0);
+    QTRY_VERIFY(animation->isVisible());
+    const QPointF origin = animation->mapToItem(logo, QPointF(0, 0));
+    QCOMPARE(origin.x(), (width - 1920 * scale) / 2);
+    QCOMPARE(origin.y(), (height - 1080 * scale) * (1 + 0.007092198581560183) / 2);
     const QRectF drawn = animation->mapRectToItem(logo, QRectF(0, 0, animation->width(), animation->height()));
-    QCOMPARE(drawn.width(), 1920 * scale);
-    QCOMPARE(drawn.height(), 1080 * scale);
-    QCOMPARE(drawn.center().x(), width / 2);
-    QCOMPARE(drawn.top(), (height - 1080 * scale) * (1 + 0.007092198581560183) / 2);
+    QVERIFY2(drawn.right() >= width && drawn.bottom() >= height, qPrintable(QString("%1 by %2").arg(drawn.right()).arg(drawn.bottom())));
+    QVERIFY2(drawn.right() < width + scale && drawn.bottom() < height + scale, qPrintable(QString("%1 by %2").arg(drawn.right()).arg(drawn.bottom())));
 }
 
 void LogoTest::playsFortyTwoPercentAtNaturalSpeed_data()

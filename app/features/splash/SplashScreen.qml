@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Lumivor
@@ -9,7 +10,21 @@ import Lumivor.UiKit
 Rectangle {
     id: splash
     objectName: "splashScreen"
-    color: Theme.splashBackground
+    // Alone in the window, the splash's black is the window's own clear
+    // colour: a full-window rectangle would be drawn over it every frame,
+    // and compiling its shaders is most of the window's first frame on a
+    // software renderer. During a fade the rectangle is drawn, as the
+    // screen under or over it shows through, and once it is on its way out.
+    readonly property bool ownBackground: !StackView.view || StackView.view.busy || StackView.status !== StackView.Active
+    color: ownBackground ? Theme.splashBackground : "transparent"
+
+    Binding {
+        target: splash.Window.window
+        property: "color"
+        value: Theme.splashBackground
+        when: !splash.ownBackground
+        restoreMode: Binding.RestoreBindingOrValue
+    }
 
     SplashState {
         id: splashModel

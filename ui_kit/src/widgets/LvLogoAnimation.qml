@@ -43,24 +43,32 @@ Item {
         LottieAnimation {
             id: animation
             objectName: "logoAnimation"
-            // The player sizes itself to the animation's 1920 by 1080 and
-            // paints at that size; the scale makes it the stage's size.
+            // The player paints in the animation's own 1920 by 1080 pixels
+            // from its top-left corner; the scale makes them the stage's.
+            // It paints only as far as the box's right and bottom edges: the
+            // rest is clipped anyway, and every frame is painted and
+            // uploaded whole (more than half the pixels at the full size).
             transformOrigin: Item.TopLeft
             scale: logo.scaleFactor
             smooth: true
             // Hidden until the animation is parsed: before that it would only
-            // upload an empty full-size texture, the costliest part of the
-            // window's first frame.
+            // upload an empty texture.
             visible: status === LottieAnimation.Ready
             // Painted at the size it is shown, never above its own: below
             // the animation's size that is fewer pixels to paint and upload
             // each frame.
-            textureSize: logo.scaleFactor < 1 ? Qt.size(Math.ceil(1920 * logo.scaleFactor), Math.ceil(1080 * logo.scaleFactor))
+            textureSize: logo.scaleFactor < 1 ? Qt.size(Math.ceil(paintedWidth * logo.scaleFactor), Math.ceil(paintedHeight * logo.scaleFactor))
                                               : Qt.size(0, 0)
             source: logo.source
             autoPlay: false
             loops: 1
             quality: LottieAnimation.HighQuality
+
+            readonly property real paintedWidth: Math.min(1920, Math.ceil((logo.width - stage.x) / logo.scaleFactor))
+            readonly property real paintedHeight: Math.min(1080, Math.ceil((logo.height - stage.y) / logo.scaleFactor))
+            // After the player has sized itself to the animation on loading.
+            Binding on width { value: animation.paintedWidth; when: animation.status === LottieAnimation.Ready }
+            Binding on height { value: animation.paintedHeight; when: animation.status === LottieAnimation.Ready }
 
             onStatusChanged: {
                 if (status === LottieAnimation.Ready)

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -142,6 +143,15 @@ struct Side
     qint64 wallNs = 0;
     qint64 clientCpuNs = 0; // the process less the service's thread
     int failures = 0;
+    QList<qint64> callWallNs;
+
+    // The median call: a call the scheduler held up says nothing of either side.
+    double medianWallNs() const
+    {
+        QList<qint64> sorted = callWallNs;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.isEmpty() ? 0 : double(sorted.at(sorted.size() / 2));
+    }
 };
 
 template<typename Call>
@@ -151,7 +161,9 @@ template<typename Call>
     const qint64 cpu0 = cpuNs(CLOCK_PROCESS_CPUTIME_ID), service0 = service.cpu();
     timer.start();
     side.failures += !(co_await call());
-    side.wallNs += timer.nsecsElapsed();
+    const qint64 wall = timer.nsecsElapsed();
+    side.wallNs += wall;
+    side.callWallNs.append(wall);
     side.clientCpuNs += (cpuNs(CLOCK_PROCESS_CPUTIME_ID) - cpu0) - (service.cpu() - service0);
 }
 
@@ -208,13 +220,14 @@ template<typename Call>
     const double n = rounds;
     std::printf("rounds: %d (failures: client %d, bare %d); bare request carries %d copied headers\n", rounds,
                 client.failures, plain.failures, copied);
-    std::printf("bare GET, same headers:  %.1f us/call wall, %.1f us/call client-side CPU\n", plain.wallNs / 1e3 / n,
-                plain.clientCpuNs / 1e3 / n);
-    std::printf("ApiClient.send GET:      %.1f us/call wall, %.1f us/call client-side CPU\n", client.wallNs / 1e3 / n,
-                client.clientCpuNs / 1e3 / n);
+    std::printf("bare GET, same headers:  %.1f us/call wall (median %.1f), %.1f us/call client-side CPU\n",
+                plain.wallNs / 1e3 / n, plain.medianWallNs() / 1e3, plain.clientCpuNs / 1e3 / n);
+    std::printf("ApiClient.send GET:      %.1f us/call wall (median %.1f), %.1f us/call client-side CPU\n",
+                client.wallNs / 1e3 / n, client.medianWallNs() / 1e3, client.clientCpuNs / 1e3 / n);
     std::printf("client's own CPU per call (beyond the bare request): %.1f us\n",
                 (client.clientCpuNs - plain.clientCpuNs) / 1e3 / n);
-    std::printf("ratio client/bare (wall): %.2f (target at most 1.20)\n", double(client.wallNs) / double(plain.wallNs));
+    std::printf("ratio client/bare (wall, median call): %.2f (target at most 1.20; of the means %.2f)\n",
+                client.medianWallNs() / plain.medianWallNs(), double(client.wallNs) / double(plain.wallNs));
     std::printf("ratio client/bare (client-side CPU): %.2f\n", double(client.clientCpuNs) / double(plain.clientCpuNs));
 }
 

@@ -83,7 +83,11 @@ bool isConnectionError(QNetworkReply::NetworkError error)
 [[nodiscard]] QCoro::Task<HttpOutcome> runHttpExchange(QNetworkAccessManager &nam, QNetworkRequest request, QByteArray method,
                                          QByteArray body, HttpTimeouts timeouts)
 {
-    QPointer<QNetworkReply> reply = nam.sendCustomRequest(request, method, body);
+    // A GET goes without a body device: an empty one still makes the network
+    // thread ask this one for the upload, a round trip on every request.
+    QPointer<QNetworkReply> reply = method == "GET" && body.isEmpty()
+        ? nam.sendCustomRequest(request, method)
+        : nam.sendCustomRequest(request, method, body);
     auto *watch = new PhaseWatch(reply, timeouts);
     co_await qCoro(reply.get()).waitForFinished(std::chrono::milliseconds(-1));
 

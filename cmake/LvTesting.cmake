@@ -49,9 +49,18 @@ function(lv_test_executable test out)
   set(${out} "${exe}" PARENT_SCOPE)
 endfunction()
 
-# Tests that run the real app on its fixed API port take turns on it. Together
-# they are the longest chain of the run, so they start first: CTest starts
-# the costliest tests first when it has no times of its own yet.
-function(lv_uses_app_port test)
-  set_tests_properties(${test} PROPERTIES RESOURCE_LOCK lv_app_port COST 1000)
+# Tests that run the real app, each against a test service on a port of its
+# own. Two lanes keep at most two copies of the app (and its software
+# renderer) running at once; together they are the longest chain of the run,
+# so they start first: CTest starts the costliest tests first when it has no
+# times of its own yet.
+function(lv_runs_the_app test)
+  get_property(count GLOBAL PROPERTY LV_APP_TESTS)
+  if(NOT count)
+    set(count 0)
+  endif()
+  math(EXPR lane "${count} % 2")
+  math(EXPR count "${count} + 1")
+  set_property(GLOBAL PROPERTY LV_APP_TESTS ${count})
+  set_tests_properties(${test} PROPERTIES RESOURCE_LOCK lv_app_lane_${lane} COST 1000)
 endfunction()

@@ -91,7 +91,7 @@ function(lv_account_gui_test)
     add_dependencies(${tests} lumivor)
     target_compile_definitions(${tests} PRIVATE
       LV_APP_BINARY="$<TARGET_FILE:lumivor>" LV_ENV_FILE="${LV_ENV_FILE}")
-    lv_uses_app_port(tst_account_signin_gui)
+    lv_runs_the_app(tst_account_signin_gui)
     if(NOT LV_LOCAL_SERVICE)
       set_tests_properties(tst_account_signin_gui PROPERTIES DISABLED TRUE)
     endif()

@@ -21,6 +21,23 @@ namespace lv {
 
 AppBoot::AppBoot(QQmlApplicationEngine &engine, QObject *parent) : QObject(parent), m_engine(engine) { }
 
+#ifdef LV_LOCAL_SERVICE
+namespace {
+
+// The built-in loopback bases moved to another port.
+void useLocalPort(AppEnvironment &environment, int port)
+{
+    for (QList<QUrl> *urls : {&environment.configUrls, &environment.configSources, &environment.apiFallbacks}) {
+        for (QUrl &url : *urls) {
+            if (url.host() == QLatin1String("127.0.0.1") || url.host() == QLatin1String("localhost"))
+                url.setPort(port);
+        }
+    }
+}
+
+} // namespace
+#endif
+
 QString AppBoot::missingSettingsMessage(const QStringList &missing)
 {
     return QStringLiteral("Missing build settings: ") + missing.join(QStringLiteral(", "))
@@ -51,9 +68,14 @@ void AppBoot::copySummary() const
 QCoro::Task<std::optional<BootError>> AppBoot::steps()
 {
     QString error;
-    const std::optional<AppEnvironment> environment = AppEnvironment::fromDefines(&error);
+    std::optional<AppEnvironment> environment = AppEnvironment::fromDefines(&error);
     if (!environment)
         co_return BootError{QStringLiteral("FormatException"), error};
+#ifdef LV_LOCAL_SERVICE
+    // A local test service on a port of its own, so that several can run at once.
+    if (const int port = qEnvironmentVariableIntValue("LV_LOCAL_SERVICE_PORT"); port > 0 && port < 65536)
+        useLocalPort(*environment, port);
+#endif
     if (const QStringList missing = environment->missing(); !missing.isEmpty())
         co_return BootError{QStringLiteral("StateError"), missingSettingsMessage(missing)};
 

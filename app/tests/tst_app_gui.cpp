@@ -65,14 +65,11 @@ private Q_SLOTS:
     void states();
 
 private:
-    quint16 m_port = 0;
     QDir m_grabs;
 };
 
 void AppGuiTest::initTestCase()
 {
-    m_port = builtInPort(QStringLiteral(LV_ENV_FILE));
-    QVERIFY2(m_port != 0, "no API base port in the build settings");
     m_grabs = QDir(QDir::currentPath() + "/gui-grabs");
     QVERIFY(m_grabs.mkpath("."));
     sharedPki();
@@ -98,9 +95,11 @@ void AppGuiTest::states()
     const auto seed = testservice::readSeedFile(testservice::defaultSeedFile(), &error);
     QVERIFY2(key && seed, qPrintable(error));
     testservice::TestService fake(sharedPki(), {*key, *seed});
+    quint16 port = unusedPort();
     if (service != Service::down) {
-        const int base = fake.openBase(BaseMode::Normal, m_port);
-        QVERIFY2(base >= 0, qPrintable(QString("port %1 is taken (is scripts/run running?)").arg(m_port)));
+        const int base = fake.openBase(BaseMode::Normal);
+        QVERIFY2(base >= 0, "the test service could not listen");
+        port = quint16(fake.baseUrl(base).port());
         for (const char *path : {"/lv/app-config.json", "/mirror2/lv/app-config.json"})
             fake.addMirror(base, QLatin1String(path));
     }
@@ -113,7 +112,7 @@ void AppGuiTest::states()
         config.minVersion = "9.0.0";
 
     QTemporaryDir home;
-    const QProcessEnvironment env = appEnvironment(home.path(), sharedPki().caPemPath());
+    const QProcessEnvironment env = appEnvironment(home.path(), sharedPki().caPemPath(), port);
 
     WatchedProcess app;
     app.start(QStringLiteral(LV_APP_BINARY), {}, env);

@@ -72,7 +72,9 @@ void TestPlayerPlayback::filmToTheEndThenClose()
     PlaybackController *playback = facade->playback();
     QTRY_VERIFY_WITH_TIMEOUT(playback->snapshot().playing && playback->snapshot().duration > milliseconds(0), 15000);
     QVERIFY(playback->source()->url.endsWith("/subtitled-720p.mp4"));
-    QCOMPARE(playback->snapshot().width, 1280);
+    // The picture's size comes with the first decoded frame, which can follow
+    // the start of playback on a loaded machine.
+    QTRY_COMPARE_WITH_TIMEOUT(playback->snapshot().width, 1280, 5000);
     // The sidecar subtitle of the subtitled version, drawn by the app.
     QTRY_COMPARE_WITH_TIMEOUT(facade->subtitleText(), std::optional(testservice::MediaSamples::firstCueText()), 5000);
     // A tick of the 20 s timer while playing saves.

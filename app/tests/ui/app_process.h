@@ -4,32 +4,30 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QHostAddress>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSize>
 #include <QStringList>
+#include <QTcpServer>
 #include <QUrl>
 
 #include <optional>
 
 namespace lv::test {
 
-// The port of the first API base in a build-settings file (the app's, compiled in).
-inline quint16 builtInPort(const QString &envFile)
+// A loopback port nothing listens on at this moment: for an app whose service is down.
+inline quint16 unusedPort()
 {
-    QFile file(envFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QJsonObject settings = QJsonDocument::fromJson(file.readAll()).object();
-    return quint16(QUrl(settings.value(QStringLiteral("LV_API_FALLBACKS")).toString().split(QLatin1Char(',')).value(0)).port());
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost) ? probe.serverPort() : quint16(0);
 }
 
 // The app's environment for one run: a home of its own (no stored session or
-// settings from another run), the test service's trust anchor, and the
-// start-up milestones in its log.
-inline QProcessEnvironment appEnvironment(const QString &home, const QString &trustAnchor)
+// settings from another run), the test service's trust anchor and port (its
+// built-in loopback bases move there, so several runs go side by side), and
+// the start-up milestones in its log.
+inline QProcessEnvironment appEnvironment(const QString &home, const QString &trustAnchor, quint16 servicePort)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home);
@@ -38,6 +36,7 @@ inline QProcessEnvironment appEnvironment(const QString &home, const QString &tr
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.insert(QStringLiteral("LV_TRUST_ANCHOR"), trustAnchor);
+    env.insert(QStringLiteral("LV_LOCAL_SERVICE_PORT"), QString::number(servicePort));
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lv.startup.debug=true"));
     return env;
 }

@@ -15,7 +15,7 @@
 //
 // A journey file (app/tests/tst_journey_<name>.cpp; app/CMakeLists.txt gives
 // every such file the app binary, the build settings, the media folder and
-// the app port's lock):
+// one of the two lanes of app-running tests):
 //
 //   class WatchingJourney : public QObject {
 //       Q_OBJECT
@@ -92,9 +92,6 @@ public:
     // and holds the X input focus.
     bool start(const JourneyOptions &options = {})
     {
-        const quint16 port = builtInPort(QStringLiteral(LV_ENV_FILE));
-        if (port == 0)
-            return fail(QStringLiteral("no API base port in the build settings"));
         QString why;
         const auto key = testservice::readSigningKey(QStringLiteral(LV_ENV_FILE), &why);
         const auto seed = testservice::readSeedFile(testservice::defaultSeedFile(), &why);
@@ -105,12 +102,8 @@ public:
             return fail(QStringLiteral("the catalogue's images are not served"));
         m_service = std::make_unique<testservice::TestService>(sharedPki(),
                                                                testservice::TestServiceOptions{*key, *seed});
-        // The port is the app's own: another run on this machine may hold it a while.
-        QDeadlineTimer portFree(150000);
-        while ((m_base = m_service->openBase(testservice::BaseMode::Normal, port)) < 0 && !portFree.hasExpired())
-            QTest::qWait(500);
-        if (m_base < 0)
-            return fail(QStringLiteral("port %1 is taken (is scripts/run running?)").arg(port));
+        if ((m_base = m_service->openBase(testservice::BaseMode::Normal)) < 0)
+            return fail(QStringLiteral("the test service could not listen"));
         for (const char *path : {"/lv/app-config.json", "/mirror2/lv/app-config.json"})
             m_service->addMirror(m_base, QLatin1String(path));
         if (options.media) {
@@ -130,7 +123,8 @@ public:
         if (const QString reason = m_keyring->start(); !reason.isEmpty())
             return fail(reason);
 
-        QProcessEnvironment env = appEnvironment(m_home.path(), sharedPki().caPemPath());
+        QProcessEnvironment env =
+            appEnvironment(m_home.path(), sharedPki().caPemPath(), quint16(m_service->baseUrl(m_base).port()));
         env.insert(QStringLiteral("QT_LOGGING_RULES"),
                    QStringLiteral("lv.startup.debug=true\nlv.journey.debug=true"));
         env.insert(options.environment);

@@ -122,14 +122,11 @@ private Q_SLOTS:
 private:
     void save(const QImage &image, const QString &name) { QVERIFY(image.save(m_grabs.filePath(name + ".png"))); }
 
-    quint16 m_port = 0;
     QDir m_grabs;
 };
 
 void SignInGuiTest::initTestCase()
 {
-    m_port = builtInPort(QStringLiteral(LV_ENV_FILE));
-    QVERIFY2(m_port != 0, "no API base port in the build settings");
     m_grabs = QDir(QDir::currentPath() + "/gui-grabs/signin");
     QVERIFY(m_grabs.mkpath("."));
     sharedPki();
@@ -145,8 +142,8 @@ void SignInGuiTest::signInAndOut()
     testservice::CatalogueImages images(sharedPki());
     QVERIFY(images.isListening());
     testservice::TestService fake(sharedPki(), {*key, *seed});
-    const int base = fake.openBase(BaseMode::Normal, m_port);
-    QVERIFY2(base >= 0, qPrintable(QString("port %1 is taken (is scripts/run running?)").arg(m_port)));
+    const int base = fake.openBase(BaseMode::Normal);
+    QVERIFY2(base >= 0, "the test service could not listen");
     for (const char *path : {"/lv/app-config.json", "/mirror2/lv/app-config.json"})
         fake.addMirror(base, QLatin1String(path));
 
@@ -158,7 +155,7 @@ void SignInGuiTest::signInAndOut()
 
     QTemporaryDir home;
     WatchedProcess app;
-    QProcessEnvironment env = appEnvironment(home.path(), sharedPki().caPemPath());
+    QProcessEnvironment env = appEnvironment(home.path(), sharedPki().caPemPath(), quint16(fake.baseUrl(base).port()));
     // Its journey log tells where the focus and the screens are.
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lv.startup.debug=true;lv.journey.debug=true"));
     app.start(QStringLiteral(LV_APP_BINARY), {}, env);

@@ -1,7 +1,8 @@
 // Time from process start to the splash's first frame and to the hand-over to
 // the next screen, against a bare QML window started the same way in the same
 // run, under a private X server with the local test service and a desktop
-// session's bus and keyring; and the resident memory at the hand-over.
+// session's bus and keyring; and the resident memory at the hand-over. Each run
+// is a user's first launch (a new home) followed by a later one (that home again).
 #include "settings_files.h"
 #include "support/keyring_daemon.h"
 #include "test_pki.h"
@@ -77,6 +78,85 @@ QList<std::pair<QString, double>> residentByMapping(qint64 pid)
     return sorted;
 }
 
+// The figures of one kind of launch over the runs: the bare window's and the
+// app's, started one after the other from the same environment.
+class Launches
+{
+public:
+    bool measure(const QProcessEnvironment &env, QList<std::pair<QString, double>> *mappings)
+    {
+        {
+            WatchedProcess baseline;
+            baseline.start(QStringLiteral(LV_BARE_BINARY), {}, env);
+            const auto frame = baseline.waitForLine("first frame", 20000);
+            if (!frame) {
+                std::fprintf(stderr, "the bare window drew nothing\n");
+                return false;
+            }
+            m_bare << double(frame->ms);
+            m_bareResident << double(baseline.residentKiB()) / 1024.0;
+        }
+        WatchedProcess lumivor;
+        lumivor.start(QStringLiteral(LV_APP_BINARY), {}, env);
+        const auto first = lumivor.waitForLine("first frame of LumivorApp.qml", 20000);
+        const auto checks = lumivor.waitForLine("checks done", 20000);
+        const auto logo = lumivor.waitForLine("logo finished", 20000);
+        const auto next = lumivor.waitForLine("hand-over to", 20000);
+        if (!first || !checks || !logo || !next) {
+            std::fprintf(stderr, "the app did not reach the hand-over:\n%s\n", qPrintable(lumivor.log().join('\n')));
+            return false;
+        }
+        m_splash << double(first->ms);
+        m_checksDone << double(checks->ms);
+        m_logoDone << double(logo->ms);
+        m_handOver << double(next->ms);
+        m_resident << double(lumivor.residentKiB()) / 1024.0;
+        if (mappings)
+            *mappings = residentByMapping(lumivor.processId());
+        for (const WatchedProcess::Line &line : lumivor.lines()) {
+            const auto milestone = milestoneOf(line.text);
+            if (!milestone)
+                continue;
+            if (!m_milestones.contains(milestone->first))
+                m_milestones << milestone->first;
+            m_arrived[milestone->first] << double(line.ms);
+            m_inApp[milestone->first] << milestone->second;
+        }
+        return true;
+    }
+
+    void print(const char *title) const
+    {
+        const double baseMs = median(m_bare);
+        std::printf("%s, over %d runs (medians); baseline: bare QML window to first frame = %.0f ms\n", title,
+                    int(m_bare.size()), baseMs);
+        std::printf("  timeline (since the process was started; in brackets since main() began):\n");
+        std::printf("    %-24s %6.0f ms\n", "process start", 0.0);
+        for (const QString &name : std::as_const(m_milestones))
+            std::printf("    %-24s %6.0f ms  (%.0f)\n", qPrintable(name), median(m_arrived.value(name)),
+                        median(m_inApp.value(name)));
+        std::printf("  splash first frame: %6.0f ms  ratio to baseline %.2f (target at most 1.30)\n", median(m_splash),
+                    median(m_splash) / baseMs);
+        std::printf("  hand-over:          %6.0f ms  ratio to baseline %.2f (includes the logo's %.1f s)\n",
+                    median(m_handOver), median(m_handOver) / baseMs, kLogoMs / 1000.0);
+        std::printf("  without the logo:   %6.0f ms  ratio to baseline %.2f (checks and sign-in status done: the "
+                    "hand-over if the logo had played already)\n",
+                    median(m_checksDone), median(m_checksDone) / baseMs);
+        std::printf("  logo finished:      %6.0f ms  (hand-over %.0f ms after it)\n", median(m_logoDone),
+                    median(m_handOver) - median(m_logoDone));
+        std::printf("  resident memory at hand-over: %.1f MiB (target at most 150 in Release; the bare window at "
+                    "its first frame: %.1f MiB)\n",
+                    median(m_resident), median(m_bareResident));
+    }
+
+private:
+    QList<double> m_bare, m_bareResident, m_splash, m_checksDone, m_logoDone, m_handOver, m_resident;
+    // Each milestone: when its line arrived (since the process was started)
+    // and the time the app gives (since its main() began), in order.
+    QStringList m_milestones;
+    QMap<QString, QList<double>> m_arrived, m_inApp;
+};
+
 // The test service, made, used and ended on a thread of its own.
 class ServiceThread
 {
@@ -143,89 +223,38 @@ int main(int argc, char *argv[])
     // The service answers on a thread of its own: this one waits for the
     // app's log lines, and an answer must not wait for that.
     ServiceThread service([&pki, &key, &seed] { return std::make_unique<TestService>(pki, TestServiceOptions{*key, *seed}); });
-    bool opened = false;
-    service.run([&opened](TestService &s) {
-        const int base = s.openBase(BaseMode::Normal, builtInPort(QStringLiteral(LV_ENV_FILE)));
-        opened = base >= 0;
-        if (opened)
-            for (const char *path : {"/lv/app-config.json", "/mirror2/lv/app-config.json"})
-                s.addMirror(base, QLatin1String(path));
+    int port = 0;
+    service.run([&port](TestService &s) {
+        const int base = s.openBase(BaseMode::Normal);
+        if (base < 0)
+            return;
+        port = s.baseUrl(base).port();
+        for (const char *path : {"/lv/app-config.json", "/mirror2/lv/app-config.json"})
+            s.addMirror(base, QLatin1String(path));
     });
-    if (!opened) {
-        std::fprintf(stderr, "port %d is taken\n", builtInPort(QStringLiteral(LV_ENV_FILE)));
+    if (port <= 0) {
+        std::fprintf(stderr, "the test service could not listen\n");
         return 1;
     }
 
-    QList<double> bare, bareResident, splash, checksDone, logoDone, handOver, resident;
-    // Each milestone: when its line arrived (since the process was started)
-    // and the time the app gives (since its main() began), in order.
-    QStringList milestones;
-    QMap<QString, QList<double>> arrived, inApp;
+    // A user's first launch (a new home: no stored configuration, no shader
+    // cache) and a later one (the same home again), both sides alike.
+    Launches first, later;
     QList<std::pair<QString, double>> contributors;
     for (int run = 0; run < kRuns; ++run) {
         QTemporaryDir home;
-        QProcessEnvironment env = appEnvironment(home.path(), pki.caPemPath());
+        QProcessEnvironment env = appEnvironment(home.path(), pki.caPemPath(), quint16(port));
         env.insert("DISPLAY", x.display());
-        {
-            WatchedProcess baseline;
-            baseline.start(QStringLiteral(LV_BARE_BINARY), {}, env);
-            const auto frame = baseline.waitForLine("first frame", 20000);
-            if (!frame) {
-                std::fprintf(stderr, "the bare window drew nothing\n");
+        const bool keepMappings = run == kRuns / 2;
+        for (Launches *launches : {&first, &later}) {
+            if (!launches->measure(env, launches == &later && keepMappings ? &contributors : nullptr))
                 return 1;
-            }
-            bare << double(frame->ms);
-            bareResident << double(baseline.residentKiB()) / 1024.0;
-        }
-        WatchedProcess lumivor;
-        lumivor.start(QStringLiteral(LV_APP_BINARY), {}, env);
-        const auto first = lumivor.waitForLine("first frame of LumivorApp.qml", 20000);
-        const auto checks = lumivor.waitForLine("checks done", 20000);
-        const auto logo = lumivor.waitForLine("logo finished", 20000);
-        const auto next = lumivor.waitForLine("hand-over to", 20000);
-        if (!first || !checks || !logo || !next) {
-            std::fprintf(stderr, "the app did not reach the hand-over:\n%s\n", qPrintable(lumivor.log().join('\n')));
-            return 1;
-        }
-        splash << double(first->ms);
-        checksDone << double(checks->ms);
-        logoDone << double(logo->ms);
-        handOver << double(next->ms);
-        resident << double(lumivor.residentKiB()) / 1024.0;
-        if (run == kRuns / 2)
-            contributors = residentByMapping(lumivor.processId());
-        for (const WatchedProcess::Line &line : lumivor.lines()) {
-            const auto milestone = milestoneOf(line.text);
-            if (!milestone)
-                continue;
-            if (!milestones.contains(milestone->first))
-                milestones << milestone->first;
-            arrived[milestone->first] << double(line.ms);
-            inApp[milestone->first] << milestone->second;
         }
     }
 
-    const double baseMs = median(bare);
-    std::printf("start-up over %d runs (medians), baseline: bare QML window to first frame = %.0f ms\n", kRuns,
-                baseMs);
-    std::printf("  timeline (since the process was started; in brackets since main() began):\n");
-    std::printf("    %-24s %6.0f ms\n", "process start", 0.0);
-    for (const QString &name : std::as_const(milestones))
-        std::printf("    %-24s %6.0f ms  (%.0f)\n", qPrintable(name), median(arrived.value(name)),
-                    median(inApp.value(name)));
-    std::printf("  splash first frame: %6.0f ms  ratio to baseline %.2f (target at most 1.30)\n", median(splash),
-                median(splash) / baseMs);
-    std::printf("  hand-over:          %6.0f ms  ratio to baseline %.2f (includes the logo's %.1f s)\n",
-                median(handOver), median(handOver) / baseMs, kLogoMs / 1000.0);
-    std::printf("  without the logo:   %6.0f ms  ratio to baseline %.2f (checks and sign-in status done: the "
-                "hand-over if the logo had played already)\n",
-                median(checksDone), median(checksDone) / baseMs);
-    std::printf("  logo finished:      %6.0f ms  (hand-over %.0f ms after it)\n", median(logoDone),
-                median(handOver) - median(logoDone));
-    std::printf("  resident memory at hand-over: %.1f MiB (target at most 150 in Release; the bare window at its "
-                "first frame: %.1f MiB)\n",
-                median(resident), median(bareResident));
-    std::printf("  biggest contributors (one run, MiB resident):\n");
+    first.print("first launch (a new home)");
+    later.print("later launch (the same home again)");
+    std::printf("  biggest contributors (later launch, one run, MiB resident):\n");
     for (qsizetype i = 0; i < std::min<qsizetype>(24, contributors.size()); ++i)
         std::printf("    %7.1f  %s\n", contributors.at(i).second, qPrintable(contributors.at(i).first));
     std::fflush(stdout);

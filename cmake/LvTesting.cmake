@@ -50,16 +50,18 @@ function(lv_test_executable test out)
 endfunction()
 
 # Tests that run the real app, each against a test service on a port of its
-# own. Two lanes keep at most two copies of the app (and its software
-# renderer) running at once; together they are the longest chain of the run,
-# so they start first: CTest starts the costliest tests first when it has no
-# times of its own yet.
+# own. They take turns in LV_APP_LANES lanes: each copy of the app with its
+# software renderer and video wants about two cores, and a starved one misses
+# its real-time waits. Together they are the longest chain of the run, so they
+# start first: CTest starts the costliest tests first when it has no times of
+# its own yet.
+set(LV_APP_LANES 1 CACHE STRING "How many tests that run the real app may run at once")
 function(lv_runs_the_app test)
   get_property(count GLOBAL PROPERTY LV_APP_TESTS)
   if(NOT count)
     set(count 0)
   endif()
-  math(EXPR lane "${count} % 2")
+  math(EXPR lane "${count} % ${LV_APP_LANES}")
   math(EXPR count "${count} + 1")
   set_property(GLOBAL PROPERTY LV_APP_TESTS ${count})
   set_tests_properties(${test} PROPERTIES RESOURCE_LOCK lv_app_lane_${lane} COST 1000)

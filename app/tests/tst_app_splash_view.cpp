@@ -100,11 +100,15 @@ void SplashViewTest::outcomes()
     QTRY_VERIFY(view.find("logoAnimation")); // the logo plays while the checks run
 
     if (title.isEmpty()) {
+        // Alone in the window, the splash's black is the window's colour.
+        QCOMPARE(view.view.color(), QColor(Qt::black));
         QTRY_VERIFY_WITH_TIMEOUT(currentScreen(view) && currentScreen(view)->objectName() == "cinematicAuthScreen",
                                  8000);
         // The splash is replaced, not covered.
         QTRY_COMPARE(view.find("rootNavigator")->property("depth").toInt(), 1);
         QTRY_VERIFY(!view.find("splashScreen"));
+        // It gives the window its own colour back (a view's is white).
+        QCOMPARE(view.view.color(), QColor(Qt::white));
         return;
     }
     if (service == SplashService::forcedUpdate) {

@@ -8,6 +8,7 @@
 #include "api/app_events.h"
 #include "auth/auth_session.h"
 #include "bench_route.h"
+#include "bench_stats.h"
 #include "device/device_identity.h"
 #include "domains/domain_registry.h"
 #include "http/request_signer.h"
@@ -22,8 +23,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <algorithm>
 #include <cstdio>
+#include <numeric>
 #include <memory>
 
 #include <pthread.h>
@@ -140,17 +141,13 @@ private:
 
 struct Side
 {
-    qint64 wallNs = 0;
+    QList<double> callWallNs;
     qint64 clientCpuNs = 0; // the process less the service's thread
     int failures = 0;
-    QList<qint64> callWallNs;
 
-    // The median call: a call the scheduler held up says nothing of either side.
-    double medianWallNs() const
+    double meanWallNs() const
     {
-        QList<qint64> sorted = callWallNs;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted.isEmpty() ? 0 : double(sorted.at(sorted.size() / 2));
+        return callWallNs.isEmpty() ? 0 : std::accumulate(callWallNs.cbegin(), callWallNs.cend(), 0.0) / callWallNs.size();
     }
 };
 
@@ -161,9 +158,7 @@ template<typename Call>
     const qint64 cpu0 = cpuNs(CLOCK_PROCESS_CPUTIME_ID), service0 = service.cpu();
     timer.start();
     side.failures += !(co_await call());
-    const qint64 wall = timer.nsecsElapsed();
-    side.wallNs += wall;
-    side.callWallNs.append(wall);
+    side.callWallNs.append(double(timer.nsecsElapsed()));
     side.clientCpuNs += (cpuNs(CLOCK_PROCESS_CPUTIME_ID) - cpu0) - (service.cpu() - service0);
 }
 
@@ -221,13 +216,13 @@ template<typename Call>
     std::printf("rounds: %d (failures: client %d, bare %d); bare request carries %d copied headers\n", rounds,
                 client.failures, plain.failures, copied);
     std::printf("bare GET, same headers:  %.1f us/call wall (median %.1f), %.1f us/call client-side CPU\n",
-                plain.wallNs / 1e3 / n, plain.medianWallNs() / 1e3, plain.clientCpuNs / 1e3 / n);
+                plain.meanWallNs() / 1e3, median(plain.callWallNs) / 1e3, plain.clientCpuNs / 1e3 / n);
     std::printf("ApiClient.send GET:      %.1f us/call wall (median %.1f), %.1f us/call client-side CPU\n",
-                client.wallNs / 1e3 / n, client.medianWallNs() / 1e3, client.clientCpuNs / 1e3 / n);
+                client.meanWallNs() / 1e3, median(client.callWallNs) / 1e3, client.clientCpuNs / 1e3 / n);
     std::printf("client's own CPU per call (beyond the bare request): %.1f us\n",
                 (client.clientCpuNs - plain.clientCpuNs) / 1e3 / n);
     std::printf("ratio client/bare (wall, median call): %.2f (target at most 1.20; of the means %.2f)\n",
-                client.medianWallNs() / plain.medianWallNs(), double(client.wallNs) / double(plain.wallNs));
+                median(client.callWallNs) / median(plain.callWallNs), client.meanWallNs() / plain.meanWallNs());
     std::printf("ratio client/bare (client-side CPU): %.2f\n", double(client.clientCpuNs) / double(plain.clientCpuNs));
 }
 

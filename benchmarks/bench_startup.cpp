@@ -3,11 +3,13 @@
 // run, under a private X server with the local test service and a desktop
 // session's bus and keyring; and the resident memory at the hand-over. Each run
 // is a user's first launch (a new home) followed by a later one (that home again).
+#include "bench_stats.h"
 #include "settings_files.h"
 #include "support/keyring_daemon.h"
 #include "test_pki.h"
 #include "test_service.h"
 #include "ui/app_process.h"
+#include "ui/app_service.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -32,12 +34,6 @@ namespace {
 constexpr int kRuns = 5;
 // The logo plays the first 42 % of its 5 s animation.
 constexpr double kLogoMs = 5000 * 0.42;
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
-}
 
 // "milestone <name> at <n> ms", logged by the app on its way to the first frame.
 std::optional<std::pair<QString, double>> milestoneOf(const QString &line)
@@ -223,16 +219,12 @@ int main(int argc, char *argv[])
     // The service answers on a thread of its own: this one waits for the
     // app's log lines, and an answer must not wait for that.
     ServiceThread service([&pki, &key, &seed] { return std::make_unique<TestService>(pki, TestServiceOptions{*key, *seed}); });
-    int port = 0;
+    quint16 port = 0;
     service.run([&port](TestService &s) {
-        const int base = s.openBase(BaseMode::Normal);
-        if (base < 0)
-            return;
-        port = s.baseUrl(base).port();
-        for (const char *path : {"/lv/app-config.json", "/mirror2/lv/app-config.json"})
-            s.addMirror(base, QLatin1String(path));
+        if (const int base = openAppBase(s); base >= 0)
+            port = portOf(s, base);
     });
-    if (port <= 0) {
+    if (port == 0) {
         std::fprintf(stderr, "the test service could not listen\n");
         return 1;
     }
@@ -243,7 +235,7 @@ int main(int argc, char *argv[])
     QList<std::pair<QString, double>> contributors;
     for (int run = 0; run < kRuns; ++run) {
         QTemporaryDir home;
-        QProcessEnvironment env = appEnvironment(home.path(), pki.caPemPath(), quint16(port));
+        QProcessEnvironment env = appEnvironment(home.path(), pki.caPemPath(), port);
         env.insert("DISPLAY", x.display());
         const bool keepMappings = run == kRuns / 2;
         for (Launches *launches : {&first, &later}) {

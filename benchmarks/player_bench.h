@@ -4,6 +4,7 @@
 // drawing on it, and mpv's command line timed to its first frame on the same
 // display, both with Mesa's software OpenGL.
 
+#include "bench_stats.h"
 #include "ui/opengl_display.h"
 
 #include <QElapsedTimer>
@@ -14,7 +15,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <optional>
@@ -55,12 +55,6 @@ inline qint64 residentKiB(qint64 pid)
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     return 0;
-}
-
-inline double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
 
 struct CliRun

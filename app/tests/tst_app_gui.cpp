@@ -7,6 +7,7 @@
 
 #include "support/service_rig.h"
 #include "ui/app_process.h"
+#include "ui/app_service.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -18,7 +19,6 @@
 
 using namespace lv;
 using namespace lv::test;
-using testservice::BaseMode;
 
 namespace {
 
@@ -97,11 +97,9 @@ void AppGuiTest::states()
     testservice::TestService fake(sharedPki(), {*key, *seed});
     quint16 port = unusedPort();
     if (service != Service::down) {
-        const int base = fake.openBase(BaseMode::Normal);
+        const int base = openAppBase(fake);
         QVERIFY2(base >= 0, "the test service could not listen");
-        port = quint16(fake.baseUrl(base).port());
-        for (const char *path : {"/lv/app-config.json", "/mirror2/lv/app-config.json"})
-            fake.addMirror(base, QLatin1String(path));
+        port = portOf(fake, base);
     }
     auto &config = testservice::systemDesk(fake)->config;
     if (service == Service::maintenance) {

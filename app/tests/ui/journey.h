@@ -15,7 +15,7 @@
 //
 // A journey file (app/tests/tst_journey_<name>.cpp; app/CMakeLists.txt gives
 // every such file the app binary, the build settings, the media folder and
-// one of the two lanes of app-running tests):
+// a lane of the app-running tests, lv_runs_the_app):
 //
 //   class WatchingJourney : public QObject {
 //       Q_OBJECT
@@ -45,6 +45,7 @@
 #include "support/keyring_daemon.h"
 #include "support/service_rig.h"
 #include "ui/app_process.h"
+#include "ui/app_service.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -102,10 +103,8 @@ public:
             return fail(QStringLiteral("the catalogue's images are not served"));
         m_service = std::make_unique<testservice::TestService>(sharedPki(),
                                                                testservice::TestServiceOptions{*key, *seed});
-        if ((m_base = m_service->openBase(testservice::BaseMode::Normal)) < 0)
+        if ((m_base = openAppBase(*m_service)) < 0)
             return fail(QStringLiteral("the test service could not listen"));
-        for (const char *path : {"/lv/app-config.json", "/mirror2/lv/app-config.json"})
-            m_service->addMirror(m_base, QLatin1String(path));
         if (options.media) {
             testservice::MediaSamples samples(QStringLiteral(LV_MEDIA_CACHE_DIR));
             if (!samples.prepare())
@@ -123,8 +122,7 @@ public:
         if (const QString reason = m_keyring->start(); !reason.isEmpty())
             return fail(reason);
 
-        QProcessEnvironment env =
-            appEnvironment(m_home.path(), sharedPki().caPemPath(), quint16(m_service->baseUrl(m_base).port()));
+        QProcessEnvironment env = appEnvironment(m_home.path(), sharedPki().caPemPath(), portOf(*m_service, m_base));
         env.insert(QStringLiteral("QT_LOGGING_RULES"),
                    QStringLiteral("lv.startup.debug=true\nlv.journey.debug=true"));
         env.insert(options.environment);

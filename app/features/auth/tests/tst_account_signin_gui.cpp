@@ -9,6 +9,7 @@
 #include "support/keyring_daemon.h"
 #include "support/service_rig.h"
 #include "ui/app_process.h"
+#include "ui/app_service.h"
 
 #include "auth_endpoints.h"
 
@@ -27,7 +28,6 @@
 
 using namespace lv;
 using namespace lv::test;
-using testservice::BaseMode;
 namespace sample = testservice::sampleAuth;
 
 namespace {
@@ -142,10 +142,8 @@ void SignInGuiTest::signInAndOut()
     testservice::CatalogueImages images(sharedPki());
     QVERIFY(images.isListening());
     testservice::TestService fake(sharedPki(), {*key, *seed});
-    const int base = fake.openBase(BaseMode::Normal);
+    const int base = openAppBase(fake);
     QVERIFY2(base >= 0, "the test service could not listen");
-    for (const char *path : {"/lv/app-config.json", "/mirror2/lv/app-config.json"})
-        fake.addMirror(base, QLatin1String(path));
 
     // An unlocked keyring for the tokens: the session bus would otherwise start
     // one that asks for a password on a display it cannot open.
@@ -155,7 +153,7 @@ void SignInGuiTest::signInAndOut()
 
     QTemporaryDir home;
     WatchedProcess app;
-    QProcessEnvironment env = appEnvironment(home.path(), sharedPki().caPemPath(), quint16(fake.baseUrl(base).port()));
+    QProcessEnvironment env = appEnvironment(home.path(), sharedPki().caPemPath(), portOf(fake, base));
     // Its journey log tells where the focus and the screens are.
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lv.startup.debug=true;lv.journey.debug=true"));
     app.start(QStringLiteral(LV_APP_BINARY), {}, env);

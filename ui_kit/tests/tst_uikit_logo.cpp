@@ -151,8 +151,9 @@ void LogoTest::boxSize()
     QCOMPARE(origin.x(), (width - 1920 * scale) / 2);
     QCOMPARE(origin.y(), (height - 1080 * scale) * (1 + 0.007092198581560183) / 2);
     const QRectF drawn = animation->mapRectToItem(logo, QRectF(0, 0, animation->width(), animation->height()));
-    QVERIFY2(drawn.right() >= width && drawn.bottom() >= height, qPrintable(QString("%1 by %2").arg(drawn.right()).arg(drawn.bottom())));
-    QVERIFY2(drawn.right() < width + scale && drawn.bottom() < height + scale, qPrintable(QString("%1 by %2").arg(drawn.right()).arg(drawn.bottom())));
+    const QString farEdges = QString("%1 by %2").arg(drawn.right()).arg(drawn.bottom());
+    QVERIFY2(drawn.right() >= width && drawn.bottom() >= height, qPrintable(farEdges));
+    QVERIFY2(drawn.right() < width + scale && drawn.bottom() < height + scale, qPrintable(farEdges));
 }
 
 void LogoTest::playsFortyTwoPercentAtNaturalSpeed_data()

@@ -11,7 +11,7 @@
 
 option(LV_PRECOMPILE_HEADERS "Precompile the Qt and QCoro headers" ON)
 option(LV_UNITY_BUILD "Compile the libraries' and tests' files in batches" ON)
-set(LV_UNITY_BATCH 8 CACHE STRING "Files per batch of a unity build")
+set(LV_UNITY_BATCH 16 CACHE STRING "Files per batch of a unity build")
 
 # The linker: called at the top, before any target.
 macro(lv_choose_linker)
@@ -74,12 +74,38 @@ function(lv_unity_build target)
   endif()
 endfunction()
 
+# The precompiled header of the libraries that compile with what `base` gives
+# its users, made by a target of its own: made by one of those libraries, it
+# would make static libraries that link each other wait on each other.
+function(lv_users_pch base out)
+  set(maker ${base}_users_pch)
+  if(NOT TARGET ${maker})
+    set(source "${CMAKE_BINARY_DIR}/pch/${maker}.cpp")
+    file(CONFIGURE OUTPUT "${source}" CONTENT "// Only makes the precompiled header.\n")
+    add_library(${maker} OBJECT "${source}")
+    set_target_properties(${maker} PROPERTIES AUTOMOC OFF)
+    # Usage requirements read this way are transitive and add no dependency.
+    target_compile_definitions(${maker} PRIVATE $<TARGET_PROPERTY:${base},INTERFACE_COMPILE_DEFINITIONS>)
+    target_compile_options(${maker} PRIVATE $<TARGET_PROPERTY:${base},INTERFACE_COMPILE_OPTIONS>)
+    target_include_directories(${maker} SYSTEM PRIVATE $<TARGET_PROPERTY:${base},INTERFACE_INCLUDE_DIRECTORIES>)
+    lv_pch_headers(${base} headers)
+    target_precompile_headers(${maker} PRIVATE ${headers})
+  endif()
+  set(${out} ${maker} PARENT_SCOPE)
+endfunction()
+
 # A library: its precompiled headers and its unity build, as the options say.
+# With PCH_OF base, it takes the precompiled header of base's users; GCC takes
+# it as long as the library's own definitions are not in those headers.
 function(lv_speed_up_library target)
+  cmake_parse_arguments(ARG "" "PCH_OF" "" ${ARGN})
   if(NOT TARGET ${target})
     return()
   endif()
-  if(LV_PRECOMPILE_HEADERS)
+  if(LV_PRECOMPILE_HEADERS AND ARG_PCH_OF)
+    lv_users_pch(${ARG_PCH_OF} maker)
+    target_precompile_headers(${target} REUSE_FROM ${maker})
+  elseif(LV_PRECOMPILE_HEADERS)
     lv_pch_headers(${target} headers)
     target_precompile_headers(${target} PRIVATE ${headers})
   endif()
@@ -142,8 +168,12 @@ function(lv_speed_up_build)
   get_property(areas GLOBAL PROPERTY LV_AREA_MODULES)
   # An area's plugin target holds only its generated plugin file.
   list(FILTER areas EXCLUDE REGEX "plugin$")
-  foreach(lib IN ITEMS service_core lv_test_service_lib player ui_kit lv_app ${areas})
+  foreach(lib IN ITEMS service_core lv_test_service_lib player ui_kit)
     lv_speed_up_library(${lib})
+  endforeach()
+  # The frame and the area modules all compile with what the frame gives.
+  foreach(lib IN ITEMS lv_app ${areas})
+    lv_speed_up_library(${lib} PCH_OF lv_app)
   endforeach()
   lv_speed_up_tests()
 endfunction()

@@ -2,7 +2,8 @@
 # templates they instantiate, so:
 # - the libraries are unity builds: a batch of their files, QML caches
 #   included, compiles as one, and shares that work;
-# - each library precompiles the Qt and QCoro headers it sees;
+# - each library precompiles the Qt and QCoro headers it sees; the frame
+#   and its area modules, which see the same, share one;
 # - the tests of one folder are one executable, a unity build like the
 #   libraries; the test executables of one build folder share one
 #   precompiled header;

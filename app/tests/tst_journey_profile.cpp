@@ -219,6 +219,9 @@ void ProfileJourney::verifyThePhone()
     JOURNEY_VERIFY(j().waitForToast(QStringLiteral("شماره موبایل شما تایید شد.")));
     QCOMPARE(lastBody("POST", "/me/verify/phone").value("otp").toString(), account::verifyCode());
     JOURNEY_VERIFY(j().waitForRequest(QStringLiteral("GET"), QStringLiteral("/me"), 3));
+    // The button that opened the dialog is gone with the verification: the
+    // focus is on the number, not on the hidden button.
+    JOURNEY_VERIFY(j().waitForFocus(QStringLiteral("name=phoneFieldInput")));
     JOURNEY_VERIFY(j().step(QStringLiteral("phone-verified")));
 }
 

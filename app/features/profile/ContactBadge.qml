@@ -8,9 +8,24 @@ import Lumivor
 Item {
     id: badge
     property bool verified: false
-    // Takes the focus when the button had it and went with the verification.
+    // Takes the focus from the button once verifying hides it: a hidden item
+    // keeps (and gets back from a closing dialog) the focus, with no ring shown.
     property Item focusAfterVerified: null
     signal verifyClicked()
+
+    // The control the focus goes to: the button, or the field once verified.
+    function takeFocus() {
+        if (badge.verified && badge.focusAfterVerified)
+            badge.focusAfterVerified.forceActiveFocus()
+        else
+            button.forceActiveFocus()
+    }
+
+    function _handOver() {
+        if (badge.verified && button.activeFocus && badge.focusAfterVerified)
+            badge.focusAfterVerified.forceActiveFocus()
+    }
+    onVerifiedChanged: _handOver()
 
     implicitWidth: verified ? verifiedLabel.implicitWidth + 16 : button.implicitWidth
     implicitHeight: 30
@@ -38,15 +53,7 @@ Item {
         focusRadius: Theme.radiusSmall
         Accessible.name: buttonLabel.text
         onClicked: badge.verifyClicked()
-        onActiveFocusChanged: {
-            if (activeFocus || !badge.verified || !badge.focusAfterVerified)
-                return
-            Qt.callLater(function() {
-                const held = badge.Window.activeFocusItem
-                if (badge.focusAfterVerified && badge.visible && (!held || held === badge.Window.contentItem))
-                    badge.focusAfterVerified.forceActiveFocus()
-            })
-        }
+        onActiveFocusChanged: if (activeFocus) Qt.callLater(badge._handOver)
         Rectangle {
             anchors.fill: parent
             radius: Theme.radiusSmall

@@ -34,16 +34,17 @@ Item {
 
     VerificationModal {
         id: verification
-        // A contact just verified hides the button that opened the dialog, so
-        // the closing gives the focus to nothing: it goes to the contact's field.
+        // The closing gives the focus back to the button that opened the
+        // dialog (the badge passes it on when verifying hid it), or, when the
+        // dialog lost it before closing, to nothing: then to the contact's badge.
         onClosed: Qt.callLater(function() {
             const held = screen.Window.activeFocusItem
             if (!screen.visible || (held && held !== screen.Window.contentItem))
                 return
             if (verification.modalType === ModalType.VerifyPhone)
-                phone.input.forceActiveFocus()
+                phoneBadge.takeFocus()
             else if (verification.modalType === ModalType.VerifyEmail)
-                email.input.forceActiveFocus()
+                emailBadge.takeFocus()
         })
     }
 
@@ -299,6 +300,7 @@ Item {
                                 readOnly: dashboardLogic.phoneVerified
                                 onSubmitted: screen.save()
                                 ContactBadge {
+                                    id: phoneBadge
                                     objectName: "phoneVerify"
                                     verified: dashboardLogic.phoneVerified
                                     focusAfterVerified: phone.input
@@ -317,6 +319,7 @@ Item {
                                 readOnly: dashboardLogic.emailVerified
                                 onSubmitted: screen.save()
                                 ContactBadge {
+                                    id: emailBadge
                                     objectName: "emailVerify"
                                     verified: dashboardLogic.emailVerified
                                     focusAfterVerified: email.input

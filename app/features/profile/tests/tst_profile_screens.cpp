@@ -279,6 +279,9 @@ void ProfileScreensTest::verificationCountdown()
     QTRY_COMPARE(toast(), QString("ایمیل شما تایید شد."));
     QTRY_VERIFY(!modal->property("visible").toBool());
     QTRY_VERIFY(find("emailVerify")->property("verified").toBool());
+    // Verifying hid the button that opened the dialog: the focus is on the
+    // address, not on the hidden button.
+    QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QString("emailFieldInput"));
 }
 
 void ProfileScreensTest::alreadyVerifiedAsksForNoCode()

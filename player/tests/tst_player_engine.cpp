@@ -36,11 +36,14 @@ QStringList playerThreads()
     return names;
 }
 
-// An engine without picture or sound, and every snapshot it publishes.
+// An engine without picture or sound, and every snapshot it publishes. Its
+// network time-out is short only where a stall is the point: on a loaded
+// machine a read of the service's answer can take longer than 2 s.
 struct EngineFixture
 {
-    explicit EngineFixture(const test::MediaRig &rig)
-        : engine(MediaKitEngineOptions{QStringLiteral("null"), QStringLiteral("null"), 2, rig.caFile()})
+    explicit EngineFixture(const test::MediaRig &rig, int networkTimeoutSeconds = 15)
+        : engine(MediaKitEngineOptions{QStringLiteral("null"), QStringLiteral("null"), networkTimeoutSeconds,
+                                       rig.caFile()})
     {
         QObject::connect(&engine, &PlayerEngine::snapshots, &engine,
                          [this](const PlaybackSnapshot &snapshot) { seen.append(snapshot); });
@@ -53,13 +56,21 @@ struct EngineFixture
     bool waitFor(const std::function<bool(const PlaybackSnapshot &)> &check, int timeoutMs = 15000)
     {
         qsizetype from = seen.size();
-        return QTest::qWaitFor([&] {
+        const bool met = QTest::qWaitFor([&] {
             for (; from < seen.size(); ++from) {
                 if (check(seen.at(from)))
                     return true;
             }
             return false;
         }, timeoutMs);
+        if (!met) {
+            const PlaybackSnapshot s = last();
+            qWarning("last of %lld snapshots: at %lld of %lld ms, buffered %lld, %dx%d, playing %d, buffering %d, "
+                     "completed %d, error %s", qlonglong(seen.size()), qlonglong(s.position.count()),
+                     qlonglong(s.duration.count()), qlonglong(s.buffered.count()), s.width, s.height, s.playing,
+                     s.buffering, s.completed, s.error ? qPrintable(s.error->code()) : "none");
+        }
+        return met;
     }
 
     PlaybackSnapshot last() const { return seen.isEmpty() ? PlaybackSnapshot{} : seen.last(); }
@@ -284,7 +295,7 @@ void TestEngine::faults()
     QFETCH(QString, url);
     QFETCH(QString, code);
     QFETCH(int, status);
-    EngineFixture f(*m_rig);
+    EngineFixture f(*m_rig, 2);
     f.run(f.engine.open(url, {}, {}, {}));
     QVERIFY(f.waitFor([](const PlaybackSnapshot &s) { return s.error.has_value(); }));
     // libmpv's last word is always "Failed to open"; let it arrive.

@@ -119,7 +119,7 @@ void SplashViewTest::outcomes()
         QCOMPARE(textOf(view.find("latestVersion")), QString("v1.4.2"));
         QVERIFY(view.find("downloadButton")->isVisible());
         QTRY_VERIFY(view.find("downloadButton")->hasActiveFocus());
-        QVERIFY(!view.find("noticeCard")->isVisible());
+        QVERIFY(!view.find("noticeCard"));
         QVERIFY(!view.find("logoAnimation"));
         return;
     }
@@ -144,7 +144,7 @@ void SplashViewTest::retryFromTheNotice()
     rig.service.setPlatformMaintenance(false);
     QTest::keyClick(&view.view, Qt::Key_Return);
     QTRY_VERIFY(view.find("logoAnimation"));
-    QVERIFY(!view.find("noticeCard")->isVisible());
+    QTRY_VERIFY(!view.find("noticeCard"));
     QTRY_COMPARE(configRequests(rig.service), 2);
     QTRY_VERIFY_WITH_TIMEOUT(currentScreen(view) && currentScreen(view)->objectName() == "cinematicAuthScreen",
                              8000);
@@ -162,7 +162,7 @@ void SplashViewTest::checkAgainFromTheUpdateCard()
     config.minVersion = "1.0.0";
     QMetaObject::invokeMethod(view.find("checkAgainButton"), "clicked");
     QTRY_VERIFY(view.find("logoAnimation"));
-    QVERIFY(!view.find("updateCard")->isVisible());
+    QTRY_VERIFY(!view.find("updateCard"));
     QTRY_COMPARE(configRequests(rig.service), 2);
     QTRY_VERIFY_WITH_TIMEOUT(currentScreen(view) && currentScreen(view)->objectName() == "cinematicAuthScreen",
                              8000);

@@ -16,7 +16,7 @@ Rectangle {
     // After every binding of the new notice has settled.
     // The tab reason makes the button draw its keyboard focus: at start-up
     // the keys are the way in.
-    onVisibleChanged: if (visible) Qt.callLater(focusRetry)
+    Component.onCompleted: Qt.callLater(focusRetry)
     function focusRetry() {
         if (visible && retryButton.visible)
             retryButton.forceActiveFocus(Qt.TabFocusReason)

@@ -48,16 +48,18 @@ Rectangle {
         }
     }
 
-    NoticeCard {
+    // The cards are made when shown: the splash's first frame waits for
+    // nothing it does not draw.
+    Loader {
         anchors.centerIn: parent
-        visible: !splashModel.updateShown && splashModel.hasNotice
-        splashState: splashModel
+        active: !splashModel.updateShown && splashModel.hasNotice
+        sourceComponent: NoticeCard { splashState: splashModel }
     }
 
-    UpdateCard {
+    Loader {
         anchors.centerIn: parent
-        visible: splashModel.updateShown
-        splashState: splashModel
+        active: splashModel.updateShown
+        sourceComponent: UpdateCard { splashState: splashModel }
     }
 
     Component.onCompleted: splashModel.start()

@@ -14,7 +14,7 @@ Rectangle {
     color: Theme.surface
 
     // As on the notice card: the keys reach the card's first button at once.
-    onVisibleChanged: if (visible) Qt.callLater(focusDownload)
+    Component.onCompleted: Qt.callLater(focusDownload)
     function focusDownload() {
         if (visible && downloadButton.visible)
             downloadButton.forceActiveFocus(Qt.TabFocusReason)

@@ -51,9 +51,11 @@ Item {
             transformOrigin: Item.TopLeft
             scale: logo.scaleFactor
             smooth: true
-            // Hidden until the animation is parsed: before that it would only
-            // upload an empty texture.
-            visible: status === LottieAnimation.Ready
+            // Hidden until the animation is parsed and past its first frame,
+            // in which every layer is still transparent: until then it would
+            // only upload an empty texture, and on a software renderer
+            // compile the texture's shaders in the window's first frame.
+            visible: status === LottieAnimation.Ready && controllerTarget.value > 0
             // Painted at the size it is shown, never above its own: below
             // the animation's size that is fewer pixels to paint and upload
             // each frame.

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void signedRouteOfTheBasePath();
     void appEvents_data();
     void appEvents();
+    void concurrentExpiryEndsTheSessionOnce();
     void configHints();
     void refusedQueryKeySendsNothing();
     void readerFailureIsParseFailure();
@@ -475,6 +476,32 @@ void ApiClientTest::appEvents()
     QCOMPARE(order, events + QStringList{"result"});
     if (action == "LOGIN")
         QVERIFY(!rig.session.state().isSignedIn());
+}
+
+// Several calls in flight when the service ends the session: one sign-out and
+// one event (the sign-in screen and its toast once), and every caller still
+// gets its failure only after the session has ended.
+void ApiClientTest::concurrentExpiryEndsTheSessionOnce()
+{
+    ServiceRig rig({BaseMode::Normal});
+    rig.signIn();
+    rig.tokens.removeDelayMs = 50; // the other answers arrive while the first sign-out runs
+    rig.service.route("GET", "/probe", [](const testservice::Call &) {
+        return Reply::failure(401, "auth_session_revoked", "نشست شما پایان یافت", "LOGIN");
+    });
+    int expired = 0;
+    QObject::connect(&rig.events, &AppEvents::raised, [&](const AppEvent &event) {
+        expired += event.kind == AppEvent::Kind::sessionExpired;
+    });
+    std::vector<QCoro::Task<ApiResult<QJsonValue>>> calls;
+    for (int i = 0; i < 3; ++i)
+        calls.push_back(rig.api->send<QJsonValue>(ApiRequest::get("/probe", {}, true), rawData()));
+    for (auto &call : calls) {
+        QCOMPARE(outcomeOf(await(std::move(call))), QString("server:auth_session_revoked"));
+        QVERIFY(!rig.session.state().isSignedIn());
+    }
+    QTest::qWait(100);
+    QCOMPARE(expired, 1);
 }
 
 void ApiClientTest::configHints()

@@ -263,17 +263,16 @@ QCoro::Task<HttpOutcome> ApiClient::transport(QUrl base, const ApiRequest &reque
 
 QCoro::Task<> ApiClient::dispatchGlobal(ServerFailure failure)
 {
-    auto alive = m_alive;
     switch (failure.action) {
     case ServerAction::login:
-        if (m_session.state().isSignedIn()) {
-            std::optional<QString> message;
-            if (!failure.message.isEmpty())
-                message = failure.message;
-            co_await m_session.end(message);
-            if (*alive)
-                m_events.emitEvent(AppEvent::sessionExpired(failure));
-        }
+        // The session reads as signed in until the store has let go of the
+        // tokens: calls refused meanwhile wait for the same sign-out instead
+        // of ending the session and raising the event once each.
+        // The flight is made at once, while `failure` lives, so the maker holds
+        // a reference: GCC 12 can destroy a co_await expression's temporary
+        // twice, and a copied failure in it would be freed under its users.
+        if (m_session.state().isSignedIn() || m_expiring.running())
+            co_await m_expiring.run([this, &failure] { return expireSession(failure); });
         break;
     case ServerAction::forceUpdate:
         m_events.emitEvent(AppEvent::updateRequired(failure));
@@ -283,6 +282,18 @@ QCoro::Task<> ApiClient::dispatchGlobal(ServerFailure failure)
             m_events.emitEvent(AppEvent::maintenance(failure));
         break;
     }
+}
+
+QCoro::Task<bool> ApiClient::expireSession(ServerFailure failure)
+{
+    auto alive = m_alive;
+    std::optional<QString> message;
+    if (!failure.message.isEmpty())
+        message = failure.message;
+    co_await m_session.end(message);
+    if (*alive)
+        m_events.emitEvent(AppEvent::sessionExpired(failure));
+    co_return true;
 }
 
 void ApiClient::followDomains(const ApiRequest &request, const Envelope &envelope, const ApiMeta &meta)

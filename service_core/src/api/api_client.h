@@ -77,6 +77,7 @@ private:
     std::optional<QUrl> nextBase(const QUrl &tried) const;
     [[nodiscard]] QCoro::Task<bool> refreshBases(bool retry);
     [[nodiscard]] QCoro::Task<> dispatchGlobal(ServerFailure failure);
+    [[nodiscard]] QCoro::Task<bool> expireSession(ServerFailure failure);
     void followDomains(const ApiRequest &request, const Envelope &envelope, const ApiMeta &meta);
     [[nodiscard]] QCoro::Task<> adoptDomains(QString text, qint64 version);
     [[nodiscard]] QCoro::Task<> askConfig();
@@ -92,6 +93,7 @@ private:
     QSslConfiguration m_ssl = QSslConfiguration::defaultConfiguration();
     HttpTimeouts m_timeouts;
     SingleFlight<bool> m_refreshing;
+    SingleFlight<bool> m_expiring;
     qint64 m_lastConfigVersionAsked = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

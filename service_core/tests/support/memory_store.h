@@ -2,7 +2,9 @@
 
 #include "storage/key_value_store.h"
 
+#include <QCoroTimer>
 #include <QHash>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -20,6 +22,8 @@ public:
     bool throwWrites = false; // a broken implementation, not an error value
     int writes = 0;
     int removes = 0;
+    // Removes answer this much later, as the desktop's keyring does (0: at once).
+    int removeDelayMs = 0;
 
     QCoro::Task<StoreRead> read(QString key) override
     {
@@ -44,6 +48,12 @@ public:
     QCoro::Task<StoreStatus> remove(QString key) override
     {
         ++removes;
+        if (removeDelayMs > 0) {
+            QTimer later;
+            later.setSingleShot(true);
+            later.start(removeDelayMs);
+            co_await later;
+        }
         if (failRemoves)
             co_return StoreStatus::failure(QStringLiteral("remove failed"));
         values.remove(key);

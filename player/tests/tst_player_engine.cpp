@@ -36,12 +36,11 @@ QStringList playerThreads()
     return names;
 }
 
-// An engine without picture or sound, and every snapshot it publishes. Its
-// network time-out is short only where a stall is the point: on a loaded
-// machine a read of the service's answer can take longer than 2 s.
+// An engine without picture or sound, and every snapshot it publishes.
 struct EngineFixture
 {
-    explicit EngineFixture(const test::MediaRig &rig, int networkTimeoutSeconds = 15)
+    explicit EngineFixture(const test::MediaRig &rig,
+                           int networkTimeoutSeconds = test::MediaRig::kNetworkTimeoutSeconds)
         : engine(MediaKitEngineOptions{QStringLiteral("null"), QStringLiteral("null"), networkTimeoutSeconds,
                                        rig.caFile()})
     {
@@ -295,7 +294,7 @@ void TestEngine::faults()
     QFETCH(QString, url);
     QFETCH(QString, code);
     QFETCH(int, status);
-    EngineFixture f(*m_rig, 2);
+    EngineFixture f(*m_rig, 2); // a stall is the point
     f.run(f.engine.open(url, {}, {}, {}));
     QVERIFY(f.waitFor([](const PlaybackSnapshot &s) { return s.error.has_value(); }));
     // libmpv's last word is always "Failed to open"; let it arrive.

@@ -75,7 +75,8 @@ private Q_SLOTS:
 private:
     MediaKitEngineOptions options() const
     {
-        return {QStringLiteral("libmpv"), QStringLiteral("null"), 2, m_rig->caFile()};
+        return {QStringLiteral("libmpv"), QStringLiteral("null"), test::MediaRig::kNetworkTimeoutSeconds,
+                m_rig->caFile()};
     }
     // A view of the given QML with its video item playing the URL.
     std::unique_ptr<QQuickView> showVideo(const QByteArray &qml, MediaKitEngine &engine, const QUrl &url,

@@ -18,6 +18,11 @@ namespace lv::test {
 // Certificates and clips are made once per process.
 struct MediaRig
 {
+    // The players' network time-out against the rig: on a loaded machine a
+    // read of its answer can take longer than a short time-out would allow,
+    // which only a test of a stall wants.
+    static constexpr int kNetworkTimeoutSeconds = 15;
+
     MediaRig()
     {
         static QTemporaryDir pkiDir;

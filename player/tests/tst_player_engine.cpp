@@ -294,7 +294,7 @@ void TestEngine::faults()
     QFETCH(QString, url);
     QFETCH(QString, code);
     QFETCH(int, status);
-    EngineFixture f(*m_rig, 2); // a stall is the point
+    EngineFixture f(*m_rig, 2); // the stalled row waits out the time-out
     f.run(f.engine.open(url, {}, {}, {}));
     QVERIFY(f.waitFor([](const PlaybackSnapshot &s) { return s.error.has_value(); }));
     // libmpv's last word is always "Failed to open"; let it arrive.

@@ -15,10 +15,8 @@ Item {
 
     // The control the focus goes to: the button, or the field once verified.
     function takeFocus() {
-        if (badge.verified && badge.focusAfterVerified)
-            badge.focusAfterVerified.forceActiveFocus()
-        else
-            button.forceActiveFocus()
+        button.forceActiveFocus()
+        _handOver()
     }
 
     function _handOver() {

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void dpadMovesFocusAndAActivates();
     void heldDpadRepeats();
+    void shouldersStepBetweenAreas();
     void inactiveWindowIgnoresThePad();
 
 private:
@@ -45,14 +46,29 @@ void GamepadTest::initTestCase()
     m_view = std::make_unique<TestView>(R"(
 import QtQuick
 import QtQuick.Controls
+import Lumivor
 Row {
+    id: root
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true
     spacing: 10
     property var log: []
-    Repeater {
-        model: ["first", "second", "third", "fourth", "fifth"]
-        Button { objectName: modelData; width: 100; height: 40; onClicked: log.push(modelData) }
+    // Two regions the shoulder buttons step between; arrows cross them.
+    Row {
+        spacing: 10
+        FocusArea.step: true
+        Repeater {
+            model: ["first", "second", "third"]
+            Button { objectName: modelData; width: 100; height: 40; onClicked: root.log.push(modelData) }
+        }
+    }
+    Row {
+        spacing: 10
+        FocusArea.step: true
+        Repeater {
+            model: ["fourth", "fifth"]
+            Button { objectName: modelData; width: 100; height: 40; onClicked: root.log.push(modelData) }
+        }
     }
 }
 )",
@@ -114,6 +130,23 @@ void GamepadTest::heldDpadRepeats()
     m_view->find("second")->forceActiveFocus();
     QTest::qWait(GamepadInput::kRepeatDelayMs + 3 * GamepadInput::kRepeatIntervalMs);
     QCOMPARE(focused(), QStringLiteral("second"));
+}
+
+void GamepadTest::shouldersStepBetweenAreas()
+{
+    const QStringList clicked = m_view->root()->property("log").toStringList();
+    m_view->find("second")->forceActiveFocus();
+    const auto tap = [this](SDL_GameControllerButton button) {
+        press(button, true);
+        QTest::qWait(3 * GamepadInput::kPollMs);
+        press(button, false);
+        QTest::qWait(3 * GamepadInput::kPollMs);
+    };
+    tap(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    QTRY_COMPARE(focused(), QStringLiteral("fourth"));
+    tap(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+    QTRY_COMPARE(focused(), QStringLiteral("first"));
+    QCOMPARE(m_view->root()->property("log").toStringList(), clicked); // a step activates nothing
 }
 
 void GamepadTest::inactiveWindowIgnoresThePad()

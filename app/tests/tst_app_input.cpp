@@ -61,6 +61,13 @@ Item {
         signal clicked()
         onClicked: parent.log.push("card")
     }
+    Popup { objectName: "notice"; x: 600; y: 300; closePolicy: Popup.NoAutoClose }
+    Rectangle {
+        objectName: "ownEnter"
+        y: 330; x: 200; width: 100; height: 40
+        activeFocusOnTab: true
+        Keys.onSelectPressed: parent.log.push("ownEnter")
+    }
     Button {
         objectName: "ownKeys"
         y: 260; x: 400; width: 100; height: 40
@@ -82,8 +89,12 @@ private Q_SLOTS:
     void arrowsMoveToNearest();
     void arrowsWithoutFocusEnterTheChain();
     void itemsThatHandleArrowsKeepThem();
-    void textFieldKeepsItsArrows_data();
-    void textFieldKeepsItsArrows();
+    void fieldArrows_data();
+    void fieldArrows();
+    void tabStepsOnFromAMultiLineField();
+    void escapeLeavesAFieldBeforeItGoesBack();
+    void escapeInADialogFieldLeavesItBeforeClosing();
+    void shoulderButtonsStepBetweenAreas();
     void activationKeys_data();
     void activationKeys();
     void activationLeavesTextFieldsAlone();
@@ -174,24 +185,163 @@ void InputTest::itemsThatHandleArrowsKeepThem()
     QCOMPARE(focused()->objectName(), QStringLiteral("field"));
 }
 
-void InputTest::textFieldKeepsItsArrows_data()
+namespace {
+
+// Left to right: a single-line field between two buttons, with buttons above
+// and below; a multi-line field of two lines with a button under it.
+const QByteArray kFieldScene = R"(
+import QtQuick
+import QtQuick.Controls
+Item {
+    Button { objectName: "above"; x: 150; y: 10; width: 100; height: 40 }
+    Button { objectName: "left"; x: 10; y: 70; width: 100; height: 40 }
+    TextField { objectName: "field"; x: 150; y: 70; width: 100; height: 40; text: "abc" }
+    Button { objectName: "right"; x: 290; y: 70; width: 100; height: 40 }
+    Button { objectName: "below"; x: 150; y: 130; width: 100; height: 40 }
+    TextArea { objectName: "area"; x: 150; y: 190; width: 200; height: 80; text: "one\ntwo" }
+    Button { objectName: "after"; x: 150; y: 290; width: 100; height: 40 }
+}
+)";
+
+} // namespace
+
+void InputTest::fieldArrows_data()
 {
-    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("field");
     QTest::addColumn<int>("cursor");
-    QTest::newRow("left at the start") << int(Qt::Key_Left) << 0;
-    QTest::newRow("right at the end") << int(Qt::Key_Right) << 3;
-    QTest::newRow("up") << int(Qt::Key_Up) << 1;
-    QTest::newRow("down") << int(Qt::Key_Down) << 1;
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("left inside the text") << "field" << 1 << int(Qt::Key_Left) << "field";
+    QTest::newRow("right inside the text") << "field" << 1 << int(Qt::Key_Right) << "field";
+    QTest::newRow("left at the start") << "field" << 0 << int(Qt::Key_Left) << "left";
+    QTest::newRow("right at the end") << "field" << 3 << int(Qt::Key_Right) << "right";
+    QTest::newRow("up out of one line") << "field" << 1 << int(Qt::Key_Up) << "above";
+    QTest::newRow("down out of one line") << "field" << 1 << int(Qt::Key_Down) << "below";
+    QTest::newRow("up from the first line") << "area" << 1 << int(Qt::Key_Up) << "below";
+    QTest::newRow("down from the first line") << "area" << 1 << int(Qt::Key_Down) << "area";
+    QTest::newRow("down from the last line") << "area" << 5 << int(Qt::Key_Down) << "after";
+    QTest::newRow("up from the last line") << "area" << 5 << int(Qt::Key_Up) << "area";
 }
 
-void InputTest::textFieldKeepsItsArrows()
+void InputTest::fieldArrows()
 {
-    QFETCH(int, key);
+    QFETCH(QString, field);
     QFETCH(int, cursor);
-    focus("field");
-    m_view->find("field")->setProperty("cursorPosition", cursor);
-    QTest::keyClick(&m_view->view, Qt::Key(key));
-    QCOMPARE(focused()->objectName(), QStringLiteral("field"));
+    QFETCH(int, key);
+    QFETCH(QString, after);
+    TestView view(kFieldScene, {420, 340});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    QQuickItem *item = view.find(field.toLatin1());
+    item->forceActiveFocus();
+    item->setProperty("cursorPosition", cursor);
+    QTest::keyClick(&view.view, Qt::Key(key));
+    QCOMPARE(view.view.activeFocusItem()->objectName(), after);
+}
+
+void InputTest::tabStepsOnFromAMultiLineField()
+{
+    TestView view(kFieldScene, {420, 340});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    QQuickItem *area = view.find("area");
+    area->forceActiveFocus();
+    QTest::keyClick(&view.view, Qt::Key_Tab);
+    QCOMPARE(view.view.activeFocusItem()->objectName(), QStringLiteral("after"));
+    area->forceActiveFocus();
+    QTest::keyClick(&view.view, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(view.view.activeFocusItem()->objectName(), QStringLiteral("below"));
+    QCOMPARE(area->property("text").toString(), QStringLiteral("one\ntwo"));
+}
+
+void InputTest::escapeLeavesAFieldBeforeItGoesBack()
+{
+    TestView view(kFieldScene, {420, 340});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    QSignalSpy back(&FocusNavigator::instance(), &FocusNavigator::back);
+    QSignalSpy dismiss(&FocusNavigator::instance(), &FocusNavigator::dismiss);
+    view.find("field")->forceActiveFocus();
+    QTest::keyClick(&view.view, Qt::Key_Escape);
+    QCOMPARE(view.view.activeFocusItem()->objectName(), QStringLiteral("below"));
+    QCOMPARE(back.count() + dismiss.count(), 0);
+    QTest::keyClick(&view.view, Qt::Key_Escape);
+    QCOMPARE(back.count(), 1);
+    QCOMPARE(dismiss.count(), 0);
+}
+
+void InputTest::escapeInADialogFieldLeavesItBeforeClosing()
+{
+    TestView view(R"(
+import QtQuick
+import QtQuick.Controls
+Item {
+    Popup {
+        objectName: "dialog"
+        modal: true
+        focus: true
+        Column {
+            TextField { objectName: "search"; width: 160 }
+            Button { objectName: "option"; width: 160; height: 40 }
+        }
+    }
+}
+)",
+                  {300, 200});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    auto *dialog = view.root()->findChild<QObject *>("dialog");
+    QMetaObject::invokeMethod(dialog, "open");
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    view.find("search")->forceActiveFocus();
+    QTest::keyClick(&view.view, Qt::Key_Escape);
+    QCOMPARE(view.view.activeFocusItem()->objectName(), QStringLiteral("option"));
+    QVERIFY(dialog->property("visible").toBool());
+    QTest::keyClick(&view.view, Qt::Key_Escape);
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+}
+
+void InputTest::shoulderButtonsStepBetweenAreas()
+{
+    // A sidebar whose arrows cross into the page, naming its selected entry;
+    // a header; the page area, which arrows never leave.
+    TestView view(R"(
+import QtQuick
+import QtQuick.Controls
+import Lumivor
+Item {
+    Column {
+        FocusArea.step: true
+        property Item initialFocus: selected
+        Button { objectName: "entry0"; width: 100; height: 40 }
+        Button { id: selected; objectName: "entry1"; width: 100; height: 40 }
+    }
+    Row {
+        x: 120
+        FocusArea.step: true
+        Button { objectName: "search"; width: 100; height: 40 }
+    }
+    Column {
+        x: 120; y: 60
+        FocusArea.enabled: true
+        Button { objectName: "card0"; width: 100; height: 40 }
+        Button { objectName: "card1"; width: 100; height: 40 }
+    }
+}
+)",
+                  {300, 200});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    const auto focused = [&] { return view.view.activeFocusItem()->objectName(); };
+    view.find("card1")->forceActiveFocus();
+    QTest::keyClick(&view.view, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(focused(), QStringLiteral("entry1")); // wraps to the first area, at its named control
+    QTest::keyClick(&view.view, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(focused(), QStringLiteral("search"));
+    QTest::keyClick(&view.view, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(focused(), QStringLiteral("card0"));
+    QTest::keyClick(&view.view, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(focused(), QStringLiteral("search"));
 }
 
 void InputTest::activationKeys_data()
@@ -203,6 +353,8 @@ void InputTest::activationKeys_data()
     QTest::newRow("Numpad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "b";
     QTest::newRow("Select") << int(Qt::Key_Select) << int(Qt::NoModifier) << "b";
     QTest::newRow("item with clicked()") << int(Qt::Key_Return) << int(Qt::NoModifier) << "card";
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << "b";
+    QTest::newRow("own key handler") << int(Qt::Key_Select) << int(Qt::NoModifier) << "ownEnter";
 }
 
 void InputTest::activationKeys()
@@ -215,10 +367,14 @@ void InputTest::activationKeys()
     QCOMPARE(clicks(), QStringList{item});
     QCOMPARE(focused()->objectName(), item);
 
-    // A held key activates once.
+    // A held key activates once: its repeats come as released and pressed again.
     QTest::keyPress(&m_view->view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QKeyEvent repeat(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), QString(), true);
-    QCoreApplication::sendEvent(&m_view->view, &repeat);
+    for (int i = 0; i < 3; ++i) {
+        for (QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+            QKeyEvent repeat(type, key, Qt::KeyboardModifiers(modifiers), QString(), true);
+            QCoreApplication::sendEvent(&m_view->view, &repeat);
+        }
+    }
     QTest::keyRelease(&m_view->view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(clicks().size(), 2);
 }
@@ -241,6 +397,12 @@ void InputTest::tabSteps()
     QCOMPARE(focused()->objectName(), QStringLiteral("b"));
     QTest::keyClick(&m_view->view, Qt::Key_Tab, Qt::ShiftModifier);
     QCOMPARE(focused()->objectName(), QStringLiteral("a"));
+    // Past the disabled, hidden, transparent and clipped-away buttons.
+    focus("r1");
+    QTest::keyClick(&m_view->view, Qt::Key_Tab);
+    QCOMPARE(focused()->objectName(), QStringLiteral("r2"));
+    QTest::keyClick(&m_view->view, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(focused()->objectName(), QStringLiteral("r1"));
 }
 
 void InputTest::escapeAndBack()
@@ -248,16 +410,25 @@ void InputTest::escapeAndBack()
     QSignalSpy dismiss(&FocusNavigator::instance(), &FocusNavigator::dismiss);
     QSignalSpy back(&FocusNavigator::instance(), &FocusNavigator::back);
     focus("a");
+    // With no popup open, Escape (the game pad's B) goes back.
     QTest::keyClick(&m_view->view, Qt::Key_Escape);
-    QCOMPARE(dismiss.count(), 1);
-    QTest::mouseClick(&m_view->view, Qt::BackButton, {}, QPoint(5, 390));
     QCOMPARE(back.count(), 1);
-    QTest::keyClick(&m_view->view, Qt::Key_Back);
+    QTest::mouseClick(&m_view->view, Qt::BackButton, {}, QPoint(5, 390));
     QCOMPARE(back.count(), 2);
+    QTest::keyClick(&m_view->view, Qt::Key_Back);
+    QCOMPARE(back.count(), 3);
     // Other mouse buttons are the page's.
     QTest::mouseClick(&m_view->view, Qt::LeftButton, {}, QPoint(5, 390));
-    QCOMPARE(back.count(), 2);
+    QCOMPARE(back.count(), 3);
+    QCOMPARE(dismiss.count(), 0);
+    // A popup open elsewhere is dismissed first.
+    auto *popup = m_view->root()->findChild<QObject *>("notice");
+    QMetaObject::invokeMethod(popup, "open");
+    QTRY_VERIFY(popup->property("visible").toBool());
+    focus("a");
+    QTest::keyClick(&m_view->view, Qt::Key_Escape);
     QCOMPARE(dismiss.count(), 1);
+    QCOMPARE(back.count(), 3);
 }
 
 void InputTest::movingScrollsTheTargetIntoView()
@@ -361,6 +532,11 @@ Item {
     QCOMPARE(view.view.activeFocusItem()->objectName(), QStringLiteral("cancel"));
     QTest::keyClick(&view.view, Qt::Key_Return);
     QCOMPARE(view.root()->property("log").toStringList(), QStringList{"cancel"});
+    // Tab goes round inside the dialog.
+    for (const char *next : {"primary", "cancel", "primary"}) {
+        QTest::keyClick(&view.view, Qt::Key_Tab);
+        QCOMPARE(view.view.activeFocusItem()->objectName(), QString::fromLatin1(next));
+    }
 }
 
 void InputTest::arrowsMoveInsideAPopupStillFadingIn()

@@ -7,6 +7,7 @@
 #include "services/session_manager.h"
 #include "utils/external_url.h"
 
+#include "ui/focus_graph.h"
 #include "ui/test_support.h"
 #include "ui/test_view.h"
 
@@ -53,6 +54,9 @@ private Q_SLOTS:
     void socialLinks();
     void hexagonOutline();
     void arrowsMoveAcrossSidebarAndHeader();
+    void backWhereItChangesNothingReachesTheSidebar();
+    void everyControlReachableByKeys_data();
+    void everyControlReachableByKeys();
     void windowGrab();
 
 private:
@@ -63,6 +67,13 @@ private:
     {
         QQuickItem *icon = findUnder(item, "iconPart");
         QTest::mouseClick(&m_view->view, Qt::LeftButton, {}, centreOf(icon ? icon : item));
+    }
+    static bool under(const QQuickItem *area, const QQuickItem *item)
+    {
+        for (; item; item = item->parentItem())
+            if (item == area)
+                return true;
+        return false;
     }
     void backButton() { QTest::mousePress(&m_view->view, Qt::BackButton, {}, QPoint(600, 400)); QTest::mouseRelease(&m_view->view, Qt::BackButton, {}, QPoint(600, 400)); }
     // Whether the view a tab loaded is told its page is the one in view.
@@ -368,12 +379,6 @@ void ShellViewTest::hexagonOutline()
 void ShellViewTest::arrowsMoveAcrossSidebarAndHeader()
 {
     FocusNavigator::instance().attach(&m_view->view);
-    const auto under = [](QQuickItem *area, QQuickItem *item) {
-        for (; item; item = item->parentItem())
-            if (item == area)
-                return true;
-        return false;
-    };
     const auto inSidebar = [&](QQuickItem *item) { return under(find("sidebar"), item); };
     find("navEntry0")->forceActiveFocus();
     QTRY_VERIFY(find("navEntry0")->hasActiveFocus());
@@ -406,6 +411,57 @@ void ShellViewTest::arrowsMoveAcrossSidebarAndHeader()
     QTest::keyClick(&m_view->view, Qt::Key_Right);
     QTRY_VERIFY(inSidebar(m_view->view.activeFocusItem()));
     FocusNavigator::instance().detach();
+}
+
+void ShellViewTest::backWhereItChangesNothingReachesTheSidebar()
+{
+    FocusNavigator::instance().attach(&m_view->view);
+    ShellProvider &shell = ShellProvider::instance();
+    const auto focusedName = [&] { return m_view->view.activeFocusItem()->objectName(); };
+    // The game pad's B on a pushed page goes back to the tab root, whose page takes the focus.
+    shell.openNotifications();
+    const qint64 pushed = shell.topPageId();
+    QTRY_VERIFY(page(pushed) && page(pushed)->opacity() == 1.0);
+    QTRY_VERIFY(under(page(pushed), m_view->view.activeFocusItem()));
+    QTest::keyClick(&m_view->view, Qt::Key_Escape);
+    QTRY_COMPARE(shell.history().size(), 1);
+    QTRY_VERIFY(under(page(0), m_view->view.activeFocusItem()));
+    // On a later tab it goes to the home tab; there, where back changes nothing, to the chosen entry.
+    shell.setTabIndex(2);
+    QTRY_COMPARE(shell.mainTabIndex(), 2);
+    QTest::keyClick(&m_view->view, Qt::Key_Escape);
+    QTRY_COMPARE(shell.mainTabIndex(), 0);
+    QTest::keyClick(&m_view->view, Qt::Key_Back);
+    QTRY_COMPARE(focusedName(), QStringLiteral("navEntry0"));
+    QCOMPARE(shell.history().size(), 1);
+    // Choosing an entry gives its page the focus.
+    QTest::keyClick(&m_view->view, Qt::Key_Down);
+    QTRY_COMPARE(focusedName(), QStringLiteral("navEntry1"));
+    QTest::keyClick(&m_view->view, Qt::Key_Select);
+    QTRY_VERIFY(under(find("mainTab1"), m_view->view.activeFocusItem()));
+}
+
+void ShellViewTest::everyControlReachableByKeys_data()
+{
+    QTest::addColumn<bool>("expanded");
+    QTest::newRow("sidebar collapsed") << false;
+    QTest::newRow("sidebar expanded") << true;
+}
+
+void ShellViewTest::everyControlReachableByKeys()
+{
+    QFETCH(bool, expanded);
+    ShellProvider &shell = ShellProvider::instance();
+    if (shell.isSidebarExpanded() != expanded)
+        shell.toggleSidebar();
+    GlobalDataService::instance().setSocials(QString("https://t.me/lumivor"), QString("https://instagram.com/lumivor"));
+    QTest::qWait(400);
+    FocusNavigator::instance().attach(&m_view->view);
+    QVERIFY(FocusNavigator::instance().focusFirstIn(page(0)));
+    const FocusGraph graph = exploreFocus(m_view->view, QTest::currentDataTag());
+    QVERIFY2(graph.clean(), qPrintable(graph.report()));
+    if (shell.isSidebarExpanded())
+        shell.toggleSidebar();
 }
 
 // The shell as drawn, under gui-grabs/ of the working folder.

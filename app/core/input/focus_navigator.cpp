@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -25,6 +26,26 @@ QRectF sceneRect(const QQuickItem *item)
 bool isTextField(const QQuickItem *item)
 {
     return item && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"));
+}
+
+bool isActivationKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select;
+}
+
+// Drawn at all: neither the item nor one around it is fully transparent. An
+// open popup counts while it fades in from nothing.
+bool showsAtAll(const QQuickItem *item)
+{
+    for (const QQuickItem *p = item; p && p->parentItem(); p = p->parentItem()) {
+        const QQuickItem *parent = p->parentItem();
+        if (parent->inherits("QQuickOverlay"))
+            return true;
+        // A root screen fades in as a whole (covered and leaving ones are out anyway).
+        if (p->opacity() <= 0 && !parent->inherits("QQuickStackView"))
+            return false;
+    }
+    return true;
 }
 
 bool isAncestor(const QQuickItem *ancestor, const QQuickItem *item)
@@ -50,6 +71,12 @@ bool reachable(const QQuickItem *item, const QQuickWindow *window)
             return false;
     }
     return !r.intersected(QRectF(0, 0, window->width(), window->height())).isEmpty();
+}
+
+// What Tab may land on: what the arrows may land on.
+bool seenIn(const QQuickItem *item, const QQuickWindow *window)
+{
+    return item->width() > 0 && item->height() > 0 && showsAtAll(item) && reachable(item, window);
 }
 
 // Inside a stacked screen that is not the stack's current one: one fading out
@@ -210,18 +237,26 @@ bool FocusNavigator::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         return false;
-    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return watched == m_window && swallowsRepeat(static_cast<QKeyEvent *>(event));
+    case QEvent::KeyPress: {
+        auto *key = static_cast<QKeyEvent *>(event);
+        // Before any item sees it: what no item may take from the navigator.
+        if (watched == m_window && m_window->activeFocusItem() && preempt(key))
+            return true;
         // On the window only while nothing has the focus; otherwise on the root item.
         if (watched == m_window && m_window->activeFocusItem())
             return false;
         if (watched == m_window || watched == m_window->contentItem())
-            return handleKey(static_cast<QKeyEvent *>(event));
+            return handleKey(key);
         // What the dialog's controls left: arrows and activation as anywhere;
         // Tab and Escape stay the dialog's own (it keeps Tab inside, closes on
-        // Escape). Any other key goes on unaccepted, as from any item that
-        // does not take it, so that activation can tell a control took it.
+        // Escape), but Escape first leaves a field. Any other key goes on
+        // unaccepted, as from any item that does not take it, so that
+        // activation can tell a control took it.
         if (isDialogItem(watched)) {
-            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && leaveField())
+                return true;
             if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Escape)
                 return false;
             if (!handleKey(key))
@@ -229,29 +264,74 @@ bool FocusNavigator::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         return false;
+    }
     default:
         return false;
     }
 }
 
+bool FocusNavigator::swallowsRepeat(const QKeyEvent *e) const
+{
+    // One activation per press: a held Enter, Select or Space (outside a
+    // field, where it types) would otherwise click again with every repeat.
+    if (!e->isAutoRepeat())
+        return false;
+    return isActivationKey(e->key()) || (e->key() == Qt::Key_Space && !isTextField(focusedItem()));
+}
+
+bool FocusNavigator::preempt(QKeyEvent *e)
+{
+    if (swallowsRepeat(e))
+        return true;
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    const bool tab = e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab;
+    // The game pad's shoulder buttons: from area to area.
+    if (tab && (mods & Qt::ControlModifier) && !(mods & ~(Qt::ControlModifier | Qt::ShiftModifier))) {
+        stepArea(e->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
+        return true;
+    }
+    // Tab steps through our chain, which passes over what cannot be seen (a
+    // control would step through Qt's own); a multi-line field would type it.
+    if (tab && !(mods & ~Qt::ShiftModifier)) {
+        stepFocus(e->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
+        return true;
+    }
+    return false;
+}
+
+bool FocusNavigator::leaveField()
+{
+    QQuickItem *field = focusedItem();
+    if (!isTextField(field))
+        return false;
+    for (Direction direction : {Down, Up, Right, Left}) {
+        if (QQuickItem *target = nearest(field, direction)) {
+            target->forceActiveFocus(Qt::TabFocusReason);
+            ensureVisible(target);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool FocusNavigator::handleKey(QKeyEvent *e)
 {
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
-    QQuickItem *focused = m_window->activeFocusItem();
     bool handled = true;
     switch (e->key()) {
     case Qt::Key_Left:
     case Qt::Key_Right:
     case Qt::Key_Up:
-    case Qt::Key_Down:
+    case Qt::Key_Down: {
         if (mods != Qt::NoModifier)
             return false;
-        if (!isTextField(focused)) {
-            static const std::map<int, Direction> directions = {
-                {Qt::Key_Left, Left}, {Qt::Key_Right, Right}, {Qt::Key_Up, Up}, {Qt::Key_Down, Down}};
-            move(directions.at(e->key()));
-        }
+        // A field gets its arrows first and leaves to us only those its caret
+        // cannot follow: Up and Down in one line, Left and Right at its ends.
+        static const std::map<int, Direction> directions = {
+            {Qt::Key_Left, Left}, {Qt::Key_Right, Right}, {Qt::Key_Up, Up}, {Qt::Key_Down, Down}};
+        move(directions.at(e->key()));
         break;
+    }
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Select:
@@ -269,7 +349,14 @@ bool FocusNavigator::handleKey(QKeyEvent *e)
     case Qt::Key_Escape:
         if (mods != Qt::NoModifier)
             return false;
-        Q_EMIT dismiss();
+        // A field is left first; then Escape closes the top dialog, and with
+        // none open it is the game pad's B: back.
+        if (!leaveField()) {
+            if (hasOpenPopup())
+                Q_EMIT dismiss();
+            else
+                Q_EMIT back();
+        }
         break;
     case Qt::Key_Back:
         Q_EMIT back();
@@ -290,9 +377,21 @@ QQuickItem *FocusNavigator::focusedItem() const
     return item;
 }
 
+FocusArea *FocusArea::of(const QQuickItem *item)
+{
+    // Qt's template caches the lookup on first use, also when that comes
+    // before the module registered the type; this asks again until it has it.
+    static QQmlAttachedPropertiesFunc func = nullptr;
+    if (!func)
+        func = qmlAttachedPropertiesFunction(nullptr, &FocusArea::staticMetaObject);
+    if (!func)
+        return nullptr;
+    return qobject_cast<FocusArea *>(qmlAttachedPropertiesObject(const_cast<QQuickItem *>(item), func, false));
+}
+
 bool FocusArea::isArea(const QQuickItem *item)
 {
-    const auto *area = qobject_cast<FocusArea *>(qmlAttachedPropertiesObject<FocusArea>(item, false));
+    const FocusArea *area = of(item);
     return area && area->isEnabled();
 }
 
@@ -332,14 +431,15 @@ QQuickItem *namedInitialFocus(QQuickItem *area)
     return nullptr;
 }
 
-QQuickItem *firstFocusable(QQuickItem *item)
+// The area itself may still be fading in; what it holds must show.
+QQuickItem *firstFocusable(QQuickItem *item, bool root = true)
 {
-    if (!item->isVisible() || !item->isEnabled())
+    if (!item->isVisible() || !item->isEnabled() || (!root && item->opacity() <= 0))
         return nullptr;
     if (takesFocus(item))
         return item;
     for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = firstFocusable(child))
+        if (QQuickItem *found = firstFocusable(child, false))
             return found;
     return nullptr;
 }
@@ -442,6 +542,18 @@ QQuickItem *FocusNavigator::nearest(QQuickItem *from, Direction direction) const
     return best;
 }
 
+bool FocusNavigator::inSight(const QQuickItem *item)
+{
+    return item && item->window() && item->isVisible() && item->isEnabled() && !inOtherScreen(item)
+        && seenIn(item, item->window());
+}
+
+void FocusNavigator::scrollIntoView(QQuickItem *item)
+{
+    if (item)
+        ensureVisible(item);
+}
+
 bool FocusNavigator::move(Direction direction)
 {
     if (!m_window)
@@ -465,16 +577,83 @@ bool FocusNavigator::move(Direction direction)
 
 QQuickItem *FocusNavigator::nextInChain(QQuickItem *start, bool forward) const
 {
-    // Past the items of screens that are leaving or covered.
+    // Past the items of screens that are leaving or covered, and past what
+    // the user cannot see: transparent, clipped away or outside the window.
     QQuickItem *next = start;
     for (int guard = 0; guard < 10000; ++guard) {
         next = next->nextItemInFocusChain(forward);
         if (!next || next == start || next == m_window->contentItem())
             return nullptr;
-        if (!inOtherScreen(next))
+        if (!inOtherScreen(next) && seenIn(next, m_window))
             return next;
     }
     return nullptr;
+}
+
+bool FocusNavigator::hasOpenPopup() const
+{
+    if (!m_window)
+        return false;
+    // The popups' overlay is a child of the window's root item.
+    const QList<QQuickItem *> top = m_window->contentItem()->childItems();
+    return std::any_of(top.cbegin(), top.cend(), [](const QQuickItem *overlay) {
+        if (!overlay->inherits("QQuickOverlay"))
+            return false;
+        const QList<QQuickItem *> popups = overlay->childItems();
+        return std::any_of(popups.cbegin(), popups.cend(), [](const QQuickItem *p) { return p->isVisible(); });
+    });
+}
+
+namespace {
+
+// A part of the window that the shoulder buttons step to: a focus area, or a
+// region marked as a stop for them (the sidebar, the header).
+bool isStepRegion(const QQuickItem *item)
+{
+    const FocusArea *area = FocusArea::of(item);
+    return area && (area->isEnabled() || area->isStep());
+}
+
+// The step regions in the window's order, outermost only.
+void collectRegions(QQuickItem *item, QList<QQuickItem *> &out)
+{
+    if (!item->isVisible() || !item->isEnabled() || item->opacity() <= 0)
+        return;
+    if (item->parentItem() && item->parentItem()->inherits("QQuickStackView") && inOtherScreen(item))
+        return;
+    if (isStepRegion(item)) {
+        out << item;
+        return;
+    }
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        collectRegions(child, out);
+}
+
+} // namespace
+
+bool FocusNavigator::stepArea(bool forward)
+{
+    if (!m_window)
+        return false;
+    QQuickItem *from = focusedItem();
+    // Inside an open dialog the dialog is the only area.
+    if (from && dialogItemOf(from))
+        return false;
+    QList<QQuickItem *> regions;
+    collectRegions(m_window->contentItem(), regions);
+    regions.removeIf([](QQuickItem *r) { return !firstFocusable(r); });
+    if (regions.isEmpty())
+        return false;
+    qsizetype current = -1;
+    for (qsizetype i = 0; i < regions.size() && from; ++i)
+        if (regions[i] == from || isAncestor(regions[i], from))
+            current = i;
+    const qsizetype n = regions.size();
+    const qsizetype next = current < 0 ? (forward ? 0 : n - 1) : (current + (forward ? 1 : n - 1)) % n;
+    if (next == current)
+        return false;
+    return focusFirstIn(regions[next]);
 }
 
 bool FocusNavigator::stepFocus(bool forward)

@@ -21,8 +21,20 @@ int keyFor(Uint8 button)
     case SDL_CONTROLLER_BUTTON_A: return Qt::Key_Select;
     case SDL_CONTROLLER_BUTTON_B: return Qt::Key_Escape;
     case SDL_CONTROLLER_BUTTON_BACK: return Qt::Key_Back;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return Qt::Key_Tab;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return Qt::Key_Backtab;
     default: return 0;
     }
+}
+
+// The shoulders step between areas, as Ctrl+Tab and Ctrl+Shift+Tab do.
+Qt::KeyboardModifiers modifiersFor(int key)
+{
+    if (key == Qt::Key_Tab)
+        return Qt::ControlModifier;
+    if (key == Qt::Key_Backtab)
+        return Qt::ControlModifier | Qt::ShiftModifier;
+    return Qt::NoModifier;
 }
 
 bool repeats(int key)
@@ -157,7 +169,7 @@ void GamepadInput::sendKey(QEvent::Type type, int key, bool autoRepeat)
 {
     if (!m_window)
         return;
-    QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+    QKeyEvent event(type, key, modifiersFor(key), QString(), autoRepeat);
     QCoreApplication::sendEvent(m_window, &event);
 }
 

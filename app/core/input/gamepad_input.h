@@ -13,7 +13,9 @@ namespace lv {
 // Game pads through SDL's game-controller interface, polled on the UI thread.
 // Their buttons become the keys a remote control sends, delivered to the
 // window like real keys (so FocusNavigator and the focused item see them):
-// D-pad → arrows (repeating while held), A → Select, B → Escape, Back → Back.
+// D-pad → arrows (repeating while held), A → Select, B → Escape, Back → Back,
+// the right and left shoulders → Ctrl+Tab and Ctrl+Shift+Tab (the next and
+// previous area).
 class GamepadInput : public QObject
 {
     Q_OBJECT

@@ -16,6 +16,8 @@ CinematicGlassBox {
 
     radius: 16
     padding: 0
+    // A stop of the game pad's shoulder buttons.
+    FocusArea.step: true
 
     RowLayout {
         anchors.fill: parent

@@ -20,6 +20,11 @@ Item {
 
     implicitWidth: shownWidth
     clip: true
+    // A stop of the game pad's shoulder buttons, at the chosen entry; arrows
+    // cross its edges into the header and the page.
+    FocusArea.step: true
+    readonly property Item initialFocus: entries.count > 0 && ShellProvider.currentTabIndex < entries.count
+                                         ? entries.itemAt(ShellProvider.currentTabIndex) : null
 
     Connections {
         target: ShellProvider

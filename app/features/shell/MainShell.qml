@@ -93,13 +93,19 @@ Rectangle {
         }
     }
 
-    // The mouse's back button and a remote's Back key, which the focus
-    // navigator takes for the whole window.
+    // The mouse's back button, a remote's Back key and the game pad's B,
+    // which the focus navigator takes for the whole window. Where going back
+    // changes nothing (the home tab's root), it takes a pad user to the
+    // sidebar, which no arrow leads to from the page.
     Connections {
         target: FocusNavigator
         function onBack() {
-            if (shell.visible && !settings.visible)
+            if (!shell.visible || settings.visible)
+                return
+            if (ShellNavigator.canGoBack)
                 ShellNavigator.back()
+            else
+                ShellProvider.focusSidebarEntry()
         }
     }
 

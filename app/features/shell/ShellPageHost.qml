@@ -11,6 +11,8 @@ Item {
     clip: true
     // Arrow keys stay inside the page area.
     FocusArea.enabled: true
+    // Where the focus goes when the area is stepped into: the page on top.
+    property Item initialFocus: null
 
     ShellPageModel {
         id: pages
@@ -57,6 +59,7 @@ Item {
             required property bool isPlain
 
             readonly property bool onTop: !leaving && key === pages.topKey
+            onOnTopChanged: if (onTop) host.initialFocus = scope
             pageVisible: onTop && host.visible
             property bool shown: false
             width: host.width
@@ -68,7 +71,11 @@ Item {
             Behavior on opacity {
                 NumberAnimation { duration: 200; easing.type: Easing.InOutQuad }
             }
-            Component.onCompleted: shown = true
+            Component.onCompleted: {
+                shown = true
+                if (onTop)
+                    host.initialFocus = scope
+            }
 
             Loader {
                 id: view

@@ -11,6 +11,8 @@ Rectangle {
     color: Theme.titleBar
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
+    // A stop of the game pad's shoulder buttons.
+    FocusArea.step: true
 
     // "..." until the platform has told the application's version.
     property string version: "..."
@@ -55,11 +57,13 @@ Rectangle {
 
         CaptionButton {
             objectName: "minimizeButton"
+            Accessible.name: "Minimise"
             onClicked: if (bar.window) bar.window.showMinimized()
             Rectangle { anchors.centerIn: parent; width: 10; height: 1; color: Theme.text }
         }
         CaptionButton {
             objectName: "maximizeButton"
+            Accessible.name: "Maximise"
             onClicked: {
                 if (!bar.window)
                     return
@@ -92,6 +96,7 @@ Rectangle {
         }
         CaptionButton {
             objectName: "closeButton"
+            Accessible.name: "Close"
             hoverColor: Theme.closeHover
             onClicked: if (bar.window) bar.window.close()
             Rectangle { anchors.centerIn: parent; width: 13; height: 1; rotation: 45; color: Theme.text }
@@ -99,19 +104,17 @@ Rectangle {
         }
     }
 
-    component CaptionButton: Rectangle {
+    // Keys reach them as the mouse does.
+    component CaptionButton: FocusableControl {
         id: caption
         property color hoverColor: Theme.pressed
-        signal clicked()
         width: 46
         height: bar.height
-        color: area.containsMouse ? hoverColor : "transparent"
-        MouseArea {
-            id: area
+        focusRadius: 0
+        Rectangle {
+            z: -1
             anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: caption.clicked()
+            color: caption.hovered ? caption.hoverColor : "transparent"
         }
     }
 }

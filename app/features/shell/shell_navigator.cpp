@@ -53,6 +53,11 @@ void ShellNavigator::back()
         m_shell.goBack();
 }
 
+bool ShellNavigator::canGoBack() const
+{
+    return hasPlainRouteOnTop() || m_shell.canGoBack();
+}
+
 bool ShellNavigator::showsBackButton() const
 {
     return hasPlainRouteOnTop() || m_shell.showsBackButton();

@@ -21,6 +21,8 @@ class ShellNavigator : public QObject
     QML_SINGLETON
     // The header's back button: ShellProvider's rule, or a plain route on top.
     Q_PROPERTY(bool showsBackButton READ showsBackButton NOTIFY changed)
+    // Whether back() changes anything: not on the home tab's lone root.
+    Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY changed)
 
 public:
     struct Plain
@@ -44,6 +46,7 @@ public:
     const QList<Plain> &plainRoutes() const { return m_plain; }
     bool hasPlainRouteOnTop() const;
     bool showsBackButton() const;
+    bool canGoBack() const;
 
 Q_SIGNALS:
     void changed();

@@ -291,6 +291,11 @@ bool ShellProvider::isTabVisible(SidebarMode mode, int index) const
     return currentRoute() == AppRoute::Home && sidebarMode() == mode && currentTabIndex() == index;
 }
 
+bool ShellProvider::canGoBack() const
+{
+    return m_history.size() >= 2 || m_history.first().sidebarMode != SidebarMode::Main || m_mainIndex != 0;
+}
+
 bool ShellProvider::showsBackButton() const
 {
     return currentRoute() != AppRoute::Home || sidebarMode() == SidebarMode::Profile;

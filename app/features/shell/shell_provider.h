@@ -99,6 +99,8 @@ public:
     int visibleProfileTab() const { return isTabVisible(SidebarMode::Profile, m_profileIndex) ? m_profileIndex : -1; }
     QString pageTitleText() const { return pageTitle().value_or(QString()); }
     bool showsBackButton() const;
+    // Whether goBack changes the pages or the tab: false on a lone main root at tab 0.
+    bool canGoBack() const;
     QString currentRouteName() const { return routeName(currentRoute()); }
     QString sidebarModeText() const { return sidebarModeName(sidebarMode()); }
 

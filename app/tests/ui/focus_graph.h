@@ -1,0 +1,219 @@
+#pragma once
+
+// The focus graph of a loaded view, explored the way a remote or a game pad
+// user moves: from the focus the view gave itself, each arrow is pressed (and
+// the shoulders' area steps), and where the focus went is recorded. Putting
+// the focus back on the origin before each press is the only move not made by
+// keys. The result names every control the user can see that no key reached,
+// every trap (a control from which no arrow leads anywhere, though its area
+// holds others) and every pointer-only action (a hand-cursor mouse area with
+// no control around it).
+//
+//   const FocusGraph graph = exploreFocus(view.view, "home with hero");
+//   QVERIFY2(graph.clean(), qPrintable(graph.report()));
+#include "core/input/focus_navigator.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <functional>
+
+namespace lv::test {
+
+struct FocusGraph
+{
+    QString screen;
+    int controls = 0; // in sight
+    int reached = 0;  // of those, reached by keys
+    int nodes = 0;    // every item the focus stood on
+    int presses = 0;
+    QStringList unreachable;
+    QStringList traps;
+    QStringList pointerOnly;
+
+    bool clean() const { return unreachable.isEmpty() && traps.isEmpty() && pointerOnly.isEmpty(); }
+    QString report() const
+    {
+        QString line = QStringLiteral("focus graph \"%1\": %2 of %3 controls reached, %4 nodes, %5 presses")
+                           .arg(screen)
+                           .arg(reached)
+                           .arg(controls)
+                           .arg(nodes)
+                           .arg(presses);
+        const auto list = [&line](const char *what, const QStringList &items) {
+            if (!items.isEmpty())
+                line += QStringLiteral("; %1: %2").arg(QLatin1String(what), items.join(QStringLiteral(", ")));
+        };
+        list("unreachable", unreachable);
+        list("traps", traps);
+        list("pointer only", pointerOnly);
+        return line;
+    }
+};
+
+struct FocusGraphOptions
+{
+    // Where the controls that count live (a dialog's item); the window's root by default.
+    QQuickItem *scope = nullptr;
+    // Items left out of the count, by object name (a control the screen
+    // hides from keys on purpose, with the reason in the test).
+    QStringList ignore;
+    // Called after every press, before the next restore (a test may close
+    // what a key opened).
+    std::function<void()> afterPress;
+    int maxNodes = 600;
+};
+
+namespace focusgraph {
+
+inline QString describe(const QQuickItem *item)
+{
+    if (!item)
+        return QStringLiteral("nothing");
+    static const QRegularExpression generated(QStringLiteral("(_QML(TYPE)?_\\d+)+$"));
+    QString type = QString::fromLatin1(item->metaObject()->className());
+    type.remove(generated);
+    QString named;
+    for (const QQuickItem *up = item->parentItem(); up && named.isEmpty(); up = up->parentItem())
+        named = up->objectName();
+    QString text;
+    const QVariant t = item->property("text");
+    if (t.typeId() == QMetaType::QString)
+        text = t.toString().left(24);
+    return QStringLiteral("%1 %2%3%4")
+        .arg(type, item->objectName().isEmpty() ? QStringLiteral("(unnamed)") : item->objectName(),
+             text.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(text),
+             named.isEmpty() ? QString() : QStringLiteral(" in ") + named);
+}
+
+inline bool isAncestorOrSelf(const QQuickItem *ancestor, const QQuickItem *item)
+{
+    for (const QQuickItem *p = item; p; p = p->parentItem())
+        if (p == ancestor)
+            return true;
+    return false;
+}
+
+inline bool isControl(const QQuickItem *item)
+{
+    return item && item->activeFocusOnTab() && FocusNavigator::inSight(item);
+}
+
+inline void collectControls(QQuickItem *item, QList<QQuickItem *> &controls, QList<QQuickItem *> &pointerOnly,
+                            bool insideControl = false)
+{
+    if (!item->isVisible())
+        return;
+    const bool control = isControl(item);
+    if (control)
+        controls << item;
+    // A pointer-only action: a mouse area with the click cursor that no control holds.
+    if (!insideControl && !control && item->inherits("QQuickMouseArea")
+        && item->property("cursorShape").toInt() == Qt::PointingHandCursor && FocusNavigator::inSight(item))
+        pointerOnly << item;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        collectControls(child, controls, pointerOnly, insideControl || item->activeFocusOnTab());
+}
+
+inline void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+} // namespace focusgraph
+
+// The window must hold the view's first focus already.
+inline FocusGraph exploreFocus(QQuickWindow &window, const QString &screen, const FocusGraphOptions &options = {})
+{
+    using namespace focusgraph;
+    FocusGraph graph;
+    graph.screen = screen;
+    FocusNavigator &navigator = FocusNavigator::instance();
+    navigator.attach(&window);
+
+    struct Press
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool arrow;
+    };
+    const QList<Press> presses{{Qt::Key_Up, Qt::NoModifier, true},
+                               {Qt::Key_Down, Qt::NoModifier, true},
+                               {Qt::Key_Left, Qt::NoModifier, true},
+                               {Qt::Key_Right, Qt::NoModifier, true},
+                               {Qt::Key_Tab, Qt::ControlModifier, false},
+                               {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, false}};
+
+    QQuickItem *start = window.activeFocusItem() ? window.activeFocusItem() : window.contentItem();
+    QList<QPointer<QQuickItem>> queue{start};
+    QHash<QQuickItem *, bool> seen{{start, true}};
+    QList<QQuickItem *> trapped;
+    while (!queue.isEmpty() && seen.size() < options.maxNodes) {
+        QPointer<QQuickItem> origin = queue.takeFirst();
+        if (!origin)
+            continue;
+        bool arrowLeads = false;
+        for (const Press &press : presses) {
+            if (!origin || !origin->isVisible())
+                break;
+            origin->forceActiveFocus(Qt::TabFocusReason);
+            FocusNavigator::scrollIntoView(origin);
+            settle();
+            if (window.activeFocusItem() != origin)
+                break; // it no longer takes the focus (a view rebuilt it)
+            QTest::keyClick(&window, press.key, press.modifiers);
+            ++graph.presses;
+            settle();
+            QQuickItem *now = window.activeFocusItem();
+            if (press.arrow && now && now != origin)
+                arrowLeads = true;
+            if (now && !seen.contains(now)) {
+                seen.insert(now, true);
+                queue << now;
+            }
+            if (options.afterPress)
+                options.afterPress();
+        }
+        if (!arrowLeads && origin)
+            trapped << origin;
+    }
+    graph.nodes = int(seen.size());
+
+    QQuickItem *scope = options.scope ? options.scope : window.contentItem();
+    QList<QQuickItem *> controls, pointerOnly;
+    collectControls(scope, controls, pointerOnly);
+    const auto ignored = [&](const QQuickItem *item) { return options.ignore.contains(item->objectName()); };
+    for (QQuickItem *control : std::as_const(controls)) {
+        if (ignored(control))
+            continue;
+        ++graph.controls;
+        if (seen.contains(control))
+            ++graph.reached;
+        else
+            graph.unreachable << describe(control);
+    }
+    for (QQuickItem *item : std::as_const(pointerOnly))
+        if (!ignored(item))
+            graph.pointerOnly << describe(item);
+    for (QQuickItem *item : std::as_const(trapped)) {
+        if (!isControl(item) || ignored(item) || !isAncestorOrSelf(scope, item))
+            continue;
+        QQuickItem *area = navigator.areaOf(item);
+        const auto others = std::count_if(controls.cbegin(), controls.cend(), [&](const QQuickItem *c) {
+            return c != item && isAncestorOrSelf(area, c);
+        });
+        if (others > 0)
+            graph.traps << describe(item);
+    }
+    qInfo().noquote() << graph.report();
+    return graph;
+}
+
+} // namespace lv::test

@@ -12,6 +12,7 @@
 #include "system_endpoints.h"
 #include "ui/app_rig.h"
 #include "ui/test_support.h"
+#include "ui/focus_graph.h"
 #include "ui/test_view.h"
 
 #include <QDir>
@@ -178,6 +179,8 @@ private Q_SLOTS:
     void viewShowsVersionOrUpdate_data();
     void viewShowsVersionOrUpdate();
     void keyboardReachesEveryControlAndEscapeCloses();
+    void arrowsReachEveryControl_data();
+    void arrowsReachEveryControl();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -719,6 +722,34 @@ void SettingsDialogTest::keyboardReachesEveryControlAndEscapeCloses()
     QVERIFY(fresh);
     QVERIFY(!fresh->updateAvailable());
     QVERIFY(shown(findUnder(view.view.contentItem(), "versionBox")));
+}
+
+void SettingsDialogTest::arrowsReachEveryControl_data()
+{
+    QTest::addColumn<bool>("update");
+    QTest::newRow("up to date") << false;
+    QTest::newRow("update found") << true;
+}
+
+void SettingsDialogTest::arrowsReachEveryControl()
+{
+    QFETCH(bool, update);
+    Rig rig;
+    rig.sample().latestVersion = update ? "1.6.0" : "1.0.0";
+    DialogToastLog toasts;
+    TestView view(kDialogScene, {900, 800});
+    QVERIFY(view.ready());
+    QObject *dialog = view.root()->property("dialog").value<QObject *>();
+    QMetaObject::invokeMethod(dialog, "open");
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    if (update)
+        findUpdate(*stateOf(dialog));
+    QTRY_COMPARE(view.view.activeFocusItem()->objectName(), QStringLiteral("closeButton"));
+    const FocusGraph graph = exploreFocus(
+        view.view, QStringLiteral("settings dialog, ") + QTest::currentDataTag(),
+        {.scope = dialog->property("contentItem").value<QQuickItem *>()});
+    QVERIFY2(graph.clean(), qPrintable(graph.report()));
+    QVERIFY(graph.controls >= (update ? 5 : 4));
 }
 
 QTEST_MAIN(SettingsDialogTest)

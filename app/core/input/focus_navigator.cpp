@@ -160,6 +160,8 @@ void FocusNavigator::attach(QQuickWindow *window)
     window->contentItem()->installEventFilter(this);
     m_focusWatch = connect(window, &QQuickWindow::activeFocusItemChanged, this,
                            [this] { watchDialogAround(focusedItem()); });
+    // A dialog may hold the focus already.
+    watchDialogAround(focusedItem());
     if (!m_gamepad)
         m_gamepad = std::make_unique<GamepadInput>();
     if (window->isExposed()) {

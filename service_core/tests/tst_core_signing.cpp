@@ -45,6 +45,10 @@ void SigningTest::canonicalQuery_data()
     QTest::newRow("booleans") << QVariantMap{{"free", true}, {"kids", false}} << "free=true&kids=false";
     QTest::newRow("empty text") << QVariantMap{{"q", ""}} << "q=";
     QTest::newRow("whole double") << QVariantMap{{"n", 3.0}} << "n=3";
+    QTest::newRow("real in its shortest form") << QVariantMap{{"n", 7.1}} << "n=7.1";
+    QTest::newRow("real that needs every digit") << QVariantMap{{"n", 0.1 + 0.2}} << "n=0.30000000000000004";
+    QTest::newRow("small real without an exponent") << QVariantMap{{"n", -0.0000025}} << "n=-0.0000025";
+    QTest::newRow("large whole double without an exponent") << QVariantMap{{"n", 1e20}} << "n=100000000000000000000";
     QTest::newRow("sorted by code unit") << QVariantMap{{"b", 1}, {"a_2", 2}, {"a1", 3}, {"A", QVariant()}}
                                          << "a1=3&a_2=2&b=1";
     QTest::newRow("text list") << QVariantMap{{"genres", QStringList{"drama", "war"}}}

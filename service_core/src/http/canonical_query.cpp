@@ -1,5 +1,6 @@
 #include "http/canonical_query.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -42,7 +43,9 @@ QString writeScalar(const QVariant &v)
         const double d = v.toDouble();
         if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) < 9007199254740992.0)
             return QString::number(static_cast<qint64>(d));
-        return QString::number(d, 'g', 17);
+        // The shortest text that reads back as the same number, never with an
+        // exponent: 7.1 is "7.1", not "7.0999999999999996".
+        return QString::number(d, 'f', QLocale::FloatingPointShortest);
     }
     case QMetaType::ULongLong: return QString::number(v.toULongLong());
     default: return QString::number(v.toLongLong());

@@ -27,7 +27,8 @@ inline QString oneLine(QString text)
 }
 
 // "focus type=<QML type> name=<objectName> control=<1 when Tab reaches it> text="<text>"
-// path=<named ancestors, outermost first>", or "focus none".
+// path=<named ancestors, outermost first>", or "focus none". A field that hides
+// what is typed (a password) shows no text.
 inline QString describeFocus(QObject *object)
 {
     auto *item = qobject_cast<QQuickItem *>(object);
@@ -40,7 +41,9 @@ inline QString describeFocus(QObject *object)
     for (QQuickItem *up = item->parentItem(); up; up = up->parentItem())
         if (!up->objectName().isEmpty())
             path.prepend(up->objectName());
-    const QVariant text = item->property("text");
+    // TextInput's echo modes: only Normal (0) shows the text.
+    const QVariant echo = item->property("echoMode");
+    const QVariant text = echo.isValid() && echo.toInt() != 0 ? QVariant() : item->property("text");
     return QStringLiteral("focus type=%1 name=%2 control=%3 text=\"%4\" path=%5")
         .arg(type, item->objectName(), item->activeFocusOnTab() ? QStringLiteral("1") : QStringLiteral("0"),
              text.typeId() == QMetaType::QString ? oneLine(text.toString()) : QString(), path.join(QLatin1Char('/')));

@@ -11,6 +11,9 @@ Item {
     implicitHeight: 36
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
+    // A stop of the game pad's shoulder buttons (the idle screen opens the
+    // form on any arrow).
+    FocusArea.step: true
 
     readonly property var window: bar.Window.window
     readonly property bool maximized: window !== null && window.visibility === Window.Maximized
@@ -35,11 +38,13 @@ Item {
 
         CaptionButton {
             objectName: "authMinimizeButton"
+            Accessible.name: "Minimise"
             onClicked: if (bar.window) bar.window.showMinimized()
             Rectangle { anchors.centerIn: parent; width: 10; height: 1; color: Theme.text }
         }
         CaptionButton {
             objectName: "authMaximizeButton"
+            Accessible.name: "Maximise"
             onClicked: {
                 if (!bar.window)
                     return
@@ -59,6 +64,7 @@ Item {
         }
         CaptionButton {
             objectName: "authCloseButton"
+            Accessible.name: "Close"
             hoverColor: Theme.closeHover
             onClicked: if (bar.window) bar.window.close()
             Rectangle { anchors.centerIn: parent; width: 13; height: 1; rotation: 45; color: Theme.text }
@@ -66,19 +72,17 @@ Item {
         }
     }
 
-    component CaptionButton: Rectangle {
+    // Keys reach them as the mouse does.
+    component CaptionButton: FocusableControl {
         id: caption
         property color hoverColor: AuthPalette.captionHover
-        signal clicked()
         width: 46
         height: bar.height
-        color: area.containsMouse ? hoverColor : "transparent"
-        MouseArea {
-            id: area
+        focusRadius: 0
+        Rectangle {
+            z: -1
             anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: caption.clicked()
+            color: caption.hovered ? caption.hoverColor : "transparent"
         }
     }
 }

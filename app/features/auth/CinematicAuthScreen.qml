@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Qt5Compat.GraphicalEffects
@@ -20,13 +21,28 @@ Item {
     CinematicAuthState {
         id: authState
         onFocusScreenRequested: screen.forceActiveFocus()
+        // Another form by its buttons: the keys go to its first control, once
+        // its slot has taken over from the old one.
+        onFormChanged: Qt.callLater(screen.focusForm)
     }
     Component.onDestruction: authState.dispose()
-    // Another form: the keys go back to the screen, so Tab leads into the new one.
-    readonly property int mode: authState.mode
-    onModeChanged: screen.forceActiveFocus()
+    function focusForm() {
+        if (authState.formShown && forms.current)
+            FocusNavigator.focusFirstIn(forms.current)
+    }
 
-    Keys.onPressed: (event) => { event.accepted = authState.handleKey(event.key, screen.activeFocus) }
+    // M mutes wherever the focus is outside the form, the mute and title-bar
+    // buttons included; other keys there are theirs and the navigator's.
+    Keys.onPressed: (event) => {
+        const outsideForm = event.key === Qt.Key_M && !screen.holds(panel, screen.Window.activeFocusItem)
+        event.accepted = authState.handleKey(event.key, screen.activeFocus || outsideForm)
+    }
+    function holds(area, item) {
+        for (let p = item; p; p = p.parent)
+            if (p === area)
+                return true
+        return false
+    }
 
     // The video and its backdrop: what the glass panel blurs.
     Item {
@@ -81,66 +97,6 @@ Item {
         onPressed: (mouse) => { screen.forceActiveFocus(); mouse.accepted = false }
     }
 
-    AuthTitleBar {
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-    }
-
-    Label {
-        id: hint
-        objectName: "authHint"
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 72
-        text: "برای ورود یک کلید را فشار دهید"
-        font.family: Theme.fontFamily
-        font.pixelSize: Theme.fontTitle
-        color: Theme.text
-        property real rise: 0.3
-        opacity: authState.formShown ? 0 : rise
-        Behavior on opacity { NumberAnimation { duration: 300 } }
-        NumberAnimation on rise { from: 0.3; to: 1; duration: 1000 }
-    }
-
-    Item {
-        // Near the window's top left corner, whatever the layout direction.
-        objectName: "muteButtonHolder"
-        LayoutMirroring.enabled: false
-        anchors.left: parent.left
-        anchors.top: parent.top
-        anchors.leftMargin: 24
-        anchors.topMargin: 48
-        width: 44
-        height: 44
-        opacity: authState.formShown ? 0 : 1
-        visible: opacity > 0
-        Behavior on opacity { NumberAnimation { duration: 300 } }
-
-        Rectangle {
-            anchors.fill: parent
-            radius: width / 2
-            color: muteArea.containsMouse ? Theme.pressed : Theme.hoverFaint
-        }
-        LvIcon {
-            objectName: "muteIcon"
-            anchors.centerIn: parent
-            glyph: authState.muted ? 0xECA0 : 0xEC9C
-            size: 22
-        }
-        MouseArea {
-            id: muteArea
-            objectName: "muteButton"
-            anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: authState.toggleMute()
-            ToolTip.visible: containsMouse
-            ToolTip.delay: 500
-            ToolTip.text: "Mute/Unmute (M)"
-        }
-    }
-
     LiquidGlassContainer {
         id: panel
         objectName: "authPanel"
@@ -178,6 +134,66 @@ Item {
         }
     }
 
+    // After the panel, so that the focus chain leads from the screen into the form.
+    AuthTitleBar {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+    }
+
+    Label {
+        id: hint
+        objectName: "authHint"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 72
+        text: "برای ورود یک کلید را فشار دهید"
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.fontTitle
+        color: Theme.text
+        property real rise: 0.3
+        opacity: authState.formShown ? 0 : rise
+        Behavior on opacity { NumberAnimation { duration: 300 } }
+        NumberAnimation on rise { from: 0.3; to: 1; duration: 1000 }
+    }
+
+    FocusableControl {
+        // Near the window's top left corner, whatever the layout direction.
+        id: muteButton
+        objectName: "muteButton"
+        LayoutMirroring.enabled: false
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.leftMargin: 24
+        anchors.topMargin: 48
+        width: 44
+        height: 44
+        focusRadius: width / 2
+        Accessible.name: "Mute/Unmute (M)"
+        opacity: authState.formShown ? 0 : 1
+        visible: opacity > 0
+        // Out of the keys' way while it fades with the form coming in.
+        enabled: !authState.formShown
+        Behavior on opacity { NumberAnimation { duration: 300 } }
+        onClicked: authState.toggleMute()
+        ToolTip.visible: hovered
+        ToolTip.delay: 500
+        ToolTip.text: "Mute/Unmute (M)"
+
+        Rectangle {
+            z: -1
+            anchors.fill: parent
+            radius: width / 2
+            color: muteButton.hovered ? Theme.pressed : Theme.hoverFaint
+        }
+        LvIcon {
+            objectName: "muteIcon"
+            anchors.centerIn: parent
+            glyph: authState.muted ? 0xECA0 : 0xEC9C
+            size: 22
+        }
+    }
+
     // One form of the panel: cross-fades in when its mode is chosen.
     component FormSlot: Item {
         property int mode
@@ -185,7 +201,8 @@ Item {
         width: parent.width
         height: childrenRect.height
         opacity: chosen ? 1 : 0
-        visible: opacity > 0
+        // The chosen one at once, so that it can take the focus as it fades in.
+        visible: chosen || opacity > 0
         enabled: chosen
         Behavior on opacity { NumberAnimation { duration: 300 } }
     }

@@ -14,17 +14,12 @@ Column {
 
     spacing: 14
 
-    // A new step puts the keys in its first field.
+    // The step's first field: where a new step, or the form, puts the keys.
+    readonly property Item initialFocus: step === 0 ? identifier.field : (step === 1 ? codeField.field : displayName.field)
     onStepChanged: Qt.callLater(focusStep)
     function focusStep() {
-        if (!form.enabled)
-            return
-        if (step === 0)
-            identifier.field.forceActiveFocus()
-        else if (step === 1)
-            codeField.field.forceActiveFocus()
-        else
-            displayName.field.forceActiveFocus()
+        if (form.enabled)
+            form.initialFocus.forceActiveFocus()
     }
 
     AuthFormHeader {

@@ -14,8 +14,11 @@ Column {
     readonly property EasyLoginTicketState ticket: authState.easyLogin
 
     spacing: 14
+    // No field here: the new code once expired, else back.
+    readonly property Item initialFocus: regenerate.visible ? regenerate : header.backButton
 
     AuthFormHeader {
+        id: header
         objectName: "easyLoginHeader"
         title: "ورود آسان"
         onBackClicked: form.authState.changeForm(CinematicAuthState.Login)
@@ -52,6 +55,7 @@ Column {
             color: Theme.text
         }
         AuthButton {
+            id: regenerate
             objectName: "regenerateButton"
             width: parent.width
             text: "تولید مجدد کد"

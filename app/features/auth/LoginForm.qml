@@ -9,7 +9,7 @@ Column {
     id: form
     objectName: "loginForm"
     required property CinematicAuthState authState
-    readonly property Item firstField: identifier.field
+    readonly property Item initialFocus: identifier.field
 
     spacing: 14
 

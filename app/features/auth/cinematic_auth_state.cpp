@@ -97,8 +97,15 @@ CinematicAuthState::KeyAction CinematicAuthState::routeKey(int key, bool focusOn
         return key == Qt::Key_Escape ? KeyAction::FocusScreen : KeyAction::NotHandled;
     if (key == Qt::Key_M)
         return KeyAction::ToggleMute;
-    if (formShown)
-        return key == Qt::Key_Escape || key == Qt::Key_Space ? KeyAction::CloseForm : KeyAction::NotHandled;
+    if (formShown) {
+        if (key == Qt::Key_Escape || key == Qt::Key_Space)
+            return KeyAction::CloseForm;
+        // The screen is no control: left to the window, the activation keys
+        // would come back as the Space that closes the form.
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select)
+            return KeyAction::Consume;
+        return KeyAction::NotHandled;
+    }
     return isIgnoredKey(key) ? KeyAction::NotHandled : KeyAction::OpenForm;
 }
 
@@ -118,6 +125,8 @@ bool CinematicAuthState::handleKey(int key, bool focusOnScreen)
         return true;
     case KeyAction::OpenForm:
         showForm();
+        return true;
+    case KeyAction::Consume:
         return true;
     }
     return false;
@@ -213,12 +222,14 @@ void CinematicAuthState::changeForm(AuthMode mode)
         break;
     case AuthMode::EasyLogin:
         notify();
+        Q_EMIT formChanged();
         m_easyLogin->enter();
         return;
     case AuthMode::Login:
         break;
     }
     notify();
+    Q_EMIT formChanged();
 }
 
 void CinematicAuthState::toggleObscured(const QString &which)

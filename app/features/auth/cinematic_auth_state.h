@@ -62,8 +62,8 @@ public:
     enum class AuthMode { Login, Code, ForgotPassword, EasyLogin };
     Q_ENUM(AuthMode)
 
-    // What a key that reached the screen does.
-    enum class KeyAction { NotHandled, FocusScreen, ToggleMute, CloseForm, OpenForm };
+    // What a key that reached the screen does. Consume: taken, nothing happens.
+    enum class KeyAction { NotHandled, FocusScreen, ToggleMute, CloseForm, OpenForm, Consume };
     Q_ENUM(KeyAction)
 
     explicit CinematicAuthState(QObject *parent = nullptr);
@@ -160,6 +160,8 @@ Q_SIGNALS:
     void changed();
     // The keyboard focus goes back to the screen itself.
     void focusScreenRequested();
+    // The forms' buttons chose another form (not the form's opening).
+    void formChanged();
 
 private:
     using Retry = std::function<QCoro::Task<>(qint64)>;

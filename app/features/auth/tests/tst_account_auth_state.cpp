@@ -74,6 +74,11 @@ void AuthStateTest::keyRouting_data()
     QTest::newRow("form: arrows move on") << int(Qt::Key_Down) << true << true << Action::NotHandled;
     QTest::newRow("form: Tab moves on") << int(Qt::Key_Tab) << true << true << Action::NotHandled;
     QTest::newRow("form: letter") << int(Qt::Key_A) << true << true << Action::NotHandled;
+    // The screen is no control to activate: taken, so that no stand-in Space closes the form.
+    QTest::newRow("form: Enter does nothing") << int(Qt::Key_Return) << true << true << Action::Consume;
+    QTest::newRow("form: keypad Enter does nothing") << int(Qt::Key_Enter) << true << true << Action::Consume;
+    QTest::newRow("form: Select (game pad A) does nothing") << int(Qt::Key_Select) << true << true << Action::Consume;
+    QTest::newRow("field: Enter is the field's") << int(Qt::Key_Return) << false << true << Action::NotHandled;
 
     // The focus in a field or a control of the form.
     QTest::newRow("field: Escape leaves it") << int(Qt::Key_Escape) << false << true << Action::FocusScreen;

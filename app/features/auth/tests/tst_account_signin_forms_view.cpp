@@ -9,6 +9,7 @@
 #include "features/auth/easy_login_ticket_state.h"
 
 #include "auth_endpoints.h"
+#include "core/input/focus_navigator.h"
 #include "services/root_navigator.h"
 #include "support/clock.h"
 #include "utils/app_fonts.h"
@@ -61,6 +62,10 @@ private Q_SLOTS:
     void codeFormRegisters();
     void resetForm();
     void easyLogin();
+    void activationOnTheScreenKeepsTheForm_data();
+    void activationOnTheScreenKeepsTheForm();
+    void changingTheFormFocusesItsFirstControl_data();
+    void changingTheFormFocusesItsFirstControl();
 
 private:
     QQuickItem *screen(const TestView &view) const { return topScreenIn(view); }
@@ -98,6 +103,22 @@ private:
     {
         QTest::qWait(450);
         return screen(view)->hasActiveFocus() || view.view.activeFocusItem();
+    }
+    // Puts the focus on a button of the form and presses Enter on it.
+    bool press(TestView &view, const char *button)
+    {
+        QQuickItem *item = view.find(button);
+        if (!item)
+            return false;
+        item->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(&view.view, Qt::Key_Return);
+        return true;
+    }
+    int easyLoginPolls(const testservice::TestService &service) const
+    {
+        return int(std::count_if(service.requests().cbegin(), service.requests().cend(), [](const auto &r) {
+            return r.method == "GET" && r.path.contains("/auth/easy-login/");
+        }));
     }
     void grab(TestView &view, const QString &name)
     {
@@ -326,6 +347,108 @@ void SignInFormsViewTest::easyLogin()
         QTest::qWait(10);
     }
     QVERIFY(rig.service.requests().isEmpty());
+}
+
+void SignInFormsViewTest::activationOnTheScreenKeepsTheForm_data()
+{
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<Mode>("mode");
+    QTest::newRow("password form") << QByteArray() << Mode::Login;
+    QTest::newRow("code form") << QByteArray("codeLoginButton") << Mode::Code;
+    QTest::newRow("reset form") << QByteArray("forgotPasswordButton") << Mode::ForgotPassword;
+    QTest::newRow("easy login") << QByteArray("easyLoginButton") << Mode::EasyLogin;
+}
+
+// With the focus on the screen itself, the activation keys have no control to
+// activate: the navigator's stand-in Space must not close the form.
+void SignInFormsViewTest::activationOnTheScreenKeepsTheForm()
+{
+    QFETCH(QByteArray, button);
+    QFETCH(Mode, mode);
+    AppRig rig;
+    TestView view(kSignInScene, {1100, 720});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    QVERIFY(open(view));
+    ManualClock clock(QDateTime::currentMSecsSinceEpoch());
+    state(view)->easyLogin()->setClock(clock);
+    if (!button.isEmpty()) {
+        QVERIFY(press(view, button.constData()));
+        QTRY_COMPARE(state(view)->mode(), mode);
+        QVERIFY(settle(view));
+        // Escape from the form's control gives the keys to the screen.
+        QTest::keyClick(&view.view, Qt::Key_Escape);
+    }
+    QTRY_VERIFY(screen(view)->hasActiveFocus());
+    if (mode == Mode::EasyLogin)
+        QTRY_VERIFY(state(view)->easyLogin()->hasTicket() && !state(view)->easyLogin()->loading());
+    rig.service.clearLog();
+
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Select}) {
+        QTest::keyClick(&view.view, key);
+        QTest::qWait(20);
+        QVERIFY2(state(view)->formShown(), qPrintable(QKeySequence(key).toString()));
+        QCOMPARE(state(view)->mode(), mode);
+        QVERIFY(screen(view)->hasActiveFocus());
+    }
+    if (mode == Mode::EasyLogin) {
+        // The ticket is still polled.
+        for (int i = 0; i < sample::easyLoginPollSeconds + 1; ++i) {
+            clock.advanceSeconds(1);
+            QTest::qWait(10);
+        }
+        QTRY_VERIFY(easyLoginPolls(rig.service) > 0);
+    }
+    // Escape still closes it.
+    QTest::keyClick(&view.view, Qt::Key_Escape);
+    QTRY_VERIFY(!state(view)->formShown());
+}
+
+void SignInFormsViewTest::changingTheFormFocusesItsFirstControl_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<Mode>("mode");
+    QTest::addColumn<QByteArray>("focused");
+    QTest::newRow("password to reset") << QByteArray() << QByteArray("forgotPasswordButton") << Mode::ForgotPassword
+                                       << QByteArray("resetIdentifierInput");
+    QTest::newRow("password to code") << QByteArray() << QByteArray("codeLoginButton") << Mode::Code
+                                      << QByteArray("codeIdentifierInput");
+    // No field there: its only control.
+    QTest::newRow("password to easy login") << QByteArray() << QByteArray("easyLoginButton") << Mode::EasyLogin
+                                            << QByteArray("easyLoginHeaderBack");
+    QTest::newRow("code back to password") << QByteArray("codeLoginButton") << QByteArray("codeHeaderBack")
+                                           << Mode::Login << QByteArray("loginIdentifierInput");
+    QTest::newRow("reset back to password") << QByteArray("forgotPasswordButton") << QByteArray("resetHeaderBack")
+                                            << Mode::Login << QByteArray("loginIdentifierInput");
+    QTest::newRow("easy login back to password") << QByteArray("easyLoginButton")
+                                                 << QByteArray("easyLoginHeaderBack") << Mode::Login
+                                                 << QByteArray("loginIdentifierInput");
+}
+
+void SignInFormsViewTest::changingTheFormFocusesItsFirstControl()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, button);
+    QFETCH(Mode, mode);
+    QFETCH(QByteArray, focused);
+    AppRig rig;
+    TestView view(kSignInScene, {1100, 720});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    QVERIFY(open(view));
+    if (!from.isEmpty()) {
+        QVERIFY(press(view, from.constData()));
+        QTRY_VERIFY(state(view)->mode() != Mode::Login);
+        QVERIFY(settle(view));
+    }
+    QVERIFY(press(view, button.constData()));
+    QTRY_COMPARE(state(view)->mode(), mode);
+    QTRY_VERIFY(view.view.activeFocusItem());
+    QTRY_COMPARE(view.view.activeFocusItem()->objectName(), QString::fromLatin1(focused));
+    // It stays there once the cross-fade is over.
+    QVERIFY(settle(view));
+    QCOMPARE(view.view.activeFocusItem()->objectName(), QString::fromLatin1(focused));
 }
 
 QTEST_MAIN(SignInFormsViewTest)

@@ -6,6 +6,7 @@
 #include "features/auth/cinematic_auth_state.h"
 
 #include "auth_endpoints.h"
+#include "core/input/focus_navigator.h"
 #include "services/root_navigator.h"
 #include "utils/app_fonts.h"
 #include "utils/toast_utils.h"
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void deviceLimitByKeyboard_data();
     void deviceLimitByKeyboard();
     void wrongPasswordShowsTheServiceText();
+    void screenButtonsByKeys();
 
 private:
     QQuickItem *screen(const TestView &view) const { return topScreenIn(view); }
@@ -92,14 +94,17 @@ void SignInViewTest::idleShowsTheHint()
     QCOMPARE(view.find("muteIcon")->property("glyph").toInt(), 0xECA0);
     QCOMPARE(view.find("introVideo")->property("volume").toInt(), 0);
 
-    // M toggles the sound and opens nothing; Tab and F5 do nothing.
+    // M toggles the sound and opens nothing; F5 does nothing, and Tab opens
+    // nothing either: it steps to the screen's own buttons.
     QTest::keyClick(&view.view, Qt::Key_M);
     QCOMPARE(view.find("muteIcon")->property("glyph").toInt(), 0xEC9C);
     QCOMPARE(view.find("introVideo")->property("volume").toInt(), 100);
     QTest::keyClick(&view.view, Qt::Key_F5);
+    QVERIFY(screen(view)->hasActiveFocus());
     QTest::keyClick(&view.view, Qt::Key_Tab);
     QVERIFY(!state(view)->formShown());
-    QVERIFY(screen(view)->hasActiveFocus());
+    QVERIFY(view.view.activeFocusItem() && view.view.activeFocusItem()->objectName().endsWith("Button"));
+    QVERIFY(!view.find("authPanel")->isAncestorOf(view.view.activeFocusItem()));
 }
 
 void SignInViewTest::keyOpensTheFormAndEscapeClosesIt()
@@ -211,6 +216,64 @@ void SignInViewTest::wrongPasswordShowsTheServiceText()
     QVERIFY(ToastUtils::instance().isError());
     QCOMPARE(RootNavigator::instance().topScreen(), RootNavigator::Screen::CinematicAuthScreen);
     QCOMPARE(state(view)->loginPassword(), "Sara-0000");
+}
+
+// The mute button and the title bar's buttons, by the keys of a game pad.
+void SignInViewTest::screenButtonsByKeys()
+{
+    AppRig rig;
+    TestView view(kSignInScene, {1100, 720});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    QTRY_VERIFY(screen(view) && screen(view)->objectName() == "cinematicAuthScreen");
+    QTRY_VERIFY(screen(view)->hasActiveFocus());
+    const auto focused = [&view] {
+        QQuickItem *item = view.view.activeFocusItem();
+        return item ? item->objectName() : QString();
+    };
+
+    // Idle, where every arrow opens the form: the shoulder reaches the title bar.
+    QTest::keyClick(&view.view, Qt::Key_Tab, Qt::ControlModifier);
+    QTRY_COMPARE(focused(), "authMinimizeButton");
+    QTest::keyClick(&view.view, Qt::Key_Right);
+    QCOMPARE(focused(), "authMaximizeButton");
+    QTest::keyClick(&view.view, Qt::Key_Right);
+    QCOMPARE(focused(), "authCloseButton");
+    QTest::keyClick(&view.view, Qt::Key_Left);
+    QTest::keyClick(&view.view, Qt::Key_Left);
+    QCOMPARE(focused(), "authMinimizeButton");
+    QTest::keyClick(&view.view, Qt::Key_Left);
+    QCOMPARE(focused(), "muteButton");
+    QVERIFY(!state(view)->formShown());
+
+    // A sounds, Enter mutes again, M too; none of them opens the form.
+    QVERIFY(state(view)->muted());
+    QTest::keyClick(&view.view, Qt::Key_Select);
+    QVERIFY(!state(view)->muted());
+    QTest::keyClick(&view.view, Qt::Key_Return);
+    QVERIFY(state(view)->muted());
+    QTest::keyClick(&view.view, Qt::Key_M);
+    QVERIFY(!state(view)->muted());
+    QVERIFY(!state(view)->formShown());
+    QTest::keyClick(&view.view, Qt::Key_Right);
+    QVERIFY(focused().startsWith("auth"));
+
+    // Escape gives the keys back to the screen, where a key opens the form;
+    // from the form's top field Up reaches the title bar, and Enter maximises.
+    QTest::keyClick(&view.view, Qt::Key_Escape);
+    QTRY_VERIFY(screen(view)->hasActiveFocus());
+    QTest::keyClick(&view.view, Qt::Key_Down);
+    QTRY_VERIFY(state(view)->formShown());
+    QTest::keyClick(&view.view, Qt::Key_Down);
+    QTRY_COMPARE(focused(), "loginIdentifierInput");
+    QTest::keyClick(&view.view, Qt::Key_Up);
+    QTRY_VERIFY(focused().startsWith("auth") && focused().endsWith("Button"));
+    view.find("authMaximizeButton")->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(&view.view, Qt::Key_Return);
+    QTRY_COMPARE(view.view.visibility(), QWindow::Maximized);
+    QTest::keyClick(&view.view, Qt::Key_Select);
+    QTRY_VERIFY(view.view.visibility() != QWindow::Maximized);
+    QVERIFY(state(view)->formShown());
 }
 
 QTEST_MAIN(SignInViewTest)

@@ -718,6 +718,18 @@ QCoro::Task<> PlaybackController::playPrevious()
 QCoro::Task<> PlaybackController::close()
 {
     const auto self = guardThis(this);
+    // Silent and still at once: nothing is seen or heard moving while the
+    // last save waits on the network. The tick would only save it again.
+    m_progressTimer->stop();
+    if (const QPointer<PlayerEngine> engine = m_engine; engine && !m_disposed) {
+        try {
+            co_await engine->pause();
+        } catch (const std::exception &e) {
+            qDebug().noquote() << "PlaybackController.close: the pause failed:" << e.what();
+        }
+        if (!self)
+            co_return;
+    }
     try {
         co_await saveProgress();
     } catch (const std::exception &e) {

@@ -100,6 +100,8 @@ private Q_SLOTS:
     void automaticNextEpisodeOnce();
     void closeSequence_data();
     void closeSequence();
+    void closePausesBeforeTheLastSave_data();
+    void closePausesBeforeTheLastSave();
     void volumeAndMute_data();
     void volumeAndMute();
     void subtitleLook();
@@ -413,6 +415,46 @@ void TestPlayerFacade::closeSequence()
     QCOMPARE(notifications, 0);
     if (saves)
         QCOMPARE(m_rig->saves(id).first().value("position_seconds").toInteger(), 40);
+}
+
+void TestPlayerFacade::closePausesBeforeTheLastSave_data()
+{
+    QTest::addColumn<bool>("signedIn");
+    QTest::newRow("the save waits on the service") << true;
+    QTest::newRow("signed out: nothing to save") << false;
+}
+
+// Closing silences the picture and the sound at once: the engine is paused
+// before the last save goes out, and released only once it is answered.
+void TestPlayerFacade::closePausesBeforeTheLastSave()
+{
+    QFETCH(bool, signedIn);
+    m_signedIn = signedIn;
+    auto facade = make(titles::film);
+    waitStarted(*facade);
+    auto *engine = static_cast<FakeEngine *>(facade->playback()->engine());
+    engine->publish(40000, 100000, true);
+    auto &service = m_rig->rig.service;
+    service.route("PUT", QStringLiteral("/content/{id}/progress"),
+                  [](const testservice::Call &) { return testservice::Reply::hold(); }, testservice::Access::SignedIn);
+    engine->calls.clear();
+
+    QStringList callsWhenClosed;
+    const auto connection = connect(&PlaybackEvents::instance(), &PlaybackEvents::closed, this,
+                                    [&](qint64) { callsWhenClosed = engine->calls; });
+    facade->dispose();
+    facade.reset();
+    if (signedIn) {
+        QTRY_COMPARE(service.heldCount(), 1);
+        QTest::qWait(50);
+        QCOMPARE(engine->calls, QStringList{"pause"});
+        QVERIFY(callsWhenClosed.isEmpty());
+        service.answerHeld(testservice::Reply::ok(QJsonObject{{QStringLiteral("saved"), true}}));
+    }
+    QTRY_VERIFY(!callsWhenClosed.isEmpty());
+    disconnect(connection);
+    QCOMPARE(callsWhenClosed, (QStringList{"pause", "dispose"}));
+    QCOMPARE(m_rig->saves(titles::film).size(), signedIn ? 1 : 0);
 }
 
 void TestPlayerFacade::volumeAndMute_data()

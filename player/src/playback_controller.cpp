@@ -341,7 +341,11 @@ QCoro::Task<> PlaybackController::open(StreamSource source, milliseconds start)
         co_return;
     }
     if (!m_engine) {
+        // No engine could be made (a host that refuses): shown as a failure
+        // with retry, which runs the start again and asks for an engine anew.
         m_switchingEpisode = false;
+        m_phase = PlaybackPhase::Failed;
+        notify();
         co_return;
     }
     if (!m_subscribed) {

@@ -111,8 +111,20 @@ void TestMedia3Facade::noEngineWhenTheHostRefuses()
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Media3Engine.create failed:.*ERROR_HOST")));
     auto facade = make();
     QTRY_COMPARE_WITH_TIMEOUT(m_host->callsOf(QStringLiteral("create")).size(), 1, 10000);
-    QTest::qWait(50);
+    // The error box with retry, as for a playback failure; no endless spinner.
+    QTRY_VERIFY(facade->hasError());
+    QVERIFY(!facade->isStreamLoading());
+    QCOMPARE(facade->errorMessage(),
+             QStringLiteral("پخش این فایل ممکن نشد.\nکیفیت دیگری را امتحان کنید یا دوباره تلاش کنید."));
+    QVERIFY(facade->canRetry());
     QVERIFY(m_host->callsOf(QStringLiteral("open")).isEmpty());
+
+    // The retry asks the host again, and plays once it agrees.
+    m_host->answer(QStringLiteral("create"), FakeMedia3Host::Answer::Normally);
+    QCoro::waitFor(facade->retryStreamAsync());
+    QTRY_COMPARE_WITH_TIMEOUT(m_host->callsOf(QStringLiteral("open")).size(), 1, 10000);
+    QCOMPARE(m_host->callsOf(QStringLiteral("create")).size(), 2);
+    QVERIFY(!facade->hasError());
 }
 
 QTEST_GUILESS_MAIN(TestMedia3Facade)

@@ -50,6 +50,9 @@ Item {
                 spacing: 22
                 clip: true
                 boundsBehavior: Flickable.DragAndOvershootBounds
+                // The window's navigator moves the focus; the view's own keys
+                // would move its current tab instead, away from the focus.
+                keyNavigationEnabled: false
                 model: page.provider.tabs.length
                 currentIndex: {
                     for (let i = 0; i < page.provider.tabs.length; ++i)
@@ -114,6 +117,7 @@ Item {
             spacing: 8
             clip: true
             boundsBehavior: Flickable.DragAndOvershootBounds
+            keyNavigationEnabled: false
             model: page.provider.subtopics.length + 1
             delegate: FocusableControl {
                 id: chip

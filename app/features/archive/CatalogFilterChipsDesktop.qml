@@ -21,6 +21,8 @@ Item {
         spacing: 8
         clip: true
         boundsBehavior: Flickable.DragAndOvershootBounds
+        // The chips' close buttons take the arrows from the window's navigator.
+        keyNavigationEnabled: false
         model: root.chips.length
         delegate: Rectangle {
             id: chip

@@ -22,6 +22,12 @@ Column {
         focusRadius: Theme.radiusMedium
         Accessible.name: groupSection.group ? groupSection.group.label : ""
         onClicked: groupSection.dialogState.toggleGroup(groupSection.group.key)
+        // An open range's controls lie off the header's middle, where Down
+        // would pass them by for the next header.
+        Keys.onDownPressed: (event) => {
+            event.accepted = groupSection.expanded && groupSection.group.kind === "range" && body.item !== null
+                             && FocusNavigator.focusFirstIn(body.item)
+        }
         Rectangle {
             anchors.fill: parent
             radius: Theme.radiusMedium
@@ -69,6 +75,7 @@ Column {
     }
 
     Loader {
+        id: body
         width: groupSection.width
         active: groupSection.expanded
         visible: active
@@ -110,6 +117,8 @@ Column {
                 clip: true
                 interactive: contentHeight > height
                 boundsBehavior: Flickable.StopAtBounds
+                // The focus moves by the window's navigator, not by the view's current row.
+                keyNavigationEnabled: false
                 model: groupSection.group.options.length
                 delegate: FocusableControl {
                     id: row
@@ -269,6 +278,18 @@ Column {
                 first.value: groupSection.group.lower
                 second.value: groupSection.group.upper
                 Material.accent: Theme.primary
+                // The side arrows move the focused thumb; Down steps from the
+                // first thumb to the second and Up back, before they leave it.
+                Keys.onDownPressed: (event) => {
+                    event.accepted = twoThumbs.first.handle.activeFocus
+                    if (event.accepted)
+                        twoThumbs.second.handle.forceActiveFocus(Qt.TabFocusReason)
+                }
+                Keys.onUpPressed: (event) => {
+                    event.accepted = twoThumbs.second.handle.activeFocus
+                    if (event.accepted)
+                        twoThumbs.first.handle.forceActiveFocus(Qt.TabFocusReason)
+                }
                 first.onMoved: groupSection.dialogState.setBounds(groupSection.group.key, first.value, second.value)
                 second.onMoved: groupSection.dialogState.setBounds(groupSection.group.key, first.value, second.value)
             }

@@ -13,13 +13,17 @@
 #include "utils/toast_utils.h"
 
 #include "ui/app_rig.h"
+#include "ui/focus_graph.h"
 #include "ui/opengl_display.h"
+#include "ui/test_support.h"
 #include "ui/test_view.h"
 
 #include "catalogue_images.h"
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSslConfiguration>
 #include <QStandardPaths>
 
@@ -95,6 +99,47 @@ FilterDialogState *dialogState(TestView &view)
     return dialog ? qobject_cast<FilterDialogState *>(dialog->property("dialogState").value<QObject *>()) : nullptr;
 }
 
+QString focusedName(TestView &view)
+{
+    return view.view.activeFocusItem() ? view.view.activeFocusItem()->objectName() : QString();
+}
+
+// Presses `key` until the focus is on `name`, at most `times` presses.
+bool pressUntil(TestView &view, Qt::Key key, const QString &name, int times = 30)
+{
+    for (int i = 0; i < times && focusedName(view) != name; ++i) {
+        QTest::keyClick(&view.view, key);
+        QTest::qWait(20);
+    }
+    return focusedName(view) == name;
+}
+
+// Facets with a country group long enough for its own search field.
+QJsonObject manyCountriesPanel()
+{
+    const auto option = [](const char *value, const char *label, int count) {
+        return QJsonObject{{"value", value}, {"label", QString::fromUtf8(label)}, {"count", count}};
+    };
+    const auto group = [](const char *key, const char *label, const char *kind, const QJsonArray &options,
+                          const QJsonValue &range = {}) {
+        return QJsonObject{{"key", key}, {"label", QString::fromUtf8(label)}, {"kind", kind},
+                           {"options", options}, {"range", range}};
+    };
+    const QJsonArray countries{option("usa", "آمریکا", 12),   option("iran", "ایران", 12),
+                               option("france", "فرانسه", 12), option("japan", "ژاپن", 12),
+                               option("korea", "کره جنوبی", 12), option("italy", "ایتالیا", 0),
+                               option("spain", "اسپانیا", 0),   option("germany", "آلمان", 0)};
+    return {{"title", QString::fromUtf8("فیلم‌ها و سریال‌ها")},
+            {"total", 60},
+            {"sorts", QJsonArray{QJsonObject{{"key", "newest"}, {"label", QString::fromUtf8("جدیدترین")},
+                                             {"default_order", "desc"}}}},
+            {"default_sort", "newest"},
+            {"default_order", "desc"},
+            {"groups", QJsonArray{group("genres", "ژانر", "multi_exclude",
+                                        QJsonArray{option("drama", "درام", 20), option("comedy", "کمدی", 20)}),
+                                  group("countries", "کشور", "multi", countries)}}};
+}
+
 } // namespace
 
 class ArchiveScreenTest : public QObject
@@ -110,6 +155,14 @@ private Q_SLOTS:
     void filterDialog();
     void gridColumns_data();
     void gridColumns();
+    void arrowsReachEveryControl_data();
+    void arrowsReachEveryControl();
+    void dialogArrowsReachEveryControl_data();
+    void dialogArrowsReachEveryControl();
+    void dialogOptionSearchLeftByDown();
+    void arrowsAlongTheRows_data();
+    void arrowsAlongTheRows();
+    void rangeThumbsByArrows();
 
 private:
     void grab(TestView &view, const QString &name);
@@ -321,6 +374,254 @@ Item {
     QVERIFY2(qAbs(first.right() - width) < 0.5, qPrintable(QString::number(first.right())));
     QVERIFY2(qAbs(last.left()) < 0.5, qPrintable(QString::number(last.left())));
     QCOMPARE(cardOf(columns)->mapRectToItem(grid, QRectF(0, 0, 1, 1)).top(), 280.0);
+}
+
+// The page as the user meets it, from the focus it gives itself: every
+// control in sight is reached by arrows and the shoulders, none traps them.
+void ArchiveScreenTest::arrowsReachEveryControl_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::newRow("first page") << "first page";
+    QTest::newRow("subtopics and filter chips") << "chips";
+    QTest::newRow("next page failed") << "load more failed";
+    QTest::newRow("sort menu") << "sort menu";
+}
+
+void ArchiveScreenTest::arrowsReachEveryControl()
+{
+    QFETCH(QString, state);
+    TestView view(kArchiveScene, {1280, 820});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    QTRY_COMPARE(archive().items()->count(), 24);
+    QTRY_VERIFY(view.find("movieCard" + QByteArray::number(archive().cards().first().id)));
+    FocusGraphOptions options;
+    if (state == "chips") {
+        press(view.view, view.find("archiveTab1"));
+        QTRY_VERIFY(!archive().isLoading() && !archive().subtopics().isEmpty());
+        archive().applyLater(CatalogQuery{.selected = {{"genres", {"drama", "action"}}},
+                                          .ranges = {{"year", {qint64(1990), qint64(2022)}}}});
+        QTRY_VERIFY(!archive().isLoading() && archive().items()->count() > 0);
+        QTRY_VERIFY(view.find("filterChip2") && view.find("archiveSubtopic1"));
+    } else if (state == "load more failed") {
+        m_rig->service.route("GET", "/catalog", [](const testservice::Call &) {
+            return testservice::Reply::failure(503, "DOWN", "فهرست در دسترس نیست", "");
+        });
+        archive().requestLoadMore();
+        QTRY_VERIFY(archive().hasLoadMoreError());
+        QTRY_VERIFY(view.find("catalogLoadMoreRetry") && view.find("catalogLoadMoreRetry")->isVisible());
+    }
+    QVERIFY(FocusNavigator::instance().focusFirstIn(view.find("page")));
+    QTRY_VERIFY(view.view.activeFocusItem() && view.view.activeFocusItem()->objectName().startsWith("movieCard"));
+    if (state == "sort menu") {
+        press(view.view, view.find("catalogSortButton"));
+        QTRY_VERIFY(popupItem(view, "sortOption0") && popupItem(view, "sortOption0")->hasActiveFocus());
+        options.scope = view.root()->findChild<QObject *>("catalogSortMenu")->property("contentItem").value<QQuickItem *>();
+    }
+    const FocusGraph graph = exploreFocus(view.view, "archive, " + state, options);
+    QVERIFY2(graph.clean(), qPrintable(graph.report()));
+    QVERIFY(graph.controls >= (state == "sort menu" ? 3 : 10));
+}
+
+// The filter dialog with each kind of group open.
+void ArchiveScreenTest::dialogArrowsReachEveryControl_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<bool>("manyCountries");
+    QTest::newRow("all closed") << QString() << false << false;
+    QTest::newRow("genres, one chosen") << "genres" << true << false;
+    QTest::newRow("countries, with their search field") << "countries" << false << true;
+    QTest::newRow("type") << "type" << false << false;
+    QTest::newRow("year, set") << "year" << true << false;
+    QTest::newRow("minimum rating, set") << "imdb_min" << true << false;
+    QTest::newRow("features") << "features" << false << false;
+}
+
+void ArchiveScreenTest::dialogArrowsReachEveryControl()
+{
+    QFETCH(QString, group);
+    QFETCH(bool, chosen);
+    QFETCH(bool, manyCountries);
+    if (manyCountries)
+        m_rig->service.route("GET", "/catalog/filters",
+                             [](const testservice::Call &) { return testservice::Reply::ok(manyCountriesPanel()); });
+    TestView view(kArchiveScene, {1280, 820});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    QTRY_COMPARE(archive().items()->count(), 24);
+    QTRY_VERIFY(archive().hasFacets());
+    QObject *dialog = view.root()->findChild<QObject *>("advancedSearchModal");
+    press(view.view, view.find("catalogFilterButton"));
+    QTRY_VERIFY(dialog->property("opened").toBool() && dialogState(view));
+    FilterDialogState *state = dialogState(view);
+    if (!group.isEmpty()) {
+        state->toggleGroup(group);
+        // Set, so that a slider's arrows (which move it) do not add controls midway.
+        if (chosen && group == "year")
+            state->setBounds(group, 2000, 2010);
+        else if (chosen && group == "imdb_min")
+            state->setMinimum(group, 6);
+        else if (chosen)
+            state->tapOption(group, "drama");
+    }
+    QTest::qWait(100);
+    QTRY_VERIFY(view.view.activeFocusItem() && view.view.activeFocusItem()->activeFocusOnTab()
+                && dialogItemHolds(view.view.activeFocusItem()));
+    const FocusGraph graph = exploreFocus(view.view, "archive filter dialog, " + QString::fromLatin1(QTest::currentDataTag()),
+                                          {.scope = dialog->property("contentItem").value<QQuickItem *>()});
+    QVERIFY2(graph.clean(), qPrintable(graph.report()));
+    QVERIFY(graph.controls >= 8);
+}
+
+// A long option list's search field: typed into, then left by Down for the
+// options it kept; the apply button is reached by Down from there.
+void ArchiveScreenTest::dialogOptionSearchLeftByDown()
+{
+    m_rig->service.route("GET", "/catalog/filters",
+                         [](const testservice::Call &) { return testservice::Reply::ok(manyCountriesPanel()); });
+    TestView view(kArchiveScene, {1280, 820});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    QTRY_COMPARE(archive().items()->count(), 24);
+    QTRY_VERIFY(archive().hasFacets());
+    QObject *dialog = view.root()->findChild<QObject *>("advancedSearchModal");
+    press(view.view, view.find("catalogFilterButton"));
+    QTRY_VERIFY(dialog->property("opened").toBool() && dialogState(view));
+    FilterDialogState *state = dialogState(view);
+    QTRY_VERIFY(view.view.activeFocusItem() && view.view.activeFocusItem()->activeFocusOnTab()
+                && dialogItemHolds(view.view.activeFocusItem()));
+
+    // Down to the countries' header (the second group), Enter opens it.
+    QTest::keyClick(&view.view, Qt::Key_Down);
+    QTRY_COMPARE(focusedName(view), QString("groupHeader"));
+    QTest::keyClick(&view.view, Qt::Key_Down);
+    QTRY_COMPARE(focusedName(view), QString("groupHeader"));
+    QTest::keyClick(&view.view, Qt::Key_Return);
+    QTRY_COMPARE(state->expandedKey(), std::optional<QString>("countries"));
+    QVERIFY(pressUntil(view, Qt::Key_Down, "optionSearch", 3));
+    // The whole list, one option after the other, then the apply button.
+    QTest::keyClick(&view.view, Qt::Key_Down);
+    QTRY_COMPARE(focusedName(view), QString("option_usa"));
+    for (const char *next : {"option_iran", "option_france", "option_japan", "option_korea", "option_italy",
+                             "option_spain", "option_germany", "filterApply"}) {
+        QTest::keyClick(&view.view, Qt::Key_Down);
+        QTRY_COMPARE(focusedName(view), QString(next));
+    }
+    QVERIFY(pressUntil(view, Qt::Key_Up, "optionSearch", 10));
+    // "ای": Iran and Italy.
+    for (const QString &letter : {QStringLiteral("ا"), QStringLiteral("ی")})
+        QTest::sendKeyEvent(QTest::Click, &view.view, Qt::Key_unknown, letter, Qt::NoModifier);
+    QTRY_COMPARE(state->optionFilter(), QStringLiteral("ای"));
+    QTest::keyClick(&view.view, Qt::Key_Down);
+    QTRY_COMPARE(focusedName(view), QString("option_iran"));
+    QTest::keyClick(&view.view, Qt::Key_Down);
+    QTRY_COMPARE(focusedName(view), QString("option_italy"));
+    QTest::keyClick(&view.view, Qt::Key_Return);
+    QTRY_VERIFY(state->draft().selected.value("countries").values().contains("italy"));
+    QTest::keyClick(&view.view, Qt::Key_Down);
+    QTRY_COMPARE(focusedName(view), QString("filterApply"));
+
+    // Into the whole list from below: Down goes on below the option Up reached.
+    state->setOptionFilter(QString());
+    QTRY_VERIFY(popupItem(view, "option_germany"));
+    QTest::qWait(50);
+    QTest::keyClick(&view.view, Qt::Key_Up);
+    QQuickItem *above = view.view.activeFocusItem();
+    QVERIFY2(above->objectName().startsWith("option_"), qPrintable(above->objectName()));
+    const qreal aboveY = above->mapToScene(QPointF()).y();
+    QTest::keyClick(&view.view, Qt::Key_Down);
+    QTest::qWait(50);
+    QQuickItem *below = view.view.activeFocusItem();
+    QVERIFY2(below != above && below->mapToScene(QPointF()).y() > aboveY,
+             qPrintable(above->objectName() + " > " + below->objectName()));
+
+    QVERIFY(pressUntil(view, Qt::Key_Down, "filterApply", 10));
+    QTest::keyClick(&view.view, Qt::Key_Return);
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+}
+
+// Each row of the page's top, from one control to its neighbour by the arrow
+// that points there (right to left: the first is rightmost).
+void ArchiveScreenTest::arrowsAlongTheRows_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("chosen tab to the first") << "archiveTab1" << int(Qt::Key_Right) << "archiveTab0";
+    QTest::newRow("first tab to the chosen") << "archiveTab0" << int(Qt::Key_Left) << "archiveTab1";
+    QTest::newRow("\"all\" to the first subtopic") << "archiveSubtopic0" << int(Qt::Key_Left) << "archiveSubtopic1";
+    QTest::newRow("subtopic back to \"all\"") << "archiveSubtopic1" << int(Qt::Key_Right) << "archiveSubtopic0";
+    QTest::newRow("filter chip to the next") << "filterChipClose0" << int(Qt::Key_Left) << "filterChipClose1";
+    QTest::newRow("last filter chip to remove all") << "filterChipClose2" << int(Qt::Key_Left) << "filterChipsClearAll";
+}
+
+void ArchiveScreenTest::arrowsAlongTheRows()
+{
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(QString, to);
+    TestView view(kArchiveScene, {1280, 820});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    QTRY_COMPARE(archive().items()->count(), 24);
+    press(view.view, view.find("archiveTab1"));
+    QTRY_VERIFY(!archive().isLoading() && !archive().subtopics().isEmpty());
+    archive().applyLater(CatalogQuery{.selected = {{"genres", {"drama", "action"}}},
+                                      .ranges = {{"year", {qint64(1990), qint64(2022)}}}});
+    QTRY_VERIFY(!archive().isLoading() && archive().items()->count() > 0);
+    QTRY_VERIFY(view.find("filterChip2") && view.find("archiveSubtopic1"));
+    QQuickItem *start = view.find(from.toUtf8().constData());
+    start->forceActiveFocus();
+    QTRY_VERIFY(start->hasActiveFocus());
+    QTest::keyClick(&view.view, Qt::Key(key));
+    QTRY_COMPARE(focusedName(view), to);
+}
+
+// The year's two thumbs: Down steps from the first to the second and on to
+// the apply button, Up back; the side arrows move the thumb that has the focus.
+void ArchiveScreenTest::rangeThumbsByArrows()
+{
+    TestView view(kArchiveScene, {1280, 820});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    QTRY_COMPARE(archive().items()->count(), 24);
+    QTRY_VERIFY(archive().hasFacets());
+    QObject *dialog = view.root()->findChild<QObject *>("advancedSearchModal");
+    press(view.view, view.find("catalogFilterButton"));
+    QTRY_VERIFY(dialog->property("opened").toBool() && dialogState(view));
+    FilterDialogState *state = dialogState(view);
+    QTRY_VERIFY(view.view.activeFocusItem() && view.view.activeFocusItem()->activeFocusOnTab());
+    state->toggleGroup("year");
+    QTRY_VERIFY(popupItem(view, "rangeTwoThumbs") && popupItem(view, "rangeTwoThumbs")->isVisible());
+    QQuickItem *slider = popupItem(view, "rangeTwoThumbs");
+    const auto thumb = [slider](const char *which) {
+        return slider->property(which).value<QObject *>()->property("handle").value<QQuickItem *>();
+    };
+    // Down from the year group's header to a thumb.
+    QQuickItem *yearHeader = findUnder(popupItem(view, "filterGroup_year"), "groupHeader");
+    QVERIFY(yearHeader);
+    yearHeader->forceActiveFocus();
+    QTRY_VERIFY(yearHeader->hasActiveFocus());
+    QTest::keyClick(&view.view, Qt::Key_Down);
+    QTRY_VERIFY(thumb("first")->hasActiveFocus() || thumb("second")->hasActiveFocus());
+    if (thumb("second")->hasActiveFocus()) {
+        QTest::keyClick(&view.view, Qt::Key_Up);
+        QTRY_VERIFY(thumb("first")->hasActiveFocus());
+    }
+    // Right to left, Left raises the first thumb.
+    QTest::keyClick(&view.view, Qt::Key_Left);
+    QTRY_VERIFY(state->draft().ranges.value("year") == (RangeBounds{qint64(1991), qint64(2024)}));
+    QTest::keyClick(&view.view, Qt::Key_Down);
+    QTRY_VERIFY(thumb("second")->hasActiveFocus());
+    QTest::keyClick(&view.view, Qt::Key_Right);
+    QTRY_VERIFY(state->draft().ranges.value("year") == (RangeBounds{qint64(1991), qint64(2023)}));
+    QTest::keyClick(&view.view, Qt::Key_Up);
+    QTRY_VERIFY(thumb("first")->hasActiveFocus());
+    QTest::keyClick(&view.view, Qt::Key_Down);
+    QTest::keyClick(&view.view, Qt::Key_Down);
+    QTRY_VERIFY(!thumb("first")->hasActiveFocus() && !thumb("second")->hasActiveFocus());
+    QVERIFY(dialogItemHolds(view.view.activeFocusItem()));
 }
 
 LV_TEST_MAIN(argc, argv)

@@ -366,6 +366,7 @@ QCoro::Task<> PlaybackController::open(StreamSource source, milliseconds start)
     std::optional<QString> caption;
     if (isSeries() && m_season && m_episode)
         caption = QStringLiteral("S%1 E%2").arg(*m_season).arg(*m_episode);
+    m_sentTo = start;
     co_await m_engine->open(source.url, start, caption, m_request.title);
     if (!self || m_disposed)
         co_return;
@@ -410,12 +411,15 @@ void PlaybackController::onSnapshot(const PlaybackSnapshot &snapshot)
     // Until the new episode is opened, and until the engine reports a point
     // before where the previous one was left, what it says is about the episode
     // that was left (its end, or its last point once unpaused there): it must
-    // neither be saved as the new one's nor end the new one. The new one starts
-    // at its beginning, so its first second always passes.
+    // neither be saved as the new one's nor end the new one. The new one's
+    // first second always passes; so does a report from where the engine was
+    // sent, when that lies past the left point (a resume point, a seek).
     if (m_switchingEpisode)
         return;
     if (m_staleEnd) {
-        if (snapshot.completed || snapshot.position >= std::max(m_leftAt, milliseconds(1000)))
+        const milliseconds left = std::max(m_leftAt, milliseconds(1000));
+        const bool fromTheSentPoint = m_sentTo >= left && snapshot.position >= m_sentTo;
+        if (snapshot.completed || (snapshot.position >= left && !fromTheSentPoint))
             return;
         m_staleEnd = false;
     }
@@ -471,6 +475,7 @@ QCoro::Task<> PlaybackController::seekTo(milliseconds position)
     moved.error.reset();
     moved.subtitle.reset();
     m_snapshot = moved;
+    m_sentTo = target;
     notify();
     if (m_engine)
         co_await m_engine->seekTo(target);

@@ -162,6 +162,7 @@ private:
     bool m_switchingEpisode = false; // no save until the new episode is opened
     bool m_staleEnd = false;         // the previous episode's state may still be reported
     std::chrono::milliseconds m_leftAt{0}; // where the previous episode was left
+    std::chrono::milliseconds m_sentTo{0}; // where the engine was sent last: an open's start, a seek
     std::unique_ptr<SubtitleDownload> m_ownDownload;
 
     PlaybackPhase m_phase = PlaybackPhase::Loading;

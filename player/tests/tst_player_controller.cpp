@@ -85,6 +85,8 @@ private Q_SLOTS:
     void episodeChangeSavesOnlyThePlayingEpisode();
     void leftEpisodesLateStateIsDropped_data();
     void leftEpisodesLateStateIsDropped();
+    void newEpisodeSentPastWhereTheLastWasLeftPlays_data();
+    void newEpisodeSentPastWhereTheLastWasLeftPlays();
     void disposal();
     void engineArrivingAfterTheControllerIsFreed();
 
@@ -752,6 +754,60 @@ void TestPlayerController::leftEpisodesLateStateIsDropped()
     QCOMPARE(sent.value("episode").toInteger(), 1);
     QCOMPARE(sent.value("position_seconds").toInteger(), 12);
     QCOMPARE(sent.value("duration_seconds").toInteger(), 3180);
+}
+
+void TestPlayerController::newEpisodeSentPastWhereTheLastWasLeftPlays_data()
+{
+    QTest::addColumn<qint64>("leftAtMs");
+    QTest::addColumn<QString>("how"); // "retry": a failed change, then the start again; "seek": after the change
+    QTest::addColumn<qint64>("pointMs"); // where the engine is sent
+
+    QTest::newRow("retry resumes where it was left") << qint64(600000) << "retry" << qint64(600000);
+    QTest::newRow("retry resumes past where it was left") << qint64(600000) << "retry" << qint64(900000);
+    QTest::newRow("a seek past where the last was left") << qint64(60000) << "seek" << qint64(90000);
+}
+
+// The left episode's late state is told apart from the new one's also when the
+// new one does not start at its beginning: the engine reports from where it
+// was sent, and that is taken.
+void TestPlayerController::newEpisodeSentPastWhereTheLastWasLeftPlays()
+{
+    QFETCH(qint64, leftAtMs);
+    QFETCH(QString, how);
+    QFETCH(qint64, pointMs);
+    auto controller = make(titles::series, 1, 3);
+    startAndWait(*controller);
+    FakeEngine *engine = m_rig->engine;
+    engine->publish(leftAtMs, 3300000, true);
+
+    if (how == "retry") {
+        // An episode the service lists without sources: the change fails.
+        StreamEpisode empty = controller->next()->episode;
+        empty.sources.clear();
+        QCoro::waitFor(controller->playEpisode(2, empty));
+        QCOMPARE(controller->phase(), PlaybackPhase::Failed);
+        if (pointMs != leftAtMs) // watched further elsewhere meanwhile
+            m_rig->saveProgress(titles::series, 1, 3, pointMs / 1000, 3300);
+        QCoro::waitFor(controller->start());
+        QCOMPARE(controller->phase(), PlaybackPhase::Ready);
+        QVERIFY(engine->opens.last().url.endsWith("/s1e3-dubbed-720p.mp4"));
+        QCOMPARE(engine->opens.last().start.count(), pointMs);
+    } else {
+        QCoro::waitFor(controller->playNext());
+        QCoro::waitFor(controller->seekTo(milliseconds(pointMs)));
+    }
+    // The left episode's end is still not taken.
+    engine->publish(leftAtMs, 3300000, false, true);
+    QVERIFY(!controller->snapshot().completed);
+
+    engine->publish(pointMs + 1000, 3180000, true);
+    QCOMPARE(controller->snapshot().position.count(), pointMs + 1000);
+    QCOMPARE(controller->snapshot().duration.count(), 3180000);
+    QVERIFY(controller->snapshot().playing);
+    // And it goes on playing: the start watchdog finds it moving.
+    m_rig->clock.advanceMs(PlaybackController::kStartWatchdogMs);
+    QTest::qWait(20);
+    QVERIFY(!controller->currentError());
 }
 
 void TestPlayerController::disposal()

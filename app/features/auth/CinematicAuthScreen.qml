@@ -21,9 +21,9 @@ Item {
     CinematicAuthState {
         id: authState
         onFocusScreenRequested: screen.forceActiveFocus()
-        // Another form by its buttons: the keys go to its first control, once
-        // its slot has taken over from the old one.
-        onFormChanged: Qt.callLater(screen.focusForm)
+        // Another form by its buttons, or an arrow on the screen: the keys go
+        // to the form's first control, once its slot has taken over.
+        onFocusFormRequested: Qt.callLater(screen.focusForm)
     }
     Component.onDestruction: authState.dispose()
     function focusForm() {

@@ -104,6 +104,10 @@ CinematicAuthState::KeyAction CinematicAuthState::routeKey(int key, bool focusOn
         // would come back as the Space that closes the form.
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select)
             return KeyAction::Consume;
+        // Straight into the form: the window's arrows would pass over the
+        // panel while it still slides in, onto the title bar.
+        if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down)
+            return KeyAction::FocusForm;
         return KeyAction::NotHandled;
     }
     return isIgnoredKey(key) ? KeyAction::NotHandled : KeyAction::OpenForm;
@@ -125,6 +129,9 @@ bool CinematicAuthState::handleKey(int key, bool focusOnScreen)
         return true;
     case KeyAction::OpenForm:
         showForm();
+        return true;
+    case KeyAction::FocusForm:
+        Q_EMIT focusFormRequested();
         return true;
     case KeyAction::Consume:
         return true;
@@ -222,14 +229,14 @@ void CinematicAuthState::changeForm(AuthMode mode)
         break;
     case AuthMode::EasyLogin:
         notify();
-        Q_EMIT formChanged();
+        Q_EMIT focusFormRequested();
         m_easyLogin->enter();
         return;
     case AuthMode::Login:
         break;
     }
     notify();
-    Q_EMIT formChanged();
+    Q_EMIT focusFormRequested();
 }
 
 void CinematicAuthState::toggleObscured(const QString &which)

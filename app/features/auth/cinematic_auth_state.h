@@ -63,7 +63,7 @@ public:
     Q_ENUM(AuthMode)
 
     // What a key that reached the screen does. Consume: taken, nothing happens.
-    enum class KeyAction { NotHandled, FocusScreen, ToggleMute, CloseForm, OpenForm, Consume };
+    enum class KeyAction { NotHandled, FocusScreen, ToggleMute, CloseForm, OpenForm, FocusForm, Consume };
     Q_ENUM(KeyAction)
 
     explicit CinematicAuthState(QObject *parent = nullptr);
@@ -160,8 +160,9 @@ Q_SIGNALS:
     void changed();
     // The keyboard focus goes back to the screen itself.
     void focusScreenRequested();
-    // The forms' buttons chose another form (not the form's opening).
-    void formChanged();
+    // The keys go to the shown form's first control: another form chosen by
+    // the forms' buttons, or an arrow on the screen.
+    void focusFormRequested();
 
 private:
     using Retry = std::function<QCoro::Task<>(qint64)>;

@@ -71,7 +71,9 @@ void AuthStateTest::keyRouting_data()
     QTest::newRow("form: Escape closes") << int(Qt::Key_Escape) << true << true << Action::CloseForm;
     QTest::newRow("form: Space closes") << int(Qt::Key_Space) << true << true << Action::CloseForm;
     QTest::newRow("form: M mutes") << int(Qt::Key_M) << true << true << Action::ToggleMute;
-    QTest::newRow("form: arrows move on") << int(Qt::Key_Down) << true << true << Action::NotHandled;
+    QTest::newRow("form: Down enters the form") << int(Qt::Key_Down) << true << true << Action::FocusForm;
+    QTest::newRow("form: Up enters the form") << int(Qt::Key_Up) << true << true << Action::FocusForm;
+    QTest::newRow("form: Left enters the form") << int(Qt::Key_Left) << true << true << Action::FocusForm;
     QTest::newRow("form: Tab moves on") << int(Qt::Key_Tab) << true << true << Action::NotHandled;
     QTest::newRow("form: letter") << int(Qt::Key_A) << true << true << Action::NotHandled;
     // The screen is no control to activate: taken, so that no stand-in Space closes the form.

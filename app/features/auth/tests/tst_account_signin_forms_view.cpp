@@ -16,6 +16,7 @@
 #include "utils/toast_utils.h"
 
 #include "ui/app_rig.h"
+#include "ui/focus_graph.h"
 #include "ui/sign_in_support.h"
 #include "ui/test_view.h"
 
@@ -66,6 +67,8 @@ private Q_SLOTS:
     void activationOnTheScreenKeepsTheForm();
     void changingTheFormFocusesItsFirstControl_data();
     void changingTheFormFocusesItsFirstControl();
+    void focusGraph_data();
+    void focusGraph();
 
 private:
     QQuickItem *screen(const TestView &view) const { return topScreenIn(view); }
@@ -449,6 +452,86 @@ void SignInFormsViewTest::changingTheFormFocusesItsFirstControl()
     // It stays there once the cross-fade is over.
     QVERIFY(settle(view));
     QCOMPARE(view.view.activeFocusItem()->objectName(), QString::fromLatin1(focused));
+}
+
+// Each form and step as the screen shows it, explored by arrows and shoulders
+// from the focus it gives: every control reached, none a trap.
+void SignInFormsViewTest::focusGraph_data()
+{
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<int>("step");
+    QTest::newRow("idle") << QByteArray("-") << 0;
+    QTest::newRow("password form") << QByteArray() << 0;
+    QTest::newRow("code form: send") << QByteArray("codeLoginButton") << 0;
+    QTest::newRow("code form: verify") << QByteArray("codeLoginButton") << 1;
+    QTest::newRow("code form: register") << QByteArray("codeLoginButton") << 2;
+    QTest::newRow("reset form: request") << QByteArray("forgotPasswordButton") << 0;
+    QTest::newRow("reset form: confirm") << QByteArray("forgotPasswordButton") << 1;
+    QTest::newRow("reset form: new password") << QByteArray("forgotPasswordButton") << 2;
+    QTest::newRow("easy login: ticket") << QByteArray("easyLoginButton") << 0;
+    QTest::newRow("easy login: expired") << QByteArray("easyLoginButton") << 1;
+}
+
+void SignInFormsViewTest::focusGraph()
+{
+    QFETCH(QByteArray, button);
+    QFETCH(int, step);
+    AppRig rig;
+    TestView view(kSignInScene, {1100, 760});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    QTRY_VERIFY(screen(view) && screen(view)->objectName() == "cinematicAuthScreen");
+    CinematicAuthState *s = state(view);
+    FocusGraphOptions options;
+    if (button == "-") {
+        // Idle, every arrow opens the form: closed again to go on exploring.
+        options.afterPress = [s] {
+            if (s->formShown())
+                s->closeForm();
+        };
+    } else {
+        QVERIFY(open(view));
+    }
+    if (button == "codeLoginButton") {
+        QVERIFY(press(view, button.constData()));
+        QTRY_COMPARE(s->mode(), Mode::Code);
+        s->setCodeIdentifier(step == 2 ? sample::newcomerPhone() : QStringLiteral("09120000007"));
+        if (step >= 1) {
+            s->runCodeStep();
+            QTRY_COMPARE(s->codeStep(), 1);
+        }
+        if (step == 2) {
+            s->setCode(sample::otp());
+            s->runCodeStep();
+            QTRY_COMPARE(s->codeStep(), 2);
+            QTRY_VERIFY(view.find("displayNameInput")->hasActiveFocus());
+        }
+    } else if (button == "forgotPasswordButton") {
+        s->setLoginIdentifier(QStringLiteral("reza"));
+        QVERIFY(press(view, button.constData()));
+        QTRY_COMPARE(s->mode(), Mode::ForgotPassword);
+        if (step >= 1) {
+            s->runResetStep();
+            QTRY_COMPARE(s->resetStep(), 1);
+        }
+        if (step == 2) {
+            s->setResetCode(sample::otp());
+            s->runResetStep();
+            QTRY_COMPARE(s->resetStep(), 2);
+            QTRY_VERIFY(view.find("newPasswordInput")->hasActiveFocus());
+        }
+    } else if (button == "easyLoginButton") {
+        testservice::authDirectory(rig.service)->setEasyLoginRefused(step == 1);
+        QVERIFY(press(view, button.constData()));
+        QTRY_COMPARE(s->mode(), Mode::EasyLogin);
+        QTRY_VERIFY(!s->easyLogin()->loading());
+        QCOMPARE(s->easyLogin()->expired(), step == 1);
+    }
+    // The cross-fade and the panel's slide, done.
+    QTest::qWait(800);
+    const FocusGraph graph = exploreFocus(view.view, QStringLiteral("sign-in, ") + QTest::currentDataTag(), options);
+    QVERIFY2(graph.clean(), qPrintable(graph.report()));
+    QVERIFY(graph.reached > 0);
 }
 
 QTEST_MAIN(SignInFormsViewTest)

@@ -12,6 +12,7 @@
 #include "utils/toast_utils.h"
 
 #include "ui/app_rig.h"
+#include "ui/focus_graph.h"
 #include "ui/sign_in_support.h"
 #include "ui/test_support.h"
 #include "ui/test_view.h"
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void deviceLimitByKeyboard();
     void wrongPasswordShowsTheServiceText();
     void screenButtonsByKeys();
+    void deviceLimitFocusGraph();
 
 private:
     QQuickItem *screen(const TestView &view) const { return topScreenIn(view); }
@@ -245,6 +247,12 @@ void SignInViewTest::screenButtonsByKeys()
     QTest::keyClick(&view.view, Qt::Key_Left);
     QCOMPARE(focused(), "muteButton");
     QVERIFY(!state(view)->formShown());
+    {
+        const QString dir = qEnvironmentVariable("LV_GRAB_DIR", QDir::currentPath() + QStringLiteral("/grabs"));
+        QDir().mkpath(dir);
+        QTest::qWait(300);
+        view.view.grabWindow().save(dir + QStringLiteral("/signin_idle_mute_focused.png"));
+    }
 
     // A sounds, Enter mutes again, M too; none of them opens the form.
     QVERIFY(state(view)->muted());
@@ -264,6 +272,7 @@ void SignInViewTest::screenButtonsByKeys()
     QTRY_VERIFY(screen(view)->hasActiveFocus());
     QTest::keyClick(&view.view, Qt::Key_Down);
     QTRY_VERIFY(state(view)->formShown());
+    // At once, the panel still sliding in: the next arrow enters the form.
     QTest::keyClick(&view.view, Qt::Key_Down);
     QTRY_COMPARE(focused(), "loginIdentifierInput");
     QTest::keyClick(&view.view, Qt::Key_Up);
@@ -274,6 +283,24 @@ void SignInViewTest::screenButtonsByKeys()
     QTest::keyClick(&view.view, Qt::Key_Select);
     QTRY_VERIFY(view.view.visibility() != QWindow::Maximized);
     QVERIFY(state(view)->formShown());
+}
+
+void SignInViewTest::deviceLimitFocusGraph()
+{
+    AppRig rig;
+    TestView view(kSignInScene, {1100, 720});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    QTRY_VERIFY(screen(view) && screen(view)->objectName() == "cinematicAuthScreen");
+    typeCredentials(view, "reza", sample::rezaPassword());
+    QTest::keyClick(&view.view, Qt::Key_Return);
+    QTRY_VERIFY(view.find("deviceLimitPanel") && view.find("deviceLimitPanel")->isVisible());
+    QTRY_VERIFY(view.view.activeFocusItem() && view.view.activeFocusItem()->objectName() == "endSessionButton");
+    QTest::qWait(300);
+    const FocusGraph graph =
+        exploreFocus(view.view, "sign-in, device-limit dialog", {.scope = view.find("deviceLimitPanel")});
+    QVERIFY2(graph.clean(), qPrintable(graph.report()));
+    QCOMPARE(graph.controls, 3); // both sessions' buttons and cancel
 }
 
 QTEST_MAIN(SignInViewTest)

@@ -553,6 +553,7 @@ QCoro::Task<> PlaybackController::retry()
 QCoro::Task<> PlaybackController::loadSubtitle()
 {
     m_subtitleTrack.reset();
+    const quint64 load = ++m_subtitleLoad;
     if (!m_source || !m_subtitleLanguage)
         co_return;
     std::optional<StreamSubtitle> chosen;
@@ -576,6 +577,9 @@ QCoro::Task<> PlaybackController::loadSubtitle()
         bytes.reset();
     }
     if (!self || m_disposed || !bytes)
+        co_return;
+    // A later choice (another language, off, the user's file) has overtaken this one.
+    if (load != m_subtitleLoad)
         co_return;
     // The source may have changed during the download.
     if (!m_source || !listsSubtitle(*m_source, *chosen))
@@ -665,6 +669,7 @@ QCoro::Task<> PlaybackController::selectCustomSubtitle()
     const auto self = guardThis(this);
     m_subtitleLanguage.reset();
     m_subtitleTrack.reset();
+    ++m_subtitleLoad;
     co_await clearEmbeddedTrack();
     if (!self || m_disposed)
         co_return;

@@ -163,6 +163,7 @@ private:
     bool m_staleEnd = false;         // the previous episode's state may still be reported
     std::chrono::milliseconds m_leftAt{0}; // where the previous episode was left
     std::chrono::milliseconds m_sentTo{0}; // where the engine was sent last: an open's start, a seek
+    quint64 m_subtitleLoad = 0;            // a sidecar load applies only while it is the latest
     std::unique_ptr<SubtitleDownload> m_ownDownload;
 
     PlaybackPhase m_phase = PlaybackPhase::Loading;

@@ -77,6 +77,8 @@ private Q_SLOTS:
     void nonWebSubtitleUrlsAreNotRead_data();
     void nonWebSubtitleUrlsAreNotRead();
     void subtitleOfALeftSourceIsDropped();
+    void lateSubtitleOfAnEarlierChoiceIsDropped_data();
+    void lateSubtitleOfAnEarlierChoiceIsDropped();
     void subtitleDownloadLimits_data();
     void subtitleDownloadLimits();
     void customRecordRestore_data();
@@ -567,6 +569,49 @@ void TestPlayerController::subtitleOfALeftSourceIsDropped()
     QTRY_VERIFY(started);
     QCOMPARE(controller.source()->type, VersionType::dubbed);
     QVERIFY(!controller.hasSubtitleTrack());
+}
+
+void TestPlayerController::lateSubtitleOfAnEarlierChoiceIsDropped_data()
+{
+    QTest::addColumn<QString>("newer"); // the choice made while English is on its way; empty: off
+    QTest::newRow("another language") << "fa";
+    QTest::newRow("subtitles off") << "";
+}
+
+// English is chosen and its file is slow; the user chooses again before it
+// arrives. The late file must not replace what was chosen after it.
+void TestPlayerController::lateSubtitleOfAnEarlierChoiceIsDropped()
+{
+    QFETCH(QString, newer);
+    Gate gate;
+    m_rig->preferences.values.insert("player.version", "subtitled");
+    PlaybackController::Services services = m_rig->services();
+    services.fetchSubtitle = [&gate](QString url) -> QCoro::Task<std::optional<QByteArray>> {
+        const QByteArray language = url.endsWith("-en.srt") ? "en" : "fa";
+        if (language == "en") {
+            gate.waiting = true;
+            co_await qCoro(&gate, &Gate::opened);
+        }
+        co_return QByteArray("1\n00:00:00,000 --> 00:00:10,000\ncue " + language + "\n\n");
+    };
+    PlaybackController controller(services, PlaybackRequest{titles::film, QStringLiteral("Film"), {}, {}}, true);
+    QCoro::waitFor(controller.start());
+    QCOMPARE(controller.subtitleLanguage(), std::optional(QStringLiteral("fa")));
+
+    bool englishDone = false;
+    fireAndForget([](PlaybackController &c, bool &done) -> QCoro::Task<> {
+        co_await c.selectSubtitle(QStringLiteral("en"));
+        done = true;
+    }(controller, englishDone), QStringLiteral("selectSubtitle"));
+    QTRY_VERIFY(gate.waiting);
+    QCoro::waitFor(controller.selectSubtitle(newer.isEmpty() ? std::nullopt : std::optional(newer)));
+    gate.release();
+    QTRY_VERIFY(englishDone);
+
+    m_rig->engine->publish(1000, 20000, true);
+    QCOMPARE(controller.subtitleLanguage().value_or(QString()), newer);
+    QCOMPARE(controller.subtitleText().value_or(QString()), newer.isEmpty() ? QString() : "cue " + newer);
+    QCOMPARE(m_rig->preferences.values.value("player.subtitle"), newer.isEmpty() ? QStringLiteral("off") : newer);
 }
 
 void TestPlayerController::subtitleDownloadLimits_data()

@@ -68,6 +68,7 @@ Column {
             spacing: 12
 
             RowLayout {
+                id: banner
                 objectName: "composerBanner"
                 visible: tab.editing !== null || tab.replyingTo !== null
                 Layout.fillWidth: true
@@ -81,10 +82,15 @@ Column {
                     color: Theme.primary
                 }
                 FocusableControl {
+                    id: cancelButton
                     objectName: "composerCancel"
                     width: 28; height: 28; focusRadius: 14
                     Accessible.name: "لغو"
-                    onClicked: tab.resetForm()
+                    // The button hides with its banner: the focus stays in the composer.
+                    onClicked: {
+                        tab.resetForm()
+                        field.forceActiveFocus(Qt.TabFocusReason)
+                    }
                     LvIcon { anchors.centerIn: parent; glyph: 0xED44; size: 18; color: Theme.textSubtle }
                 }
             }
@@ -100,8 +106,11 @@ Column {
                 font.pixelSize: 13
                 color: Theme.text
                 placeholderTextColor: Theme.textMuted
-                // Arrows move the caret here; Tab leaves the field.
-                KeyNavigation.priority: KeyNavigation.BeforeItem
+                // The caret takes the arrows first. Up from the first line goes
+                // to the banner's cancel at its far end, which the nearest-item
+                // search passes over for the tab bar above the field's middle.
+                KeyNavigation.priority: KeyNavigation.AfterItem
+                KeyNavigation.up: banner.visible ? cancelButton : null
             }
             RowLayout {
                 Layout.fillWidth: true

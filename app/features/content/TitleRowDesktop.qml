@@ -14,6 +14,9 @@ ListView {
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     model: items
+    // The cards take the focus and the arrows move it between them; the
+    // view's own stepping would hand the focus to its delegates' slots.
+    keyNavigationEnabled: false
     delegate: Item {
         id: slot
         required property var modelData

@@ -15,6 +15,7 @@
 #include "utils/toast_utils.h"
 
 #include "ui/app_rig.h"
+#include "ui/focus_graph.h"
 #include "ui/test_support.h"
 #include "ui/test_view.h"
 
@@ -60,8 +61,15 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void postReplyEditVoteAndDeleteByKeyboard();
+    void composerLeftByArrowsAndTab();
+    void bannersByKeys_data();
+    void bannersByKeys();
 
 private:
+    QQuickItem *focused() const { return m_view->view.activeFocusItem(); }
+    QString focusedName() const { return focused() ? focused()->objectName() : QString(); }
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(&m_view->view, k, modifiers); }
+    void openComments();
     void signIn() { QVERIFY(signInAs(m_rig->service, kUser)); }
     void press(QQuickItem *control);
     void type(const QString &text);
@@ -144,12 +152,19 @@ int TitleCommentsViewTest::requests(const QByteArray &method, const QString &tai
     return n;
 }
 
-void TitleCommentsViewTest::postReplyEditVoteAndDeleteByKeyboard()
+void TitleCommentsViewTest::openComments()
 {
+    if (m_view->find("commentsTab") && m_view->find("commentsTab")->isVisible())
+        return;
     QTRY_VERIFY_WITH_TIMEOUT(m_view->find("tab_comments") && m_view->find("tab_comments")->isVisible(), 10000);
     press(m_view->find("tab_comments"));
     QTRY_VERIFY_WITH_TIMEOUT(m_view->find("commentsTab") && m_view->find("commentsTab")->isVisible()
                                  && provider()->comments().size() > 1, 10000);
+}
+
+void TitleCommentsViewTest::postReplyEditVoteAndDeleteByKeyboard()
+{
+    openComments();
     const QString posts = "/content/" + QString::number(sampleTitles::film) + "/comments";
 
     // The summary in one digit system, that of its own "۱۰".
@@ -276,6 +291,116 @@ void TitleCommentsViewTest::postReplyEditVoteAndDeleteByKeyboard()
     QTRY_COMPARE_WITH_TIMEOUT(requests("DELETE", edits), 1, 5000);
     QTRY_VERIFY(!card(mine.id));
     QVERIFY(provider()->comments().first().id != mine.id);
+}
+
+// The composer's field holds two lines: Up and Down move the caret between
+// them and leave the field only past its first and last; Tab steps on to the
+// score and never types a tab.
+void TitleCommentsViewTest::composerLeftByArrowsAndTab()
+{
+    openComments();
+    QQuickItem *field = m_view->find("composerField");
+    QVERIFY(field && field->isVisible());
+    QQuickItem *tabButton = m_view->find("tab_comments");
+    tabButton->forceActiveFocus();
+    for (int i = 0; i < 6 && focused() != field; ++i)
+        key(Qt::Key_Down);
+    QCOMPARE(focusedName(), QStringLiteral("composerField"));
+    field->setProperty("text", QString());
+    type(QStringLiteral("یک"));
+    key(Qt::Key_Return);
+    type(QStringLiteral("دو"));
+    QCOMPARE(field->property("lineCount").toInt(), 2);
+
+    // On the last line: Down leaves for the row of score, spoiler and send.
+    key(Qt::Key_Down);
+    QVERIFY2(focusedName().startsWith("star") || focusedName() == "spoilerToggle" || focusedName() == "sendComment",
+             qPrintable(focusedName()));
+    key(Qt::Key_Up);
+    QCOMPARE(focused(), field);
+    // Back in the field the caret climbs its lines before Up leaves it.
+    QTest::keyClick(&m_view->view, Qt::Key_End, Qt::ControlModifier);
+    key(Qt::Key_Up);
+    QCOMPARE(focused(), field);
+    key(Qt::Key_Up);
+    QVERIFY2(focused() != field, qPrintable(focusedName()));
+    QCOMPARE(field->property("text").toString(), QStringLiteral("یک\nدو"));
+
+    // Tab from the field steps on to the stars, Shift+Tab comes back.
+    field->forceActiveFocus();
+    key(Qt::Key_Tab);
+    QVERIFY2(focusedName() == "star1", qPrintable(focusedName()));
+    QCOMPARE(field->property("text").toString(), QStringLiteral("یک\nدو"));
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(focused(), field);
+
+    // Along the row by arrows: each star, the spoiler switch and the send button.
+    QTest::keyClick(&m_view->view, Qt::Key_End, Qt::ControlModifier);
+    key(Qt::Key_Down);
+    QStringList row{focusedName()};
+    for (Qt::Key k : {Qt::Key_Right, Qt::Key_Left})
+        for (int i = 0; i < 14; ++i) {
+            key(k);
+            if (!row.contains(focusedName()))
+                row << focusedName();
+        }
+    for (int star = 1; star <= 10; ++star)
+        QVERIFY2(row.contains("star" + QString::number(star)), qPrintable(row.join(' ')));
+    QVERIFY2(row.contains("spoilerToggle") && row.contains("sendComment"), qPrintable(row.join(' ')));
+    field->setProperty("text", QString());
+}
+
+void TitleCommentsViewTest::bannersByKeys_data()
+{
+    QTest::addColumn<bool>("editing");
+    QTest::newRow("reply") << false;
+    QTest::newRow("edit") << true;
+}
+
+// With the reply or edit banner over the composer: every control reached by
+// arrows, the banner's cancel among them, and Enter on it ends the mode.
+void TitleCommentsViewTest::bannersByKeys()
+{
+    QFETCH(bool, editing);
+    openComments();
+    // A two-line text would hold the caret for a second Up; the graph presses each arrow once.
+    m_view->find("composerField")->setProperty("text", QString());
+    const auto find = [this, editing] {
+        for (const CommentModel &c : provider()->comments())
+            if (c.isMine == editing)
+                return c.id;
+        return qint64(0);
+    };
+    if (editing && !find()) {
+        m_view->find("composerField")->forceActiveFocus();
+        type(QStringLiteral("نظر من"));
+        press(m_view->find("sendComment"));
+        QTRY_VERIFY_WITH_TIMEOUT(find(), 5000);
+    }
+    const qint64 target = find();
+    QVERIFY(target);
+    QTRY_VERIFY(card(target));
+    press(in(target, editing ? "editComment" : "replyComment"));
+    QQuickItem *banner = m_view->find("composerBanner");
+    QTRY_VERIFY(banner->isVisible());
+    QCOMPARE(focusedName(), QStringLiteral("composerField"));
+
+    const FocusGraph graph = exploreFocus(m_view->view, QStringLiteral("comments tab, %1 banner")
+                                                            .arg(editing ? "edit" : "reply"));
+    QVERIFY2(graph.clean(), qPrintable(graph.report()));
+
+    // From the field up to the banner's cancel; Enter leaves the mode.
+    QQuickItem *field = m_view->find("composerField");
+    field->forceActiveFocus();
+    QTest::keyClick(&m_view->view, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 3 && focusedName() != "composerCancel"; ++i)
+        key(Qt::Key_Up);
+    QCOMPARE(focusedName(), QStringLiteral("composerCancel"));
+    key(Qt::Key_Return);
+    QTRY_VERIFY(!banner->isVisible());
+    QCOMPARE(field->property("text").toString(), QString());
+    // The focus does not go with the hidden button: it stays in the composer.
+    QCOMPARE(focusedName(), QStringLiteral("composerField"));
 }
 
 QTEST_MAIN(TitleCommentsViewTest)

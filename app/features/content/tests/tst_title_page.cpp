@@ -14,9 +14,12 @@
 #include "utils/toast_utils.h"
 
 #include "ui/app_rig.h"
+#include "ui/focus_graph.h"
 #include "ui/test_view.h"
 
+#include <QJsonArray>
 #include <QQmlProperty>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,9 +67,15 @@ private Q_SLOTS:
     void watchlistButton_data();
     void watchlistButton();
     void playOpensThePlayerPage();
+    void everyControlReachableByKeys_data();
+    void everyControlReachableByKeys();
+    void rowsWalkedToTheirEnds_data();
+    void rowsWalkedToTheirEnds();
 
 private:
-    std::unique_ptr<TestView> show(qint64 contentId);
+    std::unique_ptr<TestView> show(qint64 contentId, QSize size = {1280, 900});
+    // From the play button down to the tab bar and along it to the tab, chosen by Enter.
+    void chooseTabByKeys(TestView &view, const QString &tab);
     ContentDetailProvider *providerOf(const TestView &view) const;
     void signIn();
 
@@ -109,9 +118,9 @@ void TitlePageTest::signIn()
     QCOMPARE(AuthProvider::instance().status(), AuthProvider::AuthStatus::Authenticated);
 }
 
-std::unique_ptr<TestView> TitlePageTest::show(qint64 contentId)
+std::unique_ptr<TestView> TitlePageTest::show(qint64 contentId, QSize size)
 {
-    auto view = std::make_unique<TestView>(pageScene(contentId), QSize(1280, 900));
+    auto view = std::make_unique<TestView>(pageScene(contentId), size);
     if (view->ready())
         FocusNavigator::instance().attach(&view->view);
     return view;
@@ -399,6 +408,151 @@ Item {
     }
     RootNavigator::setScreenUrl(RootNavigator::Screen::MainShell, shellBefore);
     RootNavigator::setScreenUrl(RootNavigator::Screen::VideoPlayerScreenDesktop, playerBefore);
+}
+
+void TitlePageTest::chooseTabByKeys(TestView &view, const QString &tab)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(view.find("playButton") && view.find("playButton")->hasActiveFocus(), 10000);
+    const auto focusedName = [&view] {
+        QQuickItem *item = view.view.activeFocusItem();
+        return item ? item->objectName() : QString();
+    };
+    for (int i = 0; i < 12 && !focusedName().startsWith("tab_"); ++i)
+        QTest::keyClick(&view.view, Qt::Key_Down);
+    QVERIFY2(focusedName().startsWith("tab_"), qPrintable(focusedName()));
+    // The first tab is at the right of the right-to-left bar.
+    for (int i = 0; i < 6 && focusedName() != "tab_" + tab; ++i)
+        QTest::keyClick(&view.view, Qt::Key_Right);
+    for (int i = 0; i < 6 && focusedName() != "tab_" + tab; ++i)
+        QTest::keyClick(&view.view, Qt::Key_Left);
+    QCOMPARE(focusedName(), "tab_" + tab);
+    QTest::keyClick(&view.view, Qt::Key_Return);
+}
+
+void TitlePageTest::everyControlReachableByKeys_data()
+{
+    QTest::addColumn<qint64>("title");
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("shown"); // what the tab shows once it has its content
+    const struct
+    {
+        const char *name;
+        qint64 title;
+    } titles[] = {{"film", sampleTitles::film}, {"series", sampleTitles::series}};
+    for (const auto &t : titles) {
+        QTest::addRow("%s specs", t.name) << t.title << "specs" << "castList";
+        QTest::addRow("%s downloads", t.name) << t.title << "downloads"
+                                              << (t.title == sampleTitles::film ? "downloadRow" : "season0");
+        QTest::addRow("%s collections", t.name) << t.title << "collections" << "collection0";
+        QTest::addRow("%s comments", t.name) << t.title << "comments" << "sortChip0";
+        QTest::addRow("%s related", t.name) << t.title << "related" << "relatedRow";
+    }
+    // No trailer, no collections, no description.
+    QTest::newRow("sparse film specs") << sampleTitles::sparseFilm << "specs" << "specsTab";
+    QTest::newRow("sparse film related") << sampleTitles::sparseFilm << "related" << "relatedTab";
+}
+
+// Each tab chosen by keys from the play button, where the page puts the focus;
+// from there every control in sight is reached by arrows, none traps the focus.
+void TitlePageTest::everyControlReachableByKeys()
+{
+    QFETCH(qint64, title);
+    QFETCH(QString, tab);
+    QFETCH(QString, shown);
+    signIn();
+    auto view = show(title);
+    QVERIFY(view->ready());
+    chooseTabByKeys(*view, tab);
+    QTRY_VERIFY_WITH_TIMEOUT(view->find(qPrintable(shown)) && view->find(qPrintable(shown))->isVisible(), 10000);
+    QTest::qWait(400); // the tabs' cross-fade
+    const FocusGraph graph = exploreFocus(view->view, QStringLiteral("title page, ") + QTest::currentDataTag());
+    QVERIFY2(graph.clean(), qPrintable(graph.report()));
+}
+
+void TitlePageTest::rowsWalkedToTheirEnds_data()
+{
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("row");
+    QTest::newRow("cast") << "specs" << "castList";
+    QTest::newRow("related titles") << "related" << "relatedRow";
+    QTest::newRow("collection") << "collections" << "collection0";
+}
+
+// In a window narrower than the row, Left steps card by card to its last one
+// (scrolled in as it comes) and Right back to the first.
+void TitlePageTest::rowsWalkedToTheirEnds()
+{
+    QFETCH(QString, tab);
+    QFETCH(QString, row);
+    if (row == "castList") {
+        // A cast longer than the window; the rig is made again for the next test.
+        m_rig->service.route("GET", QStringLiteral("/content/{id}/credits"), [](const Call &) {
+            QJsonArray people;
+            for (const CataloguePerson &p : catalogue::people().mid(0, 8)) {
+                QJsonObject card = catalogue::personCardJson(p);
+                card.insert(QStringLiteral("role"), QStringLiteral("بازیگر"));
+                card.insert(QStringLiteral("roles"), QJsonArray{QStringLiteral("بازیگر")});
+                people.append(card);
+            }
+            return Reply::ok(QJsonObject{{QStringLiteral("people"), people}, {QStringLiteral("dub_studios"), QJsonArray()}});
+        });
+    }
+    const auto remake = qScopeGuard([this, row] {
+        if (row == "castList") {
+            m_rig.reset();
+            m_rig = std::make_unique<AppRig>();
+        }
+    });
+    auto view = show(sampleTitles::film, {520, 900});
+    QVERIFY(view->ready());
+    chooseTabByKeys(*view, tab);
+    QTRY_VERIFY_WITH_TIMEOUT(view->find(qPrintable(row)) && view->find(qPrintable(row))->isVisible(), 10000);
+    QTest::qWait(400);
+    QQuickItem *rowItem = view->find(qPrintable(row));
+    auto *list = qobject_cast<QQuickItem *>(rowItem->inherits("QQuickListView") ? rowItem
+                                                                                 : rowItem->findChild<QQuickItem *>());
+    for (QQuickItem *child : rowItem->childItems())
+        if (child->inherits("QQuickListView"))
+            list = child;
+    QVERIFY(list && list->inherits("QQuickListView"));
+    const int count = list->property("count").toInt();
+    QVERIFY(count >= 3);
+    QVERIFY2(list->property("contentWidth").toReal() > list->width() + 100, "the row fits its window");
+    const auto inRow = [list](QQuickItem *item) {
+        for (QQuickItem *p = item; p; p = p->parentItem())
+            if (p == list)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 20 && !inRow(view->view.activeFocusItem()); ++i)
+        QTest::keyClick(&view->view, Qt::Key_Down);
+    QVERIFY(inRow(view->view.activeFocusItem()));
+    // Where the row was entered, Left goes to the next one on the left.
+    const auto indexOf = [](QQuickItem *item) {
+        const QVariant own = item->property("index");
+        return own.isValid() ? own.toInt() : item->parentItem()->property("index").toInt();
+    };
+    const int entry = indexOf(view->view.activeFocusItem());
+    if (entry < count - 1) {
+        QTest::keyClick(&view->view, Qt::Key_Left);
+        QCOMPARE(indexOf(view->view.activeFocusItem()), entry + 1);
+    }
+    // To the row's start (its right), then along it.
+    for (int i = 0; i < count + 2; ++i)
+        QTest::keyClick(&view->view, Qt::Key_Right);
+    QQuickItem *first = view->view.activeFocusItem();
+    QVERIFY(inRow(first));
+    QStringList visited{first->objectName()};
+    for (int i = 0; i < count + 2; ++i) {
+        QTest::keyClick(&view->view, Qt::Key_Left);
+        QVERIFY(inRow(view->view.activeFocusItem()));
+        if (!visited.contains(view->view.activeFocusItem()->objectName()))
+            visited << view->view.activeFocusItem()->objectName();
+    }
+    QCOMPARE(visited.size(), count);
+    for (int i = 0; i < count + 2; ++i)
+        QTest::keyClick(&view->view, Qt::Key_Right);
+    QCOMPARE(view->view.activeFocusItem(), first);
 }
 
 QTEST_MAIN(TitlePageTest)

@@ -474,8 +474,9 @@ void ArchiveScreenTest::dialogArrowsReachEveryControl()
     QVERIFY(graph.controls >= 8);
 }
 
-// A long option list's search field: typed into, then left by Down for the
-// options it kept; the apply button is reached by Down from there.
+// A long option list: Down from its search field walks the options one by
+// one to the apply button, also for the options a typed text kept; entered
+// from below, Down goes on below the option that Up reached.
 void ArchiveScreenTest::dialogOptionSearchLeftByDown()
 {
     m_rig->service.route("GET", "/catalog/filters",
@@ -578,8 +579,9 @@ void ArchiveScreenTest::arrowsAlongTheRows()
     QTRY_COMPARE(focusedName(view), to);
 }
 
-// The year's two thumbs: Down steps from the first to the second and on to
-// the apply button, Up back; the side arrows move the thumb that has the focus.
+// The year's two thumbs: Down from the open group's header reaches the first,
+// steps to the second and on to the next group, Up back; the side arrows move
+// the thumb that has the focus.
 void ArchiveScreenTest::rangeThumbsByArrows()
 {
     TestView view(kArchiveScene, {1280, 820});
@@ -604,11 +606,7 @@ void ArchiveScreenTest::rangeThumbsByArrows()
     yearHeader->forceActiveFocus();
     QTRY_VERIFY(yearHeader->hasActiveFocus());
     QTest::keyClick(&view.view, Qt::Key_Down);
-    QTRY_VERIFY(thumb("first")->hasActiveFocus() || thumb("second")->hasActiveFocus());
-    if (thumb("second")->hasActiveFocus()) {
-        QTest::keyClick(&view.view, Qt::Key_Up);
-        QTRY_VERIFY(thumb("first")->hasActiveFocus());
-    }
+    QTRY_VERIFY(thumb("first")->hasActiveFocus());
     // Right to left, Left raises the first thumb.
     QTest::keyClick(&view.view, Qt::Key_Left);
     QTRY_VERIFY(state->draft().ranges.value("year") == (RangeBounds{qint64(1991), qint64(2024)}));
@@ -620,8 +618,7 @@ void ArchiveScreenTest::rangeThumbsByArrows()
     QTRY_VERIFY(thumb("first")->hasActiveFocus());
     QTest::keyClick(&view.view, Qt::Key_Down);
     QTest::keyClick(&view.view, Qt::Key_Down);
-    QTRY_VERIFY(!thumb("first")->hasActiveFocus() && !thumb("second")->hasActiveFocus());
-    QVERIFY(dialogItemHolds(view.view.activeFocusItem()));
+    QTRY_VERIFY(findUnder(popupItem(view, "filterGroup_imdb_min"), "groupHeader")->hasActiveFocus());
 }
 
 LV_TEST_MAIN(argc, argv)

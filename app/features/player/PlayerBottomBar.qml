@@ -12,6 +12,7 @@ FocusScope {
     property var video
     property bool shown: true
     property bool seriesItem: false
+    readonly property alias playButton: playButton
     readonly property alias qualityButton: qualityButton
     readonly property alias speedButton: speedButton
     // The seek bar's value while dragged; -1 otherwise.
@@ -25,6 +26,54 @@ FocusScope {
     opacity: shown ? 1 : 0
     enabled: shown
     Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+
+    // A slider the keys reach like the buttons: the arrows pass it until Enter,
+    // Select or A takes it in hand; then Left and Right step it, and Enter,
+    // Escape or leaving it lets go.
+    component BarSlider: Slider {
+        id: slider
+        property bool adjusting: false
+        signal step(int direction)
+        // A click does not take the focus from the page, whose arrows seek.
+        focusPolicy: Qt.TabFocus
+        onActiveFocusChanged: if (!activeFocus) adjusting = false
+        Keys.onPressed: event => {
+            switch (event.key) {
+            case Qt.Key_Return:
+            case Qt.Key_Enter:
+            case Qt.Key_Select:
+                if (!event.isAutoRepeat)
+                    adjusting = !adjusting
+                event.accepted = true
+                break
+            case Qt.Key_Escape:
+                event.accepted = adjusting
+                adjusting = false
+                break
+            case Qt.Key_Left:
+            case Qt.Key_Right: {
+                const forward = event.key === Qt.Key_Right
+                // The slider's own stepping is not used: it would take these
+                // arrows also while not in hand.
+                if (adjusting)
+                    step(forward ? 1 : -1)
+                else
+                    FocusNavigator.move(forward ? FocusNavigator.Right : FocusNavigator.Left)
+                event.accepted = true
+                break
+            }
+            }
+        }
+        Rectangle {
+            objectName: "focusRing"
+            anchors.fill: parent
+            radius: Theme.radiusMedium
+            color: "transparent"
+            visible: slider.activeFocus
+            border.color: slider.adjusting ? PlayerPalette.accent : Theme.focusRing
+            border.width: slider.adjusting ? 2 : 1.5
+        }
+    }
 
     CinematicGlassBox {
         anchors.fill: parent
@@ -49,6 +98,7 @@ FocusScope {
             onClicked: bar.facade.playPrevEpisode()
         }
         PlayerGlassButton {
+            id: playButton
             objectName: "playButton"
             anchors.verticalCenter: parent.verticalCenter
             width: 52
@@ -75,15 +125,16 @@ FocusScope {
             tip: "صدا"
             onClicked: bar.facade.toggleMute()
         }
-        Slider {
+        BarSlider {
             objectName: "volumeSlider"
             anchors.verticalCenter: parent.verticalCenter
             width: 90
+            height: 44
             from: 0
             to: 100
-            focusPolicy: Qt.NoFocus
             value: bar.facade ? bar.facade.volume : 100
             onMoved: bar.facade.setVolumeDirect(value)
+            onStep: direction => bar.facade.changeVolumeRelative(5 * direction)
         }
         Text {
             objectName: "elapsed"
@@ -95,7 +146,7 @@ FocusScope {
         Item {
             id: seekHolder
             anchors.verticalCenter: parent.verticalCenter
-            height: 24
+            height: 44
             width: Math.max(80, row.width - row.fixedWidth)
             Rectangle {
                 objectName: "bufferedTrack"
@@ -108,15 +159,15 @@ FocusScope {
                     Math.min(bar.total, Math.floor((bar.video ? bar.video.buffered : 0) / 1000)))
                 width: seek.availableWidth * bufferedSeconds / bar.total
             }
-            Slider {
+            BarSlider {
                 id: seek
                 objectName: "seekBar"
                 anchors.fill: parent
                 from: 0
                 to: bar.total
                 value: bar.shownPosition
-                focusPolicy: Qt.NoFocus
                 palette.dark: PlayerPalette.accent
+                onStep: direction => bar.facade.seekRelativeSeconds(10 * direction)
                 onPressedChanged: {
                     if (pressed) {
                         bar.facade.startHideTimer()

@@ -9,6 +9,7 @@ FocusScope {
     id: panel
     property var facade
     property var currentItem
+    readonly property bool open: !!facade && facade.settingsOpen
     // Read again whenever the current item changes (the versions come with it).
     readonly property var variants: facade && currentItem && currentItem.valid
                                     ? facade.getAvailableVariantsForCurrent() : []

@@ -66,6 +66,27 @@ FocusScope {
             facade.toggleFullscreen()
     }
 
+    // The page's own focus: the keys of the table below act on the player
+    // while it holds the focus, whether the bars show or not.
+    Item {
+        id: focusNode
+        objectName: "focusNode"
+        focus: true
+    }
+    function onPage(item) {
+        return item === focusNode || item === page
+    }
+
+    // Enter on the page itself brings up the bars, with the focus on play.
+    function showBars() {
+        if (!facade)
+            return
+        if (facade.hasError || facade.settingsOpen || facade.episodesOpen)
+            return settleFocus()
+        facade.setControlsVisible(true)
+        bottomBar.playButton.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     // The item that has the keyboard focus inside `area`, if any.
     function within(item, area) {
         for (let i = item; i; i = i.parent)
@@ -92,8 +113,14 @@ FocusScope {
     property Item returnFocus: null
     onActiveItemChanged: {
         const item = activeItem
-        if (item && item !== topBar && item !== bottomBar && (within(item, topBar) || within(item, bottomBar)))
+        if (!item || !facade || closing)
+            return
+        const inBars = item !== topBar && item !== bottomBar && (within(item, topBar) || within(item, bottomBar))
+        if (inBars)
             lastBarFocus = item
+        // A user moving through the controls keeps them up.
+        if (inBars || within(item, popup) || within(item, settingsPanel) || within(item, episodesPanel))
+            facade.startHideTimer()
     }
     function settleFocus() {
         if (!facade || closing)
@@ -124,7 +151,7 @@ FocusScope {
         if (barsShown && back && back.visible && back.enabled)
             back.forceActiveFocus()
         else
-            page.forceActiveFocus()
+            focusNode.forceActiveFocus()
     }
     readonly property string focusState: !facade ? "" : [facade.hasError, barsShown, facade.settingsOpen,
                                                          facade.episodesOpen, facade.openTooltip].join()
@@ -141,9 +168,14 @@ FocusScope {
         if (!facade)
             return
         switch (event.key) {
-        case Qt.Key_Space:
+        case Qt.Key_Return:
+        case Qt.Key_Enter:
+        case Qt.Key_Select:
+            // Left to the focused control (or the focus navigator) anywhere else.
+            if (!onPage(Window.activeFocusItem))
+                return
             if (!repeat)
-                facade.playOrPause()
+                showBars()
             event.accepted = true
             return
         case Qt.Key_Right:
@@ -170,6 +202,17 @@ FocusScope {
             event.accepted = true
             return
         }
+    }
+
+    // Space is play and pause wherever the focus is on the page: taken before
+    // the focused control would see it and press itself. Enter and Select
+    // still activate controls (the focus navigator's activation does not come
+    // through shortcuts).
+    Shortcut {
+        sequence: "Space"
+        enabled: page.activeFocus && !page.closing
+        autoRepeat: false
+        onActivated: if (page.facade) page.facade.playOrPause()
     }
 
     Rectangle {
@@ -219,7 +262,7 @@ FocusScope {
                 f.closePanels()
             else
                 f.playOrPause()
-            page.forceActiveFocus()
+            focusNode.forceActiveFocus()
         }
     }
 
@@ -455,13 +498,16 @@ FocusScope {
     }
 
     // 7. The side panels.
+    // Closed, a panel takes no focus; it shows only while it slides out.
     PlayerSettingsPanel {
         id: settingsPanel
         objectName: "settingsPanel"
         facade: page.facade
         currentItem: page.currentItem
         height: parent.height
-        x: page.facade && page.facade.settingsOpen ? parent.width - width : parent.width + 350
+        x: open ? parent.width - width : parent.width + 350
+        enabled: open
+        visible: open || x < parent.width
         Behavior on x { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
     }
     PlayerEpisodesPanel {
@@ -470,7 +516,9 @@ FocusScope {
         facade: page.facade
         currentItem: page.currentItem
         height: parent.height
-        x: page.facade && page.facade.episodesOpen ? parent.width - width : parent.width + 350
+        x: open ? parent.width - width : parent.width + 350
+        enabled: open
+        visible: open || x < parent.width
         Behavior on x { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
     }
 
@@ -494,5 +542,5 @@ FocusScope {
     }
 
     FocusArea.enabled: true
-    Component.onCompleted: Qt.callLater(() => { if (!page.closing) page.forceActiveFocus() })
+    Component.onCompleted: Qt.callLater(() => { if (!page.closing) focusNode.forceActiveFocus() })
 }

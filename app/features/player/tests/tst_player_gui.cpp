@@ -261,8 +261,8 @@ void PlayerGuiTest::filmFromTheTitlePage()
     press(Qt::Key_Escape);
     QVERIFY(!m_facade->settingsOpen());
 
-    // A seek of 10 s from the page.
-    m_page->forceActiveFocus();
+    // A seek of 10 s from the page's own focus.
+    findUnder(m_page, QLatin1String("focusNode"))->forceActiveFocus();
     const qint64 from = m_video->position();
     press(Qt::Key_Right);
     QTRY_VERIFY_WITH_TIMEOUT(m_video->position() >= from + 8000, 10000);

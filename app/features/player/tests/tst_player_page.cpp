@@ -1,7 +1,7 @@
 // The player page on the root navigator against the test service, over an
 // engine the test drives: keys in each state, the bars, popups and panels by
-// keyboard, the subtitle layer, the loading and error boxes, and closing back
-// to the calling page with its focus.
+// keyboard, the subtitle layer, the loading and error boxes, closing back to
+// the calling page with its focus, and the focus graph of each state.
 #include "main/static_qml_modules.h"
 #include "auth/auth_session.h"
 #include "auth/token_pair.h"
@@ -21,11 +21,13 @@
 #include "support/fake_engine.h"
 
 #include "ui/app_rig.h"
+#include "ui/focus_graph.h"
 #include "ui/test_view.h"
 
 #include <QKeyEvent>
 #include <QtQuickTest/quicktest.h>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -140,7 +142,15 @@ private Q_SLOTS:
     void escapeAndFullScreen();
     void topBarTitles_data();
     void topBarTitles();
+    void enterOnThePage_data();
+    void enterOnThePage();
     void barsByKeyboard();
+    void spaceIsPlayAndPause_data();
+    void spaceIsPlayAndPause();
+    void closedPanelsOutOfReach();
+    void slidersByKeyboard();
+    void focusGraph_data();
+    void focusGraph();
     void qualityPopupByKeyboard();
     void tapRules();
     void settingsPanelByKeyboard();
@@ -159,6 +169,10 @@ private:
     // The engine plays the clip at a position.
     void play(qint64 positionMs, bool playing = true);
     void press(int key, bool repeat = false);
+    // Under gui-grabs/player-focus in the working folder.
+    void saveGrab(QString name) const;
+    // Presses the arrow until the named control has the focus (a few steps at most).
+    bool moveTo(const char *name, int key);
     VideoPlayerProvider *facade() const;
     QQuickItem *page() const;
     QQuickItem *focused() const { return m_view->view.activeFocusItem(); }
@@ -276,11 +290,31 @@ void PlayerPageTest::play(qint64 positionMs, bool playing)
 
 void PlayerPageTest::press(int key, bool repeat)
 {
-    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, QString(), repeat);
-    QGuiApplication::sendEvent(&m_view->view, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, QString(), repeat);
-    QGuiApplication::sendEvent(&m_view->view, &up);
+    // Through the window system, as a real key comes: shortcuts see it first.
+    if (!repeat) {
+        QTest::keyClick(&m_view->view, Qt::Key(key));
+    } else {
+        const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+        QTest::simulateEvent(&m_view->view, true, key, Qt::NoModifier, text, true);
+        QTest::simulateEvent(&m_view->view, false, key, Qt::NoModifier, text, true);
+    }
     QTest::qWait(10);
+}
+
+void PlayerPageTest::saveGrab(QString name) const
+{
+    QTest::qWait(350); // past the page's fade and the panels' slide
+    const QDir grabs(QDir::currentPath() + QStringLiteral("/gui-grabs/player-focus"));
+    if (grabs.mkpath(QStringLiteral(".")))
+        m_view->view.grabWindow().save(
+            grabs.filePath(name.replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-")) + QStringLiteral(".png")));
+}
+
+bool PlayerPageTest::moveTo(const char *name, int key)
+{
+    for (int i = 0; i < 12 && !focusedIs(name); ++i)
+        press(key);
+    return focusedIs(name);
 }
 
 VideoPlayerProvider *PlayerPageTest::facade() const
@@ -296,7 +330,7 @@ QQuickItem *PlayerPageTest::page() const
 // One key in a state of the page: what reaches the engine and the facade.
 void PlayerPageTest::keys_data()
 {
-    QTest::addColumn<QString>("state"); // playing, settings, error
+    QTest::addColumn<QString>("state"); // playing (the bars shown), hidden (the bars hidden), settings, error
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("call");  // the engine's last call after the key; empty: none
     QTest::addColumn<double>("volume");
@@ -312,14 +346,21 @@ void PlayerPageTest::keys_data()
     QTest::newRow("f enters full screen") << "playing" << int(Qt::Key_F) << "" << 50.0 << true << true;
     QTest::newRow("escape closes the page") << "playing" << int(Qt::Key_Escape) << "" << 50.0 << false << false;
     QTest::newRow("another key does nothing") << "playing" << int(Qt::Key_K) << "" << 50.0 << false << true;
+    QTest::newRow("hidden: space pauses") << "hidden" << int(Qt::Key_Space) << "pause" << 50.0 << false << true;
+    QTest::newRow("hidden: right seeks forward") << "hidden" << int(Qt::Key_Right) << "seek 40000" << 50.0 << false << true;
+    QTest::newRow("hidden: left seeks back") << "hidden" << int(Qt::Key_Left) << "seek 20000" << 50.0 << false << true;
+    QTest::newRow("hidden: up") << "hidden" << int(Qt::Key_Up) << "" << 55.0 << false << true;
+    QTest::newRow("hidden: down") << "hidden" << int(Qt::Key_Down) << "" << 45.0 << false << true;
+    QTest::newRow("hidden: m") << "hidden" << int(Qt::Key_M) << "" << 0.0 << false << true;
+    QTest::newRow("hidden: escape") << "hidden" << int(Qt::Key_Escape) << "" << 50.0 << false << false;
     // An open panel holds the focus: arrows move it among the panel's controls.
     QTest::newRow("panel: up moves the focus") << "settings" << int(Qt::Key_Up) << "" << 50.0 << false << true;
     QTest::newRow("panel: m") << "settings" << int(Qt::Key_M) << "" << 0.0 << false << true;
     QTest::newRow("panel: f") << "settings" << int(Qt::Key_F) << "" << 50.0 << true << true;
     QTest::newRow("panel: escape closes the panel") << "settings" << int(Qt::Key_Escape) << "" << 50.0 << false << true;
     // While an error shows, play and seek do nothing; volume, F and Escape work.
-    // Space presses the error box's focused button (retry), as Enter does.
-    QTest::newRow("error: space retries") << "error" << int(Qt::Key_Space) << "open" << 50.0 << false << true;
+    // Space is play and pause there too, not a press of the focused button.
+    QTest::newRow("error: space does nothing") << "error" << int(Qt::Key_Space) << "" << 50.0 << false << true;
     QTest::newRow("error: right") << "error" << int(Qt::Key_Right) << "" << 50.0 << false << true;
     QTest::newRow("error: up") << "error" << int(Qt::Key_Up) << "" << 55.0 << false << true;
     QTest::newRow("error: m") << "error" << int(Qt::Key_M) << "" << 0.0 << false << true;
@@ -340,6 +381,9 @@ void PlayerPageTest::keys()
     play(30'000);
     if (state == "settings") {
         facade()->toggleSettingsPanel();
+    } else if (state == "hidden") {
+        m_clock.advanceMs(PlayerFacade::kHideAfterMs);
+        QTRY_VERIFY(!facade()->controlsVisible());
     } else if (state == "error") {
         PlaybackSnapshot failed;
         failed.position = std::chrono::milliseconds(30'000);
@@ -355,6 +399,11 @@ void PlayerPageTest::keys()
     QCOMPARE(RootNavigator::instance().topScreen() == RootNavigator::Screen::VideoPlayerScreenDesktop, pageShown);
     if (!pageShown)
         return;
+    // Nothing else follows, also later.
+    if (call.isEmpty()) {
+        QTest::qWait(100);
+        QCOMPARE(g_engine->calls, QStringList());
+    }
     QCOMPARE(facade()->volume(), volume);
     QCOMPARE(facade()->isFullscreen(), fullScreen);
     QCOMPARE(m_window.fullScreen, fullScreen);
@@ -465,32 +514,300 @@ void PlayerPageTest::topBarTitles()
         QVERIFY2(!m_view->find(name)->isVisible(), name);
 }
 
-// While the bars show and one of their controls has the focus, arrows move
-// among the controls; once the bars hide the focus goes back to the page and
-// the arrows seek again.
+void PlayerPageTest::enterOnThePage_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("barsHidden");
+
+    QTest::newRow("return, bars shown") << int(Qt::Key_Return) << false;
+    QTest::newRow("return, bars hidden") << int(Qt::Key_Return) << true;
+    QTest::newRow("numpad enter, bars hidden") << int(Qt::Key_Enter) << true;
+    QTest::newRow("select (game pad A), bars hidden") << int(Qt::Key_Select) << true;
+    QTest::newRow("select (game pad A), bars shown") << int(Qt::Key_Select) << false;
+}
+
+// Enter, Select or A on the page itself bring up the bars with the focus on
+// play and pause, and do nothing else.
+void PlayerPageTest::enterOnThePage()
+{
+    QFETCH(int, key);
+    QFETCH(bool, barsHidden);
+    QVERIFY(open(titles::film));
+    play(30'000);
+    if (barsHidden) {
+        m_clock.advanceMs(PlayerFacade::kHideAfterMs);
+        QTRY_VERIFY(!facade()->controlsVisible());
+    }
+    QTRY_VERIFY(focusedIs("focusNode"));
+    g_engine->calls.clear();
+    press(key);
+    QVERIFY(facade()->controlsVisible());
+    QTRY_VERIFY(focusedIs("playButton"));
+    QTRY_COMPARE(m_view->find("bottomBar")->opacity(), 1.0);
+    QTest::qWait(50);
+    QCOMPARE(g_engine->calls, QStringList());
+    QCOMPARE(facade()->openTooltip(), QStringLiteral("none"));
+    QVERIFY(!facade()->settingsOpen());
+    QVERIFY(!facade()->isFullscreen());
+}
+
+// With a control of the bars focused, arrows move among the controls of both
+// bars and each move keeps the bars up for another 6 s; once they hide, the
+// focus is on the page again and the arrows seek, also when the bars come
+// back by the mouse.
 void PlayerPageTest::barsByKeyboard()
 {
     QVERIFY(open(titles::film));
     play(30'000);
-    QTRY_VERIFY(page()->hasActiveFocus());
-    press(Qt::Key_Tab);
-    QVERIFY2(focused() && focused() != page(), "Tab enters the bars");
-    QQuickItem *quality = m_view->find("qualityButton");
-    QVERIFY(quality);
-    quality->forceActiveFocus();
+    QTRY_VERIFY(focusedIs("focusNode"));
     g_engine->calls.clear();
+    press(Qt::Key_Return);
+    QVERIFY(focusedIs("playButton"));
+    const qint64 almost = PlayerFacade::kHideAfterMs - 1000;
+    m_clock.advanceMs(almost);
     press(Qt::Key_Right);
-    QVERIFY2(focusedIs("speedButton"), qPrintable(focused() ? focused()->objectName() : QString()));
+    QVERIFY2(focusedIs("muteButton"), qPrintable(focused() ? focused()->objectName() : QString()));
+    m_clock.advanceMs(almost);
+    press(Qt::Key_Up);
+    QVERIFY2(focusedIs("backButton"), qPrintable(focused() ? focused()->objectName() : QString()));
+    m_clock.advanceMs(almost);
+    press(Qt::Key_Right);
+    QVERIFY(focusedIs("settingsButton"));
+    m_clock.advanceMs(almost);
+    press(Qt::Key_Down);
+    QVERIFY(focusedIs("fullscreenButton"));
+    m_clock.advanceMs(almost);
     press(Qt::Key_Left);
-    QVERIFY(focusedIs("qualityButton"));
-    QCOMPARE(g_engine->calls.filter(QStringLiteral("seek")).size(), 0);
+    QVERIFY(focusedIs("fitButton"));
+    m_clock.advanceMs(almost);
+    QVERIFY(facade()->controlsVisible());
+    QCOMPARE(g_engine->calls, QStringList());
+    QCOMPARE(facade()->volume(), 100.0);
 
-    // The bars hide: the page takes the focus, and Right seeks.
-    m_clock.advanceMs(PlayerFacade::kHideAfterMs);
+    // The bars hide 6 s after the last move: the page takes the focus back.
+    m_clock.advanceMs(PlayerFacade::kHideAfterMs - almost);
     QTRY_VERIFY(!facade()->controlsVisible());
-    QTRY_VERIFY(page()->hasActiveFocus());
+    QTRY_VERIFY(focusedIs("focusNode"));
     press(Qt::Key_Right);
     QTRY_COMPARE(g_engine->calls.filter(QStringLiteral("seek")).size(), 1);
+    // The mouse brings them back; the focus stays on the page.
+    facade()->onPointerMove();
+    QTRY_COMPARE(m_view->find("bottomBar")->opacity(), 1.0);
+    QVERIFY(focusedIs("focusNode"));
+    press(Qt::Key_Left);
+    QTRY_COMPARE(g_engine->calls.filter(QStringLiteral("seek")).size(), 2);
+    press(Qt::Key_Tab);
+    QVERIFY2(focused() && (m_view->find("topBar")->isAncestorOf(focused())
+                           || m_view->find("bottomBar")->isAncestorOf(focused())),
+             "Tab enters the bars");
+}
+
+void PlayerPageTest::spaceIsPlayAndPause_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("inSettings");
+
+    QTest::newRow("play button") << "playButton" << false;
+    QTest::newRow("full screen button") << "fullscreenButton" << false;
+    QTest::newRow("quality button") << "qualityButton" << false;
+    QTest::newRow("back button") << "backButton" << false;
+    QTest::newRow("settings button") << "settingsButton" << false;
+    QTest::newRow("panel: close button") << "closeSettings" << true;
+    QTest::newRow("panel: another version") << "variantChip" << true;
+    QTest::newRow("panel: subtitle switch") << "subtitleSwitch" << true;
+}
+
+// Space pauses wherever the focus is on the page, once, and never presses the
+// focused control.
+void PlayerPageTest::spaceIsPlayAndPause()
+{
+    QFETCH(QString, control);
+    QFETCH(bool, inSettings);
+    QVERIFY(open(titles::film));
+    play(30'000);
+    if (inSettings) {
+        facade()->toggleSettingsPanel();
+        QTRY_VERIFY(focused() && m_view->find("settingsPanel")->isAncestorOf(focused()));
+    }
+    QTRY_COMPARE(m_view->find(inSettings ? "settingsPanel" : "bottomBar")->opacity(), 1.0);
+    QQuickItem *target = m_view->find(control.toUtf8().constData());
+    if (control == "variantChip") {
+        const QList<QQuickItem *> chips = shownNamed(page(), QLatin1String("variantChip"));
+        const auto other = std::find_if(chips.cbegin(), chips.cend(),
+                                        [](QQuickItem *chip) { return !chip->property("selected").toBool(); });
+        QVERIFY(other != chips.cend());
+        target = *other;
+    }
+    QVERIFY(target);
+    target->forceActiveFocus();
+    QTest::qWait(20);
+    g_engine->calls.clear();
+    press(Qt::Key_Space);
+    QTest::qWait(100);
+    QCOMPARE(RootNavigator::instance().topScreen(), RootNavigator::Screen::VideoPlayerScreenDesktop);
+    QCOMPARE(g_engine->calls, QStringList{QStringLiteral("pause")});
+    QVERIFY(!facade()->isFullscreen());
+    QCOMPARE(facade()->openTooltip(), QStringLiteral("none"));
+    QCOMPARE(facade()->settingsOpen(), inSettings);
+    QVERIFY(!facade()->subtitlesEnabled());
+    QVERIFY(target->hasActiveFocus());
+}
+
+// What is closed takes no focus: a closed side panel is hidden or disabled,
+// also while it slides out, and Tab never lands in it.
+void PlayerPageTest::closedPanelsOutOfReach()
+{
+    QVERIFY(open(titles::series, 1, 2));
+    play(5'000);
+    QQuickItem *settings = m_view->find("settingsPanel");
+    QQuickItem *episodes = m_view->find("episodesPanel");
+    const auto closed = [](QQuickItem *panel) { return !panel->isVisible() || !panel->isEnabled(); };
+    QVERIFY(closed(settings));
+    QVERIFY(closed(episodes));
+    QTRY_VERIFY(focusedIs("focusNode"));
+    press(Qt::Key_Return);
+    QVERIFY(focusedIs("playButton"));
+    press(Qt::Key_Up);
+    QVERIFY(moveTo("settingsButton", Qt::Key_Right));
+    press(Qt::Key_Return);
+    QTRY_VERIFY(focused() && settings->isAncestorOf(focused()));
+    press(Qt::Key_Escape);
+    QVERIFY(!facade()->settingsOpen());
+    QVERIFY2(closed(settings), "sliding out");
+    QTRY_VERIFY(focusedIs("settingsButton"));
+    press(Qt::Key_Down);
+    QVERIFY(moveTo("episodesButton", Qt::Key_Left));
+    press(Qt::Key_Return);
+    QTRY_VERIFY(focused() && episodes->isAncestorOf(focused()));
+    press(Qt::Key_Escape);
+    QVERIFY(!facade()->episodesOpen());
+    QVERIFY2(closed(episodes), "sliding out");
+    QTRY_VERIFY(focusedIs("episodesButton"));
+    for (int i = 0; i < 20; ++i) {
+        press(Qt::Key_Tab);
+        QVERIFY(focused());
+        QVERIFY2(!settings->isAncestorOf(focused()) && !episodes->isAncestorOf(focused()), qPrintable(focused()->objectName()));
+    }
+    QTRY_COMPARE(settings->x(), page()->width() + 350);
+    QVERIFY(closed(settings));
+    QVERIFY(closed(episodes));
+}
+
+// The volume slider and the seek bar: the arrows pass them like any control;
+// Enter takes one in hand, Left and Right then change it, and Enter or Escape
+// let go.
+void PlayerPageTest::slidersByKeyboard()
+{
+    m_prefs.values.insert(QStringLiteral("pref_volume"), 50.0);
+    QVERIFY(open(titles::film));
+    play(30'000);
+    QTRY_VERIFY(focusedIs("focusNode"));
+    press(Qt::Key_Return);
+    QVERIFY(moveTo("volumeSlider", Qt::Key_Right));
+    saveGrab(QStringLiteral("volume slider focused"));
+    g_engine->calls.clear();
+    press(Qt::Key_Right);
+    QVERIFY(focusedIs("seekBar"));
+    press(Qt::Key_Right);
+    QVERIFY(focusedIs("qualityButton"));
+    press(Qt::Key_Left);
+    press(Qt::Key_Left);
+    QVERIFY(focusedIs("volumeSlider"));
+    QCOMPARE(facade()->volume(), 50.0);
+    QCOMPARE(g_engine->calls, QStringList());
+
+    press(Qt::Key_Return);
+    saveGrab(QStringLiteral("volume slider in hand"));
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    press(Qt::Key_Left);
+    QCOMPARE(facade()->volume(), 55.0);
+    QVERIFY(focusedIs("volumeSlider"));
+    press(Qt::Key_Return);
+    press(Qt::Key_Right);
+    QVERIFY(focusedIs("seekBar"));
+    QCOMPARE(facade()->volume(), 55.0);
+
+    press(Qt::Key_Select);
+    press(Qt::Key_Right);
+    QTRY_COMPARE(g_engine->calls, QStringList{QStringLiteral("seek 40000")});
+    QVERIFY(focusedIs("seekBar"));
+    // Escape lets go first; the page stays.
+    press(Qt::Key_Escape);
+    QCOMPARE(RootNavigator::instance().topScreen(), RootNavigator::Screen::VideoPlayerScreenDesktop);
+    press(Qt::Key_Right);
+    QVERIFY(focusedIs("qualityButton"));
+    QCOMPARE(g_engine->calls.size(), 1);
+}
+
+void PlayerPageTest::focusGraph_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("atLeast"); // controls reached
+
+    QTest::newRow("bars shown") << "bars shown" << 10;
+    QTest::newRow("series, bars shown") << "series, bars shown" << 13;
+    QTest::newRow("quality popup") << "quality popup" << 2;
+    QTest::newRow("speed popup") << "speed popup" << 5;
+    QTest::newRow("settings panel") << "settings panel" << 18;
+    QTest::newRow("episodes panel") << "episodes panel" << 5;
+    QTest::newRow("error box") << "error box" << 1;
+}
+
+// Every control of each state is reached by arrows from where the focus
+// lands, and none holds the focus; popups and panels are counted alone.
+void PlayerPageTest::focusGraph()
+{
+    QFETCH(QString, state);
+    QFETCH(int, atLeast);
+    const bool series = state.startsWith(QLatin1String("series")) || state == QLatin1String("episodes panel");
+    QVERIFY(series ? open(titles::series, 1, 2) : open(titles::film));
+    play(30'000);
+    // All the settings panel's sections; the choice is kept for the next page.
+    const auto subtitlesOff = qScopeGuard([this] {
+        if (facade())
+            facade()->setSubtitlesEnabled(false);
+    });
+    if (state == QLatin1String("settings panel"))
+        facade()->setSubtitlesEnabled(true);
+    QTRY_VERIFY(focusedIs("focusNode"));
+    QQuickItem *scope = nullptr;
+    if (state == QLatin1String("error box")) {
+        PlaybackSnapshot failed;
+        failed.position = std::chrono::milliseconds(30'000);
+        failed.duration = std::chrono::milliseconds(600'000);
+        failed.error = PlaybackError(QStringLiteral("ERROR_CODE_IO_BAD_HTTP_STATUS"));
+        Q_EMIT g_engine->snapshots(failed);
+        QTRY_VERIFY(focusedIs("errorButton"));
+    } else {
+        press(Qt::Key_Return);
+        QVERIFY(focusedIs("playButton"));
+        QTRY_COMPARE(m_view->find("bottomBar")->opacity(), 1.0);
+    }
+    if (state.endsWith(QLatin1String("popup"))) {
+        const bool quality = state.startsWith(QLatin1String("quality"));
+        QVERIFY(moveTo(quality ? "qualityButton" : "speedButton", Qt::Key_Right));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(focusedIs(quality ? "qualityEntry" : "speedEntry"));
+        QVERIFY(QQuickTest::qWaitForPolish(&m_view->view));
+        scope = m_view->find("playerPopup");
+    } else if (state.endsWith(QLatin1String("panel"))) {
+        const bool settings = state.startsWith(QLatin1String("settings"));
+        if (settings) {
+            press(Qt::Key_Up);
+            QVERIFY(moveTo("settingsButton", Qt::Key_Right));
+        } else {
+            QVERIFY(moveTo("episodesButton", Qt::Key_Right));
+        }
+        press(Qt::Key_Return);
+        scope = m_view->find(settings ? "settingsPanel" : "episodesPanel");
+        QTRY_VERIFY(focused() && scope->isAncestorOf(focused()));
+        QTRY_COMPARE(scope->x(), page()->width() - scope->width());
+    }
+    saveGrab(state);
+    const FocusGraph graph = exploreFocus(m_view->view, QStringLiteral("player, ") + state, {.scope = scope});
+    QVERIFY2(graph.clean(), qPrintable(graph.report()));
+    QVERIFY2(graph.reached >= atLeast, qPrintable(graph.report()));
 }
 
 // The quality popup by keyboard: Enter on its button opens it with the focus on
@@ -611,7 +928,7 @@ void PlayerPageTest::settingsPanelByKeyboard()
     QVERIFY(!m_view->find("subtitleSections")->isVisible());
     QQuickItem *subtitleSwitch = m_view->find("subtitleSwitch");
     subtitleSwitch->forceActiveFocus();
-    press(Qt::Key_Space);
+    press(Qt::Key_Return);
     QTRY_VERIFY(facade()->subtitlesEnabled());
     QTRY_VERIFY(m_view->find("subtitleSections")->isVisible());
     // Arrows move among the panel's controls and never leave it.

@@ -18,6 +18,9 @@ Column {
     objectName: "comment" + (value ? value.id : "")
     spacing: 8
 
+    // The first control of the action row.
+    function firstAction() { return replyButton.visible ? replyButton : likeButton }
+
     CinematicGlassBox {
         width: card.width
         height: body.implicitHeight + 32
@@ -134,7 +137,11 @@ Column {
                 implicitHeight: 44
                 focusRadius: 8
                 Accessible.name: "نمایش"
-                onClicked: card.revealed = true
+                // The mask hides: the focus goes on to the actions under the text.
+                onClicked: {
+                    card.revealed = true
+                    card.firstAction().forceActiveFocus(Qt.TabFocusReason)
+                }
                 Rectangle { anchors.fill: parent; radius: 8; color: Theme.errorWash }
                 Row {
                     anchors.centerIn: parent
@@ -165,6 +172,7 @@ Column {
                 Layout.alignment: Qt.AlignRight
                 spacing: 16
                 VoteButton {
+                    id: replyButton
                     objectName: "replyComment"
                     visible: !card.isReply
                     glyph: 0xED47
@@ -172,6 +180,7 @@ Column {
                     onClicked: card.commentsTab.handleReply(card.value)
                 }
                 VoteButton {
+                    id: likeButton
                     objectName: "likeComment"
                     glyph: 0xED58
                     label: String(card.value.likes)

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import QtQuick.Window
 import Lumivor
 import Lumivor.Title
 
@@ -40,6 +41,56 @@ Column {
         rating = comment.hasRating ? comment.rating : 0
         field.forceActiveFocus()
     }
+    // A vote or an edit remakes a comment's reply cards, a deletion removes its
+    // card: the focus one of them held goes back to the same control of the
+    // same comment, else to the card now in the gone one's place.
+    property var lastFocus: null // {id, control, row} while a card's control has it
+    Connections {
+        target: tab.Window.window
+        function onActiveFocusItemChanged() {
+            const item = tab.Window.window.activeFocusItem
+            if (item && item.activeFocusOnTab && item.visible)
+                tab.lastFocus = tab.cardControlOf(item)
+            else if (tab.lastFocus)
+                Qt.callLater(tab.restoreFocus, tab.lastFocus)
+        }
+    }
+    function cardControlOf(item) {
+        let key = null
+        for (let p = item; p && p !== tab; p = p.parent) {
+            if (!key && p.commentsTab === tab && p.value)
+                key = { id: p.value.id, control: item.objectName, row: -1 }
+            if (key && p.parent === cardColumn)
+                key.row = p.index
+        }
+        return key
+    }
+    function findNamed(item, name) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            if (child.objectName === name)
+                return child
+            const found = findNamed(child, name)
+            if (found)
+                return found
+        }
+        return null
+    }
+    function restoreFocus(key) {
+        const window = tab.Window.window
+        const now = window ? window.activeFocusItem : null
+        if (!window || !tab.visible || (now && now.activeFocusOnTab && now.visible))
+            return
+        const card = findNamed(cardColumn, "comment" + key.id)
+        let target = card ? findNamed(card, key.control) : null
+        if ((!target || !target.visible) && commentCards.count > 0) {
+            const row = commentCards.itemAt(Math.max(0, Math.min(key.row, commentCards.count - 1)))
+            target = row ? row.firstAction() : null
+        }
+        if (target)
+            target.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     function submit() {
         const text = field.text.trim()
         if (text === "") {
@@ -298,6 +349,7 @@ Column {
         color: Theme.textSubtle
     }
     Column {
+        id: cardColumn
         width: tab.width
         spacing: 12
         Repeater {
@@ -305,6 +357,7 @@ Column {
             model: tab.provider.comments
             delegate: CommentCardDesktop {
                 required property var comment
+                required property int index
                 width: tab.width
                 commentsTab: tab
                 value: comment
@@ -316,7 +369,15 @@ Column {
         visible: commentCards.count > 0 && tab.provider.hasMoreComments
         width: tab.width
         height: visible ? 56 : 0
+        // The last page came and the button goes: the focus goes on to the first card it brought.
+        property int firstNew: 0
+        onVisibleChanged: {
+            if (visible || !moreButton.activeFocus || commentCards.count === 0)
+                return
+            commentCards.itemAt(Math.min(firstNew, commentCards.count - 1)).firstAction().forceActiveFocus(Qt.TabFocusReason)
+        }
         HeroButton {
+            id: moreButton
             objectName: "moreComments"
             anchors.centerIn: parent
             width: 220; height: 36; radius: 8
@@ -324,7 +385,10 @@ Column {
             busy: tab.provider.isLoadingMoreComments
             enabled: !tab.provider.isLoadingMoreComments
             label: tab.provider.isLoadingMoreComments ? "" : "مشاهده دیدگاه‌های بیشتر"
-            onClicked: tab.provider.loadMoreComments()
+            onClicked: {
+                parent.firstNew = commentCards.count
+                tab.provider.loadMoreComments()
+            }
         }
     }
 }

@@ -64,6 +64,9 @@ private Q_SLOTS:
     void composerLeftByArrowsAndTab();
     void bannersByKeys_data();
     void bannersByKeys();
+    void focusOutlivesTheControlsItChanged_data();
+    void focusOutlivesTheControlsItChanged();
+    void morePagesByKeys();
 
 private:
     QQuickItem *focused() const { return m_view->view.activeFocusItem(); }
@@ -401,6 +404,87 @@ void TitleCommentsViewTest::bannersByKeys()
     QCOMPARE(field->property("text").toString(), QString());
     // The focus does not go with the hidden button: it stays in the composer.
     QCOMPARE(focusedName(), QStringLiteral("composerField"));
+}
+
+void TitleCommentsViewTest::focusOutlivesTheControlsItChanged_data()
+{
+    QTest::addColumn<QString>("which"); // the comment: "top", "reply", "spoiler", "mine"
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("after"); // the control that has the focus after, in the same comment's card
+    QTest::newRow("vote on a comment") << "top" << "likeComment" << "likeComment";
+    QTest::newRow("vote on a reply") << "reply" << "dislikeComment" << "dislikeComment";
+    QTest::newRow("spoiler revealed") << "spoiler" << "spoilerMask" << "replyComment";
+    QTest::newRow("own comment deleted") << "mine" << "deleteComment" << "";
+}
+
+// Enter on a control whose press hides, remakes or removes it: the focus stays
+// on a control in sight, the same one of the same comment where it still is.
+void TitleCommentsViewTest::focusOutlivesTheControlsItChanged()
+{
+    QFETCH(QString, which);
+    QFETCH(QString, control);
+    QFETCH(QString, after);
+    openComments();
+    m_view->find("composerField")->setProperty("text", QString());
+    qint64 id = 0;
+    for (const CommentModel &c : provider()->comments()) {
+        if (which == "reply" && !c.replies.isEmpty() && !c.replies.first().isMine)
+            id = c.replies.first().id;
+        else if ((which == "top" && !c.isMine && !c.isSpoiler) || (which == "spoiler" && c.isSpoiler && !c.isMine)
+                 || (which == "mine" && c.isMine))
+            id = c.id;
+        if (id)
+            break;
+    }
+    if (which == "mine" && !id) {
+        m_view->find("composerField")->forceActiveFocus();
+        type(QStringLiteral("پاک می‌شود"));
+        press(m_view->find("sendComment"));
+        QTRY_VERIFY_WITH_TIMEOUT(!provider()->comments().isEmpty() && provider()->comments().first().isMine, 5000);
+        id = provider()->comments().first().id;
+    }
+    QVERIFY2(id, qPrintable(which));
+    QTRY_VERIFY(card(id) && in(id, qPrintable(control)));
+    press(in(id, qPrintable(control)));
+    if (which == "mine")
+        QTRY_VERIFY_WITH_TIMEOUT(!card(id), 5000);
+    else if (which != "spoiler")
+        QTRY_VERIFY_WITH_TIMEOUT(m_rig->service.requests().size() > 0
+                                     && requests("PUT", "/comments/" + QString::number(id) + "/vote") > 0, 5000);
+    QTest::qWait(200);
+    QQuickItem *now = focused();
+    QVERIFY2(now && now->activeFocusOnTab() && FocusNavigator::inSight(now), qPrintable(focusedName()));
+    if (!after.isEmpty())
+        QCOMPARE(now, in(id, qPrintable(after)));
+    // And the arrows go on from there.
+    key(Qt::Key_Up);
+    QVERIFY(focused() != now && focused()->activeFocusOnTab());
+}
+
+// Enter on "more" loads the next page; the focus is in sight after each, and
+// once the last page came (the button goes) it is on the first card it brought.
+void TitleCommentsViewTest::morePagesByKeys()
+{
+    openComments();
+    QTRY_VERIFY(!provider()->isLoadingComments());
+    QVERIFY(provider()->hasMoreComments());
+    QQuickItem *more = m_view->find("moreComments");
+    more->forceActiveFocus();
+    for (int page = 0; page < 5 && provider()->hasMoreComments(); ++page) {
+        const qsizetype before = provider()->comments().size();
+        QCOMPARE(focused(), more);
+        key(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!provider()->isLoadingMoreComments() && provider()->comments().size() > before, 5000);
+        QTest::qWait(100);
+        QQuickItem *now = focused();
+        QVERIFY2(now && now->activeFocusOnTab() && FocusNavigator::inSight(now), qPrintable(focusedName()));
+        if (!provider()->hasMoreComments()) {
+            QQuickItem *first = card(provider()->comments().at(before).id);
+            QVERIFY(first && findUnder(first, "replyComment"));
+            QCOMPARE(now, findUnder(first, "replyComment"));
+        }
+    }
+    QVERIFY(!provider()->hasMoreComments());
 }
 
 QTEST_MAIN(TitleCommentsViewTest)

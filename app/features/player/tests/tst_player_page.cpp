@@ -421,6 +421,10 @@ void PlayerPageTest::heldKeys()
     press(Qt::Key_Right, true);
     press(Qt::Key_Right, true);
     QTRY_COMPARE(g_engine->calls.filter(QRegularExpression(QStringLiteral("^seek "))).size(), 3);
+    const double volume = facade()->volume();
+    press(Qt::Key_Down);
+    press(Qt::Key_Down, true);
+    QCOMPARE(facade()->volume(), volume - 10);
     g_engine->calls.clear();
     press(Qt::Key_Space);
     press(Qt::Key_Space, true);
@@ -805,6 +809,18 @@ void PlayerPageTest::focusGraph()
         QTRY_COMPARE(scope->x(), page()->width() - scope->width());
     }
     saveGrab(state);
+    // An open popup or panel holds the arrows.
+    if (scope) {
+        QQuickItem *first = focused();
+        for (const int key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right}) {
+            first->forceActiveFocus();
+            for (int i = 0; i < 8; ++i) {
+                press(key);
+                QVERIFY2(focused() && scope->isAncestorOf(focused()), qPrintable(QString::number(key)));
+            }
+        }
+        first->forceActiveFocus();
+    }
     const FocusGraph graph = exploreFocus(m_view->view, QStringLiteral("player, ") + state, {.scope = scope});
     QVERIFY2(graph.clean(), qPrintable(graph.report()));
     QVERIFY2(graph.reached >= atLeast, qPrintable(graph.report()));
@@ -853,8 +869,14 @@ void PlayerPageTest::qualityPopupByKeyboard()
     QVERIFY(QQuickTest::qWaitForPolish(&m_view->view));
     QVERIFY(focused()->property("current").toBool());
     QCOMPARE(focused()->property("label").toString(), QStringLiteral("عادی"));
+    // Moving through the entries keeps the popup and the bars up.
+    m_clock.advanceMs(PlayerFacade::kHideAfterMs - 1000);
     press(Qt::Key_Down);
+    m_clock.advanceMs(PlayerFacade::kHideAfterMs - 1000);
     press(Qt::Key_Down);
+    m_clock.advanceMs(PlayerFacade::kHideAfterMs - 1000);
+    QCOMPARE(facade()->openTooltip(), QStringLiteral("speed"));
+    QVERIFY(facade()->controlsVisible());
     QCOMPARE(focused()->property("label").toString(), QStringLiteral("1.5x"));
     press(Qt::Key_Return);
     QTRY_COMPARE(facade()->playbackSpeed(), 1.5);

@@ -101,6 +101,7 @@ private Q_SLOTS:
     void tabSteps();
     void escapeAndBack();
     void movingScrollsTheTargetIntoView();
+    void arrowsGoOnInsideAScrolledViewBeforeLeavingIt();
     void focusingTheFirstScrollsItIntoView();
     void arrowsAndActivationInsideAnOpenDialog();
     void arrowsMoveInsideAPopupStillFadingIn();
@@ -454,6 +455,39 @@ ListView {
     QCOMPARE(now->objectName(), QStringLiteral("item5"));
     const QRectF r = now->mapRectToScene(QRectF(0, 0, now->width(), now->height()));
     QVERIFY2(r.top() >= 0 && r.bottom() <= 160, qPrintable(QStringLiteral("%1..%2").arg(r.top()).arg(r.bottom())));
+}
+
+void InputTest::arrowsGoOnInsideAScrolledViewBeforeLeavingIt()
+{
+    // A short list of spaced entries, each next one scrolled out below, beside
+    // a button that lies nearer than the next entry does.
+    TestView view(R"(
+import QtQuick
+import QtQuick.Controls
+Item {
+    ListView {
+        objectName: "list"
+        width: 200; height: 120
+        clip: true
+        keyNavigationEnabled: false
+        spacing: 120
+        model: 6
+        delegate: Button { objectName: "entry" + index; width: 200; height: 50 }
+    }
+    Button { objectName: "beside"; x: 220; y: 130; width: 100; height: 40 }
+}
+)",
+                  {400, 220});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    view.find("entry0")->forceActiveFocus();
+    for (int i = 1; i < 6; ++i) {
+        QTest::keyClick(&view.view, Qt::Key_Down);
+        QCOMPARE(view.view.activeFocusItem()->objectName(), QStringLiteral("entry%1").arg(i));
+    }
+    // At the list's end the arrow leaves it.
+    QTest::keyClick(&view.view, Qt::Key_Down);
+    QCOMPARE(view.view.activeFocusItem()->objectName(), QStringLiteral("beside"));
 }
 
 void InputTest::focusingTheFirstScrollsItIntoView()

@@ -516,32 +516,47 @@ QQuickItem *FocusNavigator::nearest(QQuickItem *from, Direction direction) const
         return weighted(c) < weighted(b);
     };
 
-    QQuickItem *best = nullptr;
-    QRectF bestRect;
-    for (int pass = 0; pass < 2 && !best; ++pass) {
-        for (QQuickItem *item : std::as_const(candidates)) {
-            if (isAncestor(item, from) || !reachable(item, window))
-                continue;
-            const QRectF c = sceneRect(item);
-            // First pass: wholly on that side; second: overlapping us in our
-            // row (or column) with its centre beyond ours.
-            bool inDirection = false;
-            if (pass == 0) {
-                inDirection = along(c, false) >= -kEdgeTolerance;
-            } else {
-                const qreal centre = horizontal ? c.center().x() - f.center().x() : c.center().y() - f.center().y();
-                const bool forward = direction == Right || direction == Down;
-                inDirection = inBeam(c) && (forward ? centre > 0 : centre < 0);
-            }
-            if (!inDirection)
-                continue;
-            if (!best || beats(c, bestRect)) {
-                best = item;
-                bestRect = c;
+    // The best candidate that way, among those inside `within` when given.
+    const auto best = [&](const QQuickItem *within) -> QQuickItem * {
+        QQuickItem *found = nullptr;
+        QRectF foundRect;
+        for (int pass = 0; pass < 2 && !found; ++pass) {
+            for (QQuickItem *item : std::as_const(candidates)) {
+                if (isAncestor(item, from) || !reachable(item, window) || (within && !isAncestor(within, item)))
+                    continue;
+                const QRectF c = sceneRect(item);
+                // First pass: wholly on that side; second: overlapping us in our
+                // row (or column) with its centre beyond ours.
+                bool inDirection = false;
+                if (pass == 0) {
+                    inDirection = along(c, false) >= -kEdgeTolerance;
+                } else {
+                    const qreal centre = horizontal ? c.center().x() - f.center().x() : c.center().y() - f.center().y();
+                    const bool forward = direction == Right || direction == Down;
+                    inDirection = inBeam(c) && (forward ? centre > 0 : centre < 0);
+                }
+                if (!inDirection)
+                    continue;
+                if (!found || beats(c, foundRect)) {
+                    found = item;
+                    foundRect = c;
+                }
             }
         }
-    }
-    return best;
+        return found;
+    };
+
+    // Within a scrolling view the arrows go on to its own items, also those
+    // scrolled out beyond its edge, before they leave it: otherwise an item
+    // below the fold loses to any nearer one beside the view.
+    const QQuickItem *view = nullptr;
+    for (const QQuickItem *a = from->parentItem(); a && !view; a = a->parentItem())
+        if (a->inherits("QQuickFlickable"))
+            view = a;
+    if (view)
+        if (QQuickItem *found = best(view))
+            return found;
+    return best(nullptr);
 }
 
 bool FocusNavigator::inSight(const QQuickItem *item)

@@ -1,8 +1,10 @@
 #pragma once
 
-// The application's static QML modules. A program registers them once, however
-// many of its files include this (a folder's tests are one program).
+// The application's static QML modules and its composition. A program
+// registers them once, however many of its files include this (a folder's
+// tests are one program).
 #include "lv_area_plugins.h"
+#include "main/composition.h"
 
 #include <QtCore/qplugin.h>
 
@@ -16,6 +18,7 @@ LV_APP_QML_PLUGINS(LV_DECLARE_STATIC_PLUGIN)
 // An inline variable: one per program, so its initialiser runs once.
 inline const bool lvStaticQmlModulesRegistered = [] {
     LV_APP_QML_PLUGINS(LV_REGISTER_STATIC_PLUGIN)
+    lv::registerComposition();
     return true;
 }();
 #undef LV_REGISTER_STATIC_PLUGIN

@@ -1,14 +1,5 @@
 #include "services/session_manager.h"
 
-#include "core/lv/lv.h"
-#include "features/shell/shell_provider.h"
-#include "features/auth/auth_provider.h"
-#include "services/app_action_handler.h"
-#include "features/home/home_provider.h"
-#include "features/notifications/notification_provider.h"
-#include "features/profile/payment_controller.h"
-#include "features/profile/profile_provider.h"
-#include "features/watchlist/watchlist_provider.h"
 #include "services/root_navigator.h"
 #include "support/fire_and_forget.h"
 #include "utils/image_cache.h"
@@ -16,6 +7,7 @@
 #include <QDebug>
 
 #include <exception>
+#include <stdexcept>
 
 namespace lv {
 
@@ -31,29 +23,20 @@ std::optional<QString> clearImageCaches()
     return ImageCache::clearAll();
 }
 
-// Logout goes through the sign-in state holder, which signs out at the service,
-// ends the core session whatever it answers, and shows nobody signed in.
-SessionManager::SignOut readAuthProvider()
+// Kept in one function's static: the composition registers before main().
+struct Parts
 {
-    // Read before the user's state is cleared: without a started core nothing is touched.
-    if (!Lv::isStarted())
-        throw StateError("Lv.start() has not completed");
-    AuthProvider *auth = &AuthProvider::instance();
-    return [auth] { return auth->logout(); };
-}
+    SessionManager::Steps composedSteps;
+    SessionManager::AuthReader composedReader;
+    SessionManager::Steps steps;
+    SessionManager::ImageCacheClear imageCacheClear;
+    SessionManager::AuthReader authReader;
+};
 
-std::array<SessionManager::StepAction, SessionManager::kStepCount> defaultSteps()
+Parts &parts()
 {
-    // Each step resets its holder if it was ever made.
-    using Step = SessionManager::Step;
-    std::array<SessionManager::StepAction, SessionManager::kStepCount> steps;
-    steps[int(Step::profile)] = [] { if (auto *h = GlobalProviders::existing<ProfileProvider>()) h->reset(); };
-    steps[int(Step::payment)] = [] { if (auto *h = GlobalProviders::existing<PaymentController>()) h->reset(); };
-    steps[int(Step::homeFeed)] = [] { if (auto *h = GlobalProviders::existing<HomeProvider>()) h->reset(); };
-    steps[int(Step::watchlist)] = [] { if (auto *h = GlobalProviders::existing<WatchlistProvider>()) h->clearItems(); };
-    steps[int(Step::notifications)] = [] { if (auto *h = GlobalProviders::existing<NotificationProvider>()) h->clearData(); };
-    steps[int(Step::shell)] = [] { if (auto *h = GlobalProviders::existing<ShellProvider>()) h->resetToInitialState(); };
-    return steps;
+    static Parts p;
+    return p;
 }
 
 QString describe(std::exception_ptr error)
@@ -81,32 +64,34 @@ SessionManager *SessionManager::create(QQmlEngine *, QJSEngine *)
     return &instance();
 }
 
-std::array<SessionManager::StepAction, SessionManager::kStepCount> &SessionManager::steps()
+void SessionManager::compose(Steps steps, AuthReader reader)
 {
-    static std::array<StepAction, kStepCount> steps = defaultSteps();
-    return steps;
+    parts().composedSteps = steps;
+    parts().composedReader = reader;
+    parts().steps = std::move(steps);
+    parts().authReader = std::move(reader);
 }
 
 void SessionManager::registerStep(Step step, StepAction action)
 {
-    steps()[int(step)] = std::move(action);
+    parts().steps[int(step)] = std::move(action);
 }
 
 void SessionManager::setImageCacheClear(ImageCacheClear clear)
 {
-    s_imageCacheClear = std::move(clear);
+    parts().imageCacheClear = std::move(clear);
 }
 
 void SessionManager::setAuthReader(AuthReader reader)
 {
-    s_authReader = std::move(reader);
+    parts().authReader = std::move(reader);
 }
 
 void SessionManager::restoreDefaults()
 {
-    steps() = defaultSteps();
-    s_imageCacheClear = {};
-    s_authReader = {};
+    parts().steps = parts().composedSteps;
+    parts().imageCacheClear = {};
+    parts().authReader = parts().composedReader;
 }
 
 void SessionManager::clearUserState()
@@ -116,7 +101,8 @@ void SessionManager::clearUserState()
 
     std::optional<QString> error;
     try {
-        error = s_imageCacheClear ? s_imageCacheClear() : clearImageCaches();
+        const ImageCacheClear &clear = parts().imageCacheClear;
+        error = clear ? clear() : clearImageCaches();
     } catch (...) {
         error = describe(std::current_exception());
     }
@@ -125,7 +111,7 @@ void SessionManager::clearUserState()
         return;
     }
 
-    for (const StepAction &step : steps()) {
+    for (const StepAction &step : parts().steps) {
         if (!step)
             continue; // that holder was never created
         try {
@@ -139,7 +125,9 @@ void SessionManager::clearUserState()
 QCoro::Task<> SessionManager::runLogout(QPointer<QObject> context, bool hasContext)
 {
     try {
-        const SignOut signOut = s_authReader ? s_authReader() : readAuthProvider();
+        if (!parts().authReader)
+            throw std::logic_error("no sign-out was composed");
+        const SignOut signOut = parts().authReader();
         clearUserState();
         co_await signOut();
         // Requests started while signing out were still the old user's.

@@ -38,8 +38,9 @@ private:
 };
 
 // Resets what belongs to the signed-in user (on session expiry and at logout)
-// and performs the logout. The application-wide holders register their reset
-// step here when they are created; a holder never created holds nothing to reset.
+// and performs the logout. The composition root (app/main) gives it each
+// holder's reset step and the sign-in holder's sign-out; a holder never
+// created holds nothing to reset.
 class SessionManager : public QObject
 {
     Q_OBJECT
@@ -61,13 +62,18 @@ public:
     using SignOut = std::function<QCoro::Task<>()>;
     using AuthReader = std::function<SignOut()>;
 
+    using Steps = std::array<StepAction, kStepCount>;
+
     static SessionManager &instance();
     static SessionManager *create(QQmlEngine *, QJSEngine *);
 
+    // The composition's steps and sign-out, which restoreDefaults() gives back.
+    static void compose(Steps steps, AuthReader reader);
+    // Tests change one part at a time.
     static void registerStep(Step step, StepAction action);
     static void setImageCacheClear(ImageCacheClear clear);
     static void setAuthReader(AuthReader reader);
-    // Back to the built-in steps: only the shell's (tests).
+    // Back to the composition's steps, image clearing and sign-out (tests).
     static void restoreDefaults();
 
     // The image cache first: when that fails, the error is logged and nothing
@@ -83,10 +89,6 @@ public:
 
 private:
     SessionManager() = default;
-
-    static std::array<StepAction, kStepCount> &steps();
-    static inline ImageCacheClear s_imageCacheClear;
-    static inline AuthReader s_authReader;
 };
 
 } // namespace lv

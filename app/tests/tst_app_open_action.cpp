@@ -1,4 +1,5 @@
 #include "features/shell/shell_provider.h"
+#include "main/composition.h"
 #include "utils/external_url.h"
 #include "utils/open_action.h"
 
@@ -100,7 +101,8 @@ void OpenActionTest::actions()
     std::optional<ConfirmUrl> confirm;
     if (withConfirm)
         confirm = [&asked](const QString &url) { asked << url; };
-    openAction(action, confirm, &shell);
+    const ActionTargets targets = shellActionTargets(shell);
+    openAction(action, confirm, &targets);
 
     QCOMPARE(describeTop(shell), top);
     QCOMPARE(m_opened.join(" "), opened);

@@ -1,8 +1,6 @@
 #include "utils/open_action.h"
 
 #include "api/parse_error.h"
-#include "features/home/archive_info.h"
-#include "features/shell/shell_provider.h"
 #include "utils/external_url.h"
 
 #include <QDebug>
@@ -10,23 +8,43 @@
 
 namespace lv {
 
-void openAction(const LvAction &action, std::optional<ConfirmUrl> confirmUrl, ShellProvider *shell)
+namespace {
+
+ActionTargets &composedTargets()
 {
-    ShellProvider &navigation = shell ? *shell : ShellProvider::instance();
+    static ActionTargets targets;
+    return targets;
+}
+
+} // namespace
+
+void ActionTargets::compose(ActionTargets targets)
+{
+    composedTargets() = std::move(targets);
+}
+
+const ActionTargets &ActionTargets::composed()
+{
+    return composedTargets();
+}
+
+void openAction(const LvAction &action, std::optional<ConfirmUrl> confirmUrl, const ActionTargets *targets)
+{
+    const ActionTargets &to = targets ? *targets : ActionTargets::composed();
     switch (action.type) {
     case ActionType::none:
         return;
     case ActionType::content:
-        if (action.contentId)
-            navigation.openContent(*action.contentId, QStringLiteral("movies"));
+        if (action.contentId && to.openContent)
+            to.openContent(*action.contentId);
         return;
     case ActionType::topic:
-        if (action.topicSlug)
-            navigation.openTopic(*action.topicSlug);
+        if (action.topicSlug && to.openTopic)
+            to.openTopic(*action.topicSlug);
         return;
     case ActionType::archive:
-        if (action.archive)
-            navigation.openSearchWithFilters(ArchiveInfo::fromLink(*action.archive).filters);
+        if (action.archive && to.openArchive)
+            to.openArchive(*action.archive);
         return;
     case ActionType::url:
         if (!action.url || action.url->isEmpty())

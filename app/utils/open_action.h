@@ -12,16 +12,26 @@
 
 namespace lv {
 
-class ShellProvider;
-
 // Asked before a url action leaves for the browser; it gets the URL.
 using ConfirmUrl = std::function<void(const QString &url)>;
 
-// Carries out a server-driven action through the shell's navigation, or opens
-// its URL in the browser (http and https only). Actions without the value
-// their type needs do nothing.
+// Where the in-app actions lead: the shell's navigation, which the composition
+// root (app/main) gives.
+struct ActionTargets
+{
+    std::function<void(qint64 contentId)> openContent;
+    std::function<void(const QString &topicSlug)> openTopic;
+    std::function<void(const ArchiveLink &link)> openArchive;
+
+    static void compose(ActionTargets targets);
+    static const ActionTargets &composed();
+};
+
+// Carries out a server-driven action through the shell's navigation (the
+// composed targets unless others are given), or opens its URL in the browser
+// (http and https only). Actions without the value their type needs do nothing.
 void openAction(const LvAction &action, std::optional<ConfirmUrl> confirmUrl = std::nullopt,
-                ShellProvider *shell = nullptr);
+                const ActionTargets *targets = nullptr);
 
 // openAction for views, with the action in the service's JSON form.
 class ServerActions : public QObject

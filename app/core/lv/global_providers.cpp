@@ -1,15 +1,7 @@
 #include "core/lv/global_providers.h"
 
-#include "features/archive/archive_provider.h"
-#include "features/home/home_provider.h"
-#include "features/notifications/notification_provider.h"
-#include "features/auth/auth_provider.h"
-#include "features/profile/payment_controller.h"
-#include "features/profile/profile_provider.h"
-#include "features/shell/shell_provider.h"
-#include "features/watchlist/watchlist_provider.h"
-
 #include <QPointer>
+#include <QtGlobal>
 
 #include <array>
 
@@ -19,6 +11,7 @@ namespace {
 
 struct Slot
 {
+    GlobalProviders::Factory composed;
     GlobalProviders::Factory factory;
     QPointer<QObject> holder;
 };
@@ -39,27 +32,13 @@ QList<GlobalProviders::Holder> GlobalProviders::list()
     return holders;
 }
 
-GlobalProviders::Factory GlobalProviders::builtInFactory(Holder holder)
-{
-    switch (holder) {
-    case Holder::AuthProvider: return [] { return new AuthProvider(nullptr); };
-    case Holder::ProfileProvider: return [] { return new ProfileProvider(nullptr); };
-    case Holder::PaymentController: return [] { return new PaymentController(nullptr); };
-    case Holder::HomeProvider: return [] { return new HomeProvider(nullptr); };
-    case Holder::ArchiveProvider:
-        return [] { return new ArchiveProvider(CatalogSource::fromRepositories(), TopicSource::fromRepositories(), nullptr); };
-    case Holder::WatchlistProvider: return [] { return new WatchlistProvider(ProfileProvider::instance(), WatchlistRepository(), nullptr); };
-    case Holder::NotificationProvider: return [] { return new NotificationProvider(nullptr); };
-    case Holder::ShellProvider: return [] { return new ShellProvider(nullptr); };
-    }
-    return {};
-}
-
 QObject *GlobalProviders::read(Holder holder)
 {
     Slot &slot = slots()[size_t(holder)];
     if (!slot.holder) {
-        const Factory make = slot.factory ? slot.factory : builtInFactory(holder);
+        const Factory &make = slot.factory ? slot.factory : slot.composed;
+        if (!make)
+            qFatal("Application-wide holder %d has no factory: the composition was not registered", int(holder));
         slot.holder = make();
     }
     return slot.holder;
@@ -68,6 +47,11 @@ QObject *GlobalProviders::read(Holder holder)
 QObject *GlobalProviders::existing(Holder holder)
 {
     return slots()[size_t(holder)].holder;
+}
+
+void GlobalProviders::compose(Holder holder, Factory factory)
+{
+    slots()[size_t(holder)].composed = std::move(factory);
 }
 
 void GlobalProviders::setFactory(Holder holder, Factory factory)

@@ -13,7 +13,8 @@ namespace lv {
 // The eight application-wide state holders, in the order the root application
 // lists them (a later holder may read an earlier one when it is made). Each is
 // made on first use, from C++ through read<T>() or from QML as a singleton of
-// the same name, and lives as long as the application.
+// the same name, and lives as long as the application. The frame knows them
+// only by name: the composition root (app/main) gives each its factory.
 class GlobalProviders
 {
 public:
@@ -49,11 +50,11 @@ public:
     }
     static QObject *existing(Holder holder);
 
-    // Tests put a holder of their own in place, made on its first read.
+    // The composition's own factory of a holder.
+    static void compose(Holder holder, Factory factory);
+    // Tests put a holder of their own in place, made on its first read; an
+    // empty factory gives the composition's back.
     static void setFactory(Holder holder, Factory factory);
-
-private:
-    static Factory builtInFactory(Holder holder);
 };
 
 } // namespace lv

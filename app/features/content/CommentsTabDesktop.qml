@@ -91,6 +91,26 @@ Column {
             target.forceActiveFocus(Qt.TabFocusReason)
     }
 
+    // A retry hides the error with the button that had the focus: once the
+    // page is in the focus goes to its first card (or the button, failed again).
+    property bool focusAfterLoad: false
+    Connections {
+        target: tab.provider
+        function onChanged() {
+            if (!tab.focusAfterLoad || tab.provider.isLoadingComments)
+                return
+            tab.focusAfterLoad = false
+            Qt.callLater(function() {
+                if (commentCards.count > 0)
+                    commentCards.itemAt(0).firstAction().forceActiveFocus(Qt.TabFocusReason)
+                else if (retryButton.visible)
+                    retryButton.forceActiveFocus(Qt.TabFocusReason)
+                else
+                    FocusNavigator.focusFirstIn(tab)
+            })
+        }
+    }
+
     function submit() {
         const text = field.text.trim()
         if (text === "") {
@@ -328,13 +348,17 @@ Column {
             color: Theme.textSubtle
         }
         HeroButton {
+            id: retryButton
             objectName: "commentsRetry"
             anchors.horizontalCenter: parent.horizontalCenter
             width: 140; height: 34; radius: 8
             fill: TitleTheme.clear
             glyph: 0xEBA5
             label: "تلاش دوباره"
-            onClicked: tab.provider.requestRetryComments()
+            onClicked: {
+                tab.focusAfterLoad = activeFocus
+                tab.provider.requestRetryComments()
+            }
         }
     }
     Text {

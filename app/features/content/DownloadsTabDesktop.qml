@@ -22,6 +22,20 @@ Column {
 
     TitleActions { id: actions }
 
+    // A retry hides the panel with the button that had the focus: once the
+    // load is over the focus goes to the tab's first control (a row, or the
+    // panel's button again).
+    property bool focusAfterLoad: false
+    Connections {
+        target: tab.provider
+        function onChanged() {
+            if (!tab.focusAfterLoad || tab.provider.isLoadingDownloads)
+                return
+            tab.focusAfterLoad = false
+            Qt.callLater(function() { FocusNavigator.focusFirstIn(tab) })
+        }
+    }
+
     // Loading.
     Item {
         visible: tab.provider.isLoadingDownloads
@@ -124,8 +138,14 @@ Column {
                 glyph: tab.provider.downloadNeedsPlan ? 0xE9F3 : 0xEBA5
                 label: tab.provider.downloadNeedsPlan ? "خرید اشتراک ویژه" : "تلاش دوباره"
                 labelSize: 13
-                onClicked: tab.provider.downloadNeedsPlan ? tab.provider.openSubscription(tab)
-                                                          : tab.provider.retryDownloads()
+                onClicked: {
+                    if (tab.provider.downloadNeedsPlan) {
+                        tab.provider.openSubscription(tab)
+                        return
+                    }
+                    tab.focusAfterLoad = activeFocus
+                    tab.provider.retryDownloads()
+                }
             }
         }
     }

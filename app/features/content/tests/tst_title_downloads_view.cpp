@@ -15,6 +15,7 @@
 #include "utils/toast_utils.h"
 
 #include "ui/app_rig.h"
+#include "ui/focus_graph.h"
 #include "ui/test_support.h"
 #include "ui/test_view.h"
 
@@ -153,6 +154,8 @@ void TitleDownloadsViewTest::filmLinkCopiedAndHandedOver()
     QVERIFY(provider && !provider->movieLinks().isEmpty());
     const QString url = provider->movieLinks().first().url;
     QQuickItem *row = view->find("downloadRow");
+    const FocusGraph graph = exploreFocus(view->view, QStringLiteral("downloads tab, film rows"));
+    QVERIFY2(graph.clean(), qPrintable(graph.report()));
 
     press(*view, findUnder(row, "copyLink"));
     QCOMPARE(QGuiApplication::clipboard()->text(), url);
@@ -179,6 +182,9 @@ void TitleDownloadsViewTest::seriesPackCopiedAndQueued()
     QQuickItem *pack = view->find("pack0_0");
     press(*view, findUnder(pack, "accordionHeader"));
     QTRY_COMPARE(pack->property("expanded").toBool(), true);
+
+    const FocusGraph graph = exploreFocus(view->view, QStringLiteral("downloads tab, season and pack open"));
+    QVERIFY2(graph.clean(), qPrintable(graph.report()));
 
     QStringList links;
     for (const DownloadLink &link : provider->seasonLinks().first().packs.first().episodes)
@@ -229,6 +235,8 @@ void TitleDownloadsViewTest::failedLoadOpensTheTabOnItsPanel()
     QVERIFY(actionButton->isVisible());
     QCOMPARE(actionButton->property("label").toString(), button);
     QVERIFY(!view->find("downloadRow") || !view->find("downloadRow")->isVisible());
+    const FocusGraph graph = exploreFocus(view->view, QStringLiteral("downloads tab, ") + QTest::currentDataTag());
+    QVERIFY2(graph.clean(), qPrintable(graph.report()));
 
     *refuse = false;
     press(*view, actionButton);
@@ -240,6 +248,8 @@ void TitleDownloadsViewTest::failedLoadOpensTheTabOnItsPanel()
     QTRY_VERIFY_WITH_TIMEOUT(view->find("downloadRow") && view->find("downloadRow")->isVisible(), 10000);
     QVERIFY(!view->find("downloadsInfo")->isVisible());
     QCOMPARE(providerOf(*view)->movieLinks().size(), 1);
+    // The focus went with the panel's button: it comes to the row.
+    QTRY_COMPARE(view->view.activeFocusItem(), findUnder(view->find("downloadRow"), "copyLink"));
 }
 
 QTEST_MAIN(TitleDownloadsViewTest)

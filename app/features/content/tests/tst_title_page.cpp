@@ -2,6 +2,7 @@
 // retry and content; the tabs by keyboard; a genre chip and the specifications'
 // links open the filtered search; the watchlist button and its toasts.
 #include "main/static_qml_modules.h"
+#include "comments_endpoints.h"
 #include "content_endpoints.h"
 #include "core/input/focus_navigator.h"
 #include "features/auth/auth_provider.h"
@@ -15,6 +16,7 @@
 
 #include "ui/app_rig.h"
 #include "ui/focus_graph.h"
+#include "ui/test_support.h"
 #include "ui/test_view.h"
 
 #include <QJsonArray>
@@ -71,6 +73,7 @@ private Q_SLOTS:
     void everyControlReachableByKeys();
     void rowsWalkedToTheirEnds_data();
     void rowsWalkedToTheirEnds();
+    void commentsRetryByKeys();
 
 private:
     std::unique_ptr<TestView> show(qint64 contentId, QSize size = {1280, 900});
@@ -553,6 +556,31 @@ void TitlePageTest::rowsWalkedToTheirEnds()
     for (int i = 0; i < count + 2; ++i)
         QTest::keyClick(&view->view, Qt::Key_Right);
     QCOMPARE(view->view.activeFocusItem(), first);
+}
+
+// The first comment page fails: Enter on the retry (which hides while the
+// page loads) leaves the focus on the first card that came.
+void TitlePageTest::commentsRetryByKeys()
+{
+    m_rig->service.route("GET", QStringLiteral("/content/{id}/comments"), [](const Call &) {
+        return Reply::failure(503, QStringLiteral("lv_busy"), QStringLiteral("سرور مشغول است."), QStringLiteral("RETRY"));
+    });
+    auto view = show(sampleTitles::film);
+    QVERIFY(view->ready());
+    chooseTabByKeys(*view, QStringLiteral("comments"));
+    QQuickItem *retry = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((retry = view->find("commentsRetry")) && retry->isVisible(), 10000);
+    // The service answers again, with the comments it starts with.
+    addCommentsEndpoints(m_rig->service);
+    for (int i = 0; i < 12 && view->view.activeFocusItem() != retry; ++i)
+        QTest::keyClick(&view->view, Qt::Key_Down);
+    QCOMPARE(view->view.activeFocusItem(), retry);
+    QTest::keyClick(&view->view, Qt::Key_Return);
+    ContentDetailProvider *provider = providerOf(*view);
+    QTRY_VERIFY_WITH_TIMEOUT(!provider->comments().isEmpty(), 10000);
+    QQuickItem *first = view->find(qPrintable("comment" + QString::number(provider->comments().first().id)));
+    QVERIFY(first);
+    QTRY_COMPARE(view->view.activeFocusItem(), findUnder(first, "replyComment"));
 }
 
 QTEST_MAIN(TitlePageTest)

@@ -117,6 +117,8 @@ Item {
                     spacing: 10
                     model: screen.sessions
                     boundsBehavior: Flickable.StopAtBounds
+                    // Its own Up and Down kept the focus on a card's button.
+                    keyNavigationEnabled: false
                     delegate: SessionCard {
                         width: ListView.view.width
                         onRevokeClicked: sessionsLogic.revoke(sessionId)

@@ -23,6 +23,7 @@ Popup {
     onOpened: Qt.callLater(function() { FocusNavigator.focusFirstIn(approveButton) })
 
     contentItem: CinematicGlassBox {
+        objectName: "easyLoginConfirmPanel"
         LayoutMirroring.enabled: true
         LayoutMirroring.childrenInherit: true
         implicitWidth: 450

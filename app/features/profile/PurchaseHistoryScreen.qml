@@ -12,6 +12,7 @@ Item {
     objectName: "purchaseHistoryScreen"
 
     readonly property PurchasesProvider history: provider
+    // Its first control: the first row's copy button.
     readonly property Item initialFocus: list
 
 
@@ -128,7 +129,10 @@ Item {
                     model: provider
                     boundsBehavior: Flickable.DragAndOvershootBounds
                     DesktopScrollBehavior.enabled: true
-                    activeFocusOnTab: true
+                    // The arrows go from row to row over the copy buttons (the
+                    // focus scrolls the rows in); a list of its own Up and Down
+                    // held them.
+                    keyNavigationEnabled: false
 
                     // Near the end, or a first page that does not fill the view.
                     function checkEnd() {

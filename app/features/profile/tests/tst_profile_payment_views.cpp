@@ -13,6 +13,7 @@
 
 #include "listing_support.h"
 #include "ui/app_rig.h"
+#include "ui/focus_graph.h"
 #include "ui/shell_scene.h"
 #include "ui/test_support.h"
 #include "ui/test_view.h"
@@ -48,6 +49,9 @@ private Q_SLOTS:
     void failedResultLeadsToTheHistory();
     void historyLoadsMore_data();
     void historyLoadsMore();
+    void historyByArrows();
+    void focusGraph_data();
+    void focusGraph();
 
 private:
     void openTab(int index);
@@ -351,6 +355,117 @@ void ProfilePaymentViewsTest::historyLoadsMore()
         QTRY_COMPARE(toast(), QString("کد پیگیری کپی شد."));
         QVERIFY(QGuiApplication::clipboard()->text().startsWith("LV-"));
     }
+}
+
+// From the first row's copy button, Down goes from row to row, and nearing
+// the end of the rows loads the next page.
+void ProfilePaymentViewsTest::historyByArrows()
+{
+    auto later = std::make_shared<int>(0);
+    m_rig->service.route("GET", "/me/purchases", [later](const Call &call) {
+        QJsonArray all;
+        for (int i = 45; i >= 1; --i)
+            all.append(QJsonObject{{"id", i}, {"order_code", QString("LV-%1").arg(100000 + i)}, {"status", "completed"},
+                                   {"status_label", "موفق"}, {"amount_toman", 149000},
+                                   {"plan", QJsonObject{{"title", "اشتراک یک‌ماهه"}}}});
+        testservice::PageArgs args{testservice::queryText(call, "page").toLongLong(), 20};
+        *later += args.page > 1;
+        return testservice::pageReply(all, args);
+    }, testservice::Access::SignedIn);
+    openTab(3);
+    QTRY_VERIFY(find("historyList") && find("historyList")->property("count").toInt() == 20);
+    QTRY_COMPARE(focusedName(), QString("copyCodeButton"));
+    auto *list = find("historyList");
+    QQuickItem *first = m_view->view.activeFocusItem();
+    for (int i = 0; i < 19 && *later == 0; ++i) {
+        QQuickItem *before = m_view->view.activeFocusItem();
+        press(Qt::Key_Down);
+        QCOMPARE(focusedName(), QString("copyCodeButton"));
+        QVERIFY2(m_view->view.activeFocusItem() != before, qPrintable(QString::number(i)));
+        QTest::qWait(30); // a frame: the rows scrolled in are made
+    }
+    QVERIFY(m_view->view.activeFocusItem() != first);
+    QTRY_COMPARE(list->property("count").toInt(), 40);
+    QCOMPARE(*later, 1);
+    // And back up again.
+    press(Qt::Key_Up);
+    QCOMPARE(focusedName(), QString("copyCodeButton"));
+}
+
+// The subscription tab, its dialogs and the purchase history as they open in
+// the shell, explored by arrows and shoulders from the focus they give.
+void ProfilePaymentViewsTest::focusGraph_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QByteArray>("scope");
+    QTest::newRow("subscription") << 2 << QString() << QByteArray("subscriptionScreen");
+    QTest::newRow("subscription, coupon applied") << 2 << QString("coupon") << QByteArray("subscriptionScreen");
+    QTest::newRow("payment waiting dialog") << 2 << QString("pay") << QByteArray("paymentWaitingDialog");
+    QTest::newRow("payment result dialog") << 2 << QString("result") << QByteArray("paymentResultDialog");
+    QTest::newRow("payment result dialog, failed") << 2 << QString("failed") << QByteArray("paymentResultDialog");
+    QTest::newRow("purchase history") << 3 << QString() << QByteArray("purchaseHistoryScreen");
+    QTest::newRow("purchase history, further page failed") << 3 << QString("failedPage")
+                                                           << QByteArray("purchaseHistoryScreen");
+}
+
+void ProfilePaymentViewsTest::focusGraph()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, state);
+    QFETCH(QByteArray, scope);
+    if (state == "failedPage") {
+        m_rig->service.route("GET", "/me/purchases", [](const Call &call) {
+            const qint64 page = testservice::queryText(call, "page").toLongLong();
+            if (page > 1)
+                return Reply::failure(500, "server_error", "خطای سرور", "retry");
+            QJsonArray all;
+            for (int i = 6; i >= 1; --i)
+                all.append(QJsonObject{{"id", i}, {"order_code", QString("LV-%1").arg(100000 + i)},
+                                       {"status", "completed"}, {"status_label", "موفق"}, {"amount_toman", 149000},
+                                       {"plan", QJsonObject{{"title", "اشتراک یک‌ماهه"}}}});
+            return testservice::pageReply(all, testservice::PageArgs{page, 3});
+        }, testservice::Access::SignedIn);
+    }
+    openTab(tab);
+    if (tab == 2) {
+        QTRY_VERIFY(find("planCard2"));
+        QTRY_COMPARE(focusedName(), QString("planCard0"));
+    }
+    if (state == "coupon") {
+        find("couponFieldInput")->forceActiveFocus();
+        type("welcome");
+        press(Qt::Key_Return);
+        QTRY_VERIFY(find("couponApplied") && find("couponApplied")->isVisible());
+        QTRY_COMPARE(focusedName(), QString("removeCouponButton"));
+    } else if (state == "pay") {
+        QTRY_VERIFY(find("payButton")->isEnabled());
+        find("payButton")->forceActiveFocus();
+        press(Qt::Key_Return);
+        QTRY_VERIFY(object("paymentWaitingDialog") && object("paymentWaitingDialog")->property("opened").toBool());
+        QTRY_COMPARE(focusedName(), QString("checkAgainButton"));
+    } else if (state == "result" || state == "failed") {
+        Q_EMIT PaymentController::instance().results(Purchase::fromJson(QJsonObject{
+            {"id", 3}, {"status", state == "result" ? "completed" : "failed"}, {"order_code", "LV-3"},
+            {"amount_toman", 149000}}));
+        QTRY_VERIFY(object("paymentResultDialog") && object("paymentResultDialog")->property("opened").toBool());
+    }
+    if (tab == 3) {
+        QTRY_VERIFY(find("historyList") && find("historyList")->isVisible());
+        QTRY_VERIFY(find("historyList")->property("count").toInt() > 0);
+    }
+    if (state == "failedPage")
+        QTRY_VERIFY(find("moreRetryButton") && find("moreRetryButton")->isVisible());
+    QTest::qWait(400); // fades done
+    QVERIFY(m_view->view.activeFocusItem());
+    QQuickItem *scopeItem = find(scope.constData());
+    if (auto *popup = object(scope.constData()); popup && !scopeItem)
+        scopeItem = popup->property("contentItem").value<QQuickItem *>();
+    QVERIFY(scopeItem);
+    const FocusGraph graph = exploreFocus(m_view->view, QStringLiteral("account, ") + QTest::currentDataTag(),
+                                          {.scope = scopeItem});
+    QVERIFY2(graph.clean(), qPrintable(graph.report()));
+    QVERIFY(graph.reached > 1);
 }
 
 QTEST_MAIN(ProfilePaymentViewsTest)

@@ -13,7 +13,9 @@
 #include "services/root_navigator.h"
 #include "utils/toast_utils.h"
 
+#include "finance_endpoints.h"
 #include "ui/app_rig.h"
+#include "ui/focus_graph.h"
 #include "ui/test_support.h"
 #include "ui/test_view.h"
 
@@ -66,6 +68,8 @@ private Q_SLOTS:
     void approvalThroughTheDeviceLimit();
     void enterDuringALookupStartsNoSecond();
     void leavingTheTabEmptiesTheField();
+    void focusGraph_data();
+    void focusGraph();
 
 private:
     void openTab(int index);
@@ -435,6 +439,76 @@ void ProfileScreensTest::leavingTheTabEmptiesTheField()
     openTab(0);
     openTab(4);
     QTRY_COMPARE(find("easyLoginCode")->property("text").toString(), QString());
+}
+
+// Each account screen and dialog as it opens, explored by arrows and
+// shoulders from the focus it gives: every control reached, none a trap.
+void ProfileScreensTest::focusGraph_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QByteArray>("opener"); // the button that opens a dialog, if any
+    QTest::addColumn<QByteArray>("dialog");
+    QTest::addColumn<int>("codeStep"); // 1: a code sent, 2: its countdown over
+    QTest::addColumn<int>("daysLeft"); // of the subscription; -1: the sample's
+    QTest::newRow("dashboard") << 0 << QByteArray() << QByteArray() << 0 << -1;
+    QTest::newRow("dashboard, subscription nearly over") << 0 << QByteArray() << QByteArray() << 0 << 4;
+    QTest::newRow("dashboard, no subscription") << 0 << QByteArray() << QByteArray() << 0 << 0;
+    QTest::newRow("verification: send") << 0 << QByteArray("emailVerifyButton") << QByteArray("verificationPanel")
+                                        << 0 << -1;
+    QTest::newRow("verification: code") << 0 << QByteArray("emailVerifyButton") << QByteArray("verificationPanel")
+                                        << 1 << -1;
+    QTest::newRow("verification: resend") << 0 << QByteArray("emailVerifyButton") << QByteArray("verificationPanel")
+                                          << 2 << -1;
+    QTest::newRow("verification: password") << 0 << QByteArray("changePasswordButton")
+                                            << QByteArray("verificationPanel") << 0 << -1;
+    QTest::newRow("active sessions") << 1 << QByteArray() << QByteArray() << 0 << -1;
+    QTest::newRow("easy-login approval") << 4 << QByteArray() << QByteArray() << 0 << -1;
+    QTest::newRow("easy-login confirmation") << 4 << QByteArray("easyLoginCheck") << QByteArray("easyLoginConfirmPanel")
+                                             << 0 << -1;
+}
+
+void ProfileScreensTest::focusGraph()
+{
+    QFETCH(int, tab);
+    QFETCH(QByteArray, opener);
+    QFETCH(QByteArray, dialog);
+    QFETCH(int, codeStep);
+    QFETCH(int, daysLeft);
+    if (daysLeft >= 0)
+        testservice::setSubscriptionDaysLeft(m_rig->service, 7, daysLeft);
+    openTab(tab);
+    if (tab == 0) {
+        QTRY_COMPARE(find("emailFieldInput")->property("text").toString(), QString("user7@example.com"));
+        QTRY_VERIFY(!ProfileProvider::instance().isLoading());
+    }
+    if (tab == 1)
+        QTRY_COMPARE(ProfileProvider::instance().sessions().size(), 3);
+    if (tab == 4) {
+        QTRY_VERIFY(find("easyLoginCode")->hasActiveFocus());
+        type("K7M2PQ");
+    }
+    FocusGraphOptions options;
+    if (!opener.isEmpty()) {
+        clickOn(opener.constData());
+        QTRY_VERIFY(find(dialog.constData()) && find(dialog.constData())->isVisible());
+        options.scope = find(dialog.constData());
+    }
+    if (codeStep > 0) {
+        auto *state = popup("verificationModal")->property("modalState").value<VerificationModalState *>();
+        QVERIFY(state);
+        state->setTickIntervalMs(24 * 3600 * 1000); // the test is the clock
+        clickOn("verificationPrimary");
+        QTRY_VERIFY(state->codeSent());
+        QTRY_VERIFY(find("verificationCodeInput")->hasActiveFocus());
+        for (int i = 0; codeStep == 2 && i < 120; ++i)
+            state->tick();
+        QCOMPARE(find("resendButton")->isVisible(), codeStep == 2);
+    }
+    QTest::qWait(400); // fades done
+    QVERIFY(focused());
+    const FocusGraph graph = exploreFocus(m_view->view, QStringLiteral("account, ") + QTest::currentDataTag(), options);
+    QVERIFY2(graph.clean(), qPrintable(graph.report()));
+    QVERIFY(graph.reached > 1);
 }
 
 QTEST_MAIN(ProfileScreensTest)

@@ -36,7 +36,9 @@ Flickable {
             spacing: 16
             clip: true
             model: root.provider.results
-            keyNavigationEnabled: true
+            // The window's navigator moves the focus; the view's own keys
+            // would move its current card instead, away from the focus.
+            keyNavigationEnabled: false
             delegate: MovieCardDesktop {
                 width: 140
                 posterHeight: 210

@@ -123,7 +123,12 @@ FocusScope {
                 anchors.fill: parent
                 visible: live.blank
                 provider: search
-                onSelect: (text) => screen.searchFor(text)
+                fallbackFocus: box.field
+                // The chosen chip goes with the suggestions: the focus stays on the field.
+                onSelect: (text) => {
+                    screen.searchFor(text)
+                    box.field.forceActiveFocus(Qt.TabFocusReason)
+                }
             }
             ArchiveSkeletonDesktop {
                 anchors.fill: parent

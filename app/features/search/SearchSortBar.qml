@@ -21,6 +21,7 @@ Item {
         orientation: ListView.Horizontal
         spacing: 8
         clip: true
+        keyNavigationEnabled: false
         model: bar.choices.length
         delegate: FocusableControl {
             id: chip

@@ -2,19 +2,20 @@ import QtQuick
 import Lumivor
 import Lumivor.Browse
 
-// A pill with a glyph and a text; with `removable` a close glyph that only
-// removes. The fill brightens under the pointer.
-FocusableControl {
+// A pill with a glyph and a text; with `removable` a close glyph at its end,
+// a control of its own that only removes, so that the arrows reach it too.
+// The fill brightens under the pointer.
+FocusScope {
     id: chip
     property string label
     property int glyph: 0
     property bool removable: false
+    readonly property bool hovered: body.hovered || removeButton.hovered
+    signal clicked()
     signal remove()
 
-    width: chipRow.implicitWidth + 28
+    width: body.width + (removable ? removeButton.width + 4 : 0)
     height: 36
-    focusRadius: 18
-    Accessible.name: label
 
     Rectangle {
         anchors.fill: parent
@@ -23,31 +24,45 @@ FocusableControl {
         border.width: 1
         border.color: Theme.glassBorder
     }
-    Row {
-        id: chipRow
-        anchors.centerIn: parent
-        spacing: 6
-        LvIcon { anchors.verticalCenter: parent.verticalCenter; glyph: chip.glyph; size: 16; color: Theme.textDimmed }
-        Text {
+    FocusableControl {
+        id: body
+        // Named as the chip: the focus is on this part when the chip has it.
+        objectName: chip.objectName
+        anchors.left: parent.left
+        width: chipRow.implicitWidth + (chip.removable ? 18 : 28)
+        height: parent.height
+        focus: true
+        focusRadius: 18
+        Accessible.name: chip.label
+        onClicked: chip.clicked()
+        Row {
+            id: chipRow
+            anchors.left: parent.left
+            anchors.leftMargin: 14
             anchors.verticalCenter: parent.verticalCenter
-            text: chip.label
-            color: Theme.text
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontBody
-        }
-        Item {
-            visible: chip.removable
-            anchors.verticalCenter: parent.verticalCenter
-            width: 18
-            height: 18
-            LvIcon { anchors.centerIn: parent; glyph: 0xE9A2; size: 14; color: Theme.textMuted }
-            MouseArea {
-                objectName: "chipRemove"
-                anchors.fill: parent
-                anchors.margins: -4
-                cursorShape: Qt.PointingHandCursor
-                onClicked: chip.remove()
+            spacing: 6
+            LvIcon { anchors.verticalCenter: parent.verticalCenter; glyph: chip.glyph; size: 16; color: Theme.textDimmed }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: chip.label
+                color: Theme.text
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontBody
             }
         }
+    }
+    FocusableControl {
+        id: removeButton
+        objectName: chip.objectName + "Remove"
+        visible: chip.removable
+        anchors.right: parent.right
+        anchors.rightMargin: 4
+        anchors.verticalCenter: parent.verticalCenter
+        width: 28
+        height: 28
+        focusRadius: 14
+        Accessible.name: "حذف"
+        onClicked: chip.remove()
+        LvIcon { anchors.centerIn: parent; glyph: 0xE9A2; size: 14; color: removeButton.hovered ? Theme.text : Theme.textMuted }
     }
 }

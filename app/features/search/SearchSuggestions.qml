@@ -7,7 +7,22 @@ import Lumivor.Browse
 Item {
     id: root
     required property SearchProvider provider
+    // What takes the focus when no chip is left to take it.
+    property Item fallbackFocus: null
     signal select(string text)
+
+    // The lists redraw when one changes: the focus goes to the recent search
+    // now at `index`, else the last one, else the first most-searched one.
+    function focusRecent(index) {
+        const next = recentChips.count > 0 ? recentChips.itemAt(Math.min(index, recentChips.count - 1))
+                   : trendingChips.count > 0 ? trendingChips.itemAt(0) : root.fallbackFocus
+        if (next)
+            next.forceActiveFocus(Qt.TabFocusReason)
+    }
+    function removeRecent(index, text) {
+        root.provider.removeRecent(text)
+        Qt.callLater(root.focusRecent, index)
+    }
 
     readonly property bool empty: provider.recent.length === 0 && provider.trending.length === 0
 
@@ -54,7 +69,10 @@ Item {
                     width: clearText.implicitWidth + 12
                     height: 30
                     focusRadius: 8
-                    onClicked: root.provider.clearRecent()
+                    onClicked: {
+                        root.provider.clearRecent()
+                        Qt.callLater(root.focusRecent, 0)
+                    }
                     Text {
                         id: clearText
                         anchors.centerIn: parent
@@ -70,6 +88,7 @@ Item {
                 width: parent.width
                 spacing: 8
                 Repeater {
+                    id: recentChips
                     model: root.provider.recent
                     SearchSuggestionChip {
                         required property string modelData
@@ -79,7 +98,7 @@ Item {
                         glyph: 59846
                         removable: true
                         onClicked: root.select(modelData)
-                        onRemove: root.provider.removeRecent(modelData)
+                        onRemove: root.removeRecent(index, modelData)
                     }
                 }
             }
@@ -99,6 +118,7 @@ Item {
                 width: parent.width
                 spacing: 8
                 Repeater {
+                    id: trendingChips
                     model: root.provider.trending
                     SearchSuggestionChip {
                         required property string modelData

@@ -18,6 +18,7 @@
 #include "utils/toast_utils.h"
 
 #include "ui/app_rig.h"
+#include "ui/focus_graph.h"
 #include "ui/grab_checks.h"
 #include "ui/opengl_display.h"
 #include "ui/test_support.h"
@@ -27,6 +28,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -106,6 +108,11 @@ FilterDialogState *dialogState(TestView &view)
 {
     QObject *dialog = filterDialog(view);
     return dialog ? qobject_cast<FilterDialogState *>(dialog->property("dialogState").value<QObject *>()) : nullptr;
+}
+
+QString focusedName(TestView &view)
+{
+    return view.view.activeFocusItem() ? view.view.activeFocusItem()->objectName() : QString();
 }
 
 } // namespace
@@ -351,6 +358,203 @@ private Q_SLOTS:
         QTRY_VERIFY(ShellNavigator::instance().plainRoutes().isEmpty());
         ShellProvider::instance().goBack();
         FocusNavigator::instance().detach();
+    }
+
+    // Every state of the page, from the focus it gives (the field) or the one
+    // the user left: every control in sight is reached by the arrows and the
+    // shoulders, none traps them.
+    void arrowsReachEveryControl_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::newRow("blank, no suggestions") << "hint";
+        QTest::newRow("blank, recent and trending") << "suggestions";
+        QTest::newRow("titles and people") << "results";
+        QTest::newRow("filter mode") << "filter mode";
+        QTest::newRow("filter dialog") << "dialog";
+        QTest::newRow("in the shell, titles and people") << "shell";
+    }
+    void arrowsReachEveryControl()
+    {
+        QFETCH(QString, state);
+        PlainPreferences::instance().writeTextList("search_recent", state == "suggestions" ? QStringList{"River", "Owen"}
+                                                                                          : QStringList{});
+        if (state == "hint")
+            m_rig->service.route("GET", "/search/trending",
+                                 [](const testservice::Call &) { return testservice::Reply::ok(QJsonArray{}); });
+        ShellProvider::instance().resetToInitialState();
+        TestView view(state == "shell" ? kShellScene : kSearchScene, {1280, 820});
+        QVERIFY(view.ready());
+        FocusNavigator::instance().attach(&view.view);
+        FocusGraphOptions options;
+        if (state == "shell") {
+            ShellProvider::instance().openSearch();
+            QTRY_VERIFY_WITH_TIMEOUT(view.find("searchScreen") && view.find("searchField"), 10000);
+            options.scope = view.find("searchScreen");
+        }
+        SearchProvider *search = qobject_cast<SearchProvider *>(
+            view.find(state == "shell" ? "searchScreen" : "page")->property("provider").value<QObject *>());
+        QTRY_VERIFY(field(view)->hasActiveFocus());
+        QTRY_VERIFY(search->suggestionsLoaded());
+        if (state == "hint") {
+            QVERIFY(view.find("searchHint")->isVisible());
+        } else if (state == "suggestions") {
+            QTRY_VERIFY(view.find("recentChip1") && view.find("trendingChip0"));
+        } else if (state == "results" || state == "shell") {
+            typeText(view.view, "Ro");
+            QTRY_VERIFY(!search->results().isEmpty() && !search->people().isEmpty());
+            QTRY_VERIFY(view.find("searchTitles")->isVisible());
+        } else if (state == "filter mode") {
+            typeText(view.view, "River");
+            search->applyFilters(CatalogQuery{.q = "River", .selected = {{"genres", {"drama", "comedy"}}}});
+            QTRY_VERIFY(search->filterMode() && !search->feed()->loading() && search->feed()->items()->count() > 0);
+            QTRY_VERIFY(view.find("sortChip0") && view.find("filterChip1"));
+            field(view)->forceActiveFocus();
+        } else if (state == "dialog") {
+            typeText(view.view, "River");
+            QTRY_VERIFY(!search->results().isEmpty());
+            press(view.view, view.find("searchFilterButton"));
+            QObject *dialog = filterDialog(view);
+            QTRY_VERIFY(dialog->property("opened").toBool() && dialogState(view));
+            dialogState(view)->toggleGroup("genres");
+            QTRY_VERIFY(view.view.activeFocusItem() && view.view.activeFocusItem()->activeFocusOnTab()
+                        && popupItem(view, "option_drama"));
+            options.scope = dialog->property("contentItem").value<QQuickItem *>();
+        }
+        QTest::qWait(100);
+        const FocusGraph graph = exploreFocus(view.view, "search, " + QString::fromLatin1(QTest::currentDataTag()), options);
+        QVERIFY2(graph.clean(), qPrintable(graph.report()));
+        QVERIFY(graph.controls >= 2);
+        if (state == "shell")
+            ShellProvider::instance().goBack();
+    }
+
+    // A row of the page, from one control to its neighbour by the arrow that
+    // points there (right to left: the first is rightmost).
+    void arrowsAlongTheRows_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("title card to the next") << "results" << "card 1" << int(Qt::Key_Left) << "card 2";
+        QTest::newRow("title card back") << "results" << "card 2" << int(Qt::Key_Right) << "card 1";
+        QTest::newRow("sort chip to the next") << "filter mode" << "sortChip1" << int(Qt::Key_Left) << "sortChip2";
+        QTest::newRow("recent chip to its remove glyph") << "suggestions" << "recentChip0" << int(Qt::Key_Left)
+                                                         << "recentChip0Remove";
+        QTest::newRow("remove glyph back to its chip") << "suggestions" << "recentChip0Remove" << int(Qt::Key_Right)
+                                                       << "recentChip0";
+        QTest::newRow("remove glyph on to the next chip") << "suggestions" << "recentChip0Remove" << int(Qt::Key_Left)
+                                                          << "recentChip1";
+    }
+    void arrowsAlongTheRows()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(QString, to);
+        PlainPreferences::instance().writeTextList("search_recent", {"River", "Owen"});
+        TestView view(kSearchScene, {1280, 820});
+        QVERIFY(view.ready());
+        FocusNavigator::instance().attach(&view.view);
+        SearchProvider *search = provider(view);
+        QTRY_VERIFY(field(view)->hasActiveFocus() && search->suggestionsLoaded());
+        if (state == "results") {
+            typeText(view.view, "Ro");
+            QTRY_VERIFY(search->results().size() > 3);
+            const auto cardName = [search](const QString &name) {
+                return name.startsWith("card ")
+                    ? "movieCard" + QString::number(search->results().at(name.mid(5).toInt()).id)
+                    : name;
+            };
+            from = cardName(from);
+            to = cardName(to);
+        } else if (state == "filter mode") {
+            search->applyFilters(CatalogQuery{.selected = {{"genres", {"drama"}}}});
+            QTRY_VERIFY(search->filterMode() && !search->feed()->loading());
+        }
+        QTRY_VERIFY(view.find(from.toUtf8().constData()) && view.find(from.toUtf8().constData())->isVisible());
+        QQuickItem *start = view.find(from.toUtf8().constData());
+        start->forceActiveFocus();
+        QTRY_VERIFY(start->hasActiveFocus());
+        QTest::keyClick(&view.view, Qt::Key(key));
+        QTRY_COMPARE(focusedName(view), to);
+        if (to.endsWith("Remove"))
+            grab(view, "search-recent-remove-focused");
+    }
+
+    // From the field, by the arrows: Down to what lies below it (the
+    // suggestions, the results), to the side the clear glyph and the
+    // advanced-filter button; the opposite arrow comes back to the box.
+    void fieldLeftByArrows_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("Down to the recent searches") << "suggestions" << int(Qt::Key_Down) << "recentChip";
+        QTest::newRow("Down to the most searched") << "trending" << int(Qt::Key_Down) << "trendingChip";
+        QTest::newRow("Down to the titles") << "results" << int(Qt::Key_Down) << "movieCard";
+        QTest::newRow("Left to the filter button") << "suggestions" << int(Qt::Key_Left) << "searchFilterButton";
+        QTest::newRow("Left past the text to the clear glyph") << "persian text" << int(Qt::Key_Left) << "searchClear";
+    }
+    void fieldLeftByArrows()
+    {
+        QFETCH(QString, state);
+        QFETCH(int, key);
+        QFETCH(QString, to);
+        PlainPreferences::instance().writeTextList("search_recent",
+                                                   state == "suggestions" ? QStringList{"River"} : QStringList{});
+        TestView view(kSearchScene, {1280, 820});
+        QVERIFY(view.ready());
+        FocusNavigator::instance().attach(&view.view);
+        SearchProvider *search = provider(view);
+        QTRY_VERIFY(field(view)->hasActiveFocus() && search->suggestionsLoaded());
+        if (state == "results") {
+            typeText(view.view, "Ro");
+            QTRY_VERIFY(!search->results().isEmpty() && view.find("searchTitles")->isVisible());
+        } else if (state == "persian text") {
+            QTest::sendKeyEvent(QTest::Click, &view.view, Qt::Key_unknown, QStringLiteral("ر"), Qt::NoModifier);
+            QTRY_VERIFY(view.find("searchClear")->isVisible());
+        }
+        QTest::qWait(50);
+        QTest::keyClick(&view.view, Qt::Key(key));
+        QTRY_VERIFY2(focusedName(view).startsWith(to), qPrintable(focusedName(view)));
+        // Back into the box; Up may stop at the recent searches' heading on the way.
+        QQuickItem *box = view.find("searchBox");
+        for (int i = 0; i < 2 && !box->hasActiveFocus(); ++i)
+            QTest::keyClick(&view.view, key == Qt::Key_Down ? Qt::Key_Up : Qt::Key_Right);
+        QTRY_VERIFY2(box->hasActiveFocus(), qPrintable(focusedName(view)));
+    }
+
+    // Where the focus goes after a suggestion chip's action, by keys: a
+    // search chosen leaves it on the field, a removed recent search on the
+    // next one, the cleared list on the most searched.
+    void focusAfterSuggestion_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QStringList>("recent");
+        QTest::newRow("recent chosen") << "recentChip1" << "searchField" << QStringList{"Owen", "River"};
+        QTest::newRow("most searched chosen") << "trendingChip0" << "searchField" << QStringList{"رود", "River", "Owen"};
+        QTest::newRow("first recent removed") << "recentChip0Remove" << "recentChip0" << QStringList{"Owen"};
+        QTest::newRow("last recent removed") << "recentChip1Remove" << "recentChip0" << QStringList{"River"};
+        QTest::newRow("recent cleared") << "recentClear" << "trendingChip0" << QStringList{};
+    }
+    void focusAfterSuggestion()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, then);
+        QFETCH(QStringList, recent);
+        PlainPreferences::instance().writeTextList("search_recent", {"River", "Owen"});
+        TestView view(kSearchScene, {1280, 820});
+        QVERIFY(view.ready());
+        FocusNavigator::instance().attach(&view.view);
+        SearchProvider *search = provider(view);
+        QTRY_VERIFY(field(view)->hasActiveFocus() && search->suggestionsLoaded());
+        QTRY_VERIFY(view.find(control.toUtf8().constData()));
+        press(view.view, view.find(control.toUtf8().constData()));
+        QTRY_COMPARE(search->recent(), recent);
+        QTRY_VERIFY2(focusedName(view) == then, qPrintable(focusedName(view)));
+        QVERIFY(view.view.activeFocusItem()->isVisible());
     }
 
 private:

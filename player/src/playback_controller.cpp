@@ -276,21 +276,27 @@ QCoro::Task<> PlaybackController::startSequence()
 QCoro::Task<> PlaybackController::playEpisodeAt(qint64 seasonNumber, StreamEpisode episode, milliseconds start)
 {
     const bool switching = m_season != seasonNumber || m_episode != episode.number;
+    if (switching && m_engine) {
+        // The last state is the previous episode's: it must not be saved as this
+        // one's, also when this one cannot be opened and the engine holds the
+        // previous one until a later open. A change before anything of the
+        // last one was reported keeps the point where the engine's media was left.
+        m_leftAt = m_staleEnd ? std::max(m_leftAt, m_snapshot.position) : m_snapshot.position;
+        m_snapshot = PlaybackSnapshot();
+        m_switchingEpisode = true;
+        m_staleEnd = true;
+    }
     m_season = seasonNumber;
     m_episode = episode.number;
     m_episodeTitle = episode.title;
     m_sources = episode.sources;
     if (m_sources.isEmpty()) {
+        // Nothing of this episode plays: no tick, no stall to report.
+        m_progressTimer->stop();
+        m_watchdog->stop();
         m_phase = PlaybackPhase::Failed;
         notify();
         co_return;
-    }
-    if (switching && m_engine) {
-        // The last state is the previous episode's: it must not be saved as this one's.
-        m_leftAt = m_snapshot.position;
-        m_snapshot = PlaybackSnapshot();
-        m_switchingEpisode = true;
-        m_staleEnd = true;
     }
     co_await openPreferred(start);
 }
@@ -544,7 +550,9 @@ QCoro::Task<> PlaybackController::selectVersion(VersionType version)
 
 QCoro::Task<> PlaybackController::retry()
 {
-    if (m_source)
+    // While an episode change is under way (or failed), the open source is the
+    // left episode's: reopened, it would play and be saved as the new one.
+    if (m_source && !m_switchingEpisode)
         co_await open(*m_source, m_snapshot.position);
 }
 

@@ -89,6 +89,8 @@ private Q_SLOTS:
     void leftEpisodesLateStateIsDropped();
     void newEpisodeSentPastWhereTheLastWasLeftPlays_data();
     void newEpisodeSentPastWhereTheLastWasLeftPlays();
+    void failedEpisodeChangeSavesNothingOfTheLeftOne_data();
+    void failedEpisodeChangeSavesNothingOfTheLeftOne();
     void disposal();
     void engineArrivingAfterTheControllerIsFreed();
 
@@ -853,6 +855,88 @@ void TestPlayerController::newEpisodeSentPastWhereTheLastWasLeftPlays()
     m_rig->clock.advanceMs(PlaybackController::kStartWatchdogMs);
     QTest::qWait(20);
     QVERIFY(!controller->currentError());
+}
+
+void TestPlayerController::failedEpisodeChangeSavesNothingOfTheLeftOne_data()
+{
+    QTest::addColumn<bool>("fromCard"); // opened without an episode, resuming S1 E3 at 500 s
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QStringList>("saves"); // every save: "season:episode@seconds", oldest first
+    QTest::addColumn<QStringList>("opens"); // opens after the failed change: "caption file@seconds"
+
+    // p: the engine goes on reporting the left episode (playing at 630 s); t: the
+    // 20 s tick; c: close; r: the start again (the screen's retry once failed);
+    // y: the controller's own retry; n: on to the next episode; q: the newly
+    // opened episode reports 12 s, playing; w: S1 E1 was watched to 300 s
+    // elsewhere meanwhile.
+    const QString left = QStringLiteral("1:3@600"); // saved before the change, with the left one's numbers
+    QTest::newRow("a tick") << false << "t" << QStringList{left} << QStringList{};
+    QTest::newRow("the left one plays on, a tick") << false << "pt" << QStringList{left} << QStringList{};
+    QTest::newRow("the close save") << false << "pc" << QStringList{left} << QStringList{};
+    QTest::newRow("a tick, then the start again")
+        << false << "ptrpt" << QStringList{left, "1:3@630"} << QStringList{"S1 E3 s1e3-dubbed-720p.mp4@600"};
+    QTest::newRow("the controller's retry") << false << "ypt" << QStringList{left} << QStringList{};
+    QTest::newRow("a tick, then on to the next")
+        << false << "ptnqt" << QStringList{left, "2:2@12"} << QStringList{"S2 E2 s2e2-dubbed-720p.mp4@0"};
+    // The start resumes another episode at a point before where this one was
+    // left: the left one's later point is not that episode's.
+    QTest::newRow("the start again resumes another episode")
+        << true << "wrpt" << QStringList{left} << QStringList{"S1 E1 s1e1-dubbed-720p.mp4@300"};
+}
+
+// A change to an episode listed without sources fails, and the engine still
+// holds the left episode: nothing of it is saved under the new numbers, and a
+// later start or change saves the episode it opens, from where it opens it.
+void TestPlayerController::failedEpisodeChangeSavesNothingOfTheLeftOne()
+{
+    QFETCH(bool, fromCard);
+    QFETCH(QString, steps);
+    QFETCH(QStringList, saves);
+    QFETCH(QStringList, opens);
+    if (fromCard)
+        m_rig->saveProgress(titles::series, 1, 3, 500, 3300);
+    auto controller = fromCard ? make(titles::series) : make(titles::series, 1, 3);
+    startAndWait(*controller);
+    FakeEngine *engine = m_rig->engine;
+    QCOMPARE(controller->episode(), std::optional<qint64>(3));
+    engine->publish(600000, 3300000, true);
+    StreamEpisode empty = controller->next()->episode;
+    empty.sources.clear();
+    QCoro::waitFor(controller->playEpisode(2, empty));
+    QCOMPARE(controller->phase(), PlaybackPhase::Failed);
+    QCOMPARE(controller->episode(), std::optional<qint64>(1));
+    const qsizetype opened = engine->opens.size();
+
+    for (const QChar step : steps) {
+        switch (step.toLatin1()) {
+        case 'p': engine->publish(630000, 3300000, true); break;
+        case 'q': engine->publish(12000, 3180000, true); break;
+        case 't': m_rig->clock.advanceMs(PlaybackController::kProgressIntervalMs); break;
+        case 'c': QCoro::waitFor(controller->close()); break;
+        case 'r': QCoro::waitFor(controller->start()); break;
+        case 'y': QCoro::waitFor(controller->retry()); break;
+        case 'n': QCoro::waitFor(controller->playNext()); break;
+        case 'w': m_rig->saveProgress(titles::series, 1, 1, 300, 3300); break;
+        }
+        QTest::qWait(50);
+    }
+    QTRY_VERIFY(m_rig->saves(titles::series).size() >= saves.size());
+    QTest::qWait(150);
+    QStringList sent;
+    for (const QJsonObject &save : m_rig->saves(titles::series))
+        sent << QStringLiteral("%1:%2@%3")
+                    .arg(save.value("season").toInteger())
+                    .arg(save.value("episode").toInteger())
+                    .arg(save.value("position_seconds").toInteger());
+    QCOMPARE(sent, saves);
+    QStringList reopened;
+    for (qsizetype i = opened; i < engine->opens.size(); ++i) {
+        const FakeEngine::Open &o = engine->opens.at(i);
+        reopened << QStringLiteral("%1 %2@%3")
+                        .arg(o.caption.value_or(QString()), o.url.section(QLatin1Char('/'), -1))
+                        .arg(o.start.count() / 1000);
+    }
+    QCOMPARE(reopened, opens);
 }
 
 void TestPlayerController::disposal()

@@ -20,6 +20,9 @@ ListView {
     clip: true
     boundsBehavior: Flickable.StopAtBounds
     model: people
+    // The arrows go to the focus search: the view's own stepping counts from
+    // its current index, not from the person the focus came to.
+    keyNavigationEnabled: false
 
     delegate: FocusableControl {
         id: castItem

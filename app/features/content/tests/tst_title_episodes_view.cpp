@@ -20,6 +20,7 @@
 #include "utils/toast_utils.h"
 
 #include "ui/app_rig.h"
+#include "ui/focus_graph.h"
 #include "ui/test_support.h"
 #include "ui/opengl_display.h"
 #include "ui/test_view.h"
@@ -172,6 +173,11 @@ void TitleEpisodesViewTest::byKeyboardWithTheSeasonsSidebar()
 
     // The new page takes the focus on its first row; arrows step, Enter plays.
     QTRY_COMPARE(focused(), row(screen, 1));
+    {
+        const FocusGraph graph = exploreFocus(m_view->view, QStringLiteral("series episodes, first season"));
+        QVERIFY2(graph.clean(), qPrintable(graph.report()));
+        row(screen, 1)->forceActiveFocus();
+    }
     QTest::keyClick(&m_view->view, Qt::Key_Down);
     QCOMPARE(focused(), row(screen, 2));
     QTest::keyClick(&m_view->view, Qt::Key_Down);
@@ -207,6 +213,10 @@ void TitleEpisodesViewTest::byKeyboardWithTheSeasonsSidebar()
     QCOMPARE(findUnder(row(screen, 3), "episodeBar")->width(), findUnder(row(screen, 3), "episodePanel")->width());
     QVERIFY(!findUnder(row(screen, 2), "episodeBadge")->isVisible()); // 1x2's progress stays in season 1
     QCOMPARE(meRequests(), 1); // the index covers every season
+    {
+        const FocusGraph graph = exploreFocus(m_view->view, QStringLiteral("series episodes, second season"));
+        QVERIFY2(graph.clean(), qPrintable(graph.report()));
+    }
 
     // A player of this series closes after saving: the rows follow.
     QVERIFY(await(repository->saveProgress(id, 600, 2940, 2, 2)).success());

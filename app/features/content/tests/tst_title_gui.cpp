@@ -16,6 +16,7 @@
 #include "catalogue_images.h"
 
 #include "ui/app_rig.h"
+#include "ui/focus_graph.h"
 #include "ui/opengl_display.h"
 #include "ui/test_view.h"
 
@@ -264,6 +265,14 @@ void TitleGuiTest::trailerPlaysAndIsFreed()
         QVERIFY(second.save(grab(QStringLiteral("trailer-dialog"))));
         QVERIFY2(changedShare(first, second) > 0.005, qPrintable(QString::number(changedShare(first, second))));
         QVERIFY(video->property("source").toUrl().toString().endsWith(QLatin1String(kTrailerPath)));
+
+        // Inside the dialog every control is reached by keys: the close button and the video's own.
+        auto *dialog = view->find<QObject>("trailerDialog");
+        QVERIFY(dialog);
+        auto *dialogContent = dialog->property("contentItem").value<QQuickItem *>();
+        const FocusGraph graph = exploreFocus(view->view, QStringLiteral("trailer dialog"), {.scope = dialogContent});
+        QVERIFY2(graph.clean(), qPrintable(graph.report()));
+        QVERIFY(dialog->property("opened").toBool());
 
         // Escape closes it: the player goes, the focus comes back.
         const QPointer<MpvVideoItem> alive(video);

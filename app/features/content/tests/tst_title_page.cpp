@@ -12,6 +12,7 @@
 #include "services/root_navigator.h"
 #include "auth/auth_session.h"
 #include "auth/token_pair.h"
+#include "utils/external_url.h"
 #include "utils/toast_utils.h"
 
 #include "ui/app_rig.h"
@@ -74,6 +75,7 @@ private Q_SLOTS:
     void rowsWalkedToTheirEnds_data();
     void rowsWalkedToTheirEnds();
     void commentsRetryByKeys();
+    void descriptionLinkByKeys();
 
 private:
     std::unique_ptr<TestView> show(qint64 contentId, QSize size = {1280, 900});
@@ -337,6 +339,8 @@ void TitlePageTest::watchlistButton()
         QCOMPARE(labelText(), QStringLiteral("صبر کنید..."));
     QFETCH(QString, label);
     QTRY_COMPARE(labelText(), label);
+    // The button was disabled while it waited; it has the focus back.
+    QTRY_COMPARE(view->view.activeFocusItem(), button);
     QFETCH(QString, toast);
     QTRY_COMPARE(ToastUtils::instance().message(), toast);
     QCOMPARE(ToastUtils::instance().isError(), !signedIn);
@@ -581,6 +585,32 @@ void TitlePageTest::commentsRetryByKeys()
     QQuickItem *first = view->find(qPrintable("comment" + QString::number(provider->comments().first().id)));
     QVERIFY(first);
     QTRY_COMPARE(view->view.activeFocusItem(), findUnder(first, "replyComment"));
+}
+
+// The description's link is a control: Down from the play button reaches it,
+// Enter opens its page.
+void TitlePageTest::descriptionLinkByKeys()
+{
+    QStringList opened;
+    ExternalUrl::setOpener([&opened](const QUrl &url) { opened << url.toString(); });
+    const auto restore = qScopeGuard([] { ExternalUrl::setOpener(ExternalUrl::Opener()); });
+    auto view = show(sampleTitles::film);
+    QVERIFY(view->ready());
+    QTRY_VERIFY_WITH_TIMEOUT(view->find("playButton") && view->find("playButton")->hasActiveFocus(), 10000);
+    QTRY_VERIFY(view->find("descriptionText"));
+    QTest::qWait(100);
+    const auto focusedName = [&view] {
+        QQuickItem *item = view->view.activeFocusItem();
+        return item ? item->objectName() : QString();
+    };
+    QStringList path;
+    for (int i = 0; i < 20 && focusedName() != "descriptionLink"; ++i) {
+        QTest::keyClick(&view->view, Qt::Key_Down);
+        path << focusedName();
+    }
+    QVERIFY2(focusedName() == "descriptionLink", qPrintable(path.join(' ')));
+    QTest::keyClick(&view->view, Qt::Key_Return);
+    QCOMPARE(opened, QStringList{"https://lv.test/reviews/" + QString::number(sampleTitles::film)});
 }
 
 QTEST_MAIN(TitlePageTest)

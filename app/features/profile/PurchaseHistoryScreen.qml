@@ -20,18 +20,31 @@ Item {
         id: provider
         onChanged: Qt.callLater(screen.passHeldFocus)
     }
+    // A dialog that closes after the rows under it were remade (a finished
+    // purchase reloads them) leaves the focus on nothing.
+    Connections {
+        target: screen.Window.window
+        function onActiveFocusItemChanged() { Qt.callLater(screen.passHeldFocus) }
+    }
 
     // The content comes after the tab took the focus: the focus, still on the
-    // tab around this screen, moves to the first control once it shows.
+    // tab around this screen, moves to the first control once it shows. So it
+    // does when a reload remade the rows under it and it fell onto the list.
     function passHeldFocus() {
         const held = screen.Window.activeFocusItem
-        if (!held || !screen.initialFocus || !screen.initialFocus.visible)
+        if (!held || held.activeFocusOnTab || !screen.initialFocus || !screen.initialFocus.visible)
             return
-        for (let up = screen.parent; up; up = up.parent)
-            if (up === held) {
-                FocusNavigator.focusFirstIn(screen.initialFocus)
-                return
-            }
+        let around = false
+        for (let up = screen.parent; up && !around; up = up.parent)
+            around = up === held
+        if (around || screen.holds(list, held))
+            FocusNavigator.focusFirstIn(screen.initialFocus)
+    }
+    function holds(area, item) {
+        for (let up = item; up; up = up.parent)
+            if (up === area)
+                return true
+        return false
     }
 
 
@@ -147,6 +160,8 @@ Item {
                     delegate: PurchaseHistoryRow {
                         width: ListView.view.width
                         onCopyRequested: provider.copyOrderCode(purchase.orderCode)
+                        // The rows come after the model changed.
+                        Component.onCompleted: Qt.callLater(screen.passHeldFocus)
                     }
 
                     footer: Item {

@@ -390,6 +390,27 @@ void ProfilePaymentViewsTest::historyByArrows()
     // And back up again.
     press(Qt::Key_Up);
     QCOMPARE(focusedName(), QString("copyCodeButton"));
+
+    // A reload remakes the rows under the focus: it goes to the new first
+    // row's button, not to the bare list.
+    QVERIFY(QMetaObject::invokeMethod(find("purchaseHistoryScreen")->property("history").value<QObject *>(), "refresh"));
+    QTRY_COMPARE(list->property("count").toInt(), 20);
+    QTRY_COMPARE(focusedName(), QString("copyCodeButton"));
+    QTest::qWait(100);
+    QCOMPARE(focusedName(), QString("copyCodeButton"));
+    QQuickItem *before = m_view->view.activeFocusItem();
+    press(Qt::Key_Down);
+    QVERIFY(m_view->view.activeFocusItem() != before);
+    QCOMPARE(focusedName(), QString("copyCodeButton"));
+
+    // A finished purchase reloads them too, and shows its result over them.
+    Q_EMIT PaymentController::instance().results(Purchase::fromJson(QJsonObject{
+        {"id", 46}, {"status", "completed"}, {"order_code", "LV-100046"}, {"amount_toman", 149000}}));
+    QTRY_VERIFY(object("paymentResultDialog") && object("paymentResultDialog")->property("opened").toBool());
+    QTest::qWait(100);
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!object("paymentResultDialog"));
+    QTRY_COMPARE(focusedName(), QString("copyCodeButton"));
 }
 
 // The subscription tab, its dialogs and the purchase history as they open in

@@ -233,6 +233,8 @@ Item {
                             visible: opacity > 0
                             active: visible
                             readonly property bool chosen: index === flick.tabIndex
+                            // Fading out it is still drawn, but takes no focus.
+                            enabled: chosen
                             onChosenChanged: if (chosen) tabArea.current = tabLoader
                             Component.onCompleted: if (chosen) tabArea.current = tabLoader
                             Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }

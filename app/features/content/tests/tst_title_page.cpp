@@ -76,6 +76,7 @@ private Q_SLOTS:
     void rowsWalkedToTheirEnds();
     void commentsRetryByKeys();
     void descriptionLinkByKeys();
+    void outgoingTabTakesNoFocus();
 
 private:
     std::unique_ptr<TestView> show(qint64 contentId, QSize size = {1280, 900});
@@ -611,6 +612,35 @@ void TitlePageTest::descriptionLinkByKeys()
     QVERIFY2(focusedName() == "descriptionLink", qPrintable(path.join(' ')));
     QTest::keyClick(&view->view, Qt::Key_Return);
     QCOMPARE(opened, QStringList{"https://lv.test/reviews/" + QString::number(sampleTitles::film)});
+}
+
+// While the tabs cross-fade the outgoing one is still drawn: a key pressed at
+// once goes into the chosen tab, not into the one fading out.
+void TitlePageTest::outgoingTabTakesNoFocus()
+{
+    auto view = show(sampleTitles::film);
+    QVERIFY(view->ready());
+    chooseTabByKeys(*view, QStringLiteral("comments"));
+    QTRY_VERIFY_WITH_TIMEOUT(view->find("composerField") && view->find("composerField")->isVisible(), 10000);
+    QTest::qWait(400);
+    const auto under = [&view](const char *name) {
+        QQuickItem *root = view->find(name);
+        for (QQuickItem *p = view->view.activeFocusItem(); p && root; p = p->parentItem())
+            if (p == root)
+                return true;
+        return false;
+    };
+    // To the first tab, the specifications, and at once down into it.
+    for (int i = 0; i < 6 && view->view.activeFocusItem()->objectName() != "tab_specs"; ++i)
+        QTest::keyClick(&view->view, Qt::Key_Right);
+    QCOMPARE(view->view.activeFocusItem()->objectName(), QStringLiteral("tab_specs"));
+    QTest::keyClick(&view->view, Qt::Key_Return);
+    QTest::qWait(60); // the fade's first frames
+    QVERIFY(view->find("commentsTab")->isVisible()); // still fading out
+    QVERIFY(!FocusNavigator::inSight(view->find("composerField")));
+    QVERIFY(!FocusNavigator::inSight(view->find("sortChip0")));
+    QTest::keyClick(&view->view, Qt::Key_Down);
+    QVERIFY2(under("specsTab"), qPrintable(view->view.activeFocusItem()->objectName()));
 }
 
 QTEST_MAIN(TitlePageTest)

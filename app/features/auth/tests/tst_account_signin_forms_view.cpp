@@ -1,7 +1,9 @@
 // The sign-in panel's other forms in the root navigator against the test
 // service, by keyboard alone: the code form with registration, the reset form
 // and easy login, each reached from the password form and left again, with
-// their texts; the easy-login QR code read back from the window's picture.
+// their texts; the easy-login QR code read back from the window's picture; the
+// activation keys on the screen itself, the focus after a change of form, and
+// the focus graph of every form and step.
 // Grabs of each form go to LV_GRAB_DIR (default ./grabs).
 #include "main/static_qml_modules.h"
 #include "features/auth/auth_provider.h"

@@ -1,6 +1,7 @@
 // The sign-in screen in the root navigator against the test service: idle with
 // the hint, the password form by keyboard, the hand-over to the shell, the
-// device-limit dialog and a refused password.
+// device-limit dialog and a refused password; the screen's own buttons by the
+// keys of a game pad, and the dialog's focus graph.
 #include "main/static_qml_modules.h"
 #include "features/auth/auth_provider.h"
 #include "features/auth/cinematic_auth_state.h"

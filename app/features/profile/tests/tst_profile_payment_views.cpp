@@ -1,7 +1,8 @@
 // The payment views in the real shell against the local test service: a plan
 // and a coupon chosen by keyboard alone, the waiting dialog closing itself
 // once the purchase is paid through the service's page, the result dialog's
-// copyable rows, and the purchase history loading more.
+// copyable rows, the purchase history loading more and by arrows; the focus
+// graph of the subscription tab, its dialogs and the history.
 #include "main/static_qml_modules.h"
 #include "core/input/focus_navigator.h"
 #include "features/profile/payment_controller.h"

@@ -1,7 +1,7 @@
 // The account tabs in the shell's page host against the local test service:
 // focus on opening, the dashboard form by keyboard, the verification dialog's
 // countdown, ending sessions, and the easy-login approval through the
-// confirmation and device-limit dialogs.
+// confirmation and device-limit dialogs; the focus graph of each tab and dialog.
 #include "main/static_qml_modules.h"
 #include "core/input/focus_navigator.h"
 #include "features/auth/device_limit_dialog.h"

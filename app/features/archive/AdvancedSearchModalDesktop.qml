@@ -49,7 +49,17 @@ Popup {
     Overlay.modal: Rectangle { color: Theme.barrier }
     background: Item {}
 
+    // Where the focus was when the dialog opened (its button): the focus the
+    // dialog took goes back there, not to nothing.
+    property Item returnFocus: null
+    onAboutToShow: returnFocus = parent ? parent.Window.activeFocusItem : null
     onAboutToHide: if (dialogState && !dialogState.finished) dialogState.dismiss()
+    onClosed: {
+        const now = parent ? parent.Window.activeFocusItem : null
+        if (returnFocus && returnFocus.visible && returnFocus.enabled && (!now || now === parent.Window.contentItem))
+            returnFocus.forceActiveFocus(Qt.TabFocusReason)
+        returnFocus = null
+    }
     // A control takes the focus, not the panel, so arrows and Enter work at once.
     onOpened: Qt.callLater(function() { if (dialog.opened && content.item) FocusNavigator.focusFirstIn(content.item) })
 

@@ -98,6 +98,7 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 10
                 CatalogFilterButtonDesktop {
+                    id: filterButton
                     count: page.provider.activeFilterCount
                     onClicked: page.openFilters()
                 }
@@ -153,6 +154,7 @@ Item {
         CatalogFilterChipsDesktop {
             width: parent.width
             feed: page.provider
+            fallbackFocus: filterButton
             onClearAll: page.provider.clearFilters()
         }
     }

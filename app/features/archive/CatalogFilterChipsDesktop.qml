@@ -8,11 +8,27 @@ Item {
     id: root
     objectName: "catalogFilterChips"
     required property CatalogFeed feed
+    // What takes the focus when the last chip goes.
+    property Item fallbackFocus: null
     signal clearAll()
 
     readonly property var chips: feed ? feed.activeFilters : []
     visible: chips.length > 0
     implicitHeight: visible ? 38 : 0
+
+    // The row redraws when a chip goes: the focus goes to the close button now
+    // at `index`, else the last one, else to fallbackFocus.
+    function removeAt(index) {
+        root.feed.removeFilterAt(index)
+        Qt.callLater(root.focusChipAt, index)
+    }
+    function focusChipAt(index) {
+        row.forceLayout()
+        const chip = root.chips.length > 0 ? row.itemAtIndex(Math.min(index, root.chips.length - 1)) : null
+        const next = chip ? chip.closeButton : root.fallbackFocus
+        if (next)
+            next.forceActiveFocus(Qt.TabFocusReason)
+    }
 
     ListView {
         id: row
@@ -28,6 +44,7 @@ Item {
             id: chip
             required property int index
             readonly property var entry: root.chips[index]
+            readonly property alias closeButton: close
             objectName: "filterChip" + index
             height: 34
             width: chipRow.implicitWidth + 20
@@ -47,13 +64,14 @@ Item {
                     font.pixelSize: 13
                 }
                 FocusableControl {
+                    id: close
                     objectName: "filterChipClose" + chip.index
                     anchors.verticalCenter: parent.verticalCenter
                     width: 20
                     height: 20
                     focusRadius: 10
                     Accessible.name: "حذف"
-                    onClicked: root.feed.removeFilterAt(chip.index)
+                    onClicked: root.removeAt(chip.index)
                     Rectangle {
                         anchors.fill: parent
                         radius: 10
@@ -73,7 +91,10 @@ Item {
                 width: clearRow.implicitWidth + 24
                 height: 34
                 focusRadius: 17
-                onClicked: root.clearAll()
+                onClicked: {
+                    root.clearAll()
+                    Qt.callLater(root.focusChipAt, 0)
+                }
                 Rectangle {
                     anchors.fill: parent
                     radius: 17

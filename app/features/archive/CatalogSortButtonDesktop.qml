@@ -51,6 +51,12 @@ FocusableControl {
         padding: 6
         focus: true
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        // The focus the menu took goes back to the button, not to nothing.
+        onClosed: {
+            const now = button.Window.activeFocusItem
+            if (button.visible && (!now || now === button.Window.contentItem))
+                button.forceActiveFocus(Qt.TabFocusReason)
+        }
         onOpened: {
             const first = optionList.itemAt(0)
             if (first)

@@ -10,6 +10,7 @@ FocusScope {
     property bool hasText: false
     property int activeFilterCount: 0
     readonly property alias field: input
+    readonly property alias filterButton: filterButton
     signal changed(string text)
     signal submitted(string text)
     signal cleared()

@@ -84,6 +84,7 @@ FocusScope {
             CatalogFilterChipsDesktop {
                 width: parent.width
                 feed: search.feed
+                fallbackFocus: box.filterButton
                 onClearAll: search.feed.clearFilters()
             }
             SearchSortBar {

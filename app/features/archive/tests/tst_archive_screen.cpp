@@ -163,6 +163,8 @@ private Q_SLOTS:
     void arrowsAlongTheRows_data();
     void arrowsAlongTheRows();
     void rangeThumbsByArrows();
+    void focusAfterAction_data();
+    void focusAfterAction();
 
 private:
     void grab(TestView &view, const QString &name);
@@ -619,6 +621,56 @@ void ArchiveScreenTest::rangeThumbsByArrows()
     QTest::keyClick(&view.view, Qt::Key_Down);
     QTest::keyClick(&view.view, Qt::Key_Down);
     QTRY_VERIFY(findUnder(popupItem(view, "filterGroup_imdb_min"), "groupHeader")->hasActiveFocus());
+}
+
+// Where the focus is after a control's action, by keys: on a control in
+// sight, the one that acted when it stays, else its nearest successor.
+void ArchiveScreenTest::focusAfterAction_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("then");
+    const int enter = Qt::Key_Return;
+    QTest::newRow("topic tab") << "archiveTab0" << enter << "archiveTab0";
+    QTest::newRow("subtopic") << "archiveSubtopic1" << enter << "archiveSubtopic1";
+    QTest::newRow("first filter chip removed") << "filterChipClose0" << enter << "filterChipClose0";
+    QTest::newRow("last filter chip removed") << "filterChipClose2" << enter << "filterChipClose1";
+    QTest::newRow("all filters removed") << "filterChipsClearAll" << enter << "catalogFilterButton";
+    QTest::newRow("sort chosen") << "sortOption1" << enter << "catalogSortButton";
+    QTest::newRow("sort menu left by Escape") << "sortOption1" << int(Qt::Key_Escape) << "catalogSortButton";
+    QTest::newRow("filter dialog applied") << "filterApply" << enter << "catalogFilterButton";
+    QTest::newRow("filter dialog closed") << "filterClose" << enter << "catalogFilterButton";
+    QTest::newRow("filter dialog left by Escape") << "filterClose" << int(Qt::Key_Escape) << "catalogFilterButton";
+}
+
+void ArchiveScreenTest::focusAfterAction()
+{
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    QFETCH(QString, then);
+    TestView view(kArchiveScene, {1280, 820});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    QTRY_COMPARE(archive().items()->count(), 24);
+    press(view.view, view.find("archiveTab1"));
+    QTRY_VERIFY(!archive().isLoading() && !archive().subtopics().isEmpty());
+    archive().applyLater(CatalogQuery{.selected = {{"genres", {"drama", "action"}}},
+                                      .ranges = {{"year", {qint64(1990), qint64(2022)}}}});
+    QTRY_VERIFY(!archive().isLoading() && archive().items()->count() > 0);
+    QTRY_VERIFY(view.find("filterChip2") && view.find("archiveSubtopic1"));
+    if (control.startsWith("sort")) {
+        press(view.view, view.find("catalogSortButton"));
+        QTRY_VERIFY(popupItem(view, "sortOption0") && popupItem(view, "sortOption0")->hasActiveFocus());
+    } else if (control.startsWith("filter") && !control.startsWith("filterChip")) {
+        press(view.view, view.find("catalogFilterButton"));
+        QTRY_VERIFY(view.view.activeFocusItem() && view.view.activeFocusItem()->activeFocusOnTab()
+                    && dialogItemHolds(view.view.activeFocusItem()));
+    }
+    press(view.view, popupItem(view, control.toUtf8().constData()), Qt::Key(key));
+    QTRY_VERIFY(!archive().isLoading());
+    QTest::qWait(100);
+    QTRY_VERIFY2(focusedName(view) == then, qPrintable(focusedName(view)));
+    QVERIFY(FocusNavigator::inSight(view.view.activeFocusItem()));
 }
 
 LV_TEST_MAIN(argc, argv)

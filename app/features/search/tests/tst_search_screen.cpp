@@ -557,6 +557,49 @@ private Q_SLOTS:
         QVERIFY(view.view.activeFocusItem()->isVisible());
     }
 
+    // The same in filter mode: a removed filter chip leaves the focus on the
+    // next one, the last gone on the advanced-filter button, where the
+    // dialog gives it back too.
+    void focusAfterFilterAction_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("then");
+        const int enter = Qt::Key_Return;
+        QTest::newRow("filter chip removed") << "filterChipClose0" << enter << "filterChipClose0";
+        QTest::newRow("all filters removed") << "filterChipsClearAll" << enter << "searchFilterButton";
+        QTest::newRow("sort chip") << "sortChip1" << enter << "sortChip1";
+        QTest::newRow("filter dialog applied") << "filterApply" << enter << "searchFilterButton";
+        QTest::newRow("filter dialog left by Escape") << "filterClose" << int(Qt::Key_Escape) << "searchFilterButton";
+    }
+    void focusAfterFilterAction()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        QFETCH(QString, then);
+        TestView view(kSearchScene, {1280, 820});
+        QVERIFY(view.ready());
+        FocusNavigator::instance().attach(&view.view);
+        SearchProvider *search = provider(view);
+        QTRY_VERIFY(field(view)->hasActiveFocus() && search->suggestionsLoaded());
+        search->applyFilters(CatalogQuery{.selected = {{"genres", {"drama", "comedy"}}}});
+        QTRY_VERIFY(search->filterMode() && !search->feed()->loading() && view.find("filterChip1"));
+        if (!control.startsWith("filterChip") && !control.startsWith("sort")) {
+            press(view.view, view.find("searchFilterButton"));
+            QTRY_VERIFY(filterDialog(view)->property("opened").toBool() && popupItem(view, "filterApply"));
+            QTRY_VERIFY(view.view.activeFocusItem() && view.view.activeFocusItem()->activeFocusOnTab());
+        }
+        QQuickItem *item = popupItem(view, control.toUtf8().constData());
+        QVERIFY(item);
+        item->forceActiveFocus();
+        QTRY_VERIFY(item->hasActiveFocus());
+        QTest::keyClick(&view.view, Qt::Key(key));
+        QTRY_VERIFY(!filterDialog(view)->property("visible").toBool() && !search->feed()->loading());
+        QTest::qWait(100);
+        QTRY_VERIFY2(focusedName(view) == then, qPrintable(focusedName(view)));
+        QVERIFY(FocusNavigator::inSight(view.view.activeFocusItem()));
+    }
+
 private:
     static QQuickItem *field(TestView &view) { return view.find("searchField"); }
     // Waits for the posters in sight to arrive and fade in.

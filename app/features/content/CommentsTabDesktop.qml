@@ -165,23 +165,35 @@ Column {
                     LvIcon { anchors.centerIn: parent; glyph: 0xED44; size: 18; color: Theme.textSubtle }
                 }
             }
-            TextArea {
-                id: field
-                objectName: "composerField"
+            // Up to three lines high; past them the field scrolls with its caret
+            // (a plain Flickable: a ScrollView would take the arrows the field leaves).
+            Flickable {
+                id: fieldScroll
+                objectName: "composerFieldScroll"
                 Layout.fillWidth: true
-                Layout.maximumHeight: font.pixelSize * 1.6 * 3 + topPadding + bottomPadding
-                wrapMode: TextEdit.Wrap
-                placeholderText: tab.replyingTo && !tab.editing ? "پاسخ خود را بنویسید..."
-                                                                 : "نظر و نقد خود درباره این اثر را بنویسید..."
-                font.family: Theme.fontFamily
-                font.pixelSize: 13
-                color: Theme.text
-                placeholderTextColor: Theme.textMuted
-                // The caret takes the arrows first. Up from the first line goes
-                // to the banner's cancel at its far end, which the nearest-item
-                // search passes over for the tab bar above the field's middle.
-                KeyNavigation.priority: KeyNavigation.AfterItem
-                KeyNavigation.up: banner.visible ? cancelButton : null
+                Layout.preferredHeight: Math.min(field.implicitHeight,
+                                                 Math.ceil(lines.lineSpacing * 3) + field.topPadding + field.bottomPadding)
+                contentWidth: width
+                contentHeight: field.implicitHeight
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                FontMetrics { id: lines; font: field.font }
+                TextArea.flickable: TextArea {
+                    id: field
+                    objectName: "composerField"
+                    wrapMode: TextEdit.Wrap
+                    placeholderText: tab.replyingTo && !tab.editing ? "پاسخ خود را بنویسید..."
+                                                                     : "نظر و نقد خود درباره این اثر را بنویسید..."
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 13
+                    color: Theme.text
+                    placeholderTextColor: Theme.textMuted
+                    // The caret takes the arrows first. Up from the first line goes
+                    // to the banner's cancel at its far end, which the nearest-item
+                    // search passes over for the tab bar above the field's middle.
+                    KeyNavigation.priority: KeyNavigation.AfterItem
+                    KeyNavigation.up: banner.visible ? cancelButton : null
+                }
             }
             RowLayout {
                 Layout.fillWidth: true

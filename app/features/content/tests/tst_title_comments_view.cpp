@@ -351,6 +351,36 @@ void TitleCommentsViewTest::composerLeftByArrowsAndTab()
         QVERIFY2(row.contains("star" + QString::number(star)), qPrintable(row.join(' ')));
     QVERIFY2(row.contains("spoilerToggle") && row.contains("sendComment"), qPrintable(row.join(' ')));
     field->setProperty("text", QString());
+
+    // Past three lines the field scrolls: the caret stays where it is seen,
+    // also while Up and Down walk the lines.
+    field->forceActiveFocus();
+    // What of the field shows: all of it, or what the view around it shows.
+    const auto seenRect = [field] {
+        QRectF seen = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
+        for (QQuickItem *p = field->parentItem(); p; p = p->parentItem())
+            if (p->inherits("QQuickFlickable"))
+                return seen.intersected(p->mapRectToScene(QRectF(0, 0, p->width(), p->height())));
+        return seen;
+    };
+    const auto caretSeen = [field, seenRect] {
+        return seenRect().contains(field->mapRectToScene(field->property("cursorRectangle").toRectF()).center());
+    };
+    type(QStringLiteral("۱"));
+    for (int line = 2; line <= 7; ++line) {
+        key(Qt::Key_Return);
+        type(QString::number(line));
+    }
+    QTRY_VERIFY(caretSeen());
+    // Three lines of the seven show.
+    const qreal line = field->property("contentHeight").toReal() / 7;
+    QVERIFY2(seenRect().height() < 4 * line, qPrintable(QString::number(seenRect().height() / line)));
+    for (int i = 0; i < 6; ++i) {
+        key(Qt::Key_Up);
+        QCOMPARE(focused(), field);
+        QTRY_VERIFY2(caretSeen(), qPrintable(QString::number(i)));
+    }
+    field->setProperty("text", QString());
 }
 
 void TitleCommentsViewTest::bannersByKeys_data()

@@ -22,6 +22,14 @@ FocusScope {
         if (screen.ShellPageScope.pageVisible)
             FocusNavigator.passHeldFocus(screen, screen.initialFocus)
     }
+    function showTopAfterUp(from) {
+        let now = screen.Window.activeFocusItem
+        let inside = false
+        for (let up = now; up && !inside; up = up.parent)
+            inside = up === column
+        if (now === from || !inside)
+            flick.contentY = 0
+    }
     Component.onCompleted: person.load(screen.personId)
     Component.onDestruction: person.dispose()
 
@@ -55,15 +63,30 @@ FocusScope {
 
         Flickable {
             id: flick
+            objectName: "personScroll"
             anchors.fill: parent
             contentHeight: column.implicitHeight + 48
             clip: true
+            // The rows below the first one grow after the first film took the
+            // focus, and a scroll to it before was cut short: scroll again.
+            onContentHeightChanged: {
+                if (screen.initialFocus && screen.initialFocus.activeFocus)
+                    FocusNavigator.focusFirstIn(screen.initialFocus)
+            }
             Column {
                 id: column
                 x: 24
                 y: 24
                 width: flick.width - 48
                 spacing: 24
+
+                // The hero and the facts hold no control: once the films took
+                // the focus they are scrolled away, and Up that finds nothing
+                // more above in the page brings them back.
+                Keys.onUpPressed: (event) => {
+                    event.accepted = false
+                    Qt.callLater(screen.showTopAfterUp, screen.Window.activeFocusItem)
+                }
 
                 PersonHeroDesktop {
                     width: parent.width

@@ -53,7 +53,9 @@ Column {
         orientation: ListView.Horizontal
         spacing: 16
         clip: true
-        keyNavigationEnabled: true
+        // The window's navigator moves the focus; the view's own keys would
+        // move its current card instead, away from the focus.
+        keyNavigationEnabled: false
         model: row.items.slice(0, 12)
         delegate: MovieCardDesktop {
             required property var modelData

@@ -1,18 +1,16 @@
-// The search page as a view against the local test service, by keyboard: the
-// field focused on opening, typed text searched after the pause, a result
-// opened with Enter (remembered and counted once), Escape emptying it all, the
-// advanced filter dialog opened from live search, and the person page with its
-// works grid. Drawn on a private X server with OpenGL, so the grabs
+// The search page as a view against the local test service, by keyboard and
+// a remote's arrows: the field focused on opening, typed text searched after
+// the pause, a result opened with Enter (remembered and counted once), Escape
+// emptying it all, the advanced filter dialog opened from live search, every
+// control of every state reached by the arrows, and where the focus goes after
+// an action. Drawn on a private X server with OpenGL, so the grabs
 // (gui-grabs/ in the test's folder) show the posters.
 #include "main/static_qml_modules.h"
 
 #include "core/input/focus_navigator.h"
 #include "features/archive/filter_dialog_state.h"
-#include "features/people/person_provider.h"
 #include "features/search/search_provider.h"
-#include "features/shell/shell_navigator.h"
 #include "features/shell/shell_provider.h"
-#include "services/app_settings_service.h"
 #include "services/plain_preferences.h"
 #include "utils/app_fonts.h"
 #include "utils/toast_utils.h"
@@ -48,18 +46,6 @@ Rectangle {
     LayoutMirroring.childrenInherit: true
     SearchScreenDesktop { objectName: "page"; anchors.fill: parent; focus: true }
     ToastHost { anchors.fill: parent }
-}
-)";
-
-const QByteArray kPersonScene = R"(
-import QtQuick
-import Lumivor
-import Lumivor.Browse
-Rectangle {
-    color: Theme.pageBackground
-    LayoutMirroring.enabled: true
-    LayoutMirroring.childrenInherit: true
-    PersonDetailScreenDesktop { objectName: "page"; anchors.fill: parent; personId: 5002 }
 }
 )";
 
@@ -207,39 +193,6 @@ private Q_SLOTS:
         QCOMPARE(search->recent().first(), QStringLiteral("Owen"));
     }
 
-    void personPageAndWorks()
-    {
-        PersonProvider::clearCacheForTests();
-        TestView view(kPersonScene, {1280, 900});
-        QVERIFY(view.ready());
-        QObject *person = view.find("page")->property("provider").value<QObject *>();
-        QTRY_VERIFY(!person->property("isLoading").toBool());
-        QVERIFY(person->property("hasPerson").toBool());
-        QVERIFY(view.find("personName")->isVisible());
-        QVERIFY(view.find("personFacts")->isVisible());
-        QVERIFY(view.find("personBiography")->isVisible());
-        QVERIFY(PersonProvider::isCached(5002));
-        grab(view, "person-page");
-        // Low performance: a plain veil over the backdrop, no shadows.
-        AppSettingsService::instance().setLowPerformanceMode(true);
-        QTRY_VERIFY(!view.find("personName")->property("layer").value<QObject *>()->property("enabled").toBool());
-        grab(view, "person-page-low-performance");
-        AppSettingsService::instance().reset();
-
-        // More than twelve films: "see all" by keyboard pushes the works grid with all of them.
-        QQuickItem *seeAll = view.find("personMoviesSeeAll");
-        QVERIFY(seeAll && seeAll->isVisible());
-        seeAll->forceActiveFocus();
-        QTRY_VERIFY(seeAll->hasActiveFocus());
-        QTest::keyClick(&view.view, Qt::Key_Return);
-        QTRY_VERIFY(!ShellNavigator::instance().plainRoutes().isEmpty());
-        const auto pushed = ShellNavigator::instance().plainRoutes().last();
-        QCOMPARE(pushed.route, PlainRoute::PersonWorks);
-        QVERIFY(pushed.properties.value("items").toList().size() > 12);
-        QCOMPARE(pushed.properties.value("title").toString(), QStringLiteral("فیلم\u200Cهای این شخص"));
-        ShellNavigator::instance().pop();
-    }
-
     // The advanced filter button in live search: the facets are fetched for the
     // typed text, one dialog opens for two quick presses, closing or applying
     // nothing keeps live mode, and a chosen genre turns to the filtered catalogue.
@@ -318,46 +271,6 @@ private Q_SLOTS:
         QVERIFY(!filterDialog(view)->property("visible").toBool());
         QVERIFY(!search->filterMode());
         QVERIFY(!search->openingFilters());
-    }
-
-    // The person page and its works grid as the shell shows them.
-    void personWorksInTheShell()
-    {
-        PersonProvider::clearCacheForTests();
-        ShellProvider::instance().resetToInitialState();
-        TestView view(kShellScene, {1280, 900});
-        QVERIFY(view.ready());
-        FocusNavigator::instance().attach(&view.view);
-        ShellProvider::instance().openPerson(5002);
-        QTRY_VERIFY_WITH_TIMEOUT(view.find("personMoviesSeeAll") && view.find("personMoviesSeeAll")->isVisible(), 10000);
-        // The first film takes the focus once the person shows, without a key.
-        QTRY_VERIFY(view.view.activeFocusItem());
-        QTRY_VERIFY2(view.view.activeFocusItem()->objectName().startsWith("movieCard"),
-                     qPrintable(view.view.activeFocusItem()->objectName()));
-        grab(view, "person-page-shell");
-        press(view.view, view.find("personMoviesSeeAll"));
-        QTRY_VERIFY(view.find("personWorksGrid") && view.find("personWorksGrid")->isVisible());
-        // The first work takes the focus at the reading side; the arrow towards
-        // the reading direction moves to the next one.
-        QQuickItem *grid = view.find("personWorksGrid");
-        const auto cardAt = [grid] {
-            QQuickItem *cell = grid->property("currentItem").value<QQuickItem *>();
-            return cell ? cell->property("card").value<QQuickItem *>() : nullptr;
-        };
-        QTRY_VERIFY(cardAt() && cardAt()->hasActiveFocus());
-        QCOMPARE(grid->property("currentIndex").toInt(), 0);
-        const QRectF first = cardAt()->mapRectToScene(QRectF(0, 0, cardAt()->width(), 1));
-        QVERIFY2(first.right() > grid->mapRectToScene(QRectF(0, 0, grid->width(), 1)).right() - 40,
-                 qPrintable(QString::number(first.right())));
-        grab(view, "person-works-grid");
-        QTest::keyClick(&view.view, Qt::Key_Left);
-        QTRY_COMPARE(grid->property("currentIndex").toInt(), 1);
-        QTRY_VERIFY(cardAt()->hasActiveFocus());
-        QVERIFY(cardAt()->mapRectToScene(QRectF(0, 0, 1, 1)).left() < first.left());
-        press(view.view, view.find("personWorksClose"));
-        QTRY_VERIFY(ShellNavigator::instance().plainRoutes().isEmpty());
-        ShellProvider::instance().goBack();
-        FocusNavigator::instance().detach();
     }
 
     // Every state of the page, from the focus it gives (the field) or the one

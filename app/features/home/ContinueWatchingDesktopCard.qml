@@ -8,7 +8,7 @@ import Lumivor.Browse
 // chip, minutes watched and a progress bar. A click (Enter, Select, game pad
 // A) resumes playback; a right click, the context-menu key or holding Select
 // opens the menu (title page; a series' episodes). The close button removes
-// the title from the list.
+// the title from the list; Up from the card reaches it, Down goes back.
 Item {
     id: card
     // A ContinueWatchingItemModel.
@@ -18,10 +18,12 @@ Item {
     signal remove()
 
     readonly property bool performanceMode: GlobalDataService.performanceMode
-    readonly property bool isHovered: mouse.containsMouse || closeMouse.containsMouse
+    readonly property bool isHovered: mouse.containsMouse || closeButton.hovered
     readonly property bool isSeries: item !== null && item !== undefined && item.type === "series"
     // The episode list is being fetched.
     property bool isLoading: false
+    // The card or its close button has the focus.
+    readonly property bool holdsFocus: activeFocus || closeButton.activeFocus
 
     objectName: "continueCard" + (item ? item.contentId : "")
     implicitWidth: 320
@@ -64,6 +66,9 @@ Item {
             event.accepted = true
         } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
             playDirectly()
+            event.accepted = true
+        } else if (event.key === Qt.Key_Up && !closeButton.activeFocus) {
+            closeButton.forceActiveFocus(Qt.TabFocusReason)
             event.accepted = true
         }
     }
@@ -232,7 +237,8 @@ Item {
     }
 
     // Close, at the top right corner; its tap does not reach the card.
-    Rectangle {
+    FocusableControl {
+        id: closeButton
         objectName: "continueRemove"
         LayoutMirroring.enabled: false
         anchors.top: parent.top
@@ -240,16 +246,16 @@ Item {
         anchors.margins: 8
         width: 26
         height: 26
-        radius: 13
-        color: closeMouse.containsMouse ? BrowseTheme.navSolidHover : BrowseTheme.chipFill
-        LvIcon { anchors.centerIn: parent; glyph: 0xE9A2; size: 14; color: Theme.text }
-        MouseArea {
-            id: closeMouse
+        focusRadius: 13
+        Accessible.name: "حذف از ادامه تماشا"
+        onClicked: card.remove()
+        Keys.onDownPressed: card.forceActiveFocus(Qt.TabFocusReason)
+        Rectangle {
             anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: card.remove()
+            radius: 13
+            color: closeButton.hovered ? BrowseTheme.navSolidHover : BrowseTheme.chipFill
         }
+        LvIcon { anchors.centerIn: parent; glyph: 0xE9A2; size: 14; color: Theme.text }
     }
 
     Rectangle {

@@ -84,11 +84,14 @@ FocusScope {
             cellHeight: 160 + 20
             boundsBehavior: Flickable.DragOverBounds
             DesktopScrollBehavior.enabled: true
-            keyNavigationEnabled: true
+            // The window's navigator moves between the cards (and their close
+            // buttons) by where they stand, scrolling the grid as it goes.
+            keyNavigationEnabled: false
             model: provider.items
-            delegate: FocusScope {
+            delegate: Item {
                 required property var item
                 required property int index
+                readonly property alias card: card
                 width: grid.cellWidth
                 height: grid.cellHeight
                 ContinueWatchingDesktopCard {
@@ -97,9 +100,34 @@ FocusScope {
                     item: parent.item
                     width: grid.cardWidth
                     height: 160
-                    focus: GridView.isCurrentItem
                     onRemove: provider.requestRemove(parent.item.contentId)
+                    onHoldsFocusChanged: if (holdsFocus) grid.lastFocusedIndex = parent.index
                 }
+            }
+            // Nothing but a card (or its close button) keeps the focus in the
+            // grid: when the view hands it to a cell, or to itself, after the
+            // focused card was removed, the card now in that place takes it
+            // (the last one, when the removed card was last).
+            property int lastFocusedIndex: 0
+            onCountChanged: Qt.callLater(keepFocus)
+            Connections {
+                target: grid.Window.window
+                function onActiveFocusItemChanged() { Qt.callLater(grid.keepFocus) }
+            }
+            function keepFocus() {
+                const f = Window.activeFocusItem
+                if (!f || f.activeFocusOnTab || !visible || count === 0)
+                    return
+                let inGrid = false
+                for (let p = f; p && !inGrid; p = p.parent)
+                    inGrid = p === grid
+                if (!inGrid)
+                    return
+                const at = Math.min(lastFocusedIndex, count - 1)
+                positionViewAtIndex(at, GridView.Contain)
+                const cell = itemAtIndex(at)
+                if (cell)
+                    cell.card.forceActiveFocus(Qt.TabFocusReason)
             }
             footer: Item {
                 width: grid.width - 20

@@ -14,6 +14,7 @@ Item {
     // Takes a content id.
     property var removeHandler: null
     readonly property alias list: cards
+    readonly property Item headingLink: seeAll
     readonly property bool empty: !items || items.length === 0
 
     implicitHeight: empty ? 0 : heading.implicitHeight + 16 + cards.height
@@ -26,6 +27,7 @@ Item {
         width: parent.width
         title: row.title
         FocusableControl {
+            id: seeAll
             objectName: "continueSeeAll"
             activeFocusOnTab: true
             width: seeAllRow.implicitWidth + 8

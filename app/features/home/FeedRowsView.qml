@@ -7,8 +7,9 @@ import Lumivor.Browse
 // asked for under 600 px from the end (also when the rows do not fill the
 // view). Up and Down move between rows, landing on the card nearest the one
 // last focused in the row; each row keeps its scroll position and focused card
-// while the page scrolls, also when its view is rebuilt. Down from a row's
-// heading link goes to its own cards.
+// while the page scrolls, also when its view is rebuilt. Up from a row's cards
+// goes to its heading link first and Down from the link back to the cards; Up
+// from the footer's buttons goes back to the last row.
 ListView {
     id: view
     objectName: "feedRows"
@@ -93,6 +94,7 @@ ListView {
 
         function focusEntry(sceneX) { return factory.focusEntry(sceneX) }
         function rowList() { return factory.item && factory.item.list ? factory.item.list : null }
+        function headingLink() { return factory.headingLink() }
         onFocusableChanged: Qt.callLater(view.updateEntry)
 
         HomeWidgetFactory {
@@ -193,27 +195,17 @@ ListView {
         return r
     }
 
-    function moveRow(step) {
-        const from = focusedRow()
-        if (from < 0) {
-            // The view itself has the focus: into the page at its entry.
-            if (!entryCard)
-                return false
-            entryCard.forceActiveFocus(Qt.TabFocusReason)
-            return true
-        }
-        const focused = Window.activeFocusItem
-        const sceneX = focused ? focused.mapToItem(null, focused.width / 2, 0).x : width / 2
-        const here = itemAtIndex(from)
-        const cards = here.rowList()
-        const onCards = cards !== null && cards.activeFocus
-        // From the heading's link down to the row's own cards.
-        if (step > 0 && cards && !onCards && here.focusable) {
-            revealRow(from)
-            if (here.focusEntry(sceneX))
+    // Whether the focus is on `item` or inside it (activeFocus tells that only of focus scopes).
+    function holdsFocus(item) {
+        for (let p = Window.activeFocusItem; p && item; p = p.parent)
+            if (p === item)
                 return true
-        }
-        for (let i = from + step; i >= 0 && i < count; i += step) {
+        return false
+    }
+
+    // Enters the first row with cards from `from` on, `step` at a time.
+    function enterRow(from, step, sceneX) {
+        for (let i = from; i >= 0 && i < count; i += step) {
             let r = itemAtIndex(i)
             if (!r) {
                 positionViewAtIndex(i, ListView.Contain)
@@ -229,6 +221,44 @@ ListView {
         return false
     }
 
+    function moveRow(step) {
+        const from = focusedRow()
+        const focused = Window.activeFocusItem
+        const sceneX = focused ? focused.mapToItem(null, focused.width / 2, 0).x : width / 2
+        if (from < 0) {
+            // Up from a button below the rows: back to the last row.
+            if (holdsFocus(footerItem))
+                return step < 0 && enterRow(count - 1, -1, sceneX)
+            // The view itself has the focus: into the page at its entry.
+            if (!entryCard)
+                return false
+            entryCard.forceActiveFocus(Qt.TabFocusReason)
+            return true
+        }
+        const here = itemAtIndex(from)
+        const cards = here.rowList()
+        const onCards = cards !== null && cards.activeFocus
+        // From the cards up to the row's heading link.
+        const link = here.headingLink()
+        if (step < 0 && onCards && link) {
+            revealRow(from)
+            link.forceActiveFocus(Qt.TabFocusReason)
+            return true
+        }
+        // From the heading's link down to the row's own cards.
+        if (step > 0 && cards && !onCards && here.focusable) {
+            revealRow(from)
+            if (here.focusEntry(sceneX))
+                return true
+        }
+        return enterRow(from + step, step, sceneX)
+    }
+
     Keys.onUpPressed: event => { event.accepted = moveRow(-1) }
     Keys.onDownPressed: event => { event.accepted = moveRow(1) }
+    // What leaves Left and Right to the page stands alone in its line (a
+    // heading link, a footer's button): the focus stays rather than jump to
+    // a card of another row.
+    Keys.onLeftPressed: event => { event.accepted = focusedRow() >= 0 || holdsFocus(footerItem) }
+    Keys.onRightPressed: event => { event.accepted = focusedRow() >= 0 || holdsFocus(footerItem) }
 }

@@ -23,8 +23,10 @@ Item {
 
     implicitHeight: empty ? 0 : 550
     visible: !empty
-    // Reached by the arrows between rows; the page's first focus stays on the first row of cards.
-    activeFocusOnTab: false
+    // A control of its own (Left and Right change the slide, Enter opens it),
+    // so the arrows move from it as from any control; the page's first focus
+    // still goes to the first row of cards.
+    activeFocusOnTab: !empty
     Accessible.role: Accessible.List
     Accessible.name: currentItem ? currentItem.title : ""
 

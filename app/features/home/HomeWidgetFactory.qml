@@ -25,6 +25,11 @@ Loader {
     function focusEntry(sceneX) {
         return focusable ? item.focusEntry(sceneX) : false
     }
+    // The link in the row's heading ("see all"), when the row shows one.
+    function headingLink() {
+        const link = item && item.visible && item.headingLink ? item.headingLink : null
+        return link && link.visible && link.enabled ? link : null
+    }
 
     sourceComponent: {
         switch (kind) {

@@ -23,8 +23,10 @@ Item {
 
     implicitHeight: empty ? 0 : 210 + (carousel.pageCount > 1 ? 18 + 4 : 0)
     visible: !empty
-    // Reached by the arrows between rows; the page's first focus stays on the first row of cards.
-    activeFocusOnTab: false
+    // A control of its own (Left and Right move the highlight, Enter runs it),
+    // so the arrows move from it as from any control; the page's first focus
+    // still goes to the first row of cards.
+    activeFocusOnTab: !empty
 
     function focusEntry(sceneX) {
         if (empty)

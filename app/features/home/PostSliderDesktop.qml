@@ -14,6 +14,7 @@ Item {
     // ArchiveInfo, or undefined for no see-all link.
     property var archive
     readonly property alias list: cards
+    readonly property Item headingLink: seeAll
 
     readonly property real cardWidth: ranked ? 160 : 140
     readonly property real posterHeight: ranked ? 240 : 210
@@ -29,6 +30,7 @@ Item {
         width: parent.width
         title: slider.title
         FocusableControl {
+            id: seeAll
             objectName: "seeAll"
             visible: slider.archive !== undefined && slider.archive !== null
             activeFocusOnTab: visible

@@ -104,11 +104,14 @@ ListView {
         return focusIndex(best)
     }
 
+    // The card that has the focus or holds it (a button on the card).
     function focusedIndex() {
-        for (let i = 0; i < count; ++i) {
-            const card = itemAtIndex(i)
-            if (card && card.activeFocus)
-                return i
+        for (let p = Window.activeFocusItem; p && p !== list; p = p.parent) {
+            if (p.parent !== contentItem)
+                continue
+            for (let i = 0; i < count; ++i)
+                if (itemAtIndex(i) === p)
+                    return i
         }
         return -1
     }

@@ -12,6 +12,7 @@ Item {
     property var items: []
     property var archive
     readonly property alias list: cards
+    readonly property Item headingLink: seeMore
     readonly property bool empty: !items || items.length === 0
 
     implicitHeight: empty ? 0 : heading.implicitHeight + 16 + cards.height
@@ -24,6 +25,7 @@ Item {
         width: parent.width
         title: slider.title
         SeeMoreButton {
+            id: seeMore
             visible: slider.archive !== undefined && slider.archive !== null
             archive: slider.archive
         }

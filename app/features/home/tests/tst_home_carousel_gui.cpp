@@ -78,6 +78,19 @@ void CarouselGuiTest::grabs()
     rows->setProperty("contentY", view.find("row_continue")->y() - 20);
     QTest::qWait(1500);
     QVERIFY(view.view.grabWindow().save(m_grabs.filePath("home-continue-row.png")));
+    // By keys: from the first row's cards down to a progress card, up to its
+    // close button, then to the row's heading link.
+    QVERIFY(FocusNavigator::instance().focusFirstIn(view.find("homeScreen")));
+    for (Qt::Key k : {Qt::Key_Down, Qt::Key_Up}) {
+        QTest::keyClick(&view.view, k);
+        QTest::qWait(400);
+    }
+    QTRY_COMPARE(view.view.activeFocusItem()->objectName(), QStringLiteral("continueRemove"));
+    QVERIFY(view.view.grabWindow().save(m_grabs.filePath("home-continue-close-focused.png")));
+    QTest::keyClick(&view.view, Qt::Key_Up);
+    QTRY_COMPARE(view.view.activeFocusItem()->objectName(), QStringLiteral("continueSeeAll"));
+    QTest::qWait(400);
+    QVERIFY(view.view.grabWindow().save(m_grabs.filePath("home-continue-heading-focused.png")));
     QTRY_VERIFY_WITH_TIMEOUT([&] {
         if (QQuickItem *s = view.find("row_banners"))
             rows->setProperty("contentY", s->y() - 220);

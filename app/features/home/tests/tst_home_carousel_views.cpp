@@ -2,8 +2,9 @@
 // the test service: the hero's auto-advance and its pauses (pointer, page out
 // of view, performance mode) without ever moving the keyboard focus; the
 // banner slider's actions and its link dialog (only http(s) leaves the app);
-// the progress cards by mouse and keyboard; a topic page paging to its
-// view-all button.
+// the progress cards by mouse and keyboard (their close button too); a topic
+// page paging to its view-all button; every control of the continue-watching
+// and topic pages reached by the arrows alone.
 #include "main/static_qml_modules.h"
 #include "catalogue_sample.h"
 #include "core/input/focus_navigator.h"
@@ -26,7 +27,9 @@
 #include "utils/toast_utils.h"
 
 #include "sample_media.h"
+#include "kept_rows.h"
 #include "ui/app_rig.h"
+#include "ui/focus_graph.h"
 #include "ui/test_support.h"
 #include "ui/test_view.h"
 
@@ -109,8 +112,12 @@ private Q_SLOTS:
     void onlyWebLinksLeaveTheApp();
     void continueCardsByMouse();
     void continueCardsByKeyboard();
+    void continueCardsCloseButtonByKeys_data();
+    void continueCardsCloseButtonByKeys();
     void continuePageStates();
     void topicPageReachesViewAll();
+    void everyControlReachableByKeys_data();
+    void everyControlReachableByKeys();
 
 private:
     void show(const QByteArray &page, QSize size = {1280, 800})
@@ -309,9 +316,11 @@ void CarouselViewsTest::heroByKeyboardAndArrows()
     QObject *c = carousel("heroSlider", "heroCarousel");
     pointerAway();
 
-    // Up from the first row of cards reaches the hero.
+    // Up from the first row of cards reaches the hero, past the row's see-all link.
     QTRY_VERIFY(find("row_top-rated") && find("row_top-rated")->findChild<QQuickItem *>("rowList"));
     QVERIFY(FocusNavigator::instance().focusFirstIn(find("homeScreen")));
+    key(Qt::Key_Up);
+    QTRY_VERIFY(find("seeAll")->hasActiveFocus());
     key(Qt::Key_Up);
     QTRY_VERIFY(hero->hasActiveFocus());
 
@@ -572,6 +581,71 @@ void CarouselViewsTest::continueCardsByKeyboard()
     QTRY_COMPARE(find("rootStack")->property("pushes").toInt(), 2);
 }
 
+// A pad has no pointer: Up from a card reaches its close button, Down goes
+// back, Select there removes the title. On the home row Up goes on to the
+// row's heading link.
+void CarouselViewsTest::continueCardsCloseButtonByKeys_data()
+{
+    QTest::addColumn<bool>("home");
+    QTest::newRow("home row") << true;
+    QTest::newRow("continue-watching page") << false;
+}
+
+void CarouselViewsTest::continueCardsCloseButtonByKeys()
+{
+    QFETCH(bool, home);
+    signIn();
+    // Two films in progress (the home row has standing entries besides).
+    QList<const testservice::CatalogueTitle *> films;
+    for (const testservice::CatalogueTitle &t : testservice::catalogue::titles())
+        if (!t.series && films.size() < 2)
+            films << &t;
+    QCOMPARE(films.size(), 2);
+    saveProgress(films.at(1)->id, 600, 1000);
+    const testservice::CatalogueTitle &film = *films.at(0);
+    saveProgress(film.id, 300, 1000);
+    const QByteArray filmCard = "continueCard" + QByteArray::number(film.id);
+    if (home) {
+        show("HomeScreen { anchors.fill: parent }");
+        QTRY_VERIFY_WITH_TIMEOUT(find(filmCard) && find("row_top-rated"), 5000);
+        QTRY_VERIFY(find("homeScreen")->property("initialFocus").value<QQuickItem *>());
+        QVERIFY(FocusNavigator::instance().focusFirstIn(find("homeScreen")));
+        QTRY_VERIFY(find("row_top-rated")->isAncestorOf(focused()));
+        key(Qt::Key_Down);
+    } else {
+        show("ContinueWatchingScreenDesktop { anchors.fill: parent }");
+        QTRY_VERIFY_WITH_TIMEOUT(find(filmCard), 5000);
+        QVERIFY(FocusNavigator::instance().focusFirstIn(find("continueWatchingScreen")));
+    }
+    QTRY_VERIFY(focused() && focused()->objectName().startsWith("continueCard"));
+    // Along the cards to the film's.
+    for (int i = 0; i < 4 && focused() != find(filmCard); ++i)
+        key(Qt::Key_Left);
+    QQuickItem *card = find(filmCard);
+    QTRY_COMPARE(focused(), card);
+
+    QQuickItem *close = findUnder(card, "continueRemove");
+    key(Qt::Key_Up);
+    QTRY_COMPARE(focused(), close);
+    key(Qt::Key_Down);
+    QTRY_COMPARE(focused(), card);
+    if (home) {
+        key(Qt::Key_Up);
+        key(Qt::Key_Up);
+        QTRY_COMPARE(focused(), find("continueSeeAll"));
+        key(Qt::Key_Down);
+        QTRY_COMPARE(focused(), card);
+    }
+    key(Qt::Key_Up);
+    QTRY_COMPARE(focused(), close);
+    key(Qt::Key_Select);
+    QTRY_VERIFY(!find(filmCard));
+    QCOMPARE(requestsTo(m_rig->service, QStringLiteral("/content/%1/progress").arg(film.id), 0, "DELETE"), 1);
+    QCOMPARE(find("rootStack")->property("pushes").toInt(), 0); // the card did not play
+    // The focus goes on to a card that is left, not to nothing.
+    QTRY_VERIFY2(focused() && focused()->objectName().startsWith("continueCard"), qPrintable(focusgraph::describe(focused())));
+}
+
 void CarouselViewsTest::continuePageStates()
 {
     // Signed out: the service refuses; with nothing listed the error view shows with retry.
@@ -612,6 +686,58 @@ void CarouselViewsTest::topicPageReachesViewAll()
     click(find("topicViewAll"));
     QCOMPARE(ShellProvider::instance().currentRoute(), AppRoute::Search);
     QCOMPARE(ShellProvider::instance().searchFilters()->value("scope").toString(), QStringLiteral("topic:") + topic->slug);
+}
+
+// The pages alone, as the shell's page area holds them: every control reached
+// by the arrows from the page's first focus.
+void CarouselViewsTest::everyControlReachableByKeys_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("continue-watching page") << "continue";
+    QTest::newRow("continue-watching page, failed") << "continue failed";
+    QTest::newRow("topic page") << "topic";
+}
+
+void CarouselViewsTest::everyControlReachableByKeys()
+{
+    QFETCH(QString, page);
+    QQuickItem *screen = nullptr;
+    if (page == "continue") {
+        signIn();
+        int saved = 0;
+        for (const testservice::CatalogueTitle &t : testservice::catalogue::titles())
+            if (!t.series && saved++ < 5)
+                saveProgress(t.id, 300, 1000);
+        show("ContinueWatchingScreenDesktop { anchors.fill: parent }");
+        QTRY_VERIFY_WITH_TIMEOUT(find("continueGrid") && find("continueGrid")->property("count").toInt() >= 5, 5000);
+        screen = find("continueWatchingScreen");
+    } else if (page == "continue failed") {
+        show("ContinueWatchingScreenDesktop { anchors.fill: parent }");
+        QTRY_VERIFY_WITH_TIMEOUT(find("continueError") && find("continueError")->isVisible(), 5000);
+        screen = find("continueWatchingScreen");
+    } else {
+        const testservice::CatalogueTopic *topic = nullptr;
+        for (const testservice::CatalogueTopic &t : testservice::catalogue::topics())
+            if (!t.group.isEmpty() && !topic)
+                topic = &t;
+        show("TopicScreenDesktop { anchors.fill: parent; topicSlug: \"" + topic->slug.toUtf8() + "\" }");
+        QQuickItem *rows = nullptr;
+        // Every page, down to the view-all button, then back to the top.
+        QTRY_VERIFY_WITH_TIMEOUT((rows = find("feedRows")) != nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            rows->setProperty("contentY", rows->property("contentHeight").toReal() + rows->property("originY").toReal()
+                                              - rows->height());
+            return find("topicViewAll") && find("topicViewAll")->isVisible();
+        }(), 8000);
+        rows->setProperty("contentY", rows->property("originY").toReal() - rows->property("topMargin").toReal());
+        keepRowsBuilt(m_view->view, rows);
+        screen = find("topicScreen");
+        QTRY_VERIFY(screen->property("initialFocus").value<QQuickItem *>());
+    }
+    QVERIFY(FocusNavigator::instance().focusFirstIn(screen));
+    QTRY_VERIFY(focused() && focused()->activeFocusOnTab());
+    const FocusGraph graph = exploreFocus(m_view->view, QTest::currentDataTag());
+    QVERIFY2(graph.clean(), qPrintable(graph.report()));
 }
 
 QTEST_MAIN(CarouselViewsTest)

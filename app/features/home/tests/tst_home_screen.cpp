@@ -1,6 +1,7 @@
 // The home screen against the test service: its rows and their views, paging
 // (also when the first page does not fill the view), the error view and the
-// footer with their retries, and the keyboard through rows and cards.
+// footer with their retries, and the keyboard through rows, their heading
+// links and cards, every control of the page reached by the arrows alone.
 #include "main/static_qml_modules.h"
 #include "core/input/focus_navigator.h"
 #include "feed_endpoints.h"
@@ -10,8 +11,11 @@
 #include "services/global_data_service.h"
 #include "utils/app_fonts.h"
 
+#include "kept_rows.h"
 #include "sample_media.h"
 #include "ui/app_rig.h"
+#include "ui/focus_graph.h"
+#include "ui/test_support.h"
 #include "ui/test_view.h"
 
 #include <QQuickWindow>
@@ -62,6 +66,13 @@ private Q_SLOTS:
     void rowsOfTheServiceAreDrawn();
     void arrowsMoveThroughRowsAndCards();
     void focusEntersAtTheCardsAndReachesTheHero();
+    void upFromARowReachesItsHeadingLink_data();
+    void upFromARowReachesItsHeadingLink();
+    void footerRetryByKeys();
+    void upFromASliderInTheFirstRowStaysThere_data();
+    void upFromASliderInTheFirstRowStaysThere();
+    void everyControlReachableByKeys_data();
+    void everyControlReachableByKeys();
     void enterOpensTheTitlePage();
     void verticalWheelOverARowScrollsThePage();
     void failedFirstLoadShowsTheErrorViewWithRetry();
@@ -86,6 +97,11 @@ private:
         QQuickItem *screen = find("homeScreen");
         QTRY_VERIFY(screen->property("initialFocus").value<QQuickItem *>());
         QVERIFY(FocusNavigator::instance().focusFirstIn(screen));
+    }
+    bool under(const char *name, QQuickItem *item) const
+    {
+        QQuickItem *area = find(name);
+        return area && item && (area == item || area->isAncestorOf(item));
     }
     QQuickItem *rowList(const char *rowName) const
     {
@@ -133,6 +149,8 @@ void HomeScreenTest::cleanup()
 {
     FocusNavigator::instance().detach();
     m_view.reset();
+    if (Lv::services().session().state().isSignedIn())
+        await(Lv::services().session().end());
 }
 
 void HomeScreenTest::cleanupTestCase()
@@ -200,7 +218,10 @@ void HomeScreenTest::arrowsMoveThroughRowsAndCards()
     QTRY_COMPARE(focusedIndex(updates), landed + 1);
     const int inUpdates = landed + 1;
 
-    // Up again: the card last focused in that row, where the row was left.
+    // Up again: past the row's heading link, the card last focused in the row
+    // above, where that row was left.
+    key(Qt::Key_Up);
+    QTRY_COMPARE(focused(), find("row_series-updates")->findChild<QQuickItem *>("seeMore"));
     key(Qt::Key_Up);
     QTRY_COMPARE(focusedIndex(topRated), 5);
     QTRY_VERIFY(inside(focused(), topRated));
@@ -227,20 +248,199 @@ void HomeScreenTest::focusEntersAtTheCardsAndReachesTheHero()
     QQuickItem *topRated = rowList("row_top-rated");
     QTRY_COMPARE(focusedIndex(topRated), 0);
 
-    // Up: the hero above, Down: back to the cards.
+    // Up: past the row's see-all link, the hero above; Down: back to the cards.
+    QQuickItem *seeAll = find("row_top-rated")->findChild<QQuickItem *>("seeAll");
+    QVERIFY(seeAll);
+    key(Qt::Key_Up);
+    QTRY_COMPARE(focused(), seeAll);
     key(Qt::Key_Up);
     QTRY_VERIFY(find("heroSlider")->hasActiveFocus());
     key(Qt::Key_Down);
     QTRY_COMPARE(focusedIndex(topRated), 0);
 
     // Down from the row's see-all link: the row's own cards, not the next row.
-    QQuickItem *seeAll = find("row_top-rated")->findChild<QQuickItem *>("seeAll");
-    QVERIFY(seeAll);
     key(Qt::Key_Left);
     QTRY_COMPARE(focusedIndex(topRated), 1);
-    seeAll->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Up);
+    QTRY_COMPARE(focused(), seeAll);
     key(Qt::Key_Down);
     QTRY_COMPARE(focusedIndex(topRated), 1);
+}
+
+// Up from a row's cards: its heading link first, then the row above; Down
+// from the link: back to the card left.
+void HomeScreenTest::upFromARowReachesItsHeadingLink_data()
+{
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<QByteArray>("link");
+    QTest::addColumn<int>("downs"); // from the page's first card
+    QTest::addColumn<QByteArray>("above");
+    QTest::newRow("poster row") << QByteArray("row_top-rated") << QByteArray("seeAll") << 0
+                                << QByteArray("row_hero");
+    QTest::newRow("series updates") << QByteArray("row_series-updates") << QByteArray("seeMore") << 1
+                                    << QByteArray("row_top-rated");
+}
+
+void HomeScreenTest::upFromARowReachesItsHeadingLink()
+{
+    QFETCH(QByteArray, row);
+    QFETCH(QByteArray, link);
+    QFETCH(int, downs);
+    QFETCH(QByteArray, above);
+    testservice::setHomeRowsPerPage(20);
+    show();
+    QTRY_VERIFY_WITH_TIMEOUT(find("row_top-rated") && rowList("row_top-rated")->property("count").toInt() > 0, 5000);
+    enterPage();
+    QTRY_COMPARE(focusedIndex(rowList("row_top-rated")), 0);
+    for (int i = 0; i < downs; ++i)
+        key(Qt::Key_Down);
+    QTRY_VERIFY(focusedIndex(rowList(row)) >= 0);
+    key(Qt::Key_Left);
+    const int card = focusedIndex(rowList(row));
+
+    key(Qt::Key_Up);
+    QQuickItem *heading = find(row)->findChild<QQuickItem *>(QString::fromLatin1(link));
+    QVERIFY(heading && heading->isVisible());
+    QTRY_COMPARE(focused(), heading);
+    QTRY_VERIFY(inside(heading, find("feedRows")));
+    // Alone in its line: Left and Right keep it rather than jump to another row.
+    key(Qt::Key_Left);
+    key(Qt::Key_Right);
+    QCOMPARE(focused(), heading);
+    key(Qt::Key_Down);
+    QTRY_COMPARE(focusedIndex(rowList(row)), card);
+    key(Qt::Key_Up);
+    QTRY_COMPARE(focused(), heading);
+    key(Qt::Key_Up);
+    QTRY_VERIFY(under(above, focused()));
+}
+
+// Down the rows to the footer's retry after a failed later page; Up from it
+// goes back to the last row, not to the top of the page.
+void HomeScreenTest::footerRetryByKeys()
+{
+    testservice::setHomeRowsPerPage(8);
+    const Reply failure = Reply::failure(500, QStringLiteral("oops"), QStringLiteral("صفحه بعد نیامد"), QStringLiteral("retry"));
+    m_rig->service.route("GET", QStringLiteral("/home"), [failure](const Call &call) {
+        return call.query.value("page").text == "1" ? testservice::homePage(call) : failure;
+    });
+    show();
+    QTRY_VERIFY_WITH_TIMEOUT(find("row_top-rated") && rowList("row_top-rated")->property("count").toInt() > 0, 5000);
+    enterPage();
+    QQuickItem *retry = find("footerRetry");
+    for (int i = 0; i < 10 && focused() != retry; ++i) {
+        key(Qt::Key_Down);
+        QTest::qWait(300); // each row scrolls in
+    }
+    QTRY_COMPARE(focused(), retry);
+    QTRY_VERIFY(!HomeProvider::instance().loadingMore() && retry->isVisible());
+    key(Qt::Key_Left);
+    QCOMPARE(focused(), retry);
+    key(Qt::Key_Up);
+    QTRY_VERIFY(focusedIndex(rowList("row_free")) >= 0);
+    // Enter on the retry asks again.
+    const int asked = homeRequests(m_rig->service, 2);
+    key(Qt::Key_Down);
+    QTRY_COMPARE(focused(), retry);
+    key(Qt::Key_Return);
+    QTRY_VERIFY(homeRequests(m_rig->service, 2) > asked);
+}
+
+// The page's first row is a slider (the hero, or banners when a feed starts
+// with them): Up from it goes nowhere, Down leaves it for the row below.
+void HomeScreenTest::upFromASliderInTheFirstRowStaysThere_data()
+{
+    QTest::addColumn<QString>("firstRow");
+    QTest::addColumn<QByteArray>("slider");
+    QTest::newRow("hero") << "hero" << QByteArray("heroSlider");
+    QTest::newRow("banners") << "banners" << QByteArray("imageSlider");
+}
+
+void HomeScreenTest::upFromASliderInTheFirstRowStaysThere()
+{
+    QFETCH(QString, firstRow);
+    QFETCH(QByteArray, slider);
+    testservice::setHomeRowsPerPage(20);
+    m_rig->service.route("GET", QStringLiteral("/home"), [firstRow](const Call &call) {
+        Reply reply = testservice::homePage(call);
+        QJsonObject data = reply.data.toObject();
+        QJsonArray rows = data.value(QStringLiteral("widgets")).toArray();
+        while (!rows.isEmpty() && rows.first()[QStringLiteral("id")].toString() != firstRow)
+            rows.removeFirst();
+        data.insert(QStringLiteral("widgets"), rows);
+        reply.data = data;
+        return reply;
+    });
+    show();
+    QTRY_VERIFY_WITH_TIMEOUT(find(slider) && find(slider)->property("count").toInt() > 0, 5000);
+    enterPage();
+    QTRY_VERIFY(focused() && focused()->objectName().startsWith("movieCard"));
+    QQuickItem *first = find(slider);
+    for (int i = 0; i < 3 && !first->hasActiveFocus(); ++i) {
+        key(Qt::Key_Up);
+        QTest::qWait(50);
+    }
+    QTRY_VERIFY(first->hasActiveFocus());
+    key(Qt::Key_Up);
+    QTest::qWait(50);
+    QVERIFY2(first->hasActiveFocus(), qPrintable(focusgraph::describe(focused())));
+    key(Qt::Key_Down);
+    QTRY_VERIFY(focused() && !under(slider, focused()) && under("feedRows", focused()));
+}
+
+// The page in its main states, alone as the shell's page area holds it: every
+// control reached by the arrows from the page's first focus.
+void HomeScreenTest::everyControlReachableByKeys_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::newRow("hero and rows") << "rows";
+    QTest::newRow("signed in, with continue watching") << "signed in";
+    QTest::newRow("a later page failed") << "later page failed";
+    QTest::newRow("the first load failed") << "first load failed";
+}
+
+void HomeScreenTest::everyControlReachableByKeys()
+{
+    QFETCH(QString, state);
+    const Reply failure = Reply::failure(503, QStringLiteral("busy"), QStringLiteral("سرویس شلوغ است"), QStringLiteral("retry"));
+    if (state == "rows" || state == "signed in") {
+        testservice::setHomeRowsPerPage(20);
+        if (state == "signed in")
+            QVERIFY(signInAs(m_rig->service, kUser));
+    } else if (state == "later page failed") {
+        testservice::setHomeRowsPerPage(8);
+        m_rig->service.route("GET", QStringLiteral("/home"), [failure](const Call &call) {
+            return call.query.value("page").text == "1" ? testservice::homePage(call) : failure;
+        });
+    } else {
+        m_rig->service.route("GET", QStringLiteral("/home"), [failure](const Call &) { return failure; });
+    }
+    show();
+    QQuickItem *rows = nullptr;
+    if (state == "first load failed") {
+        QTRY_VERIFY_WITH_TIMEOUT(find("homeError") && find("homeError")->isVisible(), 5000);
+        QVERIFY(FocusNavigator::instance().focusFirstIn(find("homeScreen")));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT((rows = find("feedRows")) && find("row_top-rated"), 5000);
+        // Every row laid out once, the failure shown at the end, then back to the top.
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            rows->setProperty("contentY", rows->property("contentHeight").toReal() + rows->property("originY").toReal()
+                                              - rows->height());
+            return !HomeProvider::instance().loadingMore()
+                && (state != "later page failed" ? find("row_dubbed") != nullptr
+                                                 : find("footerRetry") && find("footerRetry")->isVisible());
+        }(), 8000);
+        rows->setProperty("contentY", rows->property("originY").toReal() - rows->property("topMargin").toReal());
+        keepRowsBuilt(m_view->view, rows);
+        if (state == "signed in")
+            QVERIFY(find("continueWatchingSlider"));
+        enterPage();
+        QTRY_VERIFY(focused() && focused()->objectName().startsWith("movieCard"));
+    }
+    const FocusGraph graph = exploreFocus(m_view->view, QStringLiteral("home, ") + QTest::currentDataTag());
+    QVERIFY2(graph.clean(), qPrintable(graph.report()));
+    if (state == "later page failed")
+        QTRY_VERIFY(!HomeProvider::instance().loadingMore() && find("footerRetry")->isVisible());
 }
 
 void HomeScreenTest::enterOpensTheTitlePage()

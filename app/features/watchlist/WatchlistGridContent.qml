@@ -82,6 +82,7 @@ Item {
             required property var item
             required property var itemId
             readonly property alias card: watchCard.card
+            readonly property bool holdsFocus: watchCard.holdsFocus
             readonly property int column: index % root.columns
             width: grid.cellWidth
             height: grid.cellHeight
@@ -134,7 +135,7 @@ Item {
 
     // The card goes at once; the focus stays in the grid, on the card now at its place.
     function remove(index, id) {
-        const hadFocus = grid.currentItem && grid.currentItem.card.activeFocus
+        const hadFocus = grid.currentItem && grid.currentItem.holdsFocus
         provider.requestRemove(id)
         if (hadFocus)
             Qt.callLater(grid.count > 0 ? focusCell : focusAfterLast, Math.min(index, grid.count - 1))

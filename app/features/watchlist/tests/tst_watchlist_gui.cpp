@@ -71,6 +71,14 @@ void WatchlistGuiTest::grabs()
     QTRY_COMPARE(view.find("watchlistRemove" + newest)->opacity(), 1.0);
     QTest::qWait(300);
     QVERIFY(view.view.grabWindow().save(m_grabs.filePath("watchlist-gui.png")));
+    // By keys: Up from the focused card reaches its remove button.
+    QTest::mouseMove(&view.view, QPoint(640, 795));
+    QVERIFY(FocusNavigator::instance().focusFirstIn(view.find("watchlistScreen")));
+    QTRY_VERIFY(view.find("watchlistCard" + newest)->property("card").value<QQuickItem *>()->hasActiveFocus());
+    QTest::keyClick(&view.view, Qt::Key_Up);
+    QTRY_VERIFY(view.find("watchlistRemove" + newest)->hasActiveFocus());
+    QTest::qWait(400);
+    QVERIFY(view.view.grabWindow().save(m_grabs.filePath("watchlist-remove-focused.png")));
 
     QTest::mouseClick(&view.view, Qt::LeftButton, {}, centreOf(view.find("headerNotifications")));
     QTRY_VERIFY(view.find("notificationRow30"));

@@ -1,8 +1,9 @@
 // The watchlist tab against the test service: the grid and its paging (also
 // when the first page does not fill the view, or comes before the view's next
-// frame), removal by the Delete key with its toast, the silent reload on
-// returning to the tab, a refused removal, and the guest view opening the
-// sign-in screen. Grabs go to gui-grabs/.
+// frame), removal by keys (Delete, or the card's remove button reached by
+// Up) with its toast, the silent reload on returning to the tab, a refused
+// removal, the guest view opening the sign-in screen, and every control of
+// the page reached by the arrows alone. Grabs go to gui-grabs/.
 #include "main/static_qml_modules.h"
 #include "auth/auth_session.h"
 #include "auth/token_pair.h"
@@ -19,6 +20,7 @@
 #include "catalogue_images.h"
 #include "catalogue_sample.h"
 #include "ui/app_rig.h"
+#include "ui/focus_graph.h"
 #include "ui/test_view.h"
 
 #include <QDir>
@@ -67,11 +69,14 @@ private Q_SLOTS:
     void gridPagesAndSyncsTheIds_data();
     void gridPagesAndSyncsTheIds();
     void listComingBeforeItsFrameAsksNoMore();
+    void removeByKeyboard_data();
     void removeByKeyboard();
     void refusedRemovalComesBack();
     void returningToTheTabReloadsSilently();
     void removingTheLastCardMovesTheFocusOn();
     void guestViewOpensTheSignIn();
+    void everyControlReachableByKeys_data();
+    void everyControlReachableByKeys();
 
 private:
     void signIn(qint64 user = kUser);
@@ -219,8 +224,16 @@ void WatchlistScreenTest::listComingBeforeItsFrameAsksNoMore()
     QCOMPARE(watchlistPages(2), 1);
 }
 
+void WatchlistScreenTest::removeByKeyboard_data()
+{
+    QTest::addColumn<bool>("button");
+    QTest::newRow("Delete on the card") << false;
+    QTest::newRow("Select on its remove button") << true;
+}
+
 void WatchlistScreenTest::removeByKeyboard()
 {
+    QFETCH(bool, button);
     TestView view(kScene, {1280, 800});
     QVERIFY(view.ready());
     FocusNavigator::instance().attach(&view.view);
@@ -232,14 +245,37 @@ void WatchlistScreenTest::removeByKeyboard()
     QQuickItem *card = view.find("movieCard" + QByteArray::number(first));
     QVERIFY(card);
     QTRY_VERIFY(card->hasActiveFocus());
-    // The remove button shows while the pointer is over the card.
-    QQuickItem *button = view.find("watchlistRemove" + QByteArray::number(first));
-    QVERIFY(button);
-    QCOMPARE(button->opacity(), 0.0);
-    QTest::mouseMove(&view.view, card->mapToScene(QPointF(70, 100)).toPoint());
-    QTRY_COMPARE(button->opacity(), 1.0);
+    // The remove button shows while the pointer is over the card or the keys are on it.
+    QQuickItem *remove = view.find("watchlistRemove" + QByteArray::number(first));
+    QQuickItem *otherRemove = view.find("watchlistRemove" + QByteArray::number(second));
+    QVERIFY(remove && otherRemove);
+    QTRY_COMPARE(remove->opacity(), 1.0);
+    QCOMPARE(otherRemove->opacity(), 0.0);
+    QTest::mouseMove(&view.view, view.find("movieCard" + QByteArray::number(second))->mapToScene(QPointF(70, 100)).toPoint());
+    QTRY_COMPARE(otherRemove->opacity(), 1.0);
+    QTest::mouseMove(&view.view, QPoint(2, 795));
+    QTRY_COMPARE(otherRemove->opacity(), 0.0);
 
-    QTest::keyClick(&view.view, Qt::Key_Delete);
+    if (button) {
+        // Up reaches the card's button; from there Down goes back to the card
+        // and Left (right to left: onwards) to the next card.
+        QTest::keyClick(&view.view, Qt::Key_Up);
+        QTRY_COMPARE(view.view.activeFocusItem(), remove);
+        QTest::keyClick(&view.view, Qt::Key_Down);
+        QTRY_COMPARE(view.view.activeFocusItem(), card);
+        QTest::keyClick(&view.view, Qt::Key_Up);
+        QTRY_COMPARE(view.view.activeFocusItem(), remove);
+        QTest::keyClick(&view.view, Qt::Key_Left);
+        QTRY_COMPARE(view.view.activeFocusItem(), view.find("movieCard" + QByteArray::number(second)));
+        QTRY_COMPARE(remove->opacity(), 0.0);
+        QTest::keyClick(&view.view, Qt::Key_Right);
+        QTRY_COMPARE(view.view.activeFocusItem(), card);
+        QTest::keyClick(&view.view, Qt::Key_Up);
+        QTRY_COMPARE(view.view.activeFocusItem(), remove);
+        QTest::keyClick(&view.view, Qt::Key_Select);
+    } else {
+        QTest::keyClick(&view.view, Qt::Key_Delete);
+    }
     QCOMPARE(watchlist().items().first().id, second); // gone at once
     QVERIFY(!ProfileProvider::instance().isInWatchlist(first));
     QTRY_VERIFY(ToastUtils::instance().isVisible());
@@ -337,6 +373,54 @@ void WatchlistScreenTest::guestViewOpensTheSignIn()
     QCOMPARE(ShellNavigator::instance().plainRoutes().last().route, PlainRoute::SignIn);
     ShellNavigator::instance().pop();
     signIn();
+}
+
+// The page alone, as the shell's page area holds it: every control reached by
+// the arrows from the page's first focus, for a guest and for a user with
+// every page of the list loaded.
+void WatchlistScreenTest::everyControlReachableByKeys_data()
+{
+    QTest::addColumn<bool>("guest");
+    QTest::newRow("guest") << true;
+    QTest::newRow("signed in") << false;
+}
+
+void WatchlistScreenTest::everyControlReachableByKeys()
+{
+    QFETCH(bool, guest);
+    if (guest) {
+        await(Lv::services().session().end());
+        QCoro::waitFor(AuthProvider::instance().checkAuthStatus());
+    }
+    TestView view(kScene, {1280, 800});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    QQuickItem *page = view.find("watchlistScreen");
+    if (guest) {
+        QTRY_VERIFY(view.find("watchlistSignIn"));
+    } else {
+        QTRY_VERIFY(view.find("watchlistGridView"));
+        QQuickItem *grid = view.find("watchlistGridView");
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+            return watchlist().items().size() == kSaved && !watchlist().isLoadingMore();
+        }(), 5000);
+        QMetaObject::invokeMethod(grid, "positionViewAtBeginning");
+        QTRY_VERIFY(page->property("initialFocus").value<QQuickItem *>());
+    }
+    QVERIFY(FocusNavigator::instance().focusFirstIn(page));
+    QTRY_VERIFY(view.view.activeFocusItem() && view.view.activeFocusItem()->activeFocusOnTab());
+    // A card's remove button shows (and can take the focus) only while its card
+    // has the focus or the pointer, so the graph cannot put the focus back on
+    // it from elsewhere; it is reached by Up from its card and left by every
+    // arrow, as removeByKeyboard shows.
+    FocusGraphOptions options;
+    for (qint64 id : std::as_const(m_saved))
+        options.ignore << QStringLiteral("watchlistRemove%1").arg(id);
+    const FocusGraph graph = exploreFocus(view.view, QStringLiteral("watchlist, ") + QTest::currentDataTag(), options);
+    QVERIFY2(graph.clean(), qPrintable(graph.report()));
+    if (guest)
+        signIn();
 }
 
 QTEST_MAIN(WatchlistScreenTest)

@@ -1,7 +1,8 @@
 // The notifications page in the main shell against the test service: the
 // header's dot follows the unread count and goes once the page has marked the
 // first page seen; a row opened by keyboard runs its action; more by the
-// button; mark all with its toast. The grab goes to gui-grabs/.
+// button; mark all with its toast; every control reached by the arrows and
+// the shoulder steps alone. The grab goes to gui-grabs/.
 #include "main/static_qml_modules.h"
 #include "auth/auth_session.h"
 #include "core/input/focus_navigator.h"
@@ -17,6 +18,7 @@
 
 #include "catalogue_sample.h"
 #include "ui/app_rig.h"
+#include "ui/focus_graph.h"
 #include "ui/shell_scene.h"
 #include "ui/test_support.h"
 #include "ui/test_view.h"
@@ -42,6 +44,8 @@ private Q_SLOTS:
     void openedRowRunsItsAction();
     void moreByTheButtonAndMarkAll();
     void perUserResetEmptiesTheLists();
+    void everyControlReachableByKeys_data();
+    void everyControlReachableByKeys();
 
 private:
     // A user of their own for each case: every user starts with 6 unseen (25 to 30).
@@ -212,6 +216,43 @@ void NotificationsScreenTest::perUserResetEmptiesTheLists()
     QCOMPARE(NotificationProvider::instance().unreadCount(), 0);
     QVERIFY(WatchlistProvider::instance().items().isEmpty());
     QVERIFY(!find("unreadDot")->isVisible());
+}
+
+// The page as the shell shows it: from the page's first focus the arrows
+// reach every control of the page (they stop at its edges), the shoulder
+// steps the header and the sidebar.
+void NotificationsScreenTest::everyControlReachableByKeys_data()
+{
+    QTest::addColumn<bool>("everyPage");
+    QTest::newRow("first page, some unread") << false;
+    QTest::newRow("every page, all read") << true;
+}
+
+void NotificationsScreenTest::everyControlReachableByKeys()
+{
+    QFETCH(bool, everyPage);
+    show();
+    openPage();
+    NotificationProvider &provider = NotificationProvider::instance();
+    if (everyPage) {
+        while (provider.hasMore()) {
+            const auto loaded = provider.items().size();
+            provider.requestNotifications(false);
+            QTRY_VERIFY(!provider.isLoadingMore() && provider.items().size() > loaded);
+        }
+        QMetaObject::invokeMethod(find("notificationMarkAll"), "clicked");
+        QTRY_VERIFY(!find("notificationMarkAll")->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!ToastUtils::instance().isVisible(), 10000);
+    }
+    QQuickItem *page = find("notificationScreen");
+    // Every row built and kept: the graph tells rows apart by identity, and
+    // the list remaking what it scrolled away makes new ones.
+    find("notificationList")->setProperty("cacheBuffer", 100000);
+    QTRY_VERIFY(page->property("initialFocus").value<QQuickItem *>());
+    QTest::qWait(300); // the page's fade-in
+    QVERIFY(FocusNavigator::instance().focusFirstIn(page));
+    const FocusGraph graph = exploreFocus(m_view->view, QStringLiteral("notifications, ") + QTest::currentDataTag());
+    QVERIFY2(graph.clean(), qPrintable(graph.report()));
 }
 
 QTEST_MAIN(NotificationsScreenTest)

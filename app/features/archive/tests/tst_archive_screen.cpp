@@ -420,7 +420,7 @@ void ArchiveScreenTest::arrowsReachEveryControl()
         QTRY_VERIFY(popupItem(view, "sortOption0") && popupItem(view, "sortOption0")->hasActiveFocus());
         options.scope = view.root()->findChild<QObject *>("catalogSortMenu")->property("contentItem").value<QQuickItem *>();
     }
-    const FocusGraph graph = exploreFocus(view.view, "archive, " + state, options);
+    const FocusGraph graph = exploreFocus(view.view, "archive, " + QString::fromLatin1(QTest::currentDataTag()), options);
     QVERIFY2(graph.clean(), qPrintable(graph.report()));
     QVERIFY(graph.controls >= (state == "sort menu" ? 3 : 10));
 }

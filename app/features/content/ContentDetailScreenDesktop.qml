@@ -17,8 +17,8 @@ Item {
     property string contentType: ""
 
     readonly property alias provider: provider
-    // The play button takes the focus once the title shows.
-    readonly property Item initialFocus: content.item ? content.item.playButton : null
+    // The play button takes the focus once the title shows, the retry when the load failed.
+    readonly property Item initialFocus: shownState === 1 ? errorView : content.item ? content.item.playButton : null
     readonly property int shownState: provider.isLoading ? 0 : (provider.hasError || !provider.hasDetail) ? 1 : 2
 
     ContentDetailProvider { id: provider }
@@ -26,11 +26,16 @@ Item {
     Component.onCompleted: Qt.callLater(function() { provider.requestDetail(page.contentId) })
 
     onShownStateChanged: {
-        if (shownState === 2)
-            Qt.callLater(function() {
-                if (content.item && (!page.ShellPageScope.inPage || page.ShellPageScope.pageVisible))
-                    content.item.playButton.forceActiveFocus(Qt.OtherFocusReason)
-            })
+        if (shownState === 0)
+            return
+        Qt.callLater(function() {
+            if (page.ShellPageScope.inPage && !page.ShellPageScope.pageVisible)
+                return
+            if (page.shownState === 2 && content.item)
+                content.item.playButton.forceActiveFocus(Qt.OtherFocusReason)
+            else if (page.shownState === 1)
+                FocusNavigator.focusFirstIn(errorView)
+        })
     }
 
     ContentSkeletonDesktop {
@@ -41,10 +46,12 @@ Item {
     }
 
     CustomErrorWidget {
+        id: errorView
         objectName: "contentError"
         anchors.fill: parent
         opacity: page.shownState === 1 ? 1 : 0
-        visible: opacity > 0
+        // Shown from the fade's start, so that its retry can take the focus at once.
+        visible: opacity > 0 || page.shownState === 1
         enabled: page.shownState === 1
         error: provider.hasError ? provider.error : "اطلاعاتی یافت نشد."
         onRetry: provider.requestDetail(page.contentId)

@@ -142,6 +142,7 @@ void TitlePageTest::skeletonErrorAndContent()
 {
     // The first answers are not envelopes: the error view; its retry loads again.
     m_rig->service.setBaseMode(0, BaseMode::NonEnvelope);
+    const auto normal = qScopeGuard([this] { m_rig->service.setBaseMode(0, BaseMode::Normal); });
     auto view = show(sampleTitles::film);
     QVERIFY(view->ready());
     ContentDetailProvider *provider = providerOf(*view);
@@ -154,8 +155,11 @@ void TitlePageTest::skeletonErrorAndContent()
     QTRY_VERIFY(!view->find("contentSkeleton")->isVisible());
     QVERIFY(!view->find("contentHero"));
 
+    // The retry has the focus; Enter loads again.
+    QQuickItem *retry = findUnder(error, "retryButton");
+    QTRY_COMPARE(view->view.activeFocusItem(), retry);
     m_rig->service.setBaseMode(0, BaseMode::Normal);
-    QVERIFY(QMetaObject::invokeMethod(error, "retry"));
+    QTest::keyClick(&view->view, Qt::Key_Return);
     QVERIFY(provider->isLoading());
     QTRY_VERIFY(view->find("contentHero"));
     QTRY_VERIFY(!error->isVisible());

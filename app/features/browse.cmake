@@ -116,7 +116,8 @@ lv_add_area_module(lv_browse Lumivor.Browse
 # The full home and archive scenes draw the test service's images on their own
 # thread: run them one at a time, so a loaded machine does not starve them.
 function(lv_browse_scene_tests)
-  foreach(name tst_home_screen tst_archive_screen tst_watchlist_screen tst_watchlist_gui tst_search_screen)
+  foreach(name tst_home_screen tst_archive_screen tst_watchlist_screen tst_watchlist_gui tst_search_screen
+               tst_person_screen)
     if(LV_BUILD_TESTS AND TEST ${name})
       set_tests_properties(${name} PROPERTIES RESOURCE_LOCK lv_browse_scene)
     endif()

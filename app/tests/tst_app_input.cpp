@@ -459,20 +459,24 @@ ListView {
 
 void InputTest::arrowsGoOnInsideAScrolledViewBeforeLeavingIt()
 {
-    // A short list of spaced entries, each next one scrolled out below, beside
-    // a button that lies nearer than the next entry does.
+    // A short column of spaced entries (the sidebar's), each next one scrolled
+    // out below, beside a button that lies nearer than the next entry does.
     TestView view(R"(
 import QtQuick
 import QtQuick.Controls
 Item {
-    ListView {
-        objectName: "list"
+    Flickable {
         width: 200; height: 120
         clip: true
-        keyNavigationEnabled: false
-        spacing: 120
-        model: 6
-        delegate: Button { objectName: "entry" + index; width: 200; height: 50 }
+        contentHeight: column.height
+        Column {
+            id: column
+            spacing: 120
+            Repeater {
+                model: 6
+                Button { objectName: "entry" + index; width: 200; height: 50 }
+            }
+        }
     }
     Button { objectName: "beside"; x: 220; y: 130; width: 100; height: 40 }
 }
@@ -549,6 +553,7 @@ Item {
                   {400, 220});
     QVERIFY(view.ready());
     FocusNavigator::instance().attach(&view.view);
+    view.find("outside")->forceActiveFocus();
     auto *dialog = view.root()->findChild<QObject *>("dialog");
     QVERIFY(dialog);
     QMetaObject::invokeMethod(dialog, "open");
@@ -571,6 +576,10 @@ Item {
         QTest::keyClick(&view.view, Qt::Key_Tab);
         QCOMPARE(view.view.activeFocusItem()->objectName(), QString::fromLatin1(next));
     }
+    // Closed, it gives the focus back to the control it was opened from.
+    QMetaObject::invokeMethod(dialog, "close");
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QTRY_COMPARE(view.view.activeFocusItem()->objectName(), QStringLiteral("outside"));
 }
 
 void InputTest::arrowsMoveInsideAPopupStillFadingIn()

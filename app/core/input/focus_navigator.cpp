@@ -158,10 +158,13 @@ void FocusNavigator::attach(QQuickWindow *window)
     // Keys reach the root item only when no item under it took them.
     window->installEventFilter(this);
     window->contentItem()->installEventFilter(this);
-    m_focusWatch = connect(window, &QQuickWindow::activeFocusItemChanged, this,
-                           [this] { watchDialogAround(focusedItem()); });
+    m_focusWatch = connect(window, &QQuickWindow::activeFocusItemChanged, this, [this] {
+        watchDialogAround(focusedItem());
+        followFocus();
+    });
     // A dialog may hold the focus already.
     watchDialogAround(focusedItem());
+    followFocus();
     if (!m_gamepad)
         m_gamepad = std::make_unique<GamepadInput>();
     if (window->isExposed()) {
@@ -189,6 +192,8 @@ void FocusNavigator::detach()
         m_window->contentItem()->removeEventFilter(this);
     }
     disconnect(m_focusWatch);
+    m_lastOutside = nullptr;
+    m_beforeDialog = nullptr;
     for (const QPointer<QQuickItem> &item : std::as_const(m_dialogItems))
         if (item)
             item->removeEventFilter(this);
@@ -214,6 +219,38 @@ bool isDialogItem(const QObject *object)
 }
 
 } // namespace
+
+void FocusNavigator::followFocus()
+{
+    QQuickItem *item = focusedItem();
+    if (item && dialogItemOf(item)) {
+        // Entering a dialog: remember the control it was opened from.
+        if (!m_beforeDialog && m_lastOutside)
+            m_beforeDialog = m_lastOutside;
+        return;
+    }
+    if (item && item->activeFocusOnTab()) {
+        m_lastOutside = item;
+        m_beforeDialog = nullptr;
+        return;
+    }
+    // A closing popup leaves the focus on the window's root (Qt gives it to
+    // the content item): it goes back to where the dialog was opened from,
+    // once the popup is gone, if nothing else took it meanwhile.
+    const bool onRoot = !item || item->parentItem() == m_window->contentItem();
+    if (!onRoot || !m_beforeDialog)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, restore = m_beforeDialog] {
+            m_beforeDialog = nullptr;
+            QQuickItem *now = focusedItem();
+            const bool stillOnRoot = !now || now->parentItem() == m_window->contentItem();
+            if (restore && stillOnRoot && !hasOpenPopup() && inSight(restore))
+                restore->forceActiveFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
+}
 
 void FocusNavigator::watchDialogAround(QQuickItem *item)
 {

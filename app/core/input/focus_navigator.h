@@ -160,9 +160,14 @@ private:
     // An open dialog's own item takes every key that reaches it; the
     // navigator watches the one around the focus to keep its keys working.
     void watchDialogAround(QQuickItem *item);
+    // Keeps the control a dialog was opened from, and gives the focus back to
+    // it when the closing dialog leaves it on the window's root.
+    void followFocus();
 
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_focusWatch;
+    QPointer<QQuickItem> m_lastOutside;
+    QPointer<QQuickItem> m_beforeDialog;
     QList<QPointer<QQuickItem>> m_dialogItems;
     std::unique_ptr<GamepadInput> m_gamepad;
     bool m_delivering = false;

@@ -2,7 +2,9 @@
 // composer warns, a comment is posted with its score and spoiler flag, another
 // user's comment is answered (the reply indented from the start side), one's own is edited and deleted, and a vote is
 // sent and withdrawn by a second press. A grab of the tab with its replies
-// goes under grabs/title.
+// goes under grabs/title. By keys also: the composer's field left by arrows and
+// Tab and scrolled with its caret, the reply and edit banners' cancel, and the
+// focus kept when a press hides, remakes or removes its control.
 #include "main/static_qml_modules.h"
 #include "auth/auth_session.h"
 #include "catalogue_images.h"

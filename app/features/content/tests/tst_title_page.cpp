@@ -1,6 +1,9 @@
 // The title page's views against the local test service: skeleton, error with
 // retry and content; the tabs by keyboard; a genre chip and the specifications'
-// links open the filtered search; the watchlist button and its toasts.
+// links open the filtered search; the watchlist button and its toasts; every
+// tab's controls reached by arrows (the focus graph), the rows of cards walked
+// to their ends, the description's link, a comments retry and the tab fading
+// out, all by keys.
 #include "main/static_qml_modules.h"
 #include "comments_endpoints.h"
 #include "content_endpoints.h"

@@ -16,6 +16,8 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 
+#include <memory>
+
 Q_LOGGING_CATEGORY(lvJourney, "lv.journey", QtWarningMsg)
 
 namespace lv::journey {
@@ -56,8 +58,17 @@ inline void install()
     if (!lvJourney().isDebugEnabled())
         return;
     auto *app = qApp;
-    QObject::connect(app, &QGuiApplication::focusObjectChanged, app, [](QObject *object) {
+    // The line is written again when the focused control is disabled or
+    // enabled in place (a send button while its request runs).
+    auto watch = std::make_shared<QMetaObject::Connection>();
+    QObject::connect(app, &QGuiApplication::focusObjectChanged, app, [watch](QObject *object) {
         qCDebug(lvJourney).noquote() << describeFocus(object);
+        QObject::disconnect(*watch);
+        if (auto *item = qobject_cast<QQuickItem *>(object)) {
+            *watch = QObject::connect(item, &QQuickItem::activeFocusOnTabChanged, item, [item] {
+                qCDebug(lvJourney).noquote() << describeFocus(item);
+            });
+        }
     });
     // The shell exists once its screen was built; its state is logged on each change.
     auto shellLine = std::make_shared<QString>();

@@ -62,6 +62,8 @@ Item {
         onClicked: parent.log.push("card")
     }
     Popup { objectName: "notice"; x: 600; y: 300; closePolicy: Popup.NoAutoClose }
+    // Not a popup, though it lives in the popups' layer (as the toasts do).
+    Item { parent: Overlay.overlay; width: 10; height: 10 }
     Rectangle {
         objectName: "ownEnter"
         y: 330; x: 200; width: 100; height: 40

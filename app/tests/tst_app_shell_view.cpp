@@ -434,6 +434,11 @@ void ShellViewTest::backWhereItChangesNothingReachesTheSidebar()
     QTest::keyClick(&m_view->view, Qt::Key_Back);
     QTRY_COMPARE(focusedName(), QStringLiteral("navEntry0"));
     QCOMPARE(shell.history().size(), 1);
+    // So does the game pad's B from the home page.
+    QVERIFY(FocusNavigator::instance().focusFirstIn(page(0)));
+    QVERIFY(under(page(0), m_view->view.activeFocusItem()));
+    QTest::keyClick(&m_view->view, Qt::Key_Escape);
+    QTRY_COMPARE(focusedName(), QStringLiteral("navEntry0"));
     // Choosing an entry gives its page the focus.
     QTest::keyClick(&m_view->view, Qt::Key_Down);
     QTRY_COMPARE(focusedName(), QStringLiteral("navEntry1"));

@@ -153,10 +153,10 @@ void ProfileJourney::signIn()
 {
     JOURNEY_VERIFY(j().waitForScreen(QStringLiteral("CinematicAuthScreen"), 30000));
     JOURNEY_VERIFY(j().waitUntil([this] { return j().focusHeld(); }, 10000, "the focus"));
-    // A key slides the form in; Tab enters it.
+    // A key slides the form in; an arrow enters it, even while it slides.
     JOURNEY_VERIFY(j().key(QStringLiteral("a")));
-    QTest::qWait(600);
-    JOURNEY_VERIFY(j().key(QStringLiteral("Tab")));
+    QTest::qWait(300);
+    JOURNEY_VERIFY(j().key(QStringLiteral("Down")));
     JOURNEY_VERIFY(j().waitForFocus(QStringLiteral("name=loginIdentifierInput")));
     JOURNEY_VERIFY(j().type(QStringLiteral("reza")));
     JOURNEY_VERIFY(j().key(QStringLiteral("Tab")));

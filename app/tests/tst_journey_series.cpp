@@ -33,8 +33,9 @@ void SeriesJourney::seriesToTheNextEpisode()
     QVERIFY2(j.waitForFocus(QStringLiteral("row_top-rated/postSlider/rowList")), qPrintable(j.error()));
     QVERIFY(j.key(QStringLiteral("Down")));
     QVERIFY2(j.waitForFocus(QStringLiteral("row_continue/")), qPrintable(j.error()));
-    QVERIFY(j.key(QStringLiteral("Up")));
-    QVERIFY2(j.waitForFocus(QStringLiteral("row_top-rated/postSlider/rowList")), qPrintable(j.error()));
+    // Up passes the card's close button and the row's heading link.
+    QVERIFY2(j.moveFocusUntil(QStringLiteral("Up"), QStringLiteral("row_top-rated/postSlider/rowList"), 4),
+             qPrintable(j.error()));
     QVERIFY2(j.moveFocusUntil(QStringLiteral("Left"), QStringLiteral("name=movieCard%1 ").arg(series)), qPrintable(j.error()));
 
     // The title page; its play button opens the episodes with the seasons in the sidebar.

@@ -77,9 +77,10 @@ void WatchingJourney::filmFromHome()
         QVERIFY2(j.waitForFocus(QStringLiteral("feedRows/") + row), qPrintable(j.error()));
         QVERIFY2(j.step(QStringLiteral("row-") + row.section('_', 1).chopped(1)), qPrintable(j.error()));
     }
-    // Back up to the top-rated cards, along the row to the film, and open it.
-    QVERIFY(j.key(QStringLiteral("Up Up")));
-    QVERIFY2(j.waitForFocus(QStringLiteral("row_top-rated/postSlider/rowList")), qPrintable(j.error()));
+    // Back up to the top-rated cards (past the rows' heading links and the
+    // continue card's close button), along the row to the film, and open it.
+    QVERIFY2(j.moveFocusUntil(QStringLiteral("Up"), QStringLiteral("row_top-rated/postSlider/rowList"), 8),
+             qPrintable(j.error()));
     QVERIFY2(j.moveFocusUntil(QStringLiteral("Left"), QStringLiteral("name=movieCard%1 ").arg(film)), qPrintable(j.error()));
     QVERIFY2(j.step(QStringLiteral("film-card")), qPrintable(j.error()));
     QVERIFY(j.key(QStringLiteral("Return")));
@@ -95,14 +96,12 @@ void WatchingJourney::filmFromHome()
     QVERIFY2(j.waitUntil([&] { return j.pictureMoves(); }, 20000, QStringLiteral("the picture moving")), qPrintable(j.error()));
     QVERIFY2(j.step(QStringLiteral("playing"), 1500), qPrintable(j.error()));
     // Seek 10 s on: the page has the keys while no bar control has the focus.
-    QVERIFY2(j.focus().contains("name=videoPlayerScreen "), qPrintable(j.focus()));
+    QVERIFY2(j.focus().contains("name=focusNode "), qPrintable(j.focus()));
     QVERIFY(j.key(QStringLiteral("Right")));
     QVERIFY2(j.step(QStringLiteral("seek"), 600), qPrintable(j.error()));
-    // Quality: Tab into the bars, down to the bottom one, along it to the
-    // quality button; its popup, the next entry.
-    QVERIFY(j.key(QStringLiteral("Tab")));
-    QVERIFY2(j.waitForFocus(QStringLiteral("videoPlayerScreen/topBar")), qPrintable(j.error()));
-    QVERIFY(j.key(QStringLiteral("Down")));
+    // Quality: Enter puts the keys in the bars, on play; along the bottom bar
+    // to the quality button; its popup, the next entry.
+    QVERIFY(j.key(QStringLiteral("Return")));
     QVERIFY2(j.waitForFocus(QStringLiteral("videoPlayerScreen/bottomBar")), qPrintable(j.error()));
     QVERIFY2(j.moveFocusUntil(QStringLiteral("Right"), QStringLiteral("name=qualityButton ")), qPrintable(j.error()));
     const int clipRequests = j.requests("GET", QStringLiteral(".mp4"));

@@ -648,13 +648,15 @@ bool FocusNavigator::hasOpenPopup() const
 {
     if (!m_window)
         return false;
-    // The popups' overlay is a child of the window's root item.
+    // The popups' overlay is a child of the window's root item; other items
+    // may live there too (the toasts).
     const QList<QQuickItem *> top = m_window->contentItem()->childItems();
     return std::any_of(top.cbegin(), top.cend(), [](const QQuickItem *overlay) {
         if (!overlay->inherits("QQuickOverlay"))
             return false;
         const QList<QQuickItem *> popups = overlay->childItems();
-        return std::any_of(popups.cbegin(), popups.cend(), [](const QQuickItem *p) { return p->isVisible(); });
+        return std::any_of(popups.cbegin(), popups.cend(),
+                           [](const QQuickItem *p) { return p->isVisible() && p->inherits("QQuickPopupItem"); });
     });
 }
 

@@ -284,11 +284,12 @@ public:
     QString page() const { return latest(QStringLiteral("page ")); }
     // Whether some control holds the active focus: one that Tab reaches, or a
     // root screen or shell page that takes the keys itself (the intro, the
-    // player page, a page before its first arrow).
+    // player page's own focus, a page before its first arrow).
     bool focusHeld() const
     {
         const QString line = focus();
-        static const QRegularExpression page(QStringLiteral("name=shellPage\\d+ |path=AppWindow/rootNavigator$"));
+        static const QRegularExpression page(QStringLiteral(
+            "name=shellPage\\d+ |path=AppWindow/rootNavigator$|name=focusNode .*path=AppWindow/rootNavigator/videoPlayerScreen$"));
         return line.contains(QLatin1String(" control=1 ")) || page.match(line).hasMatch();
     }
 

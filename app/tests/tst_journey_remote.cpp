@@ -1,0 +1,167 @@
+// The whole application with what a remote control or a game pad has: the
+// arrows, Enter, Escape (the pad's B) and Back. Text is typed only where text
+// must be entered (the sign-in form, the search field, the comment), as an
+// on-screen keyboard would.
+#include "content_endpoints.h"
+#include "ui/journey_keys.h"
+
+using namespace lv::test;
+namespace sample = lv::testservice::sampleAuth;
+namespace titles = lv::testservice::sampleTitles;
+
+#define STEP(expr) QVERIFY2(expr, qPrintable(j.error()))
+
+class RemoteJourney : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everythingByArrows();
+};
+
+namespace {
+
+// Along a row whose order the test does not fix: Left until the row's end,
+// then Right.
+bool along(Journey &j, const QString &part, int presses = 12)
+{
+    QString key = QStringLiteral("Left");
+    for (int i = 0; i < 2 * presses && !j.focus().contains(part); ++i) {
+        const QString before = j.focus();
+        if (!j.key(key))
+            return false;
+        if (!j.waitUntil([&] { return j.focus() != before; }, 1500, QString()) && key == QLatin1String("Left"))
+            key = QStringLiteral("Right");
+    }
+    return j.waitForFocus(part, 1000);
+}
+
+} // namespace
+
+void RemoteJourney::everythingByArrows()
+{
+    const qint64 film = titles::film; // "The Frozen River"
+    Journey j(QStringLiteral("remote"));
+    JourneyOptions options;
+    options.media = true;
+    options.prepare = [](lv::testservice::TestService &service, int) {
+        lv::testservice::contentState(service).setWatchlist(sample::saraId, {titles::series, titles::sparseFilm});
+    };
+    STEP(j.start(options));
+
+    // Signed out: any key opens the form, Down enters it and goes from field to field.
+    STEP(j.waitForScreen(QStringLiteral("CinematicAuthScreen"), 30000));
+    STEP(j.waitUntil([&] { return Journey::blackShare(j.grab()) < 0.5; }, 15000, QStringLiteral("the intro loop")));
+    STEP(j.key(QStringLiteral("Return")));
+    STEP(focusUntil(j, QStringLiteral("Down"), QStringLiteral("name=loginIdentifierInput"), 3));
+    STEP(j.type(QStringLiteral("sara")));
+    STEP(focusUntil(j, QStringLiteral("Down"), QStringLiteral("name=loginPasswordInput"), 3));
+    STEP(j.type(sample::saraPassword()));
+    STEP(j.step(QStringLiteral("sign-in")));
+    STEP(j.key(QStringLiteral("Return")));
+    STEP(j.waitForScreen(QStringLiteral("MainShell")));
+    STEP(j.waitForRequest(QStringLiteral("GET"), QStringLiteral("/home")));
+    STEP(j.waitForFocus(QStringLiteral("path=AppWindow/rootNavigator/mainShell/")));
+    STEP(j.step(QStringLiteral("home"), 1500));
+
+    // Back on the home tab's root, where going back changes nothing, reaches
+    // the sidebar's chosen entry; Down to the watchlist tab.
+    STEP(j.key(QStringLiteral("Escape")));
+    STEP(j.waitForFocus(QStringLiteral("name=navEntry0 ")));
+    STEP(focusUntil(j, QStringLiteral("Down"), QStringLiteral("name=navEntry3 "), 4));
+    STEP(j.key(QStringLiteral("Return")));
+    STEP(j.waitForPage(QStringLiteral("tab=3")));
+    STEP(j.waitForFocus(QStringLiteral("/watchlistCard")));
+    STEP(j.step(QStringLiteral("watchlist"), 800));
+
+    // The focused card's remove button is above it.
+    const auto card = QRegularExpression(QStringLiteral("watchlistCard(\\d+)")).match(j.focus());
+    QVERIFY2(card.hasMatch(), qPrintable(j.focus()));
+    const qint64 removed = card.captured(1).toLongLong();
+    STEP(focusUntil(j, QStringLiteral("Up"), QStringLiteral("name=watchlistRemove%1 ").arg(removed), 2));
+    STEP(j.step(QStringLiteral("remove-button")));
+    STEP(j.key(QStringLiteral("Return")));
+    STEP(j.waitForRequest(QStringLiteral("DELETE"), QStringLiteral("/me/watchlist/%1").arg(removed)));
+    STEP(j.waitForToast(QStringLiteral("از لیست تماشا حذف شد")));
+    STEP(j.step(QStringLiteral("removed"), 800));
+
+    // Back to the home tab, Back to the sidebar, up into the header's search.
+    STEP(j.key(QStringLiteral("XF86Back")));
+    STEP(j.waitForPage(QStringLiteral("tab=0")));
+    STEP(j.key(QStringLiteral("XF86Back")));
+    STEP(j.waitForFocus(QStringLiteral("name=navEntry0 ")));
+    STEP(focusUntil(j, QStringLiteral("Up"), QStringLiteral("name=logoToggle "), 3));
+    STEP(focusUntil(j, QStringLiteral("Left"), QStringLiteral("name=headerSearch "), 6));
+    STEP(j.key(QStringLiteral("Return")));
+    STEP(j.waitForPage(QStringLiteral("page search")));
+    STEP(j.waitForFocus(QStringLiteral("name=searchField")));
+    const int searches = j.requests(QStringLiteral("GET"), QStringLiteral("/search"));
+    STEP(j.type(QStringLiteral("Frozen")));
+    STEP(j.waitForRequest(QStringLiteral("GET"), QStringLiteral("/search"), searches + 1));
+    // Down from the field reaches the results; along them to the film.
+    STEP(focusUntil(j, QStringLiteral("Down"), QStringLiteral("name=movieCard"), 6));
+    STEP(along(j, QStringLiteral("name=movieCard%1 ").arg(film)));
+    STEP(j.step(QStringLiteral("search-result"), 800));
+    STEP(j.key(QStringLiteral("Return")));
+    STEP(j.waitForPage(QStringLiteral("page contentDetail")));
+    STEP(j.waitForRequest(QStringLiteral("GET"), QStringLiteral("/content/%1/me").arg(film)));
+    STEP(j.waitForFocus(QStringLiteral("name=playButton ")));
+    STEP(j.step(QStringLiteral("title-page"), 1200));
+
+    // The comments tab, the composer, a score and the send button.
+    STEP(focusUntil(j, QStringLiteral("Down"), QStringLiteral("name=tab_"), 6));
+    STEP(along(j, QStringLiteral("name=tab_comments ")));
+    STEP(j.key(QStringLiteral("Return")));
+    STEP(focusUntil(j, QStringLiteral("Down"), QStringLiteral("name=composerField "), 4));
+    STEP(j.type(QStringLiteral("Watched with the remote"))); // xdotool types Latin letters only
+    STEP(focusUntil(j, QStringLiteral("Down"), QStringLiteral("name=star"), 3));
+    STEP(j.key(QStringLiteral("Return")));
+    STEP(along(j, QStringLiteral("name=sendComment "), 16));
+    STEP(j.step(QStringLiteral("composer"), 600));
+    const int posts = j.requests(QStringLiteral("POST"), QStringLiteral("/content/%1/comments").arg(film));
+    STEP(j.key(QStringLiteral("Return")));
+    STEP(j.waitForRequest(QStringLiteral("POST"), QStringLiteral("/content/%1/comments").arg(film), posts + 1));
+    STEP(j.step(QStringLiteral("comment-sent"), 1000));
+
+    // Up to the play button: the player.
+    STEP(focusUntil(j, QStringLiteral("Up"), QStringLiteral("name=playButton "), 16));
+    STEP(j.key(QStringLiteral("Return")));
+    STEP(j.waitForScreen(QStringLiteral("VideoPlayerScreenDesktop")));
+    STEP(j.waitUntil([&] { return j.pictureMoves(); }, 20000, QStringLiteral("the picture moving")));
+    // The bars hide after 6 s; Enter brings them back with the focus on play.
+    QTest::qWait(7000);
+    STEP(j.step(QStringLiteral("bars-hidden"), 0));
+    STEP(j.key(QStringLiteral("Return")));
+    STEP(j.waitForFocus(QStringLiteral("name=playButton control=1")));
+    STEP(j.waitForFocus(QStringLiteral("videoPlayerScreen/bottomBar")));
+    STEP(j.step(QStringLiteral("bars-back"), 400));
+
+    // The quality popup, the next quality: another file from where the film was.
+    // The bars run left to right.
+    STEP(focusUntil(j, QStringLiteral("Right"), QStringLiteral("name=qualityButton "), 12));
+    const int clips = j.requests(QStringLiteral("GET"), QStringLiteral(".mp4"));
+    STEP(j.key(QStringLiteral("Return")));
+    STEP(j.waitForFocus(QStringLiteral("playerPopup")));
+    STEP(j.step(QStringLiteral("quality-popup")));
+    STEP(j.key(QStringLiteral("Down")));
+    STEP(j.key(QStringLiteral("Return")));
+    STEP(j.waitForRequest(QStringLiteral("GET"), QStringLiteral(".mp4"), clips + 1));
+    STEP(j.waitUntil([&] { return j.pictureMoves(); }, 20000, QStringLiteral("the picture moving again")));
+
+    // Up into the top bar, along to its settings button: the settings panel.
+    // The bars may have hidden while the new quality loaded.
+    if (!j.focus().contains(QLatin1String("videoPlayerScreen/bottomBar"))) {
+        STEP(j.key(QStringLiteral("Return")));
+        STEP(j.waitForFocus(QStringLiteral("videoPlayerScreen/bottomBar")));
+    }
+    STEP(focusUntil(j, QStringLiteral("Up"), QStringLiteral("videoPlayerScreen/topBar"), 3));
+    STEP(along(j, QStringLiteral("name=settingsButton "), 6));
+    STEP(j.key(QStringLiteral("Return")));
+    STEP(j.waitForFocus(QStringLiteral("/settingsPanel")));
+    STEP(j.step(QStringLiteral("settings-panel"), 600));
+    QVERIFY2(j.uncaught().isEmpty(), qPrintable(j.uncaught().join('\n')));
+}
+
+LV_JOURNEY_MAIN(RemoteJourney)
+
+#include "tst_journey_remote.moc"

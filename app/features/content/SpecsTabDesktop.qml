@@ -266,64 +266,7 @@ Column {
                 linkColor: Theme.primary
                 onLinkActivated: function(link) { ExternalUrl.openUrl(link) }
 
-                // Each link, line by line, where it is laid out: a Text tells
-                // the link at a point but not where its links are, so the laid
-                // out text is probed once per layout.
-                property var linkSpans: []
-                function findLinks() {
-                    const spans = []
-                    if (text.indexOf("<a ") >= 0 && width > 0) {
-                        const step = 3
-                        const rowStep = 4
-                        for (let y = rowStep / 2; y < height; y += rowStep) {
-                            let run = null
-                            for (let x = 0; x <= width + step; x += step) {
-                                const link = x < width ? linkAt(x, y) : ""
-                                if (run && link === run.link) {
-                                    run.width = x + step - run.x
-                                    continue
-                                }
-                                if (run)
-                                    addSpan(spans, run, rowStep)
-                                run = link !== "" ? { link: link, x: x, y: y - rowStep / 2, width: step, height: rowStep } : null
-                            }
-                        }
-                    }
-                    linkSpans = spans
-                }
-                // A run right below one of the same link and place grows it.
-                function addSpan(spans, run, rowStep) {
-                    for (const span of spans) {
-                        if (span.link === run.link && Math.abs(span.y + span.height - run.y) < 0.5
-                                && Math.abs(span.x - run.x) <= 6 && Math.abs(span.width - run.width) <= 6) {
-                            span.height += rowStep
-                            span.x = Math.min(span.x, run.x)
-                            span.width = Math.max(span.width, run.width)
-                            return
-                        }
-                    }
-                    spans.push(run)
-                }
-                onTextChanged: Qt.callLater(findLinks)
-                onWidthChanged: Qt.callLater(findLinks)
-                onHeightChanged: Qt.callLater(findLinks)
-                Component.onCompleted: Qt.callLater(findLinks)
-
-                Repeater {
-                    model: description.linkSpans
-                    delegate: FocusableControl {
-                        required property var modelData
-                        objectName: "descriptionLink"
-                        x: modelData.x - 2
-                        y: modelData.y
-                        width: modelData.width + 4
-                        height: modelData.height
-                        focusRadius: 4
-                        Accessible.role: Accessible.Link
-                        Accessible.name: modelData.link
-                        onClicked: ExternalUrl.openUrl(modelData.link)
-                    }
-                }
+                RichTextLinks { text: description; linkName: "descriptionLink" }
             }
         }
         Gap { height: 16 }

@@ -89,6 +89,7 @@ Column {
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontBody
                 onLinkActivated: function(link) { ExternalUrl.openUrl(link) }
+                RichTextLinks { text: bio; linkName: "biographyLink" }
             }
         }
     }

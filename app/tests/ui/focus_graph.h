@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace lv::test {
@@ -104,6 +105,21 @@ inline bool isControl(const QQuickItem *item)
     return item && item->activeFocusOnTab() && FocusNavigator::inSight(item);
 }
 
+inline bool holdsControl(const QQuickItem *item)
+{
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.cbegin(), children.cend(),
+                       [](const QQuickItem *c) { return isControl(c) || holdsControl(c); });
+}
+
+// A text drawn with its links (rich or styled text holding an anchor).
+inline bool showsLinks(const QQuickItem *item)
+{
+    if (!item->inherits("QQuickText") || item->property("textFormat").toInt() == Qt::PlainText)
+        return false;
+    return item->property("text").toString().contains(QLatin1String("<a "), Qt::CaseInsensitive);
+}
+
 inline void collectControls(QQuickItem *item, QList<QQuickItem *> &controls, QList<QQuickItem *> &pointerOnly,
                             bool insideControl = false)
 {
@@ -112,9 +128,12 @@ inline void collectControls(QQuickItem *item, QList<QQuickItem *> &controls, QLi
     const bool control = isControl(item);
     if (control)
         controls << item;
-    // A pointer-only action: a mouse area with the click cursor that no control holds.
+    // A pointer-only action: a mouse area with the click cursor that no
+    // control holds, or a text's links with no control over them.
     if (!insideControl && !control && item->inherits("QQuickMouseArea")
         && item->property("cursorShape").toInt() == Qt::PointingHandCursor && FocusNavigator::inSight(item))
+        pointerOnly << item;
+    if (!insideControl && showsLinks(item) && FocusNavigator::inSight(item) && !holdsControl(item))
         pointerOnly << item;
     const QList<QQuickItem *> children = item->childItems();
     for (QQuickItem *child : children)
@@ -168,6 +187,9 @@ inline FocusGraph exploreFocus(QQuickWindow &window, const QString &screen, cons
             settle();
             if (window.activeFocusItem() != origin)
                 break; // it no longer takes the focus (a view rebuilt it)
+            // A multi-line field is left from its first line up and its last down.
+            if (origin->inherits("QQuickTextEdit") && (press.key == Qt::Key_Up || press.key == Qt::Key_Down))
+                origin->setProperty("cursorPosition", press.key == Qt::Key_Up ? 0 : origin->property("length").toInt());
             QTest::keyClick(&window, press.key, press.modifiers);
             ++graph.presses;
             settle();

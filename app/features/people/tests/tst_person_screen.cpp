@@ -14,6 +14,7 @@
 #include "services/app_settings_service.h"
 #include "services/plain_preferences.h"
 #include "utils/app_fonts.h"
+#include "utils/external_url.h"
 #include "utils/toast_utils.h"
 
 #include "ui/app_rig.h"
@@ -292,6 +293,27 @@ private Q_SLOTS:
         QTRY_VERIFY2(focusedName(view).startsWith("movieCard"), qPrintable(focusedName(view)));
         QTRY_VERIFY(wholeInSight(view.view.activeFocusItem(), scroller));
         ShellProvider::instance().goBack();
+    }
+
+    // The biography's link is a control: Up from the first film reaches it,
+    // Enter opens its page.
+    void biographyLinkByKeys()
+    {
+        QStringList opened;
+        ExternalUrl::setOpener([&opened](const QUrl &url) { opened << url.toString(); });
+        const auto restore = qScopeGuard([] { ExternalUrl::setOpener(ExternalUrl::Opener()); });
+        TestView view(kPersonScene, {1280, 900});
+        QVERIFY(view.ready());
+        FocusNavigator::instance().attach(&view.view);
+        QTRY_VERIFY_WITH_TIMEOUT(FocusNavigator::instance().focusFirstIn(view.find("page"))
+                                     && focusedName(view).startsWith("movieCard"),
+                                 10000);
+        QTRY_VERIFY(view.find("biographyLink"));
+        for (int i = 0; i < 6 && focusedName(view) != "biographyLink"; ++i)
+            QTest::keyClick(&view.view, Qt::Key_Up);
+        QCOMPARE(focusedName(view), QStringLiteral("biographyLink"));
+        QTest::keyClick(&view.view, Qt::Key_Return);
+        QCOMPARE(opened, QStringList{"https://people.lv.test/owen-hale"});
     }
 
 private:

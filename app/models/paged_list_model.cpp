@@ -11,7 +11,7 @@ void PagedListModel::setViewportFilled(bool filled)
         Q_EMIT changed();
     }
     if (!filled)
-        loadMore();
+        loadNextIfIdle();
 }
 
 void PagedListModel::refresh()
@@ -35,8 +35,15 @@ void PagedListModel::clear()
 
 void PagedListModel::loadMore()
 {
-    if (m_loaded && m_hasMore && !m_loading && !hasError())
+    // A scroll or a button: it also tries a failed later page again.
+    if (m_loaded && m_hasMore && !m_loading)
         load(m_nextPage);
+}
+
+void PagedListModel::loadNextIfIdle()
+{
+    if (!hasError())
+        loadMore();
 }
 
 void PagedListModel::retry()
@@ -64,7 +71,7 @@ void PagedListModel::pageArrived(bool hasMore, int added)
     // A page without rows changes nothing the view could measure, so the view
     // would not ask again.
     if (added == 0 && !m_viewportFilled)
-        loadMore();
+        loadNextIfIdle();
 }
 
 void PagedListModel::pageFailed(const QString &errorText)

@@ -16,10 +16,13 @@ namespace lv {
 //
 // Filling the view: a view sets `viewportFilled` to whether its content reaches
 // its paging threshold below the visible area (600 px on home and topic pages,
-// 400 on grids, ...). Setting it false asks for the next page when idle, so
-// the same input pages on scrolling and loads a second page when the first
-// does not fill the view. Set it again whenever the view has laid out new rows
-// (for example from onContentHeightChanged): an unchanged false asks again.
+// 400 on grids, ...). Setting it false asks for the next page when idle, so a
+// second page loads when the first does not fill the view. Set it again
+// whenever the view has laid out new rows (for example from
+// onContentHeightChanged): an unchanged false asks again. These automatic
+// requests stop at a failed page; the next scroll (the view calls loadMore
+// when the user scrolls to its end), a trigger or retry asks again, so a
+// failing page is never asked for in a loop.
 class PagedListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -50,7 +53,8 @@ public:
     Q_INVOKABLE void refresh();
     // Drops the rows and loads nothing (the per-user reset).
     Q_INVOKABLE void clear();
-    // The next page, when there is one and nothing is loading or failed.
+    // The next page, when there is one and nothing is loading: a scroll to
+    // the end or a button, which also tries a failed later page again.
     Q_INVOKABLE void loadMore();
     // Repeats the load that failed; nothing when none did.
     Q_INVOKABLE void retry();
@@ -76,6 +80,8 @@ protected:
 
 private:
     void load(int page);
+    // The automatic request of an unfilled view: never after a failure.
+    void loadNextIfIdle();
 
     quint64 m_generation = 0;
     int m_nextPage = 1;

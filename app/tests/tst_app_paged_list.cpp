@@ -264,11 +264,23 @@ void PagedListTest::failedLoadIsAnErrorWithRetry()
     QVERIFY(!list.loading());
     QCOMPARE(namesOf(list), shownWhileFailed); // the rows shown stay; a failure is no empty list
 
+    // The unfilled view asks no more: a failing page is not asked for in a loop.
     const int asked = int(list.asked.size());
-    list.loadMore(); // a failed page is retried only on request
-    list.setViewportFilled(false);
+    for (int i = 0; i < 3; ++i)
+        list.setViewportFilled(false);
     QCOMPARE(list.asked.size(), asked);
+    if (failingPage == 2) {
+        // The next scroll to the end tries it again.
+        list.loadMore();
+        QCOMPARE(pagesAskedBy(list).last(), 2);
+        f.answer(failure());
+        QVERIFY(list.hasError());
+    } else {
+        list.loadMore(); // no first page: only retry repeats it
+        QCOMPARE(list.asked.size(), asked);
+    }
 
+    const int beforeRetry = int(list.asked.size());
     list.retry();
     QVERIFY(!list.hasError());
     QVERIFY(list.errorText().isEmpty());
@@ -277,7 +289,7 @@ void PagedListTest::failedLoadIsAnErrorWithRetry()
     QCOMPARE(namesOf(list), shownWhileFailed + QStringList{"c"});
 
     list.retry(); // nothing failed: nothing to repeat
-    QCOMPARE(list.asked.size(), asked + 1);
+    QCOMPARE(list.asked.size(), beforeRetry + 1);
 }
 
 void PagedListTest::unfilledViewAsksForMore()

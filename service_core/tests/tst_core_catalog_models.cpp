@@ -210,8 +210,8 @@ void CatalogModelsTest::queryParams_data()
                         .ranges = {{"year", {qint64(1990), qint64(2000)}}, {"imdb", {7.5, 9.0}}},
                         .sort = "imdb",
                         .order = "desc"}
-        << "countries_not=C&free=true&genres=A%2CB&imdb=7.5&imdb_to=9&q=x&year_from=1990&year_to=2000"
-        << "countries_not=C&free=true&genres=A%2CB&imdb=7.5&imdb_to=9&order=desc&q=x&sort=imdb&year_from=1990&year_to=2000";
+        << "countries_not=C&free=true&genres=A%2CB&imdb=7.5&q=x&year_from=1990&year_to=2000"
+        << "countries_not=C&free=true&genres=A%2CB&imdb=7.5&order=desc&q=x&sort=imdb&year_from=1990&year_to=2000";
     QTest::newRow("scope passes through, blank q writes nothing")
         << CatalogQuery{.scope = "genre:drama", .q = "   "} << "scope=genre%3Adrama" << "scope=genre%3Adrama";
     QTest::newRow("empty sets write nothing")
@@ -223,9 +223,9 @@ void CatalogModelsTest::queryParams_data()
         << CatalogQuery{.selected = {{"genres", {"b", "a", "b"}}}} << "genres=b%2Ca" << "genres=b%2Ca";
     QTest::newRow("year with only an upper bound")
         << CatalogQuery{.ranges = {{"year", {std::nullopt, qint64(2020)}}}} << "year_to=2020" << "year_to=2020";
-    QTest::newRow("other range: both bounds, the upper one as _to")
+    QTest::newRow("other range: the lower bound alone, an upper one never")
         << CatalogQuery{.ranges = {{"imdb", {qint64(6), qint64(9)}}, {"runtime", {std::nullopt, qint64(90)}}}}
-        << "imdb=6&imdb_to=9&runtime_to=90" << "imdb=6&imdb_to=9&runtime_to=90";
+        << "imdb=6" << "imdb=6";
     QTest::newRow("a _min range: the minimum alone")
         << CatalogQuery{.ranges = {{"imdb_min", {7.5, 9.0}}, {"votes_min", {std::nullopt, qint64(5)}}}}
         << "imdb_min=7.5" << "imdb_min=7.5";

@@ -50,9 +50,8 @@ struct Filters
     std::optional<qint64> yearFrom;
     std::optional<qint64> yearTo;
     std::optional<double> imdbMin;
-    // Runtime in minutes: the lower bound under the key, the upper one as "_to".
-    std::optional<qint64> runtimeFrom;
-    std::optional<qint64> runtimeTo;
+    // Runtime in minutes: a minimum, as for every range but the year.
+    std::optional<qint64> runtimeMin;
     QStringList features;
 };
 
@@ -123,8 +122,7 @@ Filters filtersOf(const Call &call, const char **bad)
     number("year_from", &f.yearFrom, queryInteger);
     number("year_to", &f.yearTo, queryInteger);
     number("imdb_min", &f.imdbMin, queryNumber);
-    number("runtime", &f.runtimeFrom, queryInteger);
-    number("runtime_to", &f.runtimeTo, queryInteger);
+    number("runtime", &f.runtimeMin, queryInteger);
     for (const auto &feature : kFeatures) {
         const QString value = queryText(call, feature[0]);
         if (value == QLatin1String("true"))
@@ -159,8 +157,7 @@ bool passes(const CatalogueTitle &t, const Filters &f, Group skip = Group::none)
         return false;
     if (skip != Group::imdb && f.imdbMin && t.imdb < *f.imdbMin)
         return false;
-    if (skip != Group::runtime
-        && ((f.runtimeFrom && t.runtimeMinutes < *f.runtimeFrom) || (f.runtimeTo && t.runtimeMinutes > *f.runtimeTo)))
+    if (skip != Group::runtime && f.runtimeMin && t.runtimeMinutes < *f.runtimeMin)
         return false;
     if (skip != Group::features) {
         for (const QString &feature : f.features) {

@@ -106,15 +106,10 @@ QVariantMap CatalogQuery::filterParams() const
                 out.insert(QStringLiteral("year_from"), numberValue(*bounds.lower));
             if (bounds.upper)
                 out.insert(QStringLiteral("year_to"), numberValue(*bounds.upper));
-        } else {
-            // The lower bound goes under the key itself. A "_min" filter is a
-            // minimum alone; any other range also sends the upper bound the
-            // user set, as "<key>_to", or its chip would promise a span the
-            // listing does not keep to.
-            if (bounds.lower)
-                out.insert(key, numberValue(*bounds.lower));
-            if (bounds.upper && !key.endsWith(QLatin1String("_min")))
-                out.insert(key + QStringLiteral("_to"), numberValue(*bounds.upper));
+        } else if (bounds.lower) {
+            // The service reads these as a minimum under the key: it has no
+            // parameter for their upper bound.
+            out.insert(key, numberValue(*bounds.lower));
         }
     }
     return out;

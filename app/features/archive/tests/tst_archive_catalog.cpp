@@ -795,7 +795,7 @@ void ArchiveCatalogTest::againstTheService()
         last = c.title;
     }
     QCOMPARE(rig.seen("/catalog").last().rawQuery,
-             QByteArray("genres_not=comedy&order=asc&page=1&per_page=24&runtime=80&runtime_to=150&"
+             QByteArray("genres_not=comedy&order=asc&page=1&per_page=24&runtime=80&"
                         "sort=title&year_from=1990&year_to=2024"));
 
     // The dialog's counts follow its draft.

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <concepts>
+
 namespace lv {
 
 // A paged list of T. A subclass supplies the fetch of one page and the roles:
@@ -21,6 +23,7 @@ namespace lv {
 //   };
 //
 // Pages are appended with row insertions; nothing resets the model per page.
+// The first page's answer to a reload changes the rows shown in place.
 template<typename T>
 class PagedList : public PagedListModel
 {
@@ -43,10 +46,33 @@ public:
         const QModelIndex at = index(row);
         Q_EMIT dataChanged(at, at);
     }
+    // Takes one row out (a removal the user made) or puts one back, at `row`
+    // clamped to the list.
+    void removeItem(int row)
+    {
+        if (row < 0 || row >= m_items.size())
+            return;
+        beginRemoveRows({}, row, row);
+        m_items.removeAt(row);
+        endRemoveRows();
+        Q_EMIT changed();
+    }
+    void insertItem(int row, T item)
+    {
+        row = qBound(0, row, int(m_items.size()));
+        beginInsertRows({}, row, row);
+        m_items.insert(row, std::move(item));
+        endInsertRows();
+        Q_EMIT changed();
+    }
 
 protected:
     // One page, 1 for the first. It may outlive the model: the answer is then dropped.
     [[nodiscard]] virtual QCoro::Task<ApiResult<Paged<T>>> fetchPage(int page) = 0;
+
+    // The rows of a later page that join the list: all of them, unless the
+    // list holds each entry once and leaves out those it has.
+    virtual QList<T> laterRows(const QList<T> &page) const { return page; }
 
     // The item of a valid row of this model, else nullptr.
     const T *itemAt(const QModelIndex &index) const
@@ -83,13 +109,44 @@ private:
             co_return;
         }
         const Paged<T> &data = result.success()->data;
-        if (!data.items.isEmpty()) {
-            const int first = int(m_items.size());
-            beginInsertRows({}, first, first + int(data.items.size()) - 1);
-            m_items.append(data.items);
-            endInsertRows();
+        const int before = int(m_items.size());
+        if (page == 1)
+            replaceRows(data.items);
+        else
+            appendRows(laterRows(data.items));
+        const bool ended = emptyPageEndsList() && data.items.isEmpty();
+        pageArrived(data.hasMore && !ended, int(m_items.size()) - before);
+    }
+
+    void appendRows(const QList<T> &rows)
+    {
+        if (rows.isEmpty())
+            return;
+        const int first = int(m_items.size());
+        beginInsertRows({}, first, first + int(rows.size()) - 1);
+        m_items.append(rows);
+        endInsertRows();
+    }
+
+    // The rows both lists have change in place (only those that differ), the
+    // rest go or come.
+    void replaceRows(const QList<T> &rows)
+    {
+        const int shared = int(qMin(m_items.size(), rows.size()));
+        for (int row = 0; row < shared; ++row) {
+            if constexpr (std::equality_comparable<T>) {
+                if (m_items.at(row) == rows.at(row))
+                    continue;
+            }
+            m_items[row] = rows.at(row);
+            Q_EMIT dataChanged(index(row), index(row));
         }
-        pageArrived(data.hasMore, int(data.items.size()));
+        if (m_items.size() > shared) {
+            beginRemoveRows({}, shared, int(m_items.size()) - 1);
+            m_items.resize(shared);
+            endRemoveRows();
+        }
+        appendRows(rows.mid(shared));
     }
 
     QList<T> m_items;

@@ -20,6 +20,12 @@ void PagedListModel::refresh()
     load(1);
 }
 
+void PagedListModel::reload()
+{
+    ++m_generation;
+    load(1);
+}
+
 void PagedListModel::clear()
 {
     ++m_generation;
@@ -49,12 +55,13 @@ void PagedListModel::loadNextIfIdle()
 void PagedListModel::retry()
 {
     if (hasError() && !m_loading)
-        load(m_nextPage);
+        load(m_loadingPage);
 }
 
 void PagedListModel::load(int page)
 {
     m_loading = true;
+    m_loadingPage = page;
     m_failed = false;
     m_errorText.clear();
     Q_EMIT changed();
@@ -66,10 +73,10 @@ void PagedListModel::pageArrived(bool hasMore, int added)
     m_loading = false;
     m_loaded = true;
     m_hasMore = hasMore;
-    ++m_nextPage;
+    m_nextPage = m_loadingPage + 1;
     Q_EMIT changed();
-    // A page without rows changes nothing the view could measure, so the view
-    // would not ask again.
+    // A page without rows (or a reload with as many) changes nothing the view
+    // could measure, so the view would not ask again.
     if (added == 0 && !m_viewportFilled)
         loadNextIfIdle();
 }

@@ -23,6 +23,10 @@ namespace lv {
 // requests stop at a failed page; the next scroll (the view calls loadMore
 // when the user scrolls to its end), a trigger or retry asks again, so a
 // failing page is never asked for in a loop.
+//
+// Reloading: `reload` asks for the first page again with the rows left on
+// screen; its answer changes them in place (the rows both lists have keep
+// their delegates, and the keyboard focus on one), a failure keeps them.
 class PagedListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -30,6 +34,8 @@ class PagedListModel : public QAbstractListModel
     QML_UNCREATABLE("the base of the paged lists")
     Q_PROPERTY(int count READ count NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    // A page after the first is loading (a spinner below the rows).
+    Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY changed)
     Q_PROPERTY(bool loaded READ loaded NOTIFY changed)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
     Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
@@ -41,6 +47,7 @@ public:
 
     int count() const { return rowCount(); }
     bool loading() const { return m_loading; }
+    bool loadingMore() const { return m_loading && m_loadingPage > 1; }
     // The first page has arrived: an empty list is then really empty.
     bool loaded() const { return m_loaded; }
     bool hasMore() const { return m_hasMore; }
@@ -51,6 +58,9 @@ public:
 
     // Drops the rows and loads the first page; answers of earlier loads are dropped.
     Q_INVOKABLE void refresh();
+    // Loads the first page again and keeps the rows until it answers; answers
+    // of earlier loads are dropped.
+    Q_INVOKABLE void reload();
     // Drops the rows and loads nothing (the per-user reset).
     Q_INVOKABLE void clear();
     // The next page, when there is one and nothing is loading: a scroll to
@@ -77,6 +87,10 @@ protected:
     // After the rows of a page were appended (`added` of them).
     void pageArrived(bool hasMore, int added);
     void pageFailed(const QString &errorText);
+    // A page without rows ends the list whatever the service says of more
+    // (lists whose service may answer has-more with an empty page).
+    void setEmptyPageEndsList(bool ends) { m_emptyPageEnds = ends; }
+    bool emptyPageEndsList() const { return m_emptyPageEnds; }
 
 private:
     void load(int page);
@@ -85,6 +99,9 @@ private:
 
     quint64 m_generation = 0;
     int m_nextPage = 1;
+    // The page of the load under way, or of the last one.
+    int m_loadingPage = 0;
+    bool m_emptyPageEnds = false;
     bool m_loading = false;
     bool m_loaded = false;
     bool m_hasMore = false;

@@ -61,8 +61,22 @@ public:
     QHash<int, QByteArray> roleNames() const override { return {{NameRole, "name"}}; }
 
     QList<QPointer<PageGate>> asked; // every fetch, oldest first
+    // A list that holds each name once.
+    bool eachOnce = false;
+    using PagedListModel::setEmptyPageEndsList;
 
 private:
+    QList<QString> laterRows(const QList<QString> &page) const override
+    {
+        if (!eachOnce)
+            return page;
+        QList<QString> out;
+        for (const QString &name : page)
+            if (!items().contains(name))
+                out << name;
+        return out;
+    }
+
     QCoro::Task<Page> fetchPage(int page) override
     {
         QPointer<PageGate> gate = new PageGate(page, m_gateOwner);
@@ -148,6 +162,11 @@ private Q_SLOTS:
     void changedItemIsOneRowChange();
     void replacedListKeepsSharedRows_data();
     void replacedListKeepsSharedRows();
+    void reloadKeepsTheRowsUntilItsAnswer_data();
+    void reloadKeepsTheRowsUntilItsAnswer();
+    void listOptions_data();
+    void listOptions();
+    void rowsTakenOutAndPutBack();
 };
 
 void PagedListTest::firstAndNextPagesAppendRows()
@@ -168,9 +187,11 @@ void PagedListTest::firstAndNextPagesAppendRows()
     QCOMPARE(list.count(), 3);
     QCOMPARE(list.data(list.index(1), FakeList::NameRole).toString(), "b");
 
+    QVERIFY(!list.loadingMore()); // the first page is no later page
     list.loadMore();
     list.loadMore(); // one request while one is under way
     QCOMPARE(pagesAskedBy(list), (QList<int>{1, 2}));
+    QVERIFY(list.loadingMore());
     f.answer(pageOf({"d", "e"}, false));
     QCOMPARE(namesOf(list), (QStringList{"a", "b", "c", "d", "e"}));
     QVERIFY(!list.hasMore());
@@ -371,6 +392,126 @@ void PagedListTest::replacedListKeepsSharedRows()
     QCOMPARE(resets.size(), 0);
     for (int row = 0; row < after.size(); ++row)
         QCOMPARE(model.data(model.index(row), Qt::DisplayRole).toString(), after.at(row));
+}
+
+void PagedListTest::reloadKeepsTheRowsUntilItsAnswer_data()
+{
+    QTest::addColumn<QStringList>("answer"); // page 1 again; empty with `fails`
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<int>("changedRows");
+    QTest::addColumn<int>("removedRows");
+    QTest::newRow("the same rows") << QStringList{"a", "b"} << false << QStringList{"a", "b"} << 0 << 1;
+    QTest::newRow("one row changed") << QStringList{"a", "B"} << false << QStringList{"a", "B"} << 1 << 1;
+    QTest::newRow("more rows") << QStringList{"a", "b", "x", "y"} << false << QStringList{"a", "b", "x", "y"} << 1 << 0;
+    QTest::newRow("failed") << QStringList{} << true << QStringList{"a", "b", "c"} << 0 << 0;
+}
+
+// Two pages shown, then the first page again: the rows stay while it loads,
+// and its answer changes them in place (a later page's rows go).
+void PagedListTest::reloadKeepsTheRowsUntilItsAnswer()
+{
+    QFETCH(QStringList, answer);
+    QFETCH(bool, fails);
+    QFETCH(QStringList, shown);
+    QFETCH(int, changedRows);
+    QFETCH(int, removedRows);
+    Fixture f(this);
+    FakeList &list = *f.list;
+    list.refresh();
+    f.answer(pageOf({"a", "b"}, true));
+    list.loadMore();
+    f.answer(pageOf({"c"}, true));
+    list.loadMore(); // a later page under way is dropped by the reload
+    const QPointer<PageGate> later = list.asked.last();
+    QSignalSpy changed(&list, &QAbstractItemModel::dataChanged);
+    f.inserted.clear();
+    f.removed.clear();
+
+    list.reload();
+    QCOMPARE(pagesAskedBy(list).last(), 1);
+    QVERIFY(list.loading());
+    QVERIFY(!list.loadingMore());
+    QVERIFY(list.loaded());
+    QCOMPARE(namesOf(list), (QStringList{"a", "b", "c"}));
+    later->open(pageOf({"late"}, true));
+    settle();
+    QCOMPARE(list.count(), 3);
+
+    f.answer(fails ? failure() : pageOf(answer, true));
+    QCOMPARE(namesOf(list), shown);
+    QCOMPARE(changed.size(), changedRows);
+    QCOMPARE(f.removed.size(), removedRows);
+    QCOMPARE(f.resets.size(), 0);
+    QCOMPARE(list.hasError(), fails);
+    if (fails) {
+        list.retry(); // the first page again, not the next one
+        QCOMPARE(pagesAskedBy(list).last(), 1);
+        return;
+    }
+    QCOMPARE(f.inserted.size(), answer.size() > 3 ? 1 : 0);
+    list.loadMore(); // the page after the new first page
+    QCOMPARE(pagesAskedBy(list).last(), 2);
+}
+
+void PagedListTest::listOptions_data()
+{
+    QTest::addColumn<bool>("eachOnce");
+    QTest::addColumn<bool>("emptyPageEnds");
+    QTest::addColumn<QStringList>("second"); // the second page's rows, has-more true
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<bool>("hasMore");
+    QTest::addColumn<int>("asked"); // pages asked for by an unfilled view
+    QTest::newRow("rows listed again are kept") << false << false << QStringList{"a", "b"}
+                                                << QStringList{"a", "a", "b"} << true << 2;
+    QTest::newRow("each once: only new rows") << true << false << QStringList{"a", "b"} << QStringList{"a", "b"}
+                                              << true << 2;
+    // Nothing new for the view to measure: the next page at once.
+    QTest::newRow("each once: nothing new") << true << false << QStringList{"a"} << QStringList{"a"} << true << 3;
+    QTest::newRow("an empty page goes on") << false << false << QStringList{} << QStringList{"a"} << true << 3;
+    QTest::newRow("an empty page ends the list") << false << true << QStringList{} << QStringList{"a"} << false << 2;
+    QTest::newRow("a page of repeats does not end it") << true << true << QStringList{"a"} << QStringList{"a"} << true
+                                                       << 3;
+}
+
+void PagedListTest::listOptions()
+{
+    QFETCH(bool, eachOnce);
+    QFETCH(bool, emptyPageEnds);
+    QFETCH(QStringList, second);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, hasMore);
+    QFETCH(int, asked);
+    Fixture f(this);
+    FakeList &list = *f.list;
+    list.eachOnce = eachOnce;
+    list.setEmptyPageEndsList(emptyPageEnds);
+    list.refresh();
+    f.answer(pageOf({"a"}, true));
+    list.setViewportFilled(false);
+    f.answer(pageOf(second, true));
+    QCOMPARE(namesOf(list), shown);
+    QCOMPARE(list.hasMore(), hasMore);
+    QCOMPARE(list.asked.size(), asked);
+}
+
+void PagedListTest::rowsTakenOutAndPutBack()
+{
+    Fixture f(this);
+    FakeList &list = *f.list;
+    list.refresh();
+    f.answer(pageOf({"a", "b", "c"}, true));
+    QSignalSpy changed(&list, &PagedListModel::changed);
+    list.removeItem(1);
+    list.removeItem(5); // no such row
+    QCOMPARE(namesOf(list), (QStringList{"a", "c"}));
+    list.insertItem(1, "b");
+    list.insertItem(9, "z"); // clamped: at the end
+    QCOMPARE(namesOf(list), (QStringList{"a", "b", "c", "z"}));
+    QCOMPARE(changed.size(), 3); // the count follows each
+    QCOMPARE(f.resets.size(), 0);
+    list.loadMore(); // paging goes on from the page it was at
+    QCOMPARE(pagesAskedBy(list).last(), 2);
 }
 
 QTEST_GUILESS_MAIN(PagedListTest)

@@ -128,10 +128,13 @@ FocusableControl {
         }
     }
 
-    // Overlaps the card's top edge near its start.
+    // Overlaps the card's top edge near its start: anchored, so it moves to
+    // the right in the right-to-left layout.
     Rectangle {
+        objectName: "planBadge"
         visible: card.isFeatured || card.isOnSale
-        x: 20
+        anchors.left: parent.left
+        anchors.leftMargin: 20
         y: -height / 2
         width: badgeText.implicitWidth + 16
         height: badgeText.implicitHeight + 4

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void cleanupTestCase();
 
     void planAndCouponByKeyboard();
+    void planBadgesStandAtTheCardsStart();
     void paidThroughTheServicePage();
     void waitingDialogByKeys();
     void failedResultLeadsToTheHistory();
@@ -206,6 +207,29 @@ void ProfilePaymentViewsTest::planAndCouponByKeyboard()
     press(Qt::Key_Return);
     QTRY_VERIFY(!find("couponApplied")->isVisible());
     QCOMPARE(text("couponFieldInput"), QString("yearly"));
+}
+
+// The layout runs right to left: a card's start is its right side.
+void ProfilePaymentViewsTest::planBadgesStandAtTheCardsStart()
+{
+    openTab(2);
+    QTRY_VERIFY(find("planCard2"));
+    int badges = 0;
+    for (int i = 0; i < 3; ++i) {
+        QQuickItem *card = find(qPrintable(QString("planCard%1").arg(i)));
+        QVERIFY(card);
+        auto *badge = card->findChild<QQuickItem *>("planBadge");
+        QVERIFY(badge);
+        if (!badge->isVisible())
+            continue;
+        ++badges;
+        const QRectF at = badge->mapRectToItem(card, QRectF(0, 0, badge->width(), badge->height()));
+        QVERIFY2(at.left() > card->width() / 2, qPrintable(QString("card %1: badge from x %2 of %3")
+                                                               .arg(i).arg(at.left()).arg(card->width())));
+        QVERIFY(at.right() <= card->width());
+        QVERIFY(at.top() < 0 && at.bottom() > 0); // over the card's top edge
+    }
+    QVERIFY(badges > 0); // the sample has a featured plan and discounted ones
 }
 
 void ProfilePaymentViewsTest::paidThroughTheServicePage()

@@ -52,6 +52,15 @@ void PagedListModel::loadNextIfIdle()
         loadMore();
 }
 
+void PagedListModel::abandon()
+{
+    ++m_generation;
+    if (m_loading) {
+        m_loading = false;
+        Q_EMIT changed();
+    }
+}
+
 void PagedListModel::retry()
 {
     if (hasError() && !m_loading)
@@ -72,8 +81,12 @@ void PagedListModel::pageArrived(bool hasMore, int added)
 {
     m_loading = false;
     m_loaded = true;
-    m_hasMore = hasMore;
+    m_hasMore = hasMore && (m_pageLimit <= 0 || m_loadingPage < m_pageLimit);
     m_nextPage = m_loadingPage + 1;
+    if (m_loadsEveryPage && m_hasMore) {
+        load(m_nextPage); // still loading: nothing in between to show
+        return;
+    }
     Q_EMIT changed();
     // A page without rows (or a reload with as many) changes nothing the view
     // could measure, so the view would not ask again.

@@ -55,6 +55,11 @@ public:
     QString errorText() const { return m_errorText; }
     bool viewportFilled() const { return m_viewportFilled; }
     void setViewportFilled(bool filled);
+    // The pages that arrived since the last refresh (0: none yet).
+    int pagesLoaded() const { return m_nextPage - 1; }
+    // Drops the answers under way and asks for nothing more on its own; the
+    // rows stay (a holder disposed with its page).
+    void abandon();
 
     // Drops the rows and loads the first page; answers of earlier loads are dropped.
     Q_INVOKABLE void refresh();
@@ -91,6 +96,12 @@ protected:
     // (lists whose service may answer has-more with an empty page).
     void setEmptyPageEndsList(bool ends) { m_emptyPageEnds = ends; }
     bool emptyPageEndsList() const { return m_emptyPageEnds; }
+    // At most `pages` pages (0, the default: no limit); the last one ends the
+    // list whatever the service says.
+    void setPageLimit(int pages) { m_pageLimit = pages; }
+    // A list loaded whole before it is shown: each page that arrives asks for
+    // the next at once, and `loading` holds until the last one (or a failure).
+    void setLoadsEveryPage(bool every) { m_loadsEveryPage = every; }
 
 private:
     void load(int page);
@@ -107,6 +118,8 @@ private:
     bool m_hasMore = false;
     bool m_failed = false;
     bool m_viewportFilled = true;
+    bool m_loadsEveryPage = false;
+    int m_pageLimit = 0;
     QString m_errorText;
 };
 

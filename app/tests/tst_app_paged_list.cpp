@@ -64,6 +64,8 @@ public:
     // A list that holds each name once.
     bool eachOnce = false;
     using PagedListModel::setEmptyPageEndsList;
+    using PagedListModel::setLoadsEveryPage;
+    using PagedListModel::setPageLimit;
 
 private:
     QList<QString> laterRows(const QList<QString> &page) const override
@@ -167,6 +169,9 @@ private Q_SLOTS:
     void listOptions_data();
     void listOptions();
     void rowsTakenOutAndPutBack();
+    void wholeLists_data();
+    void wholeLists();
+    void abandonedLoadLandsNowhere();
 };
 
 void PagedListTest::firstAndNextPagesAppendRows()
@@ -512,6 +517,73 @@ void PagedListTest::rowsTakenOutAndPutBack()
     QCOMPARE(f.resets.size(), 0);
     list.loadMore(); // paging goes on from the page it was at
     QCOMPARE(pagesAskedBy(list).last(), 2);
+}
+
+void PagedListTest::wholeLists_data()
+{
+    QTest::addColumn<bool>("everyPage");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("failAt"); // the page that fails, 0 for none
+    QTest::addColumn<QList<int>>("asked"); // the service has pages 1 to 4
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<bool>("hasMore");
+    QTest::newRow("every page to the last") << true << 0 << 0 << QList<int>{1, 2, 3, 4}
+                                            << QStringList{"p1", "p2", "p3", "p4"} << false;
+    QTest::newRow("every page up to the limit") << true << 2 << 0 << QList<int>{1, 2} << QStringList{"p1", "p2"}
+                                                << false;
+    QTest::newRow("a failed page ends it") << true << 0 << 3 << QList<int>{1, 2, 3} << QStringList{"p1", "p2"}
+                                           << true;
+    QTest::newRow("a limit alone: no more after it") << false << 1 << 0 << QList<int>{1} << QStringList{"p1"}
+                                                     << false;
+}
+
+// A list loaded whole: the next page follows each answer at once, and the
+// list shows no state in between until its last page or a failure.
+void PagedListTest::wholeLists()
+{
+    QFETCH(bool, everyPage);
+    QFETCH(int, limit);
+    QFETCH(int, failAt);
+    QFETCH(QList<int>, asked);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, hasMore);
+    Fixture f(this);
+    FakeList &list = *f.list;
+    list.setLoadsEveryPage(everyPage);
+    list.setPageLimit(limit);
+    list.refresh();
+    QList<bool> loadingSeen;
+    connect(&list, &PagedListModel::changed, this, [&] { loadingSeen << list.loading(); });
+    for (int page = 1; page <= 4 && list.loading(); ++page) {
+        QCOMPARE(pagesAskedBy(list).last(), page);
+        f.answer(page == failAt ? failure() : pageOf({QStringLiteral("p%1").arg(page)}, page < 4));
+    }
+    QVERIFY(!list.loading());
+    QCOMPARE(pagesAskedBy(list), asked);
+    QCOMPARE(namesOf(list), shown);
+    QCOMPARE(list.hasMore(), hasMore);
+    QCOMPARE(list.hasError(), failAt > 0);
+    QCOMPARE(loadingSeen.count(false), 1); // idle once, at the end
+    list.setViewportFilled(false); // nothing more on its own
+    list.loadMore(); // past a limit, not even a scroll asks
+    if (failAt == 0)
+        QCOMPARE(pagesAskedBy(list), asked);
+}
+
+void PagedListTest::abandonedLoadLandsNowhere()
+{
+    Fixture f(this);
+    FakeList &list = *f.list;
+    list.setLoadsEveryPage(true);
+    list.refresh();
+    f.answer(pageOf({"a"}, true));
+    QVERIFY(list.loading()); // page 2 under way
+    list.abandon();
+    QVERIFY(!list.loading());
+    f.answer(pageOf({"b"}, true));
+    QCOMPARE(namesOf(list), QStringList{"a"});
+    QCOMPARE(pagesAskedBy(list), (QList<int>{1, 2}));
+    QCOMPARE(f.removed.size(), 0);
 }
 
 QTEST_GUILESS_MAIN(PagedListTest)

@@ -1,12 +1,18 @@
 // The title page's view model, built from the service's JSON as the core reads
 // it: texts, number texts, the budget line, series labels and which optional
-// answers leave which lists empty.
+// answers leave which lists empty; the description's sanitiser over hostile
+// markup, each result drawn as the rich-text view would draw it.
 #include "features/content/content_detail_model.h"
 #include "features/content/title_html.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPainter>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 using namespace lv;
 
@@ -58,6 +64,9 @@ private Q_SLOTS:
     void dubbingChips();
     void descriptionHtml_data();
     void descriptionHtml();
+    void hostileMarkup_data();
+    void hostileMarkup();
+    void nestedHostileMarkupStaysInert();
 };
 
 void TitleModelsTest::names_data()
@@ -278,19 +287,9 @@ void TitleModelsTest::descriptionHtml_data()
 {
     QTest::addColumn<QString>("html");
     QTest::addColumn<bool>("visible");
-    QTest::addColumn<QString>("safe");
-    QTest::newRow("plain paragraph") << "<p>متن</p>" << true << "<p>متن</p>";
-    QTest::newRow("tags, nbsp and spaces only") << "<p>&nbsp;</p> <div>&NBSP; </div>\n" << false
-                                                << "<p>&nbsp;</p> <div>&NBSP; </div>\n";
-    QTest::newRow("script dropped with its text")
-        << "<p>a</p><script type=\"x\">alert('b')</script><SCRIPT>c</SCRIPT >" << true << "<p>a</p>";
-    QTest::newRow("images dropped, links kept")
-        << "<img src=\"https://x.test/i.jpg\"><a href=\"https://x.test\">l</a><IMG SRC=x />" << true
-        << "<a href=\"https://x.test\">l</a>";
-    QTest::newRow("styles that could name images")
-        << "<p style=\"background-image: url(https://x.test/b.png)\">t</p><table background='b.png'><tr><td>u</td></tr></table>"
-        << true << "<p>t</p><table><tr><td>u</td></tr></table>";
-    QTest::newRow("style block") << "<style>p { color: red }</style>x" << true << "x";
+    QTest::newRow("plain paragraph") << "<p>متن</p>" << true;
+    QTest::newRow("tags, nbsp and spaces only") << "<p>&nbsp;</p> <div>&NBSP; </div>\n" << false;
+    QTest::newRow("a link's text") << "<a href=\"https://x.test\">l</a>" << true;
 }
 
 void TitleModelsTest::descriptionHtml()
@@ -298,9 +297,154 @@ void TitleModelsTest::descriptionHtml()
     QFETCH(QString, html);
     QFETCH(bool, visible);
     QCOMPARE(TitleHtml::hasVisibleText(html), visible);
-    QFETCH(QString, safe);
-    QCOMPARE(TitleHtml::safeFragment(html), safe);
 }
 
-QTEST_GUILESS_MAIN(TitleModelsTest)
+void TitleModelsTest::hostileMarkup_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("safe");
+    QTest::newRow("text, lists and links kept")
+        << "<p>a<br/>b</p><ul><li>c</li></ul><ol><li>d</ol><a href=\"https://x.test/p?a=1&amp;b=2\">e</a>"
+        << "<p>a<br>b</p><ul><li>c</li></ul><ol><li>d</ol><a href=\"https://x.test/p?a=1&amp;b=2\">e</a>";
+    QTest::newRow("nbsp kept") << "<p>&nbsp;</p> <div>&NBSP; </div>\n" << "<p>&nbsp;</p> <div>&NBSP; </div>\n";
+    QTest::newRow("scripts with their text")
+        << "<p>a</p><script type=\"x\">alert('b')</script><SCRIPT>c</SCRIPT >" << "<p>a</p>";
+    QTest::newRow("a script's text naming its end tag")
+        << "<script>var s = '</scriptx>'; </script>after" << "after";
+    QTest::newRow("style block") << "<style>p { background-image: url(https://x.test/b.png) }</style>x" << "x";
+    QTest::newRow("images, links kept")
+        << "<img src=\"https://x.test/i.jpg\"><a href=\"https://x.test\">l</a><IMG SRC=x />"
+        << "<a href=\"https://x.test\">l</a>";
+    QTest::newRow("style and background attributes")
+        << "<p style=\"background-image: url(https://x.test/b.png)\">t</p><table background='b.png'><tr><td>u</td></tr></table>"
+        << "<p>t</p>u";
+    QTest::newRow("every other attribute")
+        << "<p onclick=\"x()\" class=c STYLE='color:red'>t</p><span title='a>b'>u</span>" << "<p>t</p><span>u</span>";
+    QTest::newRow("image nested in its own name")
+        << "<im<img>g src=\"https://x.test/i.png\">" << "g src=\"https://x.test/i.png\"&gt;";
+    QTest::newRow("script split by a script")
+        << "<scr<script>ipt>alert(1)</scr</script>ipt>" << "ipt&gt;alert(1)ipt&gt;";
+    QTest::newRow("script split by an image")
+        << "<scr<img src=x>ipt>alert(1)</script>" << "ipt&gt;alert(1)";
+    QTest::newRow("a bracket before a tag") << "<<img src=x>img src=x>" << "&lt;img src=x&gt;";
+    QTest::newRow("a spaced bracket stays text") << "< img src=\"https://x.test/i.png\">"
+                                                  << "&lt; img src=\"https://x.test/i.png\"&gt;";
+    QTest::newRow("entity-encoded brackets stay text")
+        << "&lt;img src=\"https://x.test/i.png\"&gt;&#60;script&#62;" << "&lt;img src=\"https://x.test/i.png\"&gt;&#60;script&#62;";
+    QTest::newRow("upper case")
+        << "<P>a</P><A HREF=\"HTTPS://X.TEST/Y\">b</A><IMG SRC=\"https://x.test/i.png\"><STYLE>p{}</STYLE>"
+        << "<p>a</p><a href=\"https://x.test/Y\">b</a>";
+    QTest::newRow("unclosed image") << "<p>a<img src=\"https://x.test/i.png\"" << "<p>a";
+    QTest::newRow("unclosed quote") << "<b>bold</b><a href=\"https://x.test/" << "<b>bold</b>";
+    QTest::newRow("unclosed script") << "text<script>alert(1)" << "text";
+    QTest::newRow("unclosed comment") << "ok<!-- <img src=x>" << "ok";
+    QTest::newRow("comments and declarations")
+        << "<!--><img src=x>-->ok<!DOCTYPE html><?xml x?><!-- <img src=y> -->" << "--&gt;ok";
+    QTest::newRow("svg with what it holds")
+        << "<svg><image href=\"https://x.test/i.png\"/><text>s</text></svg>after" << "after";
+    QTest::newRow("links to other schemes lose their target")
+        << "<a href=\"javascript:alert(1)\">j</a><a href=\" https://x.test/ok \">k</a>"
+           "<a href=\"jav&#x09;ascript:x\">t</a><a href=\"javascript&colon;x\">c</a><a href=\"data:text/html,x\">d</a>"
+           "<a href=\"//x.test/p\">r</a><a href=\"file:///etc/passwd\">f</a>"
+        << "<a>j</a><a href=\"https://x.test/ok\">k</a><a>t</a><a>c</a><a>d</a><a>r</a><a>f</a>";
+    QTest::newRow("an encoded link target")
+        << "<a href=\"&#104;ttps://x.test/&quot;&gt;&lt;img&gt;\">e</a>" << "<a href=\"https://x.test/%22%3E%3Cimg%3E\">e</a>";
+}
+
+namespace {
+
+// What the rich-text view would do with a fragment: every resource it asks
+// for while laying out and drawing it.
+class ResourceLog : public QTextDocument
+{
+public:
+    QStringList asked;
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        Q_UNUSED(type)
+        asked << name.toString();
+        return {};
+    }
+};
+
+// The resources drawing a fragment asks for, and an image in it as "image".
+QStringList drawnResources(const QString &fragment)
+{
+    ResourceLog document;
+    document.setHtml(fragment);
+    document.setTextWidth(400);
+    QImage canvas(400, 400, QImage::Format_ARGB32);
+    QPainter painter(&canvas);
+    document.drawContents(&painter);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                document.asked << QStringLiteral("image");
+    return document.asked;
+}
+
+// Empty when the fragment is inert: its tags are kept tags alone, a link's
+// target http(s), and drawn it asks for nothing.
+QString inertness(const QString &fragment)
+{
+    static const QRegularExpression tag(QStringLiteral(
+        "^(</?(a|b|big|blockquote|br|cite|code|dd|dfn|div|dl|dt|em|h[1-6]|hr|i|kbd|li|ol|p|pre|s|samp|small|span"
+        "|strong|sub|sup|tt|u|ul|var)>|<a href=\"https?://[^\"<>]+\">)"));
+    for (qsizetype at = fragment.indexOf(u'<'); at >= 0; at = fragment.indexOf(u'<', at + 1))
+        if (!tag.match(fragment.mid(at, 300)).hasMatch())
+            return QStringLiteral("a tag that is not kept: ") + fragment.mid(at, 40);
+    const QStringList asked = drawnResources(fragment);
+    return asked.isEmpty() ? QString() : QStringLiteral("asks for ") + asked.join(' ');
+}
+
+} // namespace
+
+void TitleModelsTest::hostileMarkup()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, safe);
+    const QString out = TitleHtml::safeFragment(html);
+    QCOMPARE(out, safe);
+    QVERIFY2(inertness(out).isEmpty(), qPrintable(inertness(out)));
+    // Once is enough: the fragment passes again unchanged.
+    QCOMPARE(TitleHtml::safeFragment(out), out);
+}
+
+// Each hostile piece put inside another at every place, and that inside a
+// third: whatever a removal joins, nothing comes out that loads or runs.
+void TitleModelsTest::nestedHostileMarkupStaysInert()
+{
+    const QStringList pieces{
+        QStringLiteral("<img src=\"https://x.test/i.png\">"),
+        QStringLiteral("<style>p{background-image:url(https://x.test/b.png)}</style>"),
+        QStringLiteral("<script>alert(1)</script>"),
+        QStringLiteral("<p style=\"background-image:url(https://x.test/c.png)\">t</p>"),
+        QStringLiteral("<a href=\"javascript:alert(1)\">j</a>"),
+        QStringLiteral("<svg><image href=\"https://x.test/s.png\"/></svg>"),
+        QStringLiteral("&lt;img src=x&gt;"),
+    };
+    // The drawing sees what the rich-text view would load.
+    QVERIFY(drawnResources(pieces.at(0)).contains("https://x.test/i.png"));
+    QVERIFY(drawnResources(pieces.at(3)).contains("https://x.test/c.png"));
+    int checked = 0;
+    for (const QString &outer : pieces)
+        for (const QString &inner : pieces)
+            for (qsizetype at = 0; at <= outer.size(); ++at) {
+                const QString once = outer.left(at) + inner + outer.mid(at);
+                for (const QString &third : {pieces.at(0), pieces.at(1), pieces.at(3)}) {
+                    const QString twice = third.left(third.size() / 2) + once + third.mid(third.size() / 2);
+                    for (const QString &input : {once, twice}) {
+                        const QString out = TitleHtml::safeFragment(input);
+                        const QString problem = inertness(out);
+                        QVERIFY2(problem.isEmpty(), qPrintable(input + QStringLiteral(" -> ") + out + QStringLiteral(": ") + problem));
+                        ++checked;
+                    }
+                }
+            }
+    qInfo("%d nested inputs", checked);
+}
+
+QTEST_MAIN(TitleModelsTest)
 #include "tst_title_models.moc"

@@ -6,7 +6,6 @@
 #include "repositories/auth_repository.h"
 #include "support/this_guard.h"
 
-#include <QDebug>
 
 namespace lv {
 
@@ -21,12 +20,8 @@ bool sessionSignedIn()
 
 AuthProvider::AuthProvider(QObject *parent) : QObject(parent)
 {
-    // The frame's views can be shown without a core (their own tests); there is
-    // no session to follow then.
-    if (!Lv::isStarted()) {
-        qWarning("AuthProvider made before the core services started: it follows no session");
-        return;
-    }
+    // Before the core started there is no session to follow: Lv::services()
+    // throws its StateError and no holder is made.
     connect(&Lv::services().session(), &AuthSession::changed, this, &AuthProvider::onSessionChanged);
 }
 

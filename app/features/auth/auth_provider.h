@@ -43,7 +43,8 @@ public:
     enum class AuthStatus { Initial, Authenticated, Unauthenticated };
     Q_ENUM(AuthStatus)
 
-    // Follows the session of the started core services.
+    // Follows the session of the started core services; made before they
+    // started, it throws Lv's StateError.
     explicit AuthProvider(QObject *parent);
 
     AuthStatus status() const { return m_status; }

@@ -1,6 +1,7 @@
 // The sign-in state holder against the local test service: every operation's
 // answer and failure, the busy flag, what is trimmed, and following the core
 // session when it ends.
+#include "core/lv/global_providers.h"
 #include "features/auth/auth_provider.h"
 
 #include "auth_endpoints.h"
@@ -10,6 +11,7 @@
 #include "ui/app_rig.h"
 
 #include <QJsonDocument>
+#include <functional>
 #include <QSignalSpy>
 
 using namespace lv;
@@ -84,6 +86,7 @@ private Q_SLOTS:
     void renamedAccountSignsInRenamed();
     void followsTheSessionEnding();
     void logoutEndsTheSessionEvenOffline();
+    void madeBeforeTheCoreStartedFails();
 };
 
 void AuthProviderTest::operations_data()
@@ -351,6 +354,33 @@ void AuthProviderTest::logoutEndsTheSessionEvenOffline()
     QVERIFY(!auth.hasUser());
     QVERIFY(!Lv::services().session().state().isSignedIn());
     QCOMPARE(requestsTo(rig.service, "/auth/logout"), 0);
+}
+
+// The holder mirrors the core session, so there is none to make before the
+// core started: the making fails with Lv's error instead of giving a holder
+// that would follow no session.
+void AuthProviderTest::madeBeforeTheCoreStartedFails()
+{
+    Lv::install(nullptr); // as before Lv::start() completed
+    const auto failure = [](const std::function<void()> &make) {
+        try {
+            make();
+        } catch (const StateError &error) {
+            return QString::fromUtf8(error.what());
+        }
+        return QString();
+    };
+    QCOMPARE(failure([] { AuthProvider auth(nullptr); }), QString("Lv.start() has not completed"));
+    QCOMPARE(failure([] { AuthProvider::instance(); }), QString("Lv.start() has not completed"));
+    QVERIFY(!GlobalProviders::existing<AuthProvider>());
+
+    // Once the core started the application's holder is made on its next read.
+    AppRig rig;
+    AuthProvider &auth = AuthProvider::instance();
+    QVERIFY(await(auth.login("sara", sample::saraPassword())).ok());
+    await(Lv::services().session().end(QStringLiteral("expired")));
+    QCOMPARE(auth.status(), Status::Unauthenticated);
+    delete GlobalProviders::existing<AuthProvider>();
 }
 
 QTEST_GUILESS_MAIN(AuthProviderTest)

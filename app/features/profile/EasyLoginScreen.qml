@@ -86,7 +86,11 @@ Item {
                         inputMethodHints: Qt.ImhUppercaseOnly | Qt.ImhNoPredictiveText
                         EnterKey.type: Qt.EnterKeyDone
                         selectByMouse: true
-                        // Every edit upper-cased and cut to six characters; the caret stays.
+                        // A seventh character is refused wherever it is typed
+                        // (cutting the edit would keep it and drop the last);
+                        // a longer paste brings its first characters only.
+                        maximumLength: 6
+                        // Every edit upper-cased; the caret stays.
                         onTextEdited: {
                             const shown = loginLogic.fieldText(text)
                             if (shown !== text) {

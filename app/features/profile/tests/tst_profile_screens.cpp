@@ -68,6 +68,8 @@ private Q_SLOTS:
     void approvalThroughTheDeviceLimit();
     void enterDuringALookupStartsNoSecond();
     void leavingTheTabEmptiesTheField();
+    void seventhCharacterIsRefused_data();
+    void seventhCharacterIsRefused();
     void focusGraph_data();
     void focusGraph();
 
@@ -439,6 +441,28 @@ void ProfileScreensTest::leavingTheTabEmptiesTheField()
     openTab(0);
     openTab(4);
     QTRY_COMPARE(find("easyLoginCode")->property("text").toString(), QString());
+}
+
+void ProfileScreensTest::seventhCharacterIsRefused_data()
+{
+    QTest::addColumn<QList<int>>("caretKeys"); // pressed after the six characters
+    QTest::newRow("at the start") << QList<int>{Qt::Key_Home};
+    QTest::newRow("in the middle") << QList<int>{Qt::Key_Home, Qt::Key_Right, Qt::Key_Right};
+    QTest::newRow("at the end") << QList<int>{};
+}
+
+void ProfileScreensTest::seventhCharacterIsRefused()
+{
+    QFETCH(QList<int>, caretKeys);
+    openTab(4);
+    QTRY_VERIFY(find("easyLoginCode")->hasActiveFocus());
+    type("abc234");
+    QCOMPARE(find("easyLoginCode")->property("text").toString(), QString("ABC234"));
+    for (int key : caretKeys)
+        press(Qt::Key(key));
+    type("x");
+    QCOMPARE(find("easyLoginCode")->property("text").toString(), QString("ABC234"));
+    QVERIFY(find("easyLoginCode")->hasActiveFocus());
 }
 
 // Each account screen and dialog as it opens, explored by arrows and

@@ -1,6 +1,7 @@
 // The application-wide holders: made on first use, in the root application's
 // order, one instance shared by C++ and QML.
 #include "main/static_qml_modules.h"
+#include "features/auth/auth_provider.h"
 #include "features/home/home_provider.h"
 #include "features/notifications/notification_provider.h"
 #include "features/profile/profile_provider.h"
@@ -9,6 +10,7 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace lv;
@@ -22,6 +24,7 @@ private Q_SLOTS:
     void theRootApplicationsOrder();
     void madeOnFirstUseOnce();
     void qmlSeesTheSameHolders();
+    void aHolderThatCannotBeMadeIsAQmlError();
 };
 
 void GlobalProvidersTest::theRootApplicationsOrder()
@@ -59,6 +62,25 @@ void GlobalProvidersTest::qmlSeesTheSameHolders()
     QCOMPARE(scene->property("shell").value<QObject *>(), &ShellProvider::instance());
     QCOMPARE(scene->property("notifications").value<QObject *>(), GlobalProviders::existing<NotificationProvider>());
     QVERIFY(GlobalProviders::existing<NotificationProvider>());
+}
+
+// Before the core started the sign-in holder cannot be made: a scene that
+// reads it finds no such singleton, and the program goes on (an exception
+// through the engine would abort it). The frame's views are shown so in their
+// own tests.
+void GlobalProvidersTest::aHolderThatCannotBeMadeIsAQmlError()
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQml\nimport Lumivor\nQtObject {\n"
+                      "    property string name: AuthProvider.displayName\n}\n",
+                      QUrl(QStringLiteral("qrc:/Scene.qml")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("AuthProvider is not defined|Lv.start\\(\\) has not completed"));
+    std::unique_ptr<QObject> scene(component.create());
+    QVERIFY2(scene, qPrintable(component.errorString()));
+    QCOMPARE(scene->property("name").toString(), QString());
+    QVERIFY(!GlobalProviders::existing<AuthProvider>());
 }
 
 QTEST_GUILESS_MAIN(GlobalProvidersTest)

@@ -8,6 +8,7 @@
 #include "utils/external_url.h"
 
 #include "ui/focus_graph.h"
+#include "ui/app_rig.h"
 #include "ui/test_support.h"
 #include "ui/test_view.h"
 
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void everyControlReachableByKeys_data();
     void everyControlReachableByKeys();
     void windowGrab();
+    void cleanupTestCase();
 
 private:
     QQuickItem *find(const char *name) const { return m_view->find(name); }
@@ -88,6 +90,9 @@ private:
         return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
     }
 
+    // A core whose service is out of reach: the sidebar follows its session
+    // (nobody signed in) and every load fails at once.
+    std::unique_ptr<AppRig> m_rig;
     std::unique_ptr<TestView> m_view;
     QStringList m_log;
     QStringList m_opened;
@@ -96,6 +101,7 @@ private:
 void ShellViewTest::initTestCase()
 {
     QGuiApplication::setApplicationVersion("1.4.2");
+    m_rig = std::make_unique<AppRig>(testservice::BaseMode::Refuse);
     ShellProvider::instance().resetToInitialState();
     m_view = std::make_unique<TestView>(kShellScene, QSize(1280, 800));
     QVERIFY(m_view->ready());
@@ -117,6 +123,14 @@ void ShellViewTest::init()
 void ShellViewTest::cleanup()
 {
     SessionManager::restoreDefaults();
+}
+
+void ShellViewTest::cleanupTestCase()
+{
+    FocusNavigator::instance().detach();
+    m_view.reset();
+    Lv::install(nullptr); // before the rig's stores go
+    m_rig.reset();
 }
 
 void ShellViewTest::titleBarAndHeader()
@@ -317,7 +331,8 @@ void ShellViewTest::logoutByKeyboard()
         };
     });
     ShellProvider::instance().openContent(3);
-    QTRY_VERIFY(m_view->view.activeFocusItem() && m_view->view.activeFocusItem() != m_view->view.contentItem());
+    // The page's load fails (the service is out of reach) and gives its retry the focus.
+    QTRY_VERIFY(m_view->view.activeFocusItem() && m_view->view.activeFocusItem()->objectName() == "retryButton");
 
     QQuickItem *profile = find("profilePill");
     QQuickItem *logout = find("logoutPill");

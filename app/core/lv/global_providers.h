@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 
+#include <exception>
 #include <functional>
 
 class QQmlEngine;
@@ -65,9 +66,17 @@ public:
 public:                                                                                                            \
     static constexpr ::lv::GlobalProviders::Holder kHolder = ::lv::GlobalProviders::Holder::Type;                  \
     static Type &instance() { return ::lv::GlobalProviders::read<Type>(); }                                        \
-    static Type *create(QQmlEngine *, QJSEngine *)                                                                 \
+    static Type *create(QQmlEngine *, QJSEngine *js)                                                               \
     {                                                                                                              \
-        Type *holder = &instance();                                                                                \
+        /* A holder that cannot be made (before the core started) is a QML   */                                    \
+        /* error: an exception through the engine would end the program.     */                                    \
+        Type *holder = nullptr;                                                                                    \
+        try {                                                                                                      \
+            holder = &instance();                                                                                  \
+        } catch (const std::exception &error) {                                                                    \
+            js->throwError(QString::fromUtf8(error.what()));                                                       \
+            return nullptr;                                                                                        \
+        }                                                                                                          \
         QJSEngine::setObjectOwnership(holder, QJSEngine::CppOwnership);                                            \
         return holder;                                                                                             \
     }                                                                                                              \

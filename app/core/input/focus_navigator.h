@@ -125,7 +125,7 @@ public:
     // view on screen counts as seen), not in a covered or leaving screen.
     static bool inSight(const QQuickItem *item);
     // Scrolls the views around `item` so that it shows, as a focus move does.
-    static void scrollIntoView(QQuickItem *item);
+    Q_INVOKABLE static void scrollIntoView(QQuickItem *item);
 
     GamepadInput *gamepad() const { return m_gamepad.get(); }
 

@@ -40,6 +40,9 @@ class PagedListModel : public QAbstractListModel
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
     Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    // The load that failed was of a page after the first (an error below the
+    // rows, where a failed reload shows none).
+    Q_PROPERTY(bool laterPageFailed READ laterPageFailed NOTIFY changed)
     Q_PROPERTY(bool viewportFilled READ viewportFilled WRITE setViewportFilled NOTIFY changed)
 
 public:
@@ -53,6 +56,7 @@ public:
     bool hasMore() const { return m_hasMore; }
     bool hasError() const { return m_failed; }
     QString errorText() const { return m_errorText; }
+    bool laterPageFailed() const { return m_failed && m_loadingPage > 1; }
     bool viewportFilled() const { return m_viewportFilled; }
     void setViewportFilled(bool filled);
     // The pages that arrived since the last refresh (0: none yet).

@@ -13,13 +13,14 @@ FocusScope {
     readonly property alias provider: person
     readonly property Item initialFocus: movies.visible ? movies.firstCard : (series.visible ? series.firstCard : null)
 
+    // Disposed with its page by the page's scope.
     PersonProvider { id: person }
 
     // The person comes after the page took the focus: the focus, still on the
     // page (or around it), moves to the first card once it shows.
     onInitialFocusChanged: Qt.callLater(screen.passHeldFocus)
     function passHeldFocus() {
-        if (screen.ShellPageScope.pageVisible)
+        if (person.pageVisible)
             FocusNavigator.passHeldFocus(screen, screen.initialFocus)
     }
     function showTopAfterUp(from) {
@@ -31,7 +32,6 @@ FocusScope {
             flick.contentY = 0
     }
     Component.onCompleted: person.load(screen.personId)
-    Component.onDestruction: person.dispose()
 
     readonly property var model: person.person
 
@@ -91,26 +91,28 @@ FocusScope {
                 PersonHeroDesktop {
                     width: parent.width
                     model: screen.model
+                    chips: person.chips
                 }
                 PersonFactsDesktop {
                     width: parent.width
-                    model: screen.model
+                    facts: person.facts
+                    biography: screen.model.biographyHtml
                 }
                 PersonWorksRow {
                     id: movies
                     objectName: "personMovies"
                     width: parent.width
-                    visible: screen.model.movieCredits.length > 0
+                    visible: works.total > 0
                     title: "فیلم\u200Cهای این شخص"
-                    items: screen.model.movieCredits
+                    works: person.movies
                 }
                 PersonWorksRow {
                     id: series
                     objectName: "personSeries"
                     width: parent.width
-                    visible: screen.model.seriesCredits.length > 0
+                    visible: works.total > 0
                     title: "سریال\u200Cهای این شخص"
-                    items: screen.model.seriesCredits
+                    works: person.series
                 }
             }
         }

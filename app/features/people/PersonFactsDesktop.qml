@@ -7,14 +7,14 @@ import Lumivor.Browse
 // its links open only through the external-URL check.
 Column {
     id: root
-    property var model
-    readonly property var facts: model ? model.facts : []
-    readonly property string biography: model ? model.biographyHtml : ""
-    spacing: facts.length > 0 && biography !== "" ? 24 : 0
+    required property PersonFactModel facts
+    // The biography, already made safe for the rich-text view.
+    property string biography: ""
+    spacing: facts.count > 0 && biography !== "" ? 24 : 0
 
     Rectangle {
         objectName: "personFacts"
-        visible: root.facts.length > 0
+        visible: root.facts.count > 0
         width: parent.width
         height: visible ? grid.implicitHeight + 32 : 0
         radius: 16
@@ -26,10 +26,13 @@ Column {
             width: parent.width - 32
             columns: 3
             Repeater {
-                model: root.facts.length
+                model: root.facts
                 Item {
+                    id: cell
                     required property int index
-                    readonly property var fact: root.facts[index]
+                    required property string label
+                    required property int glyph
+                    required property string value
                     width: grid.width / 3
                     height: 64
                     Row {
@@ -37,15 +40,15 @@ Column {
                         anchors.left: parent.left
                         anchors.leftMargin: 12
                         spacing: 10
-                        LvIcon { anchors.verticalCenter: parent.verticalCenter; glyph: fact.glyph; size: 22; color: Theme.primary }
+                        LvIcon { anchors.verticalCenter: parent.verticalCenter; glyph: cell.glyph; size: 22; color: Theme.primary }
                         Column {
                             anchors.verticalCenter: parent.verticalCenter
-                            Text { text: fact.label; color: Theme.textMuted; font.family: Theme.fontFamily; font.pixelSize: Theme.fontCaption }
-                            Text { text: fact.value; color: Theme.text; font.family: Theme.fontFamilyBold; font.pixelSize: Theme.fontBody }
+                            Text { text: cell.label; color: Theme.textMuted; font.family: Theme.fontFamily; font.pixelSize: Theme.fontCaption }
+                            Text { text: cell.value; color: Theme.text; font.family: Theme.fontFamilyBold; font.pixelSize: Theme.fontBody }
                         }
                     }
                     Rectangle {
-                        visible: index % 3 !== 2 && index < root.facts.length - 1
+                        visible: cell.index % 3 !== 2 && cell.index < root.facts.count - 1
                         anchors.right: parent.right
                         anchors.verticalCenter: parent.verticalCenter
                         width: 1

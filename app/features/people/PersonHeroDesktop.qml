@@ -9,6 +9,8 @@ import Lumivor.Browse
 Item {
     id: hero
     property var model
+    // The info chips: what the person is known for, the age.
+    required property PersonFactModel chips
     readonly property bool lowPerformance: AppSettingsService.lowPerformanceMode
     height: 480
 
@@ -92,12 +94,11 @@ Item {
             width: parent.width
             spacing: 8
             Repeater {
-                model: hero.model ? [
-                    { glyph: 60518, text: hero.model.knownFor },
-                    { glyph: 60498, text: hero.model.age !== "" ? hero.model.age + " سال" : "" }
-                ].filter(function(chip) { return chip.text !== "" }) : []
+                model: hero.chips
                 Rectangle {
-                    required property var modelData
+                    id: chip
+                    required property int glyph
+                    required property string value
                     width: chipRow.implicitWidth + 20
                     height: 34
                     radius: 10
@@ -108,10 +109,10 @@ Item {
                         id: chipRow
                         anchors.centerIn: parent
                         spacing: 6
-                        LvIcon { anchors.verticalCenter: parent.verticalCenter; glyph: modelData.glyph; size: 16; color: Theme.text }
+                        LvIcon { anchors.verticalCenter: parent.verticalCenter; glyph: chip.glyph; size: 16; color: Theme.text }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: modelData.text
+                            text: chip.value
                             color: Theme.text
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontBody

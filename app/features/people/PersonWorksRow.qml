@@ -7,7 +7,7 @@ import Lumivor.Browse
 Column {
     id: row
     property string title
-    property var items: []
+    required property PersonWorksModel works
     readonly property Item firstCard: list.count > 0 ? list.itemAtIndex(0) : null
     spacing: 12
 
@@ -24,13 +24,13 @@ Column {
         }
         FocusableControl {
             objectName: row.objectName + "SeeAll"
-            visible: row.items.length > 12
+            visible: row.works.total > row.works.count
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             width: seeAll.implicitWidth + 12
             height: 32
             focusRadius: 8
-            onClicked: ShellNavigator.push(Shell.PersonWorks, { title: row.title, items: row.items })
+            onClicked: ShellNavigator.push(Shell.PersonWorks, { title: row.title, items: row.works.works })
             Row {
                 id: seeAll
                 anchors.centerIn: parent
@@ -56,10 +56,8 @@ Column {
         // The window's navigator moves the focus; the view's own keys would
         // move its current card instead, away from the focus.
         keyNavigationEnabled: false
-        model: row.items.slice(0, 12)
+        model: row.works
         delegate: MovieCardDesktop {
-            required property var modelData
-            item: modelData
             width: 140
             posterHeight: 210
         }

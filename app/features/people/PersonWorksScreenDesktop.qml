@@ -8,6 +8,7 @@ FocusScope {
     id: screen
     objectName: "personWorksScreen"
     property string title
+    // The PostItems of every work, as "see all" hands them over.
     property var items: []
     readonly property Item initialFocus: grid.count > 0 && grid.currentItem ? grid.currentItem.card : close
 
@@ -59,10 +60,10 @@ FocusScope {
         keyNavigationEnabled: true
         cellWidth: tileWidth + 16
         cellHeight: tileWidth * 260 / 160 + 24
-        model: screen.items
+        model: PersonWorksModel { works: screen.items }
         delegate: FocusScope {
             id: cell
-            required property var modelData
+            required property var item
             required property int index
             readonly property alias card: card
             width: grid.cellWidth
@@ -74,7 +75,7 @@ FocusScope {
                 MovieCardDesktop {
                     id: card
                     anchors.horizontalCenter: parent.horizontalCenter
-                    item: cell.modelData
+                    item: cell.item
                     width: 140
                     posterHeight: 210
                     focus: true

@@ -6,8 +6,8 @@
 #include "repositories/people_repository.h"
 #include "support/fire_and_forget.h"
 #include "support/this_guard.h"
+#include "features/archive/list_rows.h"
 
-#include <QVariantMap>
 
 namespace lv {
 
@@ -56,7 +56,7 @@ PersonDetailModel PersonDetailModel::fromV3(const PersonDetail &detail, const QL
     return model;
 }
 
-QVariantList PersonDetailModel::facts() const
+QList<PersonFact> PersonDetailModel::facts() const
 {
     struct Fact
     {
@@ -69,15 +69,23 @@ QVariantList PersonDetailModel::facts() const
         {"تاریخ وفات", 59797, deathDate},
         {"محل تولد", 60125, placeOfBirth},
     };
-    QVariantList listed;
+    QList<PersonFact> listed;
     for (const Fact &fact : all) {
         const QString value = fact.value.value_or(QString()).trimmed();
         if (value.isEmpty() || value == QLatin1String("N/A"))
             continue;
-        listed.append(QVariantMap{{QStringLiteral("label"), QString::fromUtf8(fact.label)},
-                                  {QStringLiteral("glyph"), fact.glyph},
-                                  {QStringLiteral("value"), *fact.value}});
+        listed.append({QString::fromUtf8(fact.label), fact.glyph, *fact.value});
     }
+    return listed;
+}
+
+QList<PersonFact> PersonDetailModel::chips() const
+{
+    QList<PersonFact> listed;
+    if (knownFor)
+        listed.append({QString(), 60518, *knownFor});
+    if (age)
+        listed.append({QString(), 60498, *age + QStringLiteral(" سال")});
     return listed;
 }
 
@@ -96,6 +104,85 @@ QVariantList PersonDetailModel::seriesCreditList() const
     return variantList(seriesCredits);
 }
 
+QVariant PersonFactModel::data(const QModelIndex &index, int role) const
+{
+    const PersonFact *fact = itemAt(index);
+    if (!fact)
+        return {};
+    switch (role) {
+    case LabelRole: return fact->label;
+    case GlyphRole: return fact->glyph;
+    case ValueRole: return fact->value;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> PersonFactModel::roleNames() const
+{
+    return {{LabelRole, "label"}, {GlyphRole, "glyph"}, {ValueRole, "value"}};
+}
+
+QVariant PersonWorksModel::data(const QModelIndex &index, int role) const
+{
+    const PostItem *item = itemAt(index);
+    if (!item)
+        return {};
+    switch (role) {
+    case ItemRole: return QVariant::fromValue(*item);
+    case CardIdRole: return item->id;
+    default: return {};
+    }
+}
+
+void PersonWorksModel::setWorks(const QList<PostItem> &works)
+{
+    if (works == m_works)
+        return;
+    m_works = works;
+    showRows();
+    Q_EMIT worksChanged();
+}
+
+QVariantList PersonWorksModel::workList() const
+{
+    return variantList(m_works);
+}
+
+void PersonWorksModel::setWorkList(const QVariantList &works)
+{
+    QList<PostItem> items;
+    for (const QVariant &work : works)
+        if (work.canConvert<PostItem>())
+            items.append(work.value<PostItem>());
+    setWorks(items);
+}
+
+void PersonWorksModel::setLimit(int limit)
+{
+    if (limit == m_limit)
+        return;
+    m_limit = limit;
+    showRows();
+    Q_EMIT worksChanged();
+}
+
+void PersonWorksModel::showRows()
+{
+    updateRows(*this, m_limit > 0 ? m_works.mid(0, m_limit) : m_works);
+}
+
+PersonCreditPages::PersonCreditPages(Fetch fetch, QObject *parent) : PagedList(parent), m_fetch(std::move(fetch))
+{
+    setPageLimit(PersonProvider::kMaxCreditPages);
+    setLoadsEveryPage(true);
+}
+
+void PersonCreditPages::start(qint64 personId)
+{
+    m_personId = personId;
+    refresh();
+}
+
 // The repositories live as long as the container.
 PeopleSource PeopleSource::fromRepositories()
 {
@@ -107,11 +194,23 @@ PeopleSource PeopleSource::fromRepositories()
 
 PersonProvider::PersonProvider(QObject *parent) : PersonProvider(PeopleSource::fromRepositories(), parent) { }
 
-PersonProvider::PersonProvider(PeopleSource source, QObject *parent) : QObject(parent), m_source(std::move(source)) { }
+PersonProvider::PersonProvider(PeopleSource source, QObject *parent)
+    : PageScopedHolder(parent), m_source(std::move(source)), m_works(m_source.credits)
+{
+    m_works.setParent(this);
+    m_facts.setParent(this);
+    m_chips.setParent(this);
+    m_movies.setParent(this);
+    m_series.setParent(this);
+    m_movies.setLimit(kRowWorks);
+    m_series.setLimit(kRowWorks);
+    connect(&m_works, &PagedListModel::changed, this, &PersonProvider::finishLoad);
+}
 
 PersonProvider::~PersonProvider()
 {
-    m_disposed = true;
+    // Made outside a page (a test's view), it goes without its scope's disposal.
+    dispose();
 }
 
 QHash<qint64, PersonDetailModel> &PersonProvider::cache()
@@ -129,7 +228,7 @@ QString PersonProvider::title() const
 
 void PersonProvider::safeNotify()
 {
-    if (!m_disposed)
+    if (!isDisposed())
         Q_EMIT changed();
 }
 
@@ -143,22 +242,37 @@ void PersonProvider::retry()
     fireAndForget(fetchPersonDetail(), QStringLiteral("person: retry"));
 }
 
-void PersonProvider::dispose()
+void PersonProvider::disposed()
 {
-    m_disposed = true;
+    ++m_load;
+    m_detail.reset();
+    m_works.abandon();
+}
+
+void PersonProvider::showPerson()
+{
+    const PersonDetailModel shown = m_person.value_or(PersonDetailModel{});
+    updateRows(m_facts, shown.facts());
+    updateRows(m_chips, shown.chips());
+    m_movies.setWorks(shown.movieCredits);
+    m_series.setWorks(shown.seriesCredits);
 }
 
 QCoro::Task<> PersonProvider::fetchPersonDetail(std::optional<qint64> requested)
 {
     const std::optional<qint64> chosen = requested ? requested : m_personId;
-    if (!chosen)
+    if (!chosen || isDisposed())
         co_return;
     const qint64 id = *chosen;
     m_personId = id;
+    const int load = ++m_load;
+    m_detail.reset();
     if (const auto it = cache().constFind(id); it != cache().cend()) {
+        m_works.abandon();
         m_person = *it;
         m_isLoading = false;
         m_error.reset();
+        showPerson();
         safeNotify();
         co_return;
     }
@@ -169,41 +283,31 @@ QCoro::Task<> PersonProvider::fetchPersonDetail(std::optional<qint64> requested)
     const auto self = guardThis(this);
     // Both start here: the details and the pages of works run side by side.
     QCoro::Task<ApiResult<PersonDetail>> detailTask = m_source.person(id);
-    QCoro::Task<Works> worksTask = allCredits(id);
-    const ApiResult<PersonDetail> detail = co_await std::move(detailTask);
-    const Works works = co_await std::move(worksTask);
-    if (!self || m_disposed)
+    m_works.start(id);
+    ApiResult<PersonDetail> detail = co_await std::move(detailTask);
+    if (!self || isDisposed() || load != m_load)
         co_return;
+    m_detail = std::move(detail);
+    finishLoad();
+}
+
+void PersonProvider::finishLoad()
+{
+    if (isDisposed() || !m_detail || m_works.loading())
+        return;
+    const ApiResult<PersonDetail> detail = *std::exchange(m_detail, std::nullopt);
     if (const auto *success = detail.success()) {
-        const PersonDetailModel model = PersonDetailModel::fromV3(success->data, works.credits);
-        if (works.complete)
-            cache().insert(id, model);
+        const PersonDetailModel model = PersonDetailModel::fromV3(success->data, m_works.items());
+        // A failed page of works: shown, but loaded again next time.
+        if (!m_works.hasError())
+            cache().insert(*m_personId, model);
         m_person = model;
     } else {
         m_error = FailureText::of(*detail.failure());
     }
     m_isLoading = false;
+    showPerson();
     safeNotify();
-}
-
-QCoro::Task<PersonProvider::Works> PersonProvider::allCredits(qint64 id)
-{
-    Works works;
-    const auto self = guardThis(this);
-    for (int page = 1; page <= kMaxCreditPages; ++page) {
-        const ApiResult<Paged<PersonCredit>> answer = co_await m_source.credits(id, page);
-        if (!self || m_disposed)
-            co_return works;
-        const auto *success = answer.success();
-        if (!success) {
-            works.complete = false;
-            co_return works;
-        }
-        works.credits.append(success->data.items);
-        if (!success->data.hasMore)
-            break;
-    }
-    co_return works;
 }
 
 } // namespace lv

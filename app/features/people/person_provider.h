@@ -2,7 +2,10 @@
 
 #include "api/api_result.h"
 #include "features/home/post_item.h"
+#include "features/shell/shell_page_scope.h"
+#include "models/item_list_model.h"
 #include "models/paged.h"
+#include "models/paged_list.h"
 #include "models/people_models.h"
 
 #include <QCoroTask>
@@ -17,6 +20,16 @@
 
 namespace lv {
 
+// One fact of a person (a date, a place) or one of the hero's info chips
+// (no label there).
+struct PersonFact
+{
+    QString label;
+    int glyph = 0;
+    QString value;
+    bool operator==(const PersonFact &) const = default;
+};
+
 // One person as the person page shows it.
 struct PersonDetailModel
 {
@@ -30,8 +43,7 @@ struct PersonDetailModel
     Q_PROPERTY(QString biographyHtml READ biographyHtml CONSTANT)
     Q_PROPERTY(QString knownFor READ knownForText CONSTANT)
     Q_PROPERTY(QString age READ ageText CONSTANT)
-    // The listed facts: label, glyph and value of each, in order.
-    Q_PROPERTY(QVariantList facts READ facts CONSTANT)
+    // All of the films and of the series: what "see all" hands the works grid.
     Q_PROPERTY(QVariantList movieCredits READ movieCreditList CONSTANT)
     Q_PROPERTY(QVariantList seriesCredits READ seriesCreditList CONSTANT)
 
@@ -57,9 +69,73 @@ public:
     QString knownForText() const { return knownFor.value_or(QString()); }
     QString ageText() const { return age.value_or(QString()); }
     // A value counts when, trimmed, it is neither empty nor "N/A".
-    QVariantList facts() const;
+    QList<PersonFact> facts() const;
+    // Known for, and the age in years, when there are.
+    QList<PersonFact> chips() const;
     QVariantList movieCreditList() const;
     QVariantList seriesCreditList() const;
+};
+
+// A person's facts, or the hero's chips, as their views draw them.
+class PersonFactModel : public ItemListModel<PersonFact>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the person page")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { LabelRole = Qt::UserRole + 1, GlyphRole, ValueRole };
+    using ItemListModel::ItemListModel;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+Q_SIGNALS:
+    void countChanged();
+
+protected:
+    void announceCount() override { Q_EMIT countChanged(); }
+};
+
+// A person's films or series as poster cards: the first `limit` of `works`
+// (all of them while the limit is 0). The works grid makes its own from the
+// works it is handed.
+class PersonWorksModel : public ItemListModel<PostItem>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // How many works there are, shown or not.
+    Q_PROPERTY(int total READ total NOTIFY worksChanged)
+    Q_PROPERTY(QVariantList works READ workList WRITE setWorkList NOTIFY worksChanged)
+    Q_PROPERTY(int limit READ limit WRITE setLimit NOTIFY worksChanged)
+
+public:
+    enum Role { ItemRole = Qt::UserRole + 1, CardIdRole };
+    using ItemListModel::ItemListModel;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override { return {{ItemRole, "item"}, {CardIdRole, "cardId"}}; }
+
+    const QList<PostItem> &works() const { return m_works; }
+    void setWorks(const QList<PostItem> &works);
+    int total() const { return int(m_works.size()); }
+    QVariantList workList() const;
+    void setWorkList(const QVariantList &works);
+    int limit() const { return m_limit; }
+    void setLimit(int limit);
+
+Q_SIGNALS:
+    void countChanged();
+    void worksChanged();
+
+protected:
+    void announceCount() override { Q_EMIT countChanged(); }
+
+private:
+    void showRows();
+
+    QList<PostItem> m_works;
+    int m_limit = 0;
 };
 
 // The person calls, replaceable in tests.
@@ -71,10 +147,31 @@ struct PeopleSource
     static PeopleSource fromRepositories();
 };
 
+// The pages of one person's works, read one after another to the last (at
+// most ten) before the page shows them.
+class PersonCreditPages : public PagedList<PersonCredit>
+{
+public:
+    using Fetch = std::function<QCoro::Task<ApiResult<Paged<PersonCredit>>>(qint64, int)>;
+    explicit PersonCreditPages(Fetch fetch, QObject *parent = nullptr);
+
+    // Drops what was read and reads the person's works from page 1.
+    void start(qint64 personId);
+
+    QVariant data(const QModelIndex &, int) const override { return {}; }
+
+protected:
+    QCoro::Task<ApiResult<Paged<PersonCredit>>> fetchPage(int page) override { return m_fetch(m_personId, page); }
+
+private:
+    Fetch m_fetch;
+    qint64 m_personId = 0;
+};
+
 // The state of one person page. Every person loaded with all of their works
 // is kept for the whole run; one whose works stopped at a failed page is
-// shown but loaded again next time.
-class PersonProvider : public QObject
+// shown but loaded again next time. Declared by its page and disposed with it.
+class PersonProvider : public PageScopedHolder
 {
     Q_OBJECT
     QML_ELEMENT
@@ -83,21 +180,27 @@ class PersonProvider : public QObject
     Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
     Q_PROPERTY(bool hasPerson READ hasPerson NOTIFY changed)
     Q_PROPERTY(lv::PersonDetailModel person READ personValue NOTIFY changed)
+    Q_PROPERTY(lv::PersonFactModel *facts READ factModel CONSTANT)
+    Q_PROPERTY(lv::PersonFactModel *chips READ chipModel CONSTANT)
+    // The first twelve films and series, with the counts of all.
+    Q_PROPERTY(lv::PersonWorksModel *movies READ movieModel CONSTANT)
+    Q_PROPERTY(lv::PersonWorksModel *series READ seriesModel CONSTANT)
     // The Persian name, else the name.
     Q_PROPERTY(QString title READ title NOTIFY changed)
 
 public:
     static constexpr int kMaxCreditPages = 10;
+    static constexpr int kRowWorks = 12;
 
     explicit PersonProvider(QObject *parent = nullptr);
     explicit PersonProvider(PeopleSource source, QObject *parent = nullptr);
     ~PersonProvider() override;
 
-    // Without an id: the person last asked for again.
+    // Without an id: the person last asked for again. Completes once the
+    // details have answered; works still under way finish the load.
     [[nodiscard]] QCoro::Task<> fetchPersonDetail(std::optional<qint64> id = std::nullopt);
     Q_INVOKABLE void load(qint64 id);
     Q_INVOKABLE void retry();
-    Q_INVOKABLE void dispose();
 
     const std::optional<qint64> &personId() const { return m_personId; }
     const std::optional<PersonDetailModel> &person() const { return m_person; }
@@ -108,6 +211,10 @@ public:
     bool hasPerson() const { return m_person.has_value(); }
     PersonDetailModel personValue() const { return m_person.value_or(PersonDetailModel{}); }
     QString title() const;
+    PersonFactModel *factModel() { return &m_facts; }
+    PersonFactModel *chipModel() { return &m_chips; }
+    PersonWorksModel *movieModel() { return &m_movies; }
+    PersonWorksModel *seriesModel() { return &m_series; }
 
     static bool isCached(qint64 id) { return cache().contains(id); }
     // Only tests start from an empty cache.
@@ -116,18 +223,25 @@ public:
 Q_SIGNALS:
     void changed();
 
+protected:
+    void disposed() override;
+
 private:
-    struct Works
-    {
-        QList<PersonCredit> credits;
-        bool complete = true; // false when a page failed
-    };
-    [[nodiscard]] QCoro::Task<Works> allCredits(qint64 id);
+    // Once both the details and the works are in.
+    void finishLoad();
+    void showPerson();
     void safeNotify();
     static QHash<qint64, PersonDetailModel> &cache();
 
     PeopleSource m_source;
-    bool m_disposed = false;
+    PersonCreditPages m_works;
+    // The details' answer while the works are still loading.
+    std::optional<ApiResult<PersonDetail>> m_detail;
+    int m_load = 0; // moves on with every load: an older answer is dropped
+    PersonFactModel m_facts;
+    PersonFactModel m_chips;
+    PersonWorksModel m_movies;
+    PersonWorksModel m_series;
     std::optional<qint64> m_personId;
     std::optional<PersonDetailModel> m_person;
     bool m_isLoading = true;

@@ -1,6 +1,7 @@
 // The person page's state: the details and the pages of works side by side,
 // the run-wide cache, a failed page of works, and the view model's rules.
 #include "../../archive/tests/held_answers.h"
+#include "../../archive/tests/row_signals.h"
 #include "features/people/person_provider.h"
 
 #include <QSignalSpy>
@@ -157,6 +158,53 @@ private Q_SLOTS:
         QVERIFY(!PersonProvider::isCached(9));
     }
 
+    // What the page draws: the facts, the hero's chips and the first twelve
+    // of each kind of work, as list models changed in place; the same person
+    // again changes nothing.
+    void rowsChangeInPlace()
+    {
+        Fixture f;
+        PersonProvider provider(f.source());
+        RowSignals facts(provider.factModel());
+        RowSignals chips(provider.chipModel());
+        RowSignals movies(provider.movieModel());
+        RowSignals series(provider.seriesModel());
+        provider.load(3);
+        PersonDetail d = detail(3);
+        d.birthDateJalali = "۱۳۴۰/۰۱/۰۱";
+        d.placeOfBirth = "Tehran";
+        d.knownFor = "Acting";
+        f.personHeld[0].release(success(d));
+        f.creditCalls[0].held.release(worksPage(1, 21, true));
+        f.creditCalls[1].held.release(worksPage(100, 2, false, ContentType::series));
+        QVERIFY(!provider.isLoading());
+        QCOMPARE(facts.inserted, 2);
+        QCOMPARE(provider.factModel()->data(provider.factModel()->index(1), PersonFactModel::ValueRole),
+                 QVariant("Tehran"));
+        QCOMPARE(chips.inserted, 1);
+        QCOMPARE(provider.movieModel()->count(), PersonProvider::kRowWorks);
+        QCOMPARE(provider.movieModel()->total(), 21);
+        QCOMPARE(provider.movieModel()->workList().size(), 21);
+        QCOMPARE(provider.seriesModel()->count(), 2);
+        QCOMPARE(provider.seriesModel()->data(provider.seriesModel()->index(1), PersonWorksModel::CardIdRole),
+                 QVariant(qint64(101)));
+
+        facts.clear();
+        chips.clear();
+        movies.clear();
+        series.clear();
+        provider.retry(); // cached now: the same person, shown at once
+        QCOMPARE(f.personCalls.size(), 1);
+        QVERIFY(facts.quiet() && chips.quiet() && movies.quiet() && series.quiet());
+
+        // The works grid's own model: all the works it is handed.
+        PersonWorksModel grid;
+        RowSignals all(&grid);
+        grid.setWorkList(provider.movieModel()->workList());
+        QCOMPARE(grid.count(), 21);
+        QCOMPARE(all.inserted, 21);
+    }
+
     void viewModel()
     {
         PersonDetail d = detail(1, "Ali");
@@ -181,7 +229,8 @@ private Q_SLOTS:
         QCOMPARE(model.age, QStringLiteral("52"));
         QCOMPARE(model.knownFor, QStringLiteral("Acting"));
         QCOMPARE(model.facts().size(), 1);
-        QCOMPARE(model.facts().first().toMap().value("label"), QVariant(QStringLiteral("تاریخ تولد")));
+        QCOMPARE(model.facts().first().label, QStringLiteral("تاریخ تولد"));
+        QCOMPARE(model.chips(), (QList<PersonFact>{{{}, 60518, "Acting"}, {{}, 60498, QStringLiteral("52 سال")}}));
         QCOMPARE(model.movieCredits.size(), 2);
         QCOMPARE(model.movieCredits.at(1).id, 3);
         QCOMPARE(model.seriesCredits.size(), 1);

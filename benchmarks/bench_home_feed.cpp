@@ -2,6 +2,7 @@
 // envelope's data read into rows, the rows merged into the model, and every
 // row's view models built as the views ask for them) against parsing the same
 // bytes with QJsonDocument alone, in one run.
+#include "bench_stats.h"
 #include "features/home/home_rows_model.h"
 #include "repositories/discover_repository.h"
 
@@ -39,8 +40,9 @@ QJsonObject archive(int i)
             {"sort", "newest"}, {"order", "desc"}};
 }
 
-// Rows of every kind the feed draws, until the answer passes 1 MiB.
-QByteArray homeAnswer()
+// Rows of every kind the feed draws, until the answer passes 1 MiB; `rows`
+// counts them.
+QByteArray homeAnswer(int *rows)
 {
     QJsonArray widgets;
     int n = 0;
@@ -66,14 +68,16 @@ QByteArray homeAnswer()
             break;
         case 3:
             for (int i = 0; i < 12; ++i)
-                items.append(QJsonObject{{"id", i}, {"name", QStringLiteral("ژانر %1").arg(i)},
+                items.append(QJsonObject{{"taxonomy", "genres"}, {"id", i}, {"name", QStringLiteral("ژانر %1").arg(i)},
                                          {"slug", QStringLiteral("g%1").arg(i)}, {"archive", archive(i)},
-                                         {"image_url", QStringLiteral("https://media.lv.test/t/%1.jpg").arg(i)}});
+                                         {"image_url", QStringLiteral("https://media.lv.test/t/%1.jpg").arg(i)},
+                                         {"count", 40 + i}});
             widgets.append(QJsonObject{{"id", QStringLiteral("row-%1").arg(row)}, {"type", "term_row"},
                                        {"title", "ژانرها"}, {"terms_taxonomy", "genres"}, {"items", items}});
             break;
         }
     }
+    *rows = int(widgets.size());
     const QJsonObject envelope{{"success", true}, {"data", QJsonObject{{"widgets", widgets}}},
                                {"meta", QJsonObject{{"pagination", QJsonObject{{"page", 1}, {"has_more", true}}}}}};
     return QJsonDocument(envelope).toJson(QJsonDocument::Compact);
@@ -97,12 +101,29 @@ double medianMs(int runs, const std::function<void()> &work)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QByteArray bytes = homeAnswer();
-    constexpr int kRuns = 21;
+    int written = 0;
+    const QByteArray bytes = homeAnswer(&written);
+    const int runs = lv::bench::shortMode(argc, argv) ? 3 : 21;
     int sink = 0;
 
-    const double parse = medianMs(kRuns, [&] { sink += int(QJsonDocument::fromJson(bytes).object().size()); });
-    const double full = medianMs(kRuns, [&] {
+    // The sample must read whole, or the timing would measure the failure
+    // path or a feed with rows missing.
+    try {
+        const QList<HomeWidget> rows = DiscoverRepository::homeData(QJsonDocument::fromJson(bytes).object().value("data"));
+        HomeRowsModel model;
+        model.sync(rows);
+        if (rows.size() != written || model.rowCount() != written) {
+            std::fprintf(stderr, "the sample reads as %d rows, the model holds %d, of the %d written\n",
+                         int(rows.size()), model.rowCount(), written);
+            return 1;
+        }
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "the sample does not read: %s\n", error.what());
+        return 1;
+    }
+
+    const double parse = medianMs(runs, [&] { sink += int(QJsonDocument::fromJson(bytes).object().size()); });
+    const double full = medianMs(runs, [&] {
         const QJsonObject envelope = QJsonDocument::fromJson(bytes).object();
         const QList<HomeWidget> rows = DiscoverRepository::homeData(envelope.value("data"));
         HomeRowsModel model;
@@ -112,7 +133,7 @@ int main(int argc, char *argv[])
             for (int role : roles)
                 sink += model.data(model.index(r), role).isValid();
     });
-    std::printf("home answer: %.2f MiB\n", bytes.size() / 1048576.0);
+    std::printf("home answer: %.2f MiB, %d rows; medians of %d runs\n", bytes.size() / 1048576.0, written, runs);
     std::printf("QJsonDocument::fromJson alone: %.2f ms\n", parse);
     std::printf("read into the row model with view models: %.2f ms (%.2fx, target at most 2x)\n", full, full / parse);
     return sink < 0;

@@ -3,6 +3,9 @@
 #include <QList>
 
 #include <algorithm>
+#include <cstring>
+
+namespace lv::bench {
 
 // The middle value of a benchmark's runs: one the scheduler held up says
 // nothing of either side.
@@ -11,3 +14,17 @@ inline double median(QList<double> values)
     std::sort(values.begin(), values.end());
     return values.isEmpty() ? 0 : values.at(values.size() / 2);
 }
+
+// "--short": a few rounds only, so that a run in CI shows the benchmark still
+// builds, runs and reads its figures; those figures are not the ones to quote.
+inline bool shortMode(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--short") == 0)
+            return true;
+    return false;
+}
+
+} // namespace lv::bench
+
+using lv::bench::median;

@@ -5,6 +5,7 @@
 // display, both with Mesa's software OpenGL.
 
 #include "bench_stats.h"
+#include "process_probe.h"
 #include "ui/opengl_display.h"
 
 #include <QElapsedTimer>
@@ -44,18 +45,6 @@ private:
     test::XServer m_x;
     std::optional<QGuiApplication> m_app;
 };
-
-// VmRSS of a process, in KiB; 0 when unreadable.
-inline qint64 residentKiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
 
 struct CliRun
 {

@@ -5,8 +5,9 @@ import Lumivor.Browse
 
 // The continue-watching tab: the in-progress titles as a grid of progress
 // cards, loaded each time the tab becomes visible and when a player page
-// closes; the next page under 400 px from the end, also when the first does
-// not fill the view.
+// closes; the next page when the grid is scrolled under 400 px from its end,
+// and when the cards do not reach that far (the list's own paging decides;
+// a failed page is asked for again at the next scroll or reload).
 FocusScope {
     id: screen
     objectName: "continueWatchingScreen"
@@ -20,6 +21,7 @@ FocusScope {
         onRemoveFailed: message => ToastUtils.showError(message, screen)
     }
     readonly property alias provider: provider
+    readonly property PagedListModel cards: provider.items
 
     function afterNextFrame(callback) {
         const win = screen.Window.window
@@ -45,9 +47,9 @@ FocusScope {
     Component.onCompleted: onVisibility(tabVisible)
 
     // 1: the list; 2: spinner; 3: empty; 4: error.
-    readonly property int shows: provider.count > 0 ? 1
-                               : (provider.isLoading || (provider.page < 1 && !provider.hasError)) ? 2
-                               : !provider.hasError ? 3 : 4
+    readonly property int shows: cards.count > 0 ? 1
+                               : (cards.loading || (!cards.loaded && !cards.hasError)) ? 2
+                               : !cards.hasError ? 3 : 4
 
     Item {
         anchors.fill: parent
@@ -129,30 +131,40 @@ FocusScope {
                 if (cell)
                     cell.card.forceActiveFocus(Qt.TabFocusReason)
             }
+            // Always as high: the end of a load moves nothing, so it is no scroll.
             footer: Item {
                 width: grid.width - 20
-                height: provider.isLoadingMore ? 64 : 0
+                height: 64
                 BusyIndicator {
                     objectName: "continueMoreSpinner"
                     anchors.centerIn: parent
-                    visible: provider.isLoadingMore
+                    visible: screen.cards.loadingMore
                     running: visible
                     palette.dark: Theme.primary
                 }
             }
 
-            readonly property real extentBelow: Math.max(0, contentHeight + originY - contentY - height)
-            function checkMore() {
-                if (provider.count > 0 && extentBelow < 400)
+            // The cards below the view (the footer's room not counted); a
+            // function, so a scroll handler reads the offset it was called for.
+            function extentBelow() {
+                return Math.max(0, contentHeight + originY - contentY - height - 64)
+            }
+            // Whether the cards reach 400 px below the view; the list asks for
+            // the next page while they do not.
+            function measure() {
+                if (!visible || count === 0)
+                    return
+                // New cards are laid out only at the next frame: measure them now.
+                forceLayout()
+                screen.cards.viewportFilled = extentBelow() >= 400
+            }
+            onContentYChanged: {
+                if (count > 0 && extentBelow() < 400)
                     provider.loadMore()
             }
-            onContentYChanged: checkMore()
-            onContentHeightChanged: Qt.callLater(checkMore)
-            onHeightChanged: Qt.callLater(checkMore)
-        }
-        Connections {
-            target: provider
-            function onChanged() { Qt.callLater(grid.checkMore) }
+            onContentHeightChanged: Qt.callLater(measure)
+            onHeightChanged: Qt.callLater(measure)
+            onVisibleChanged: Qt.callLater(measure)
         }
     }
 
@@ -183,7 +195,7 @@ FocusScope {
         objectName: "continueError"
         anchors.fill: parent
         visible: screen.shows === 4
-        error: provider.error
+        error: screen.cards.errorText
         onRetry: provider.refresh()
     }
 }

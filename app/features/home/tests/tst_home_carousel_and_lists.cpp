@@ -33,11 +33,11 @@ QList<ContinueItem> entries(const QString &spec)
     return out;
 }
 
-QString ids(const QList<ContinueItem> &list)
+QString ids(const QList<ContinueWatchingItemModel> &list)
 {
     QStringList out;
-    for (const ContinueItem &i : list)
-        out << QString::number(i.content.id);
+    for (const ContinueWatchingItemModel &i : list)
+        out << QString::number(i.contentId);
     return out.join(QLatin1Char(' '));
 }
 
@@ -351,47 +351,48 @@ void CarouselAndListsTest::pagesAreMergedAndTheGenerationDropsStaleAnswers()
 {
     Shelf shelf;
     ContinueWatchingProvider &p = *shelf.provider;
-    QSignalSpy notified(&p, &ContinueWatchingProvider::changed);
-    QCOMPARE(p.page(), 0);
+    ContinueItemsModel &m = *p.itemsModel();
+    QVERIFY(!m.loaded());
 
-    // The first load shows the full-page spinner.
+    // The first load shows the full-page spinner (loading with nothing listed).
     p.refresh();
     QCOMPARE(shelf.pages.arg(0), 1);
-    QVERIFY(p.isLoading());
-    QCOMPARE(p.generation(), quint64(1));
+    QVERIFY(m.loading() && !m.loadingMore());
+    const quint64 first = m.generation();
     // A second refresh before the first answers: the first answer is dropped.
     p.refresh();
-    QCOMPARE(p.generation(), quint64(2));
+    QVERIFY(m.generation() > first);
     shelf.pages.answer(0, history("9 9 9", true));
-    QCOMPARE(p.count(), 0);
-    QVERIFY(p.isLoading());
+    QCOMPARE(m.count(), 0);
+    QVERIFY(m.loading());
     // Page 1 keeps the service's order and its duplicates.
     shelf.pages.answer(1, history("1 2 2 3", true));
     QCOMPARE(ids(p.items()), QStringLiteral("1 2 2 3"));
-    QVERIFY(!p.isLoading());
-    QCOMPARE(p.page(), 1);
-    QVERIFY(p.hasMore());
+    QVERIFY(!m.loading());
+    QVERIFY(m.loaded());
+    QVERIFY(m.hasMore());
 
     // A later page keeps the generation; one refresh started meanwhile drops it.
+    const quint64 loaded = m.generation();
     p.loadMore();
     QCOMPARE(shelf.pages.arg(2), 2);
-    QVERIFY(p.isLoadingMore());
-    QCOMPARE(p.generation(), quint64(2));
+    QVERIFY(m.loadingMore());
+    QCOMPARE(m.generation(), loaded);
     p.loadMore(); // refused while loading
     QCOMPARE(shelf.pages.count(), 3);
     p.refresh();
     QCOMPARE(shelf.pages.arg(3), 1);
-    QVERIFY(!p.isLoading()); // a filled list: no full-page spinner
+    QCOMPARE(m.count(), 4); // a filled list stays while it reloads
+    QVERIFY(!m.loadingMore());
     shelf.pages.answer(2, history("4 5", true));
     QCOMPARE(ids(p.items()), QStringLiteral("1 2 2 3"));
     shelf.pages.answer(3, history("3 1", false));
     QCOMPARE(ids(p.items()), QStringLiteral("3 1"));
-    QVERIFY(!p.hasMore());
-    QVERIFY(!p.isLoadingMore());
+    QVERIFY(!m.hasMore());
+    QVERIFY(!m.loading());
     // No more pages: loadMore asks for nothing.
     p.loadMore();
     QCOMPARE(shelf.pages.count(), 4);
-    QVERIFY(notified.count() >= 6);
 }
 
 void CarouselAndListsTest::laterPageRules_data()
@@ -401,13 +402,13 @@ void CarouselAndListsTest::laterPageRules_data()
     QTest::addColumn<QString>("second");
     QTest::addColumn<bool>("secondHasMore");
     QTest::addColumn<QString>("expected");
-    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("next"); // the page the next scroll asks for, 0 for none
     QTest::addColumn<bool>("hasMore");
 
-    QTest::newRow("adds only new titles") << "1 2" << false << "2 3 1 4" << true << "1 2 3 4" << 2 << true;
-    QTest::newRow("has more with no items stops") << "1 2" << false << "" << true << "1 2" << 2 << false;
-    QTest::newRow("last page") << "1 2" << false << "3" << false << "1 2 3" << 2 << false;
-    QTest::newRow("failed later page asks for it again") << "1 2" << true << "" << false << "1 2" << 1 << true;
+    QTest::newRow("adds only new titles") << "1 2" << false << "2 3 1 4" << true << "1 2 3 4" << 3 << true;
+    QTest::newRow("has more with no items stops") << "1 2" << false << "" << true << "1 2" << 0 << false;
+    QTest::newRow("last page") << "1 2" << false << "3" << false << "1 2 3" << 0 << false;
+    QTest::newRow("failed later page asks for it again") << "1 2" << true << "" << false << "1 2" << 2 << true;
 }
 
 void CarouselAndListsTest::laterPageRules()
@@ -417,25 +418,32 @@ void CarouselAndListsTest::laterPageRules()
     QFETCH(QString, second);
     QFETCH(bool, secondHasMore);
     QFETCH(QString, expected);
-    QFETCH(int, page);
+    QFETCH(int, next);
     QFETCH(bool, hasMore);
 
     Shelf shelf;
     ContinueWatchingProvider &p = *shelf.provider;
+    ContinueItemsModel &m = *p.itemsModel();
     shelf.loaded(first, true);
     p.loadMore();
     shelf.pages.answer(1, failed ? ApiResult<Paged<ContinueItem>>(refused()) : history(second, secondHasMore));
     QCOMPARE(ids(p.items()), expected);
-    QCOMPARE(p.page(), page);
-    QCOMPARE(p.hasMore(), hasMore);
-    QVERIFY(!p.hasError()); // a later page never shows its failure
-    QVERIFY(!p.isLoadingMore());
-    p.loadMore();
-    if (hasMore) {
-        QCOMPARE(shelf.pages.count(), 3);
-        QCOMPARE(shelf.pages.arg(2), page + 1);
-    } else {
+    QCOMPARE(m.hasMore(), hasMore);
+    QVERIFY(!m.loading());
+    // The unfilled view asks by itself, but never for a page that failed.
+    m.setViewportFilled(false);
+    if (failed || !hasMore)
         QCOMPARE(shelf.pages.count(), 2);
+    else
+        QCOMPARE(shelf.pages.arg(2), next);
+    // A scroll to the end asks again.
+    const int asked = shelf.pages.count();
+    p.loadMore();
+    if (failed) {
+        QCOMPARE(shelf.pages.count(), asked + 1);
+        QCOMPARE(shelf.pages.arg(asked), next);
+    } else if (!hasMore) {
+        QCOMPARE(shelf.pages.count(), asked);
     }
 }
 
@@ -443,24 +451,33 @@ void CarouselAndListsTest::reloadKeepsTheListAndAFailedReloadKeepsItToo()
 {
     Shelf shelf;
     ContinueWatchingProvider &p = *shelf.provider;
+    ContinueItemsModel &m = *p.itemsModel();
     // A failed first load: the error text, no items.
     p.refresh();
     shelf.pages.answer(0, refused());
-    QCOMPARE(p.errorText(), FailureText::of(refused()));
-    QCOMPARE(p.count(), 0);
-    QCOMPARE(p.page(), 0);
+    QCOMPARE(m.errorText(), FailureText::of(refused()));
+    QCOMPARE(m.count(), 0);
+    QVERIFY(!m.loaded());
     // Retry clears the error while it runs.
     p.refresh();
-    QVERIFY(!p.hasError());
-    QVERIFY(p.isLoading());
+    QVERIFY(!m.hasError());
+    QVERIFY(m.loading());
     shelf.pages.answer(1, history("1 2", false));
-    QCOMPARE(p.count(), 2);
+    QCOMPARE(m.count(), 2);
     // A failed reload over the list: the items stay, the text is kept for the page to decide.
+    QSignalSpy removed(&m, &QAbstractItemModel::rowsRemoved);
     p.refresh();
-    QVERIFY(!p.isLoading());
+    QCOMPARE(m.count(), 2);
     shelf.pages.answer(2, unreachable());
     QCOMPARE(ids(p.items()), QStringLiteral("1 2"));
-    QCOMPARE(p.errorText(), FailureText::of(unreachable()));
+    QCOMPARE(m.errorText(), FailureText::of(unreachable()));
+    // A reload that answers the same titles changes no row.
+    QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+    p.refresh();
+    shelf.pages.answer(3, history("1 2", false));
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(removed.count(), 0);
+    QVERIFY(!m.hasError());
 }
 
 void CarouselAndListsTest::removal_data()
@@ -487,7 +504,7 @@ void CarouselAndListsTest::removal()
     auto task = run(&p, &answer);
     QCOMPARE(shelf.removals.arg(0), qint64(2));
     // Nothing leaves the list before the service answers.
-    QCOMPARE(p.count(), 4);
+    QCOMPARE(p.itemsModel()->count(), 4);
     shelf.removals.answer(0, fails ? ApiResult<std::monostate>(refused()) : ApiResult<std::monostate>(
                                                                                  ApiSuccess<std::monostate>{{}, {}}));
     QVERIFY(answer.has_value());
@@ -495,8 +512,10 @@ void CarouselAndListsTest::removal()
     if (fails)
         QCOMPARE(**answer, FailureText::of(refused()));
     QCOMPARE(ids(p.items()), expected);
-    QCOMPARE(p.page(), 1);
-    QVERIFY(p.hasMore());
+    // Paging goes on from where it was.
+    QVERIFY(p.itemsModel()->hasMore());
+    p.loadMore();
+    QCOMPARE(shelf.pages.arg(1), 2);
 
     // The view's form reports a failure as a signal.
     QSignalSpy failed(&p, &ContinueWatchingProvider::removeFailed);
@@ -510,6 +529,7 @@ void CarouselAndListsTest::aClosedPlayerReloadsPageOneUntilDisposed()
 {
     Shelf shelf;
     ContinueWatchingProvider &p = *shelf.provider;
+    ContinueItemsModel &m = *p.itemsModel();
     // Loads nothing by itself.
     QCOMPARE(shelf.pages.count(), 0);
     shelf.loaded("1 2", true);
@@ -523,15 +543,18 @@ void CarouselAndListsTest::aClosedPlayerReloadsPageOneUntilDisposed()
     shelf.pages.answer(2, history("2 5", true));
     QCOMPARE(ids(p.items()), QStringLiteral("2 5"));
 
-    // Disposed: no more reloads, a late answer changes nothing and notifies no one.
+    // Disposed: no more reloads, and a late answer lands nowhere.
     p.refresh();
-    QSignalSpy notified(&p, &ContinueWatchingProvider::changed);
     p.dispose();
+    QSignalSpy inserted(&m, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
     PlaybackEvents::notifyClosed(2);
+    p.refresh();
     QCOMPARE(shelf.pages.count(), 4);
     shelf.pages.answer(3, history("8", false));
-    QCOMPARE(ids(p.items()), QStringLiteral("2 5"));
-    QCOMPARE(notified.count(), 0);
+    QCOMPARE(inserted.count(), 0);
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(!m.loading());
 }
 
 // ---- topic feed

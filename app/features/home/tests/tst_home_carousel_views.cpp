@@ -8,7 +8,9 @@
 #include "main/static_qml_modules.h"
 #include "catalogue_sample.h"
 #include "core/input/focus_navigator.h"
+#include "content_endpoints.h"
 #include "feed_endpoints.h"
+#include "listing_support.h"
 #include "features/auth/auth_provider.h"
 #include "features/home/browse_views.h"
 #include "features/home/hero_item_model.h"
@@ -35,6 +37,7 @@
 
 #include <QJSEngine>
 #include <QQuickWindow>
+#include <QtQuickTest/quicktest.h>
 #include <QUrlQuery>
 
 using namespace lv;
@@ -115,6 +118,8 @@ private Q_SLOTS:
     void continueCardsCloseButtonByKeys_data();
     void continueCardsCloseButtonByKeys();
     void continuePageStates();
+    void continueFailedLaterPageIsAskedForOnce_data();
+    void continueFailedLaterPageIsAskedForOnce();
     void topicPageReachesViewAll();
     void everyControlReachableByKeys_data();
     void everyControlReachableByKeys();
@@ -151,6 +156,8 @@ private:
     void signIn(qint64 user = kUser);
     void saveProgress(qint64 id, qint64 position, qint64 duration, std::optional<qint64> season = std::nullopt,
                       std::optional<qint64> episode = std::nullopt);
+    // The user's history `perPage` to a page; with `failLater` every page after the first fails.
+    void routeHistory(qint64 perPage, bool failLater);
 
     std::unique_ptr<AppRig> m_rig;
     std::unique_ptr<SampleMedia> m_media;
@@ -181,6 +188,7 @@ void CarouselViewsTest::cleanup()
 {
     FocusNavigator::instance().detach();
     m_view.reset();
+    routeHistory(20, false);
     if (Lv::services().session().state().isSignedIn())
         await(Lv::services().session().end());
     testservice::setHomeRowsPerPage(0);
@@ -211,6 +219,18 @@ void CarouselViewsTest::saveProgress(qint64 id, qint64 position, qint64 duration
 {
     const auto saved = await(Lv::read(contentRepositoryProvider)->saveProgress(id, position, duration, season, episode));
     QVERIFY(saved.success());
+}
+
+void CarouselViewsTest::routeHistory(qint64 perPage, bool failLater)
+{
+    m_rig->service.route("GET", QStringLiteral("/me/history"), [this, perPage, failLater](const Call &call) {
+        testservice::PageArgs args = testservice::pageArgsOf(call, 20).value_or(testservice::PageArgs{});
+        args.perPage = perPage;
+        if (failLater && args.page > 1)
+            return Reply::failure(503, QStringLiteral("busy"), QStringLiteral("سرویس شلوغ است"), QStringLiteral("retry"));
+        return testservice::pageReply(testservice::inProgressItems(testservice::contentState(m_rig->service), call.userId),
+                                      args);
+    }, testservice::Access::SignedIn);
 }
 
 // ---- hero
@@ -666,6 +686,57 @@ void CarouselViewsTest::continuePageStates()
     QTest::qWait(100);
     find("scope")->setProperty("pageVisible", true);
     QTRY_COMPARE(requestsTo(m_rig->service, "/me/history", 1), loads + 1);
+}
+
+// A failed later page is asked for once: not again while the view stays
+// unfilled or at its end, only at the next scroll or the next reload.
+void CarouselViewsTest::continueFailedLaterPageIsAskedForOnce_data()
+{
+    QTest::addColumn<int>("perPage");
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("first page does not fill the view") << 2 << QSize(1280, 800);
+    QTest::newRow("scrolled to the end") << 12 << QSize(420, 800);
+}
+
+void CarouselViewsTest::continueFailedLaterPageIsAskedForOnce()
+{
+    QFETCH(int, perPage);
+    QFETCH(QSize, window);
+    signIn(kUser + 2);
+    int saved = 0;
+    for (const testservice::CatalogueTitle &t : testservice::catalogue::titles())
+        if (!t.series && saved++ < 16)
+            saveProgress(t.id, 300, 1000);
+    routeHistory(perPage, true);
+    show("ContinueWatchingScreenDesktop { anchors.fill: parent }", window);
+    QQuickItem *grid = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((grid = find("continueGrid")) && grid->property("count").toInt() == perPage, 5000);
+    const bool filled = perPage > 2;
+    if (filled) {
+        QTest::qWait(300);
+        QCOMPARE(requestsTo(m_rig->service, "/me/history", 2), 0); // filled: no page until a scroll
+        QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(requestsTo(m_rig->service, "/me/history", 2), 1, 5000);
+    QTest::qWait(600);
+    QVERIFY(QQuickTest::qWaitForPolish(&m_view->view));
+    QCOMPARE(requestsTo(m_rig->service, "/me/history", 2), 1);
+    QVERIFY(grid->isVisible()); // nothing shown of the failure: the cards stay
+    QCOMPARE(grid->property("count").toInt(), perPage);
+
+    if (filled) {
+        // Scrolling back to the end tries again, once.
+        grid->setProperty("contentY", grid->property("contentY").toReal() - 40);
+        QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+    } else {
+        // Nothing to scroll: the tab shown again reloads, and asks again once.
+        find("scope")->setProperty("pageVisible", false);
+        find("scope")->setProperty("pageVisible", true);
+        QTRY_COMPARE(requestsTo(m_rig->service, "/me/history", 1), 2);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(requestsTo(m_rig->service, "/me/history", 2), 2, 5000);
+    QTest::qWait(600);
+    QCOMPARE(requestsTo(m_rig->service, "/me/history", 2), 2);
 }
 
 // ---- topic page

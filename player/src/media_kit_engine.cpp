@@ -300,13 +300,21 @@ PlaybackError MediaKitEngine::keepMoreSpecific(const std::optional<PlaybackError
 
 bool MediaKitEngine::isOpenable(const QString &url)
 {
-    if (QDir::isAbsolutePath(url) && !url.contains(QLatin1String("://")))
-        return true;
-    const QUrl parsed(url);
-    const QString scheme = parsed.scheme().toLower();
-    if (scheme == QLatin1String("file"))
-        return parsed.isLocalFile();
-    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !parsed.host().isEmpty();
+    // libmpv picks its protocol by the text before "://", so the text itself
+    // must begin with the scheme, whatever QUrl would tolerate around it.
+    if (!url.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        && !url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
+        return false;
+    const QUrl parsed(url, QUrl::StrictMode);
+    return parsed.isValid() && !parsed.host().isEmpty();
+}
+
+bool MediaKitEngine::isLocalFile(const QString &path)
+{
+    if (path.startsWith(QLatin1String("//")) || path.startsWith(QLatin1String("\\\\"))
+        || path.contains(QLatin1String("://")))
+        return false;
+    return QDir::isAbsolutePath(path);
 }
 
 void MediaKitEngine::onError(const QString &text)
@@ -422,6 +430,23 @@ QCoro::Task<> MediaKitEngine::open(QString url, milliseconds start, std::optiona
 {
     Q_UNUSED(caption);
     Q_UNUSED(title);
+    const bool allowed = isOpenable(url);
+    if (allowed) {
+        // The scheme as libmpv's protocol names are written.
+        const qsizetype colon = url.indexOf(QLatin1Char(':'));
+        url = url.left(colon).toLower() + url.mid(colon);
+    }
+    return load(std::move(url), start, allowed);
+}
+
+QCoro::Task<> MediaKitEngine::openLocalFile(QString path, milliseconds start)
+{
+    const bool allowed = isLocalFile(path);
+    return load(std::move(path), start, allowed);
+}
+
+QCoro::Task<> MediaKitEngine::load(QString target, milliseconds start, bool allowed)
+{
     m_lastError.reset();
     m_textTrackOn = false;
     if (m_disposed)
@@ -431,7 +456,7 @@ QCoro::Task<> MediaKitEngine::open(QString url, milliseconds start, std::optiona
         emitSnapshot();
         co_return;
     }
-    if (!isOpenable(url)) {
+    if (!allowed) {
         m_lastError = PlaybackError(QStringLiteral("ERROR_CODE_MPV"), QStringLiteral("Unsupported source"));
         emitSnapshot();
         co_return;
@@ -443,8 +468,6 @@ QCoro::Task<> MediaKitEngine::open(QString url, milliseconds start, std::optiona
         if (!self || m_disposed)
             co_return;
     }
-    const QUrl parsed(url);
-    const QString target = parsed.scheme() == QLatin1String("file") ? parsed.toLocalFile() : url;
     QList<QByteArray> args{"loadfile", target.toUtf8(), "replace"};
     if (start > milliseconds(0))
         args.append("start=" + QByteArray::number(double(start.count()) / 1000.0, 'f', 3));

@@ -45,6 +45,9 @@ public:
     [[nodiscard]] QCoro::Task<> selectTextTrack(std::optional<QString> id) override;
     [[nodiscard]] QCoro::Task<> dispose() override;
     [[nodiscard]] QCoro::Task<> setVolume(double volume); // 0 to 100
+    // A file the application itself supplies (its sign-in loop), never a
+    // stream named by the service: those go through open() and are web URLs.
+    [[nodiscard]] QCoro::Task<> openLocalFile(QString path, std::chrono::milliseconds start = {});
 
     MpvVideoController *videoController() const { return m_videoController; }
     bool isDisposed() const { return m_disposed; }
@@ -58,8 +61,12 @@ public:
     static PlaybackError keepMoreSpecific(const std::optional<PlaybackError> &previous, const PlaybackError &next);
     // The error text of a log line, or none when the line is not one the engine reports.
     static std::optional<QString> errorTextOf(const QString &module, const QString &level, const QString &text);
-    // Only web streams and local files are given to libmpv.
+    // What open() gives to libmpv: an http(s) URL with a host, nothing else
+    // (no local path, network share or other protocol libmpv knows).
     static bool isOpenable(const QString &url);
+    // What openLocalFile() gives to libmpv: an absolute local path that names
+    // no network share.
+    static bool isLocalFile(const QString &path);
 
 private:
     struct State
@@ -72,6 +79,7 @@ private:
     };
 
     void configure(const MediaKitEngineOptions &options);
+    QCoro::Task<> load(QString target, std::chrono::milliseconds start, bool allowed);
     void scheduleDrain();
     void drain();
     void handle(const mpv_event &event);

@@ -105,7 +105,9 @@ private Q_SLOTS:
     void openClearsThePreviousError();
     void errorStaysUntilPlayingMovesOn();
     void resetMidFileRecovers();
+    void refusesOtherSources_data();
     void refusesOtherSources();
+    void localFileOfTheApplication();
     void nothingAfterDispose();
 
 private:
@@ -364,14 +366,39 @@ void TestEngine::errorStaysUntilPlayingMovesOn()
     }
 }
 
+void TestEngine::refusesOtherSources_data()
+{
+    QTest::addColumn<QString>("url");
+    const QString clip = m_rig->samples->clip360();
+    QTest::newRow("lavfi") << QStringLiteral("lavfi://testsrc");
+    QTest::newRow("a local file's path") << clip;
+    QTest::newRow("a local file's url") << QUrl::fromLocalFile(clip).toString();
+}
+
+// Only web streams are played through open(), even a local file that exists.
 void TestEngine::refusesOtherSources()
 {
+    QFETCH(QString, url);
     EngineFixture f(*m_rig);
-    f.run(f.engine.open(QStringLiteral("lavfi://testsrc"), {}, {}, {}));
+    f.run(f.engine.open(url, {}, {}, {}));
     QVERIFY(f.last().error);
     QCOMPARE(f.last().error->code(), QStringLiteral("ERROR_CODE_MPV"));
     QTest::qWait(300);
     QVERIFY(!f.last().playing);
+    QCOMPARE(f.last().duration, milliseconds(0));
+}
+
+// The application's own file plays by its path; that way takes no web URL.
+void TestEngine::localFileOfTheApplication()
+{
+    EngineFixture f(*m_rig);
+    f.run(f.engine.openLocalFile(m_rig->samples->clip360()));
+    QVERIFY(f.waitFor([](const PlaybackSnapshot &s) { return isPlayingAt(s, 200); }));
+    QVERIFY(!f.last().error);
+
+    f.run(f.engine.openLocalFile(m_rig->clip720.toString()));
+    QVERIFY(f.last().error);
+    QCOMPARE(f.last().error->code(), QStringLiteral("ERROR_CODE_MPV"));
 }
 
 void TestEngine::nothingAfterDispose()

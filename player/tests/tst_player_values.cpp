@@ -23,6 +23,8 @@ private Q_SLOTS:
     void errorTextOf();
     void isOpenable_data();
     void isOpenable();
+    void isLocalFile_data();
+    void isLocalFile();
     void closedEventsReachCurrentListenersInOrder();
 };
 
@@ -153,16 +155,30 @@ void TestPlayerValues::isOpenable_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<bool>("openable");
-    QTest::newRow("https") << "https://cdn.example.com/a.mp4" << true;
-    QTest::newRow("http") << "http://127.0.0.1:8080/a.mp4" << true;
-    QTest::newRow("local path") << "/opt/lumivor/intro.mp4" << true;
-    QTest::newRow("file url") << "file:///opt/lumivor/intro.mp4" << true;
+    QTest::newRow("https") << "https://cdn.example.com/a.mp4?token=a%2Fb" << true;
+    QTest::newRow("http with a port") << "http://127.0.0.1:8080/a.mp4" << true;
+    QTest::newRow("upper-case scheme") << "HTTPS://cdn.example.com/a.mp4" << true;
+    QTest::newRow("ipv6 host") << "https://[::1]:8443/a.mp4" << true;
     QTest::newRow("https without host") << "https:///a.mp4" << false;
+    QTest::newRow("http without slashes") << "http:cdn.example.com/a.mp4" << false;
+    QTest::newRow("backslashes after the scheme") << "https:\\\\cdn.example.com\\a.mp4" << false;
+    QTest::newRow("space before the scheme") << " https://cdn.example.com/a.mp4" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("local path") << "/opt/lumivor/intro.mp4" << false;
+    QTest::newRow("file url") << "file:///opt/lumivor/intro.mp4" << false;
+    QTest::newRow("file url with a host") << "file://host/share/x.mp4" << false;
+    QTest::newRow("network share") << "//host/share/x.mp4" << false;
+    QTest::newRow("network share, backslashes") << "\\\\host\\share\\x.mp4" << false;
+    QTest::newRow("drive path") << "C:/Videos/x.mp4" << false;
+    QTest::newRow("drive path, backslashes") << "C:\\Videos\\x.mp4" << false;
+    QTest::newRow("relative path") << "intro.mp4" << false;
+    QTest::newRow("data url") << "data:video/mp4;base64,AAAA" << false;
+    QTest::newRow("rtmp") << "rtmp://live.example.com/app/stream" << false;
+    QTest::newRow("ftp") << "ftp://files.example.com/a.mp4" << false;
     QTest::newRow("site extractor") << "ytdl://abc" << false;
     QTest::newRow("lavfi") << "lavfi://testsrc" << false;
     QTest::newRow("edl") << "edl://a.mp4,0,10" << false;
     QTest::newRow("memory") << "memory://abc" << false;
-    QTest::newRow("relative path") << "intro.mp4" << false;
 }
 
 void TestPlayerValues::isOpenable()
@@ -170,6 +186,26 @@ void TestPlayerValues::isOpenable()
     QFETCH(QString, url);
     QFETCH(bool, openable);
     QCOMPARE(MediaKitEngine::isOpenable(url), openable);
+}
+
+void TestPlayerValues::isLocalFile_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("local");
+    QTest::newRow("absolute path") << "/home/u/.cache/lumivor/intro.mp4" << true;
+    QTest::newRow("network share") << "//host/share/intro.mp4" << false;
+    QTest::newRow("network share, backslashes") << "\\\\host\\share\\intro.mp4" << false;
+    QTest::newRow("relative path") << "intro.mp4" << false;
+    QTest::newRow("file url") << "file:///home/u/intro.mp4" << false;
+    QTest::newRow("web url") << "https://cdn.example.com/a.mp4" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestPlayerValues::isLocalFile()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, local);
+    QCOMPARE(MediaKitEngine::isLocalFile(path), local);
 }
 
 void TestPlayerValues::closedEventsReachCurrentListenersInOrder()

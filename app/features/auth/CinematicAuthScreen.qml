@@ -49,15 +49,15 @@ Item {
         id: scene
         anchors.fill: parent
 
-        Rectangle { anchors.fill: parent; color: AuthPalette.videoBackground }
+        Rectangle { anchors.fill: parent; color: Theme.videoBackground }
 
         MpvVideoItem {
             id: video
             objectName: "introVideo"
             anchors.fill: parent
             engine: authState.player
-            // After the engine: a source without one would make an engine of its own.
-            Component.onCompleted: source = authState.introVideo
+            // Not a source: that way is for the service's streams.
+            Component.onCompleted: authState.playIntro()
             fillMode: MpvVideoItem.Cover
             volume: authState.muted ? 0 : 100
         }
@@ -84,8 +84,8 @@ Item {
                 anchors.fill: parent
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: AuthPalette.clear }
-                    GradientStop { position: 1; color: AuthPalette.shade }
+                    GradientStop { position: 0; color: "transparent" }
+                    GradientStop { position: 1; color: Theme.signInVideoVeil }
                 }
             }
         }

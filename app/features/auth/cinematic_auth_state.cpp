@@ -182,10 +182,12 @@ MediaKitEngine *CinematicAuthState::player()
     return m_player;
 }
 
-QUrl CinematicAuthState::introVideo() const
+void CinematicAuthState::playIntro()
 {
     const QString file = introVideoFile();
-    return file.isEmpty() ? QUrl() : QUrl::fromLocalFile(file);
+    if (file.isEmpty() || !player())
+        return;
+    fireAndForget(m_player->openLocalFile(file), QStringLiteral("Intro video: open"));
 }
 
 void CinematicAuthState::toggleMute()

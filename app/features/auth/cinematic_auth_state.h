@@ -56,7 +56,6 @@ class CinematicAuthState : public QObject
     Q_PROPERTY(lv::EasyLoginTicketState *easyLogin READ easyLogin CONSTANT)
     // The intro loop's player, made on first read.
     Q_PROPERTY(lv::MediaKitEngine *player READ player CONSTANT)
-    Q_PROPERTY(QUrl introVideo READ introVideo CONSTANT)
 
 public:
     enum class AuthMode { Login, Code, ForgotPassword, EasyLogin };
@@ -89,7 +88,8 @@ public:
     int resendSecondsLeft() const { return m_resendSecondsLeft; }
     QString resendText() const;
     MediaKitEngine *player();
-    QUrl introVideo() const;
+    // Starts the intro loop, the application's own file, on the player.
+    Q_INVOKABLE void playIntro();
 
     int codeStep() const { return m_codeStep; }
     QString codeIdentifier() const { return m_codeIdentifier; }

@@ -11,12 +11,14 @@ Item {
     id: screen
     objectName: "activeSessionsScreen"
 
-    readonly property Item initialFocus: revokeAll.visible ? revokeAll : list
+    readonly property Item initialFocus: revokeAll.visible ? revokeAll : (failed ? sessionsError : list)
+    readonly property bool failed: ProfileProvider.sessionsError !== "" && !ProfileProvider.isSessionsLoading
+                                   && sessions.count === 0
     readonly property ProfileSessionModel sessions: ProfileProvider.sessionsModel
 
     ActiveSessionsState {
         id: sessionsLogic
-        shown: ShellProvider.sidebarMode === Shell.Profile && ShellProvider.currentTabIndex === 1
+        shown: screen.ShellPageScope.pageVisible
     }
     readonly property ActiveSessionsState sessionsState: sessionsLogic
 
@@ -48,6 +50,8 @@ Item {
             return
         if (revokeAll.visible)
             revokeAll.forceActiveFocus()
+        else if (screen.failed)
+            FocusNavigator.focusFirstIn(sessionsError)
         else
             ShellProvider.focusSidebarEntry()
     }
@@ -108,11 +112,21 @@ Item {
                     Material.accent: Theme.primary
                 }
 
+                // A failed load with nothing listed: the error with retry.
+                CustomErrorWidget {
+                    id: sessionsError
+                    objectName: "sessionsError"
+                    anchors.fill: parent
+                    visible: screen.failed
+                    error: ProfileProvider.sessionsError
+                    onRetry: sessionsLogic.retry()
+                }
+
                 ListView {
                     id: list
                     objectName: "sessionsList"
                     anchors.fill: parent
-                    visible: !(ProfileProvider.isSessionsLoading && screen.sessions.count === 0)
+                    visible: !(ProfileProvider.isSessionsLoading && screen.sessions.count === 0) && !screen.failed
                     clip: true
                     spacing: 10
                     model: screen.sessions

@@ -16,7 +16,7 @@ Item {
 
     EasyLoginState {
         id: loginLogic
-        shown: ShellProvider.sidebarMode === Shell.Profile && ShellProvider.currentTabIndex === 4
+        shown: screen.ShellPageScope.pageVisible
         onClearCode: codeField.text = ""
         onConfirmRequested: confirm.open()
         onDialogClosed: confirm.close()

@@ -12,12 +12,12 @@ Item {
     id: screen
     objectName: "profileDashboardScreen"
 
-    readonly property Item initialFocus: displayName.input
+    readonly property Item initialFocus: dashboardLogic.loadError !== "" ? loadError : displayName.input
     property string gender: "male"
 
     ProfileDashboardState {
         id: dashboardLogic
-        shown: ShellProvider.sidebarMode === Shell.Profile && ShellProvider.currentTabIndex === 0
+        shown: screen.ShellPageScope.pageVisible
         onFormFilled: {
             displayName.text = dashboardLogic.savedDisplayName
             username.text = dashboardLogic.savedUsername
@@ -27,6 +27,24 @@ Item {
         }
     }
     readonly property ProfileDashboardState dashboardState: dashboardLogic
+
+    // The error view and the form take each other's place: the focus on the
+    // one that hid goes to the one that shows.
+    Connections {
+        target: dashboardLogic
+        function onChanged() { Qt.callLater(screen.keepFocus) }
+    }
+    function keepFocus() {
+        const held = screen.Window.activeFocusItem
+        if (!screen.visible || !held || held.visible)
+            return
+        for (let up = held; up; up = up.parent) {
+            if (up === screen) {
+                FocusNavigator.focusFirstIn(screen.initialFocus)
+                return
+            }
+        }
+    }
 
     function save() {
         dashboardLogic.save(displayName.text, username.text, screen.gender, email.text, phone.text)
@@ -55,10 +73,21 @@ Item {
         running: visible
     }
 
+    // The first load failed: no form, no subscription state to guess.
+    CustomErrorWidget {
+        id: loadError
+        objectName: "dashboardError"
+        anchors.fill: parent
+        visible: dashboardLogic.loadError !== ""
+        error: dashboardLogic.loadError
+        onRetry: dashboardLogic.retry()
+    }
+
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 16
         spacing: 16
+        visible: dashboardLogic.loadError === ""
         // Hidden, not removed, while the first load runs: the form keeps the focus.
         opacity: dashboardLogic.loadingOnly ? 0 : 1
 
@@ -78,6 +107,7 @@ Item {
                 Label {
                     Layout.fillWidth: true
                     text: dashboardLogic.announcement
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontBody
@@ -187,6 +217,7 @@ Item {
                                 Label {
                                     objectName: "shownName"
                                     text: dashboardLogic.shownName
+                                    textFormat: Text.PlainText
                                     font.family: Theme.fontFamilyBold
                                     font.pixelSize: Theme.fontHeadline
                                     color: Theme.text
@@ -194,6 +225,7 @@ Item {
                                 Label {
                                     objectName: "usernameLine"
                                     text: dashboardLogic.usernameLine
+                                    textFormat: Text.PlainText
                                     font.family: Theme.fontFamily
                                     font.pixelSize: Theme.fontBody
                                     color: Theme.textDimmed
@@ -240,6 +272,7 @@ Item {
                                             Label {
                                                 anchors.centerIn: parent
                                                 text: option.modelData.label
+                                                textFormat: Text.PlainText
                                                 font.family: Theme.fontFamily
                                                 font.pixelSize: Theme.fontBody
                                                 color: Theme.text
@@ -280,6 +313,7 @@ Item {
                                     Layout.fillWidth: true
                                     visible: dashboardLogic.usernameNote !== ""
                                     text: dashboardLogic.usernameNote
+                                    textFormat: Text.PlainText
                                     wrapMode: Text.Wrap
                                     font.family: Theme.fontFamily
                                     font.pixelSize: Theme.fontCaption

@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import Lumivor.Account
 
 // The account area's own colours beside the application's theme: the gold of
 // an active subscription, the purchase states, the notes.
@@ -27,9 +28,9 @@ QtObject {
     // A purchase state's colour: pending, completed, failed, refunded.
     function statusColor(status) {
         switch (status) {
-        case 0: return warning
-        case 1: return completed
-        case 2: return danger
+        case PurchaseState.Pending: return warning
+        case PurchaseState.Completed: return completed
+        case PurchaseState.Failed: return danger
         default: return refunded
         }
     }

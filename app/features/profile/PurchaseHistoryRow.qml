@@ -36,6 +36,7 @@ Item {
                 horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 text: row.purchase.createdJalali !== "" ? row.purchase.createdJalali : "---"
+                textFormat: Text.PlainText
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontBody
                 color: Theme.text
@@ -50,16 +51,18 @@ Item {
                 horizontalAlignment: Text.AlignLeft
                 elide: Text.ElideRight
                 text: row.purchase.planTitle !== "" ? row.purchase.planTitle : "نامشخص"
+                textFormat: Text.PlainText
                 font.family: Theme.fontFamilyBold
                 font.pixelSize: Theme.fontBody
                 color: Theme.text
             }
             Label {
                 width: parent.width
-                visible: row.purchase.status === 2 && row.purchase.failureMessage !== ""
+                visible: row.purchase.status === PurchaseState.Failed && row.purchase.failureMessage !== ""
                 horizontalAlignment: Text.AlignLeft
                 wrapMode: Text.Wrap
                 text: row.purchase.failureMessage
+                textFormat: Text.PlainText
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontCaption
                 color: Theme.textFaint
@@ -73,6 +76,7 @@ Item {
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
                 text: LvFormat.formatToman(row.purchase.amountToman)
+                textFormat: Text.PlainText
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontBody
                 color: Theme.text
@@ -82,6 +86,7 @@ Item {
                 visible: row.purchase.discountToman > 0
                 horizontalAlignment: Text.AlignLeft
                 text: "تخفیف: " + LvFormat.formatToman(row.purchase.discountToman)
+                textFormat: Text.PlainText
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontCaption
                 color: ProfilePalette.verified
@@ -102,6 +107,7 @@ Item {
                     horizontalAlignment: Text.AlignLeft
                     elide: Text.ElideRight
                     text: row.purchase.orderCode !== "" ? row.purchase.orderCode : "---"
+                    textFormat: Text.PlainText
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontBody
                     color: Theme.text
@@ -133,6 +139,7 @@ Item {
                     width: Math.min(implicitWidth, parent.width - 12)
                     elide: Text.ElideRight
                     text: row.purchase.statusLabel
+                    textFormat: Text.PlainText
                     font.family: Theme.fontFamilyBold
                     font.pixelSize: Theme.fontCaption
                     color: row.stateColor

@@ -12,6 +12,8 @@ CinematicGlassBox {
     objectName: "subscriptionBox"
     property ProfileDashboardState dashboard
     readonly property bool active: dashboard && dashboard.subscriptionActive
+    // Unread (or a failed read) is neither active nor inactive.
+    readonly property bool known: dashboard && dashboard.subscriptionKnown
     readonly property bool nearlyOver: dashboard && dashboard.nearlyOver
     readonly property color accent: nearlyOver ? ProfilePalette.danger : ProfilePalette.gold
 
@@ -54,7 +56,7 @@ CinematicGlassBox {
         Label {
             objectName: "noSubscription"
             Layout.fillWidth: true
-            visible: !box.active
+            visible: box.known && !box.active
             text: "شما در حال حاضر اشتراک فعالی ندارید."
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
@@ -64,9 +66,31 @@ CinematicGlassBox {
         ProfileButton {
             objectName: "buySubscription"
             Layout.fillWidth: true
-            visible: !box.active
+            visible: box.known && !box.active
             text: "تهیه اشتراک ویژه"
             onClicked: box.dashboard.openSubscriptionTab()
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            visible: !!box.dashboard && box.dashboard.subscriptionError !== ""
+            spacing: 10
+            Label {
+                objectName: "subscriptionError"
+                Layout.fillWidth: true
+                text: box.dashboard ? LvFormat.errorMessage(box.dashboard.subscriptionError) : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontBody
+                color: Theme.textDimmed
+            }
+            ProfileButton {
+                objectName: "subscriptionRetry"
+                textOnly: true
+                text: "تلاش دوباره"
+                onClicked: box.dashboard.retry()
+            }
         }
 
         ColumnLayout {
@@ -78,6 +102,7 @@ CinematicGlassBox {
                 Label {
                     objectName: "planName"
                     text: box.dashboard ? box.dashboard.planName : ""
+                    textFormat: Text.PlainText
                     font.family: Theme.fontFamilyBold
                     font.pixelSize: Theme.fontTitle
                     color: ProfilePalette.gold
@@ -100,6 +125,7 @@ CinematicGlassBox {
             Label {
                 objectName: "expiresLine"
                 text: "انقضا: " + (box.dashboard ? box.dashboard.expiresAt : "")
+                textFormat: Text.PlainText
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontBody
                 color: Theme.textDimmed
@@ -109,6 +135,7 @@ CinematicGlassBox {
                 Label {
                     objectName: "remainingLabel"
                     text: box.nearlyOver ? "رو به اتمام" : "حجم باقیمانده"
+                    textFormat: Text.PlainText
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontCaption + 1
                     color: box.nearlyOver ? ProfilePalette.danger : Theme.textDimmed
@@ -117,6 +144,7 @@ CinematicGlassBox {
                 Label {
                     objectName: "percentText"
                     text: (box.dashboard ? box.dashboard.percentRemaining : 0) + "%"
+                    textFormat: Text.PlainText
                     font.family: "Courier"
                     font.pixelSize: Theme.fontBody
                     color: box.accent

@@ -28,15 +28,27 @@ void ActiveSessionsState::setShown(bool shown)
     if (shown == m_shown)
         return;
     m_shown = shown;
-    if (shown && !m_asked) {
+    // A failed load is asked for again, never left blank for the shell's life.
+    if (shown && (!m_asked || !m_profile.sessionsError().isEmpty())) {
         m_asked = true;
         const auto self = guardThis(this);
         QTimer::singleShot(0, this, [self] {
             if (self)
-                fireAndForget(self->m_profile.fetchSessions(), QStringLiteral("sessions load"));
+                self->fetch();
         });
     }
     Q_EMIT shownChanged();
+}
+
+void ActiveSessionsState::fetch()
+{
+    fireAndForget(m_profile.fetchSessions(), QStringLiteral("sessions load"));
+}
+
+void ActiveSessionsState::retry()
+{
+    if (!m_profile.isSessionsLoading())
+        fetch();
 }
 
 void ActiveSessionsState::revoke(qint64 sessionId)

@@ -7,8 +7,9 @@ namespace lv {
 
 class ProfileProvider;
 
-// The sessions tab's state: it asks for the list once, the first time the tab
-// is in view, and ends sessions with a toast for each answer. Toasts come only
+// The sessions tab's state: it asks for the list the first time the tab is in
+// view, and again each time it comes into view after a failed load (or on
+// retry); it ends sessions with a toast for each answer. Toasts come only
 // while the screen lives.
 class ActiveSessionsState : public QObject
 {
@@ -25,6 +26,8 @@ public:
     void setShown(bool shown);
     bool asked() const { return m_asked; }
 
+    // The error view's button.
+    Q_INVOKABLE void retry();
     Q_INVOKABLE void revoke(qint64 sessionId);
     Q_INVOKABLE void revokeAllOthers();
 
@@ -32,6 +35,8 @@ Q_SIGNALS:
     void shownChanged();
 
 private:
+    void fetch();
+
     ProfileProvider &m_profile;
     bool m_shown = false;
     bool m_asked = false;

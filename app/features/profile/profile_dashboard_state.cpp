@@ -2,6 +2,7 @@
 
 #include "core/lv/lv.h"
 #include "features/profile/profile_provider.h"
+#include "features/profile/purchase_view.h"
 #include "features/shell/shell_provider.h"
 #include "repositories/finance_repository.h"
 #include "support/fire_and_forget.h"
@@ -14,28 +15,28 @@
 
 namespace lv {
 
-void RecentPurchasesModel::replace(const QList<Purchase> &items)
+RecentPurchasesModel::RecentPurchasesModel(QObject *parent) : PagedList(parent)
 {
-    beginResetModel();
-    m_items = items.mid(0, kShown);
-    endResetModel();
-    Q_EMIT countChanged();
+    setPageLimit(1);
 }
 
-int RecentPurchasesModel::rowCount(const QModelIndex &parent) const
+QCoro::Task<ApiResult<Paged<Purchase>>> RecentPurchasesModel::fetchPage(int page)
 {
-    return parent.isValid() ? 0 : int(m_items.size());
+    std::shared_ptr<FinanceRepository> finance = Lv::read(financeRepositoryProvider);
+    const ApiResult<Paged<Purchase>> answer = co_await finance->purchases(page);
+    co_return answer.map([](const Paged<Purchase> &p) { return Paged<Purchase>{p.items.mid(0, kShown), false}; });
 }
 
 QVariant RecentPurchasesModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    const Purchase *item = itemAt(index);
+    if (!item)
         return {};
-    const Purchase &p = m_items.at(index.row());
+    const Purchase &p = *item;
     switch (role) {
     case TitleRole: return p.planTitle.value_or(QStringLiteral("خرید نامشخص"));
     case AmountTextRole: return formatToman(p.amountToman) + QStringLiteral(" تومان");
-    case StatusRole: return int(p.status);
+    case StatusRole: return QVariant::fromValue(PurchaseState::of(p.status));
     }
     return {};
 }
@@ -70,18 +71,25 @@ void ProfileDashboardState::setShown(bool shown)
 
 void ProfileDashboardState::load()
 {
-    const auto self = guardThis(this);
-    fireAndForget([](QPointer<ProfileDashboardState> self) -> QCoro::Task<> {
-        std::shared_ptr<FinanceRepository> finance = Lv::read(financeRepositoryProvider);
-        const ApiResult<Paged<Purchase>> page = co_await finance->purchases(1);
-        if (self && page.success())
-            self->m_recent.replace(page.success()->data.items);
-    }(self), QStringLiteral("dashboard purchases"));
-    fireAndForget([](QPointer<ProfileDashboardState> self) -> QCoro::Task<> {
+    // A failed answer keeps the rows listed before.
+    m_recent.reload();
+    loadProfile(true);
+}
+
+void ProfileDashboardState::loadProfile(bool fillForm)
+{
+    fireAndForget([](QPointer<ProfileDashboardState> self, bool fillForm) -> QCoro::Task<> {
         co_await self->m_profile.fetchFullProfile();
-        if (self)
+        if (self && fillForm)
             Q_EMIT self->formFilled();
-    }(self), QStringLiteral("dashboard load"));
+    }(guardThis(this), fillForm), QStringLiteral("dashboard load"));
+}
+
+void ProfileDashboardState::retry()
+{
+    if (m_profile.isLoading())
+        return;
+    loadProfile(!m_profile.hasProfileData());
 }
 
 QVariantMap ProfileDashboardState::data() const
@@ -98,6 +106,25 @@ QString ProfileDashboardState::userText(const char *key) const
 bool ProfileDashboardState::loadingOnly() const
 {
     return m_profile.isLoading() && !m_profile.hasProfileData();
+}
+
+QString ProfileDashboardState::loadError() const
+{
+    if (m_profile.hasProfileData() || m_profile.isLoading())
+        return {};
+    return m_profile.profileError().isEmpty() ? m_profile.dashboardError() : m_profile.profileError();
+}
+
+bool ProfileDashboardState::subscriptionKnown() const
+{
+    return data().value(QStringLiteral("subscription")).typeId() == QMetaType::QVariantMap;
+}
+
+QString ProfileDashboardState::subscriptionError() const
+{
+    if (!m_profile.hasProfileData() || m_profile.isLoading() || subscriptionKnown())
+        return {};
+    return m_profile.dashboardError();
 }
 
 bool ProfileDashboardState::saving() const

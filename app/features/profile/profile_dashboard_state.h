@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/finance_models.h"
+#include "models/paged_list.h"
 
 #include <QAbstractListModel>
 #include <QObject>
@@ -12,31 +13,26 @@ namespace lv {
 
 class ProfileProvider;
 
-// The dashboard's recent purchases: the first five of page 1.
-class RecentPurchasesModel : public QAbstractListModel
+// The dashboard's recent purchases: the first five of page 1. A failed load
+// keeps the rows listed before; with none it is an error with retry, never
+// "none".
+class RecentPurchasesModel : public PagedList<Purchase>
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by the dashboard")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role { TitleRole = Qt::UserRole + 1, AmountTextRole, StatusRole };
     static constexpr int kShown = 5;
 
-    explicit RecentPurchasesModel(QObject *parent = nullptr) : QAbstractListModel(parent) { }
-    int count() const { return int(m_items.size()); }
-    void replace(const QList<Purchase> &items);
+    explicit RecentPurchasesModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-Q_SIGNALS:
-    void countChanged();
-
-private:
-    QList<Purchase> m_items;
+protected:
+    QCoro::Task<ApiResult<Paged<Purchase>>> fetchPage(int page) override;
 };
 
 // The dashboard tab's state: it loads each time the tab comes into view, reads
@@ -50,6 +46,12 @@ class ProfileDashboardState : public QObject
     // Whether the dashboard tab is the one in view (profile mode, tab 0).
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
     Q_PROPERTY(bool loadingOnly READ loadingOnly NOTIFY changed)
+    // The first load failed: nothing to show but the error with retry.
+    Q_PROPERTY(QString loadError READ loadError NOTIFY changed)
+    // Whether the subscription was read; until then the box is neither
+    // active nor inactive, and after a failed read it is an error with retry.
+    Q_PROPERTY(bool subscriptionKnown READ subscriptionKnown NOTIFY changed)
+    Q_PROPERTY(QString subscriptionError READ subscriptionError NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
     Q_PROPERTY(QString announcement READ announcement NOTIFY changed)
     Q_PROPERTY(bool subscriptionActive READ subscriptionActive NOTIFY changed)
@@ -86,6 +88,9 @@ public:
     void setShown(bool shown);
 
     bool loadingOnly() const;
+    QString loadError() const;
+    bool subscriptionKnown() const;
+    QString subscriptionError() const;
     bool saving() const;
     QString announcement() const;
     bool subscriptionActive() const;
@@ -114,6 +119,9 @@ public:
     // "تایید" beside a contact field: whether to open the verification dialog
     // (otherwise an error toast said why not).
     Q_INVOKABLE bool mayVerify(lv::ProfileDashboardState::Contact contact, const QString &fieldText) const;
+    // The error views' retry: a failed first load loads again and fills the
+    // form; otherwise the dashboard map is read again and the form's edits stay.
+    Q_INVOKABLE void retry();
     // The subscription buttons: profile tab 2.
     Q_INVOKABLE void openSubscriptionTab();
 
@@ -134,6 +142,7 @@ Q_SIGNALS:
 
 private:
     void load();
+    void loadProfile(bool fillForm);
     QVariantMap data() const;
     QVariantMap user() const { return data().value(QStringLiteral("user")).toMap(); }
     QVariantMap subscription() const { return data().value(QStringLiteral("subscription")).toMap(); }

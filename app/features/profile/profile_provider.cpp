@@ -115,6 +115,10 @@ QCoro::Task<> ProfileProvider::fetchFullProfile()
             co_return;
         // With both answers failed there is nothing new: the map stays as it was.
         const bool nothingRead = !profile.success() && !dashboard.success();
+        if (isCurrent(generation)) {
+            m_profileError = profile.failure() ? FailureText::of(*profile.failure()) : QString();
+            m_dashboardError = dashboard.failure() ? FailureText::of(*dashboard.failure()) : QString();
+        }
         if (isCurrent(generation) && !nothingRead) {
             if (const auto *p = profile.success())
                 m_profile = p->data;
@@ -243,7 +247,10 @@ QCoro::Task<> ProfileProvider::fetchSessions()
             co_return;
         if (!page.isOk()) {
             qDebug().noquote() << "Error fetching sessions: " + page.errorText();
+            if (isCurrent(generation))
+                m_sessionsError = page.errorText();
         } else if (isCurrent(generation)) {
+            m_sessionsError.clear();
             QList<QVariantMap> current;
             QList<QVariantMap> others;
             for (const UserSession &s : page.value().items)
@@ -370,6 +377,9 @@ void ProfileProvider::clearProfileState()
     m_watchlisted.clear();
     ++m_watchlistRevision;
     m_otpCooldownUntilMs.reset();
+    m_sessionsError.clear();
+    m_profileError.clear();
+    m_dashboardError.clear();
     try {
         PlainPreferences::instance().removeWithPrefix(QStringLiteral("lv_watched_"));
     } catch (...) {

@@ -45,6 +45,10 @@ class ProfileProvider : public QObject
     Q_PROPERTY(bool isSessionsLoading READ isSessionsLoading NOTIFY changed)
     Q_PROPERTY(bool hasProfileData READ hasProfileData NOTIFY changed)
     Q_PROPERTY(lv::ProfileSessionModel *sessionsModel READ sessionsModel CONSTANT)
+    // The user texts of the last failed loads; empty after a success.
+    Q_PROPERTY(QString sessionsError READ sessionsError NOTIFY changed)
+    Q_PROPERTY(QString profileError READ profileError NOTIFY changed)
+    Q_PROPERTY(QString dashboardError READ dashboardError NOTIFY changed)
     // Bumped by every change of the watchlisted set, so bindings re-read isInWatchlist().
     Q_PROPERTY(int watchlistRevision READ watchlistRevision NOTIFY changed)
 
@@ -66,12 +70,16 @@ public:
     const QList<QVariantMap> &sessions() const { return m_sessions.rows(); }
     ProfileSessionModel *sessionsModel() { return &m_sessions; }
     bool isSessionsLoading() const { return m_isSessionsLoading; }
+    QString sessionsError() const { return m_sessionsError; }
+    QString profileError() const { return m_profileError; }
+    QString dashboardError() const { return m_dashboardError; }
     const QSet<qint64> &watchlistedIds() const { return m_watchlisted; }
     int watchlistRevision() const { return m_watchlistRevision; }
     std::optional<qint64> otpCooldownUntilMs() const { return m_otpCooldownUntilMs; }
     int otpRemainingSeconds() const;
 
-    // Never fail: a failed load keeps what was there.
+    // Never fail: a failed load keeps what was there and leaves its text in
+    // profileError, dashboardError or sessionsError, for the error views.
     [[nodiscard]] QCoro::Task<> fetchFullProfile();
     [[nodiscard]] QCoro::Task<> fetchSessions();
     // The dashboard's form: "display_name", "username", "gender", "email",
@@ -133,6 +141,9 @@ private:
     std::optional<QVariantMap> m_profileData;
     ProfileSessionModel m_sessions;
     bool m_isSessionsLoading = false;
+    QString m_sessionsError;
+    QString m_profileError;
+    QString m_dashboardError;
     QSet<qint64> m_watchlisted;
     int m_watchlistRevision = 0;
     std::optional<qint64> m_otpCooldownUntilMs;

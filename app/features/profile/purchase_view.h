@@ -3,16 +3,36 @@
 #include "models/finance_models.h"
 
 #include <QMetaType>
+#include <QQmlEngine>
 #include <QString>
 
 namespace lv {
+
+// A purchase's state as the account views read it (PurchaseState.Failed, ...).
+namespace PurchaseState {
+Q_NAMESPACE
+QML_ELEMENT
+enum Value { Pending, Completed, Failed, Refunded };
+Q_ENUM_NS(Value)
+
+inline Value of(PurchaseStatus status)
+{
+    switch (status) {
+    case PurchaseStatus::pending: return Pending;
+    case PurchaseStatus::completed: return Completed;
+    case PurchaseStatus::failed: return Failed;
+    case PurchaseStatus::refunded: return Refunded;
+    }
+    return Pending;
+}
+} // namespace PurchaseState
 
 // One finished or listed purchase as the account views read it.
 class PurchaseView
 {
     Q_GADGET
     Q_PROPERTY(qint64 id MEMBER id CONSTANT)
-    Q_PROPERTY(int status MEMBER status CONSTANT)
+    Q_PROPERTY(lv::PurchaseState::Value status MEMBER status CONSTANT)
     Q_PROPERTY(bool completed READ completed CONSTANT)
     Q_PROPERTY(QString statusLabel MEMBER statusLabel CONSTANT)
     Q_PROPERTY(QString failureMessage MEMBER failureMessage CONSTANT)
@@ -26,17 +46,17 @@ class PurchaseView
 public:
     PurchaseView() = default;
     explicit PurchaseView(const Purchase &p)
-        : id(p.id), status(int(p.status)), statusLabel(p.statusLabel), failureMessage(p.failureMessage.value_or(QString())),
+        : id(p.id), status(PurchaseState::of(p.status)), statusLabel(p.statusLabel), failureMessage(p.failureMessage.value_or(QString())),
           planTitle(p.planTitle.value_or(QString())), amountToman(p.amountToman), discountToman(p.discountToman),
           orderCode(p.orderCode), bankReference(p.bankReference.value_or(QString())),
           createdJalali(p.createdJalali.value_or(QString()))
     {
     }
 
-    bool completed() const { return status == int(PurchaseStatus::completed); }
+    bool completed() const { return status == PurchaseState::Completed; }
 
     qint64 id = 0;
-    int status = 0; // PurchaseStatus: pending, completed, failed, refunded
+    PurchaseState::Value status = PurchaseState::Pending;
     QString statusLabel;
     QString failureMessage;
     QString planTitle;

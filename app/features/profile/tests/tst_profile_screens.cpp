@@ -13,6 +13,7 @@
 #include "services/root_navigator.h"
 #include "utils/toast_utils.h"
 
+#include "account_endpoints.h"
 #include "finance_endpoints.h"
 #include "ui/app_rig.h"
 #include "ui/focus_graph.h"
@@ -63,6 +64,8 @@ private Q_SLOTS:
     void verificationCountdown();
     void alreadyVerifiedAsksForNoCode();
     void revokeWithToasts();
+    void failedLoadIsAnErrorWithRetry_data();
+    void failedLoadIsAnErrorWithRetry();
     void lastOtherSessionEndedLeavesTheFocusOnTheSidebar_data();
     void lastOtherSessionEndedLeavesTheFocusOnTheSidebar();
     void approvalThroughTheDeviceLimit();
@@ -328,6 +331,70 @@ void ProfileScreensTest::revokeWithToasts()
     QTRY_COMPARE(toast(), QString("1 دستگاه خارج شد."));
     QTRY_VERIFY(!find("revokeAllButton")->isVisible());
     QCOMPARE(seen("GET", "/me/sessions").size(), 1); // asked once
+}
+
+// A failed load is an error with retry, never an empty list, a blank tab or
+// an inactive subscription; the retry recovers.
+void ProfileScreensTest::failedLoadIsAnErrorWithRetry_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QStringList>("refused"); // GET endpoints
+    QTest::addColumn<QString>("error");       // what shows the error
+    QTest::addColumn<QString>("standIn");     // what must not stand for the failure
+    QTest::addColumn<QString>("retry");       // its retry; empty: the error view's own
+    QTest::addColumn<QString>("recovered");   // shown once the retry was answered
+    QTest::newRow("sessions") << 1 << QStringList{"/me/sessions"} << "sessionsError" << "sessionsList" << ""
+                              << "sessionCard2";
+    QTest::newRow("recent purchases") << 0 << QStringList{"/me/purchases"} << "recentError" << "noPurchases"
+                                      << "recentRetry" << "recentPurchase3";
+    QTest::newRow("subscription") << 0 << QStringList{"/me/dashboard"} << "subscriptionError" << "noSubscription"
+                                  << "subscriptionRetry" << "planName";
+    QTest::newRow("first dashboard load") << 0 << QStringList{"/me", "/me/dashboard"} << "dashboardError"
+                                          << "noSubscription" << "" << "planName";
+}
+
+void ProfileScreensTest::failedLoadIsAnErrorWithRetry()
+{
+    QFETCH(int, tab);
+    QFETCH(QStringList, refused);
+    QFETCH(QString, error);
+    QFETCH(QString, standIn);
+    QFETCH(QString, retry);
+    QFETCH(QString, recovered);
+    const Reply refusal = Reply::failure(500, "lv_api_internal", "خطای سرور", "NONE");
+    for (const QString &endpoint : refused)
+        m_rig->service.route("GET", endpoint, [refusal](const Call &) { return refusal; },
+                             testservice::Access::SignedIn);
+    openTab(tab);
+    const QByteArray errorName = error.toUtf8();
+    QTRY_VERIFY(find(errorName) && find(errorName)->isVisible());
+    QVERIFY(!find(standIn.toUtf8())->isVisible());
+    QTRY_COMPARE(seen("GET", refused.first()).size(), 1);
+    grab("profile_failed_" + error);
+
+    if (tab == 1) {
+        // Coming back to the tab after a failure asks again.
+        openTab(0);
+        openTab(1);
+        QTRY_COMPARE(seen("GET", "/me/sessions").size(), 2);
+        QTRY_VERIFY(find(errorName)->isVisible());
+    }
+
+    // The service answers again.
+    testservice::addAccountEndpoints(m_rig->service);
+    testservice::addFinanceEndpoints(m_rig->service);
+    const int asked = int(seen("GET", refused.first()).size());
+    if (retry.isEmpty()) {
+        QQuickItem *button = find(errorName)->findChild<QQuickItem *>("retryButton");
+        QVERIFY(button);
+        button->forceActiveFocus();
+        press(Qt::Key_Return);
+    } else {
+        clickOn(retry.toUtf8());
+    }
+    QTRY_COMPARE(seen("GET", refused.first()).size(), asked + 1);
+    QTRY_VERIFY(find(recovered.toUtf8()) && find(recovered.toUtf8())->isVisible());
+    QVERIFY(!find(errorName)->isVisible());
 }
 
 // Only this device's card is left, which has no control: the focus leaves the

@@ -33,7 +33,6 @@ using namespace lv::bench;
 
 namespace {
 
-constexpr int kRuns = 5;
 const QSize kSize(1280, 720);
 
 const QByteArray kScene = R"(
@@ -117,6 +116,8 @@ int main(int argc, char *argv[])
 {
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    // "--short": one run, for CI.
+    const int runs = shortMode(argc, argv) ? 1 : 5;
     PlayerDisplay display(argc, argv);
     if (!display.ready())
         return 1;
@@ -159,8 +160,8 @@ int main(int argc, char *argv[])
 
     QList<double> page, cli;
     qint64 pageRss = 0, cliRss = 0;
-    for (int i = 0; i < kRuns; ++i) {
-        const bool last = i + 1 == kRuns;
+    for (int i = 0; i < runs; ++i) {
+        const bool last = i + 1 == runs;
         const PageRun a = measurePage(titleFile, last);
         const CliRun b = mpvFirstFrame(warm.url, ca, display.display(), kSize, 20000, last);
         if (a.pressToFrameMs < 0 || b.startToFrameMs < 0) {
@@ -176,7 +177,7 @@ int main(int argc, char *argv[])
         }
     }
     const double ratio = median(page) / median(cli);
-    std::printf("play pressed on the title page to the first frame drawn, median of %d runs\n", kRuns);
+    std::printf("play pressed on the title page to the first frame drawn, median of %d runs\n", runs);
     std::printf("  url: %s\n", qPrintable(warm.url));
     std::printf("  player page (streams asked, engine made, clip opened): %8.1f ms\n", median(page));
     std::printf("  mpv command line, start to first frame:               %8.1f ms\n", median(cli));

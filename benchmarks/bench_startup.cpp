@@ -1,8 +1,11 @@
 // Time from process start to the splash's first frame and to the hand-over to
 // the next screen, against a bare QML window started the same way in the same
-// run, under a private X server with the local test service and a desktop
-// session's bus and keyring; and the resident memory at the hand-over. Each run
-// is a user's first launch (a new home) followed by a later one (that home again).
+// run, and against a window that loads the Qt Quick modules, the style and
+// the fonts the app loads, under a private X server with the local test
+// service and a desktop session's bus and keyring; and the resident memory of
+// each at its first frame, and the app's at the hand-over. Each run is a
+// user's first launch (a new home) followed by a later one (that home again).
+// "--short": one run, for CI.
 #include "bench_stats.h"
 #include "settings_files.h"
 #include "support/keyring_daemon.h"
@@ -31,7 +34,6 @@ using namespace lv::testservice;
 
 namespace {
 
-constexpr int kRuns = 5;
 // The logo plays the first 42 % of its 5 s animation.
 constexpr double kLogoMs = 5000 * 0.42;
 
@@ -81,20 +83,24 @@ class Launches
 public:
     bool measure(const QProcessEnvironment &env, QList<std::pair<QString, double>> *mappings)
     {
-        {
+        for (const bool modules : {false, true}) {
             WatchedProcess baseline;
-            baseline.start(QStringLiteral(LV_BARE_BINARY), {}, env);
+            baseline.start(QStringLiteral(LV_BARE_BINARY),
+                           modules ? QStringList{QStringLiteral("--app-modules")} : QStringList{}, env);
             const auto frame = baseline.waitForLine("first frame", 20000);
             if (!frame) {
-                std::fprintf(stderr, "the bare window drew nothing\n");
+                std::fprintf(stderr, "the bare window%s drew nothing:\n%s\n", modules ? " with the app's modules" : "",
+                             qPrintable(baseline.log().join('\n')));
                 return false;
             }
-            m_bare << double(frame->ms);
-            m_bareResident << double(baseline.residentKiB()) / 1024.0;
+            (modules ? m_modules : m_bare) << double(frame->ms);
+            (modules ? m_modulesResident : m_bareResident) << double(baseline.residentKiB()) / 1024.0;
         }
         WatchedProcess lumivor;
         lumivor.start(QStringLiteral(LV_APP_BINARY), {}, env);
         const auto first = lumivor.waitForLine("first frame of LumivorApp.qml", 20000);
+        if (first)
+            m_splashResident << double(lumivor.residentKiB()) / 1024.0;
         const auto checks = lumivor.waitForLine("checks done", 20000);
         const auto logo = lumivor.waitForLine("logo finished", 20000);
         const auto next = lumivor.waitForLine("hand-over to", 20000);
@@ -124,15 +130,18 @@ public:
     void print(const char *title) const
     {
         const double baseMs = median(m_bare);
-        std::printf("%s, over %d runs (medians); baseline: bare QML window to first frame = %.0f ms\n", title,
-                    int(m_bare.size()), baseMs);
+        const double modulesMs = median(m_modules);
+        std::printf("%s, over %d runs (medians); baselines to first frame: bare QML window %.0f ms, the window "
+                    "loading the app's Qt Quick modules, style and fonts %.0f ms\n",
+                    title, int(m_bare.size()), baseMs, modulesMs);
         std::printf("  timeline (since the process was started; in brackets since main() began):\n");
         std::printf("    %-24s %6.0f ms\n", "process start", 0.0);
         for (const QString &name : std::as_const(m_milestones))
             std::printf("    %-24s %6.0f ms  (%.0f)\n", qPrintable(name), median(m_arrived.value(name)),
                         median(m_inApp.value(name)));
-        std::printf("  splash first frame: %6.0f ms  ratio to baseline %.2f (target at most 1.30)\n", median(m_splash),
-                    median(m_splash) / baseMs);
+        std::printf("  splash first frame: %6.0f ms  ratio to the bare window %.2f (target at most 1.30), to the "
+                    "window with the app's modules %.2f (target at most 1.10)\n",
+                    median(m_splash), median(m_splash) / baseMs, median(m_splash) / modulesMs);
         std::printf("  hand-over:          %6.0f ms  ratio to baseline %.2f (includes the logo's %.1f s)\n",
                     median(m_handOver), median(m_handOver) / baseMs, kLogoMs / 1000.0);
         std::printf("  without the logo:   %6.0f ms  ratio to baseline %.2f (checks and sign-in status done: the "
@@ -140,13 +149,15 @@ public:
                     median(m_checksDone), median(m_checksDone) / baseMs);
         std::printf("  logo finished:      %6.0f ms  (hand-over %.0f ms after it)\n", median(m_logoDone),
                     median(m_handOver) - median(m_logoDone));
-        std::printf("  resident memory at hand-over: %.1f MiB (target at most 150 in Release; the bare window at "
-                    "its first frame: %.1f MiB)\n",
-                    median(m_resident), median(m_bareResident));
+        std::printf("  resident memory at the first frame: app %.1f MiB, bare window %.1f MiB (ratio %.2f), window "
+                    "with the app's modules %.1f MiB (ratio %.2f)\n",
+                    median(m_splashResident), median(m_bareResident), median(m_splashResident) / median(m_bareResident),
+                    median(m_modulesResident), median(m_splashResident) / median(m_modulesResident));
+        std::printf("  resident memory at hand-over: %.1f MiB (target at most 150 in Release)\n", median(m_resident));
     }
 
 private:
-    QList<double> m_bare, m_bareResident, m_splash, m_checksDone, m_logoDone, m_handOver, m_resident;
+    QList<double> m_bare, m_bareResident, m_modules, m_modulesResident, m_splash, m_splashResident, m_checksDone, m_logoDone, m_handOver, m_resident;
     // Each milestone: when its line arrived (since the process was started)
     // and the time the app gives (since its main() began), in order.
     QStringList m_milestones;
@@ -198,6 +209,7 @@ int main(int argc, char *argv[])
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    const int runs = lv::bench::shortMode(argc, argv) ? 1 : 5;
     // Both windows start in a desktop session, as a user's do: on a session bus
     // with an unlocked keyring for the app's token store. Without one the
     // keyring library first tries to launch a bus and the figure measures that.
@@ -233,11 +245,11 @@ int main(int argc, char *argv[])
     // cache) and a later one (the same home again), both sides alike.
     Launches first, later;
     QList<std::pair<QString, double>> contributors;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < runs; ++run) {
         QTemporaryDir home;
         QProcessEnvironment env = appEnvironment(home.path(), pki.caPemPath(), port);
         env.insert("DISPLAY", x.display());
-        const bool keepMappings = run == kRuns / 2;
+        const bool keepMappings = run == runs / 2;
         for (Launches *launches : {&first, &later}) {
             if (!launches->measure(env, launches == &later && keepMappings ? &contributors : nullptr))
                 return 1;

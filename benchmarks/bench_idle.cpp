@@ -1,0 +1,307 @@
+// What the app costs while nothing moves and while its rows scroll, against
+// baselines measured in the same run under the same private X server, all on
+// Mesa's software OpenGL:
+// - idle: the share of a core and the frames drawn over a stretch of time on
+//   the home screen after sign-in (the hero's autoplay on), against a bare
+//   QML window; with the resident memory of both;
+// - scrolling: CPU per frame while the home rows move by Down and Up keys,
+//   against a plain ListView of rows of the same number of image delegates.
+// Frames are counted from the scene graph's own timing log of each process.
+// "--short": one round over a few seconds, for CI.
+#include "bench_stats.h"
+#include "process_probe.h"
+#include "ui/journey_keys.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <functional>
+
+#include <unistd.h>
+
+using namespace lv::bench;
+using namespace lv::test;
+
+namespace {
+
+const QString kFrameLine = QStringLiteral("frame rendered in");
+const QString kFrameRule = QStringLiteral("qt.scenegraph.time.renderloop.debug=true");
+// The home screen's rows (the test service's home feed) and cards in a row.
+constexpr int kRows = 12;
+constexpr int kColumns = 12;
+
+int framesIn(const QStringList &log)
+{
+    int frames = 0;
+    for (const QString &line : log)
+        frames += line.contains(kFrameLine);
+    return frames;
+}
+
+// The process this one started from `binary`, or 0.
+qint64 childRunning(const QString &binary)
+{
+    const QString wanted = QFileInfo(binary).canonicalFilePath();
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.value(1).toLongLong() == getpid()
+            && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() == wanted)
+            return pid;
+    }
+    return 0;
+}
+
+bool xdotool(const QStringList &arguments, QString *out = nullptr)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    const bool ok = tool.waitForFinished(10000) && tool.exitCode() == 0;
+    if (out)
+        *out = QString::fromLocal8Bit(tool.readAllStandardOutput());
+    return ok;
+}
+
+// Gives the X input focus to the window of `pid` (there is no window manager).
+bool focusWindowOf(qint64 pid)
+{
+    for (int i = 0; i < 100; ++i) {
+        QString ids;
+        xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)},
+                &ids);
+        const QString window = ids.split('\n', Qt::SkipEmptyParts).value(0);
+        if (!window.isEmpty())
+            return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        QTest::qWait(100);
+    }
+    return false;
+}
+
+// Posters for the plain list, the size the home screen's cards decode theirs at.
+bool writePosters(const QString &folder)
+{
+    for (int i = 0; i < 10; ++i) {
+        QImage image(342, 513, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QLinearGradient gradient(0, 0, 342, 513);
+        gradient.setColorAt(0, QColor::fromHsv(i * 36, 160, 200));
+        gradient.setColorAt(1, QColor::fromHsv((i * 36 + 90) % 360, 200, 60));
+        painter.fillRect(image.rect(), gradient);
+        painter.end();
+        if (!image.save(QStringLiteral("%1/%2.jpg").arg(folder).arg(i), "JPG", 85))
+            return false;
+    }
+    return true;
+}
+
+struct Costs
+{
+    double cpuMs = 0;
+    int frames = 0;
+    double seconds = 0;
+    double share() const { return seconds > 0 ? cpuMs / (seconds * 10) : 0; } // percent of a core
+    double perFrame() const { return frames > 0 ? cpuMs / frames : 0; }
+};
+
+// CPU and frames of `pid` while `act` runs; `log` gives its log so far (and
+// drains its pipe, which must be read while it runs).
+Costs measure(qint64 pid, const std::function<QStringList()> &log, const std::function<void()> &act)
+{
+    const int frames = framesIn(log());
+    const double cpu = cpuMs(pid);
+    QElapsedTimer clock;
+    clock.start();
+    act();
+    return {cpuMs(pid) - cpu, framesIn(log()) - frames, clock.elapsed() / 1000.0};
+}
+
+// Serves events for `ms`, reading the log every 200 ms.
+void idleFor(int ms, const std::function<QStringList()> &log)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QTest::qWait(200);
+        log();
+    }
+}
+
+// Down `presses` times then Up as many, a key every 300 ms, then half a second
+// for the last move to end.
+bool scroll(int presses, const std::function<QStringList()> &log, const std::function<bool(const QString &)> &key)
+{
+    for (const char *name : {"Down", "Up"})
+        for (int i = 0; i < presses; ++i) {
+            if (!key(QLatin1String(name)))
+                return false;
+            idleFor(300, log);
+        }
+    idleFor(500, log);
+    return true;
+}
+
+QProcessEnvironment baselineEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), kFrameRule);
+    return env;
+}
+
+QList<double> shares(const QList<Costs> &runs)
+{
+    QList<double> out;
+    for (const Costs &c : runs)
+        out << c.share();
+    return out;
+}
+QList<double> framesPerMinute(const QList<Costs> &runs)
+{
+    QList<double> out;
+    for (const Costs &c : runs)
+        out << (c.seconds > 0 ? c.frames * 60.0 / c.seconds : 0);
+    return out;
+}
+QList<double> perFrame(const QList<Costs> &runs)
+{
+    QList<double> out;
+    for (const Costs &c : runs)
+        out << c.perFrame();
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    XServer x;
+    if (!x.start({1280, 800})) {
+        std::fprintf(stderr, "Xvfb could not be started\n");
+        return 1;
+    }
+    qputenv("DISPLAY", x.display().toLatin1());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication app(argc, argv);
+    sharedPki();
+    const bool quick = shortMode(argc, argv);
+    const int rounds = quick ? 1 : 3;
+    const int idleMs = quick ? 4000 : 60000;
+    const int presses = quick ? 3 : 8;
+    QTemporaryDir posters;
+    if (!writePosters(posters.path())) {
+        std::fprintf(stderr, "the posters could not be written\n");
+        return 1;
+    }
+    std::printf("machine load at the start: %s\n", qPrintable(loadAverage()));
+
+    QList<Costs> bareIdle, appIdle, listScroll, appScroll;
+    QList<double> bareResident, appResident;
+    QList<std::pair<QString, double>> appKinds;
+    for (int round = 0; round < rounds; ++round) {
+        {
+            WatchedProcess bare;
+            bare.start(QStringLiteral(LV_BARE_BINARY), {QStringLiteral("--stay")}, baselineEnvironment());
+            if (!bare.waitForLine(QStringLiteral("first frame"), 20000) || !focusWindowOf(bare.processId())) {
+                std::fprintf(stderr, "the bare window did not come up:\n%s\n", qPrintable(bare.log().join('\n')));
+                return 1;
+            }
+            const auto log = [&bare] { return bare.log(); };
+            idleFor(2000, log);
+            bareIdle << measure(bare.processId(), log, [&] { idleFor(idleMs, log); });
+            bareResident << statusKiB(bare.processId()) / 1024.0;
+        }
+        {
+            WatchedProcess list;
+            list.start(QStringLiteral(LV_BARE_BINARY),
+                       {QStringLiteral("--list"), QString::number(kRows), QString::number(kColumns), posters.path()},
+                       baselineEnvironment());
+            if (!list.waitForLine(QStringLiteral("first frame"), 20000) || !focusWindowOf(list.processId())) {
+                std::fprintf(stderr, "the plain list did not come up:\n%s\n", qPrintable(list.log().join('\n')));
+                return 1;
+            }
+            const auto log = [&list] { return list.log(); };
+            idleFor(2000, log);
+            bool keys = true;
+            listScroll << measure(list.processId(), log, [&] {
+                keys = scroll(presses, log, [](const QString &k) { return xdotool({QStringLiteral("key"), k}); });
+            });
+            if (!keys) {
+                std::fprintf(stderr, "xdotool could not send keys to the plain list\n");
+                return 1;
+            }
+        }
+        {
+            Journey j(QStringLiteral("bench-idle"));
+            JourneyOptions options;
+            options.environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                                       QStringLiteral("lv.startup.debug=true\nlv.journey.debug=true\n") + kFrameRule);
+            if (!j.start(options) || !signInByKeys(j) || !j.waitForPage(QStringLiteral("page home"))) {
+                std::fprintf(stderr, "the app did not reach the home screen: %s\n", qPrintable(j.error()));
+                return 1;
+            }
+            const qint64 pid = childRunning(QStringLiteral(LV_APP_BINARY));
+            if (pid == 0) {
+                std::fprintf(stderr, "the app's process is not found\n");
+                return 1;
+            }
+            const auto log = [&j] { return j.log(); };
+            // The rows' images arrive and the entry animations end.
+            idleFor(5000, log);
+            if (round == 0)
+                j.step(QStringLiteral("home"), 0);
+            appIdle << measure(pid, log, [&] { idleFor(idleMs, log); });
+            appResident << statusKiB(pid) / 1024.0;
+            if (round == rounds / 2)
+                appKinds = residentByKind(pid);
+            bool keys = true;
+            appScroll << measure(pid, log, [&] { keys = scroll(presses, log, [&j](const QString &k) { return j.key(k); }); });
+            if (!keys) {
+                std::fprintf(stderr, "the keys did not reach the app: %s\n", qPrintable(j.error()));
+                return 1;
+            }
+        }
+    }
+
+    const double bareShare = median(shares(bareIdle));
+    const double appShare = median(shares(appIdle));
+    std::printf("idle for %d s after a settle, medians of %d rounds\n", idleMs / 1000, rounds);
+    std::printf("  share of a core: home screen after sign-in %.2f %%, bare window %.2f %% (difference %.2f points; "
+                "target at most 5 %%)%s\n",
+                appShare, bareShare, appShare - bareShare, appShare <= 5 ? " ok" : " ABOVE TARGET");
+    std::printf("  frames per minute: home screen %.0f (the hero changes slides every 8 s, so %.1f a change), bare "
+                "window %.0f\n",
+                median(framesPerMinute(appIdle)), median(framesPerMinute(appIdle)) / 7.5,
+                median(framesPerMinute(bareIdle)));
+    std::printf("  CPU per frame drawn when idle: home screen %.1f ms\n", median(perFrame(appIdle)));
+    std::printf("  resident memory: home screen %.1f MiB, bare window %.1f MiB, ratio %.2f (target at most 2.3)%s\n",
+                median(appResident), median(bareResident), median(appResident) / median(bareResident),
+                median(appResident) / median(bareResident) <= 2.3 ? " ok" : " ABOVE TARGET");
+    std::printf("    home screen by kind (one run, MiB):\n");
+    for (const auto &[kind, mib] : appKinds)
+        std::printf("      %7.1f  %s\n", mib, qPrintable(kind));
+
+    const double appFrame = median(perFrame(appScroll));
+    const double listFrame = median(perFrame(listScroll));
+    std::printf("scrolling by %d Down and %d Up keys, a key every 300 ms, medians of %d rounds\n", presses, presses,
+                rounds);
+    std::printf("  CPU per frame: home rows %.1f ms (%d frames), plain ListView of %dx%d images %.1f ms (%d frames)\n",
+                appFrame, appScroll.isEmpty() ? 0 : appScroll.last().frames, kRows, kColumns, listFrame,
+                listScroll.isEmpty() ? 0 : listScroll.last().frames);
+    std::printf("  ratio home / plain list: %.2f (target at most 1.5)%s\n", appFrame / listFrame,
+                appFrame / listFrame <= 1.5 ? " ok" : " ABOVE TARGET");
+    std::printf("machine load at the end: %s\n", qPrintable(loadAverage()));
+    std::fflush(stdout);
+    return 0;
+}

@@ -3,7 +3,6 @@ lv_add_area_module(lv_account Lumivor.Account
   QML
     auth/AuthButton.qml
     auth/AuthFormHeader.qml
-    auth/AuthPalette.qml
     auth/AuthTextField.qml
     auth/AuthTitleBar.qml
     auth/CinematicAuthScreen.qml

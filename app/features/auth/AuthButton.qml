@@ -25,7 +25,7 @@ FocusableControl {
         visible: button.kind !== "text"
         color: button.kind === "filled" ? Theme.primary : (button.hovered ? Theme.hover : "transparent")
         border.width: button.kind === "outlined" ? 1 : 0
-        border.color: AuthPalette.fieldBorder
+        border.color: Theme.signInFieldBorder
     }
 
     Row {

@@ -35,9 +35,9 @@ Column {
         width: parent.width
         height: 46
         radius: Theme.radiusMedium
-        color: AuthPalette.fieldFill
+        color: Theme.fieldFill
         border.width: input.activeFocus ? 1.5 : 1
-        border.color: input.activeFocus ? Theme.primary : AuthPalette.fieldBorder
+        border.color: input.activeFocus ? Theme.primary : Theme.signInFieldBorder
         // Laid out physically: the text's own direction decides its side.
         LayoutMirroring.enabled: false
         LayoutMirroring.childrenInherit: true

@@ -75,7 +75,7 @@ Item {
     // Keys reach them as the mouse does.
     component CaptionButton: FocusableControl {
         id: caption
-        property color hoverColor: AuthPalette.captionHover
+        property color hoverColor: Theme.captionHover
         width: 46
         height: bar.height
         focusRadius: 0

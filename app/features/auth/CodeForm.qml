@@ -135,9 +135,9 @@ Column {
             width: parent.width
             height: 44
             radius: Theme.radiusMedium
-            color: AuthPalette.fieldFill
+            color: Theme.fieldFill
             border.width: 1
-            border.color: AuthPalette.fieldBorder
+            border.color: Theme.signInFieldBorder
             Row {
                 anchors.fill: parent
                 anchors.margins: 3

@@ -53,7 +53,7 @@ Popup {
                 anchors.horizontalCenter: parent.horizontalCenter
                 glyph: 0xEC7E
                 size: 48
-                color: AuthPalette.warning
+                color: Theme.warning
             }
             Label {
                 objectName: "deviceLimitTitle"

@@ -82,7 +82,7 @@ Column {
             width: 180 + 2 * 10
             height: width
             radius: Theme.radiusMedium
-            color: AuthPalette.qrCard
+            color: Theme.qrCard
             QrCodeItem {
                 objectName: "easyLoginQr"
                 anchors.centerIn: parent
@@ -104,9 +104,9 @@ Column {
             width: parent.width
             height: 56
             radius: Theme.radiusMedium
-            color: AuthPalette.fieldFill
+            color: Theme.fieldFill
             border.width: 1
-            border.color: AuthPalette.fieldBorder
+            border.color: Theme.signInFieldBorder
             Label {
                 objectName: "easyLoginShortCode"
                 anchors.centerIn: parent
@@ -127,7 +127,7 @@ Column {
                                       : "اعتبار کد: " + form.ticket.remainingText
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontCaption + 1
-            color: form.ticket.offline ? AuthPalette.warning : Theme.textMuted
+            color: form.ticket.offline ? Theme.warning : Theme.textMuted
             wrapMode: Text.Wrap
         }
     }

@@ -93,8 +93,8 @@ Item {
         id: fill
         anchors.fill: parent
         radius: 24
-        color: glass.blurred ? AuthPalette.glassFill : Theme.glassSolid
-        border.color: AuthPalette.glassBorder
+        color: glass.blurred ? Theme.signInGlass : Theme.glassSolid
+        border.color: Theme.glassBorder
         border.width: 0.5
     }
     Rectangle { id: shape; anchors.fill: parent; radius: 24; visible: false; color: Theme.text }
@@ -105,8 +105,8 @@ Item {
         start: Qt.point(0, 0)
         end: Qt.point(width, height)
         gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(1, 1, 1, glass.highlight) }
-            GradientStop { position: 1; color: AuthPalette.highlightEnd }
+            GradientStop { position: 0; color: Qt.rgba(Theme.signInGlassHighlight.r, Theme.signInGlassHighlight.g, Theme.signInGlassHighlight.b, glass.highlight) }
+            GradientStop { position: 1; color: Theme.signInGlassHighlightEnd }
         }
     }
 

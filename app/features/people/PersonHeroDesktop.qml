@@ -37,7 +37,7 @@ Item {
         Rectangle {
             anchors.fill: parent
             visible: hero.lowPerformance
-            color: Qt.rgba(0, 0, 0, 0.65)
+            color: Theme.titleVeil
         }
         Rectangle {
             anchors.fill: parent
@@ -102,7 +102,7 @@ Item {
                     width: chipRow.implicitWidth + 20
                     height: 34
                     radius: 10
-                    color: Qt.rgba(0, 0, 0, 0.45)
+                    color: Theme.personChip
                     border.width: 1
                     border.color: Theme.faint
                     Row {
@@ -137,7 +137,7 @@ Item {
             id: photoShape
             anchors.fill: parent
             radius: 16
-            color: "black"
+            color: Theme.dropShadow
             visible: false
         }
         DropShadow {
@@ -147,13 +147,13 @@ Item {
             verticalOffset: 8
             radius: 20
             samples: 41
-            color: Qt.rgba(0, 0, 0, 0.7)
+            color: Theme.posterShadow
         }
         Rectangle {
             id: photoBox
             anchors.fill: parent
             radius: 16
-            color: photo.url !== "" ? "#2A2A2A" : Theme.placeholder
+            color: photo.url !== "" ? Theme.posterFill : Theme.placeholder
             layer.enabled: true
             layer.effect: OpacityMask {
                 maskSource: Rectangle { width: photoBox.width; height: photoBox.height; radius: 16 }

@@ -20,7 +20,7 @@ FocusScope {
     Rectangle {
         anchors.fill: parent
         radius: 18
-        color: chip.hovered ? Qt.rgba(1, 1, 1, 0.10) : Qt.rgba(1, 1, 1, 0.05)
+        color: chip.hovered ? Theme.chipHover : Theme.chip
         border.width: 1
         border.color: Theme.glassBorder
     }

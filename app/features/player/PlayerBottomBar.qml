@@ -140,6 +140,7 @@ FocusScope {
             objectName: "elapsed"
             anchors.verticalCenter: parent.verticalCenter
             text: VideoPlayerScreenDesktop.clockText(bar.shownPosition)
+            textFormat: Text.PlainText
             color: Theme.text
             font.pixelSize: Theme.fontBody
         }
@@ -184,6 +185,7 @@ FocusScope {
             objectName: "remaining"
             anchors.verticalCenter: parent.verticalCenter
             text: "-" + VideoPlayerScreenDesktop.clockText(Math.max(0, Math.floor((bar.video ? bar.video.duration : 0) / 1000) - bar.shownPosition))
+            textFormat: Text.PlainText
             color: PlayerPalette.dim
             font.pixelSize: Theme.fontBody
         }
@@ -193,6 +195,7 @@ FocusScope {
             visible: bar.seriesItem
             icon: 0xF8B8
             tip: "قسمت‌های سریال"
+            hoverTip: tip
             onClicked: bar.facade.toggleEpisodesPanel()
         }
         PlayerGlassButton {
@@ -225,6 +228,7 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             icon: bar.facade && bar.facade.fitCover ? 0xF8B7 : 0xF8B6
             tip: "نسبت تصویر"
+            hoverTip: tip
             onClicked: bar.facade.toggleFitCover()
         }
         PlayerGlassButton {
@@ -232,6 +236,7 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             icon: bar.facade && bar.facade.isFullscreen ? 0xF8B5 : 0xF8B4
             tip: "تمام صفحه (F)"
+            hoverTip: tip
             onClicked: bar.facade.toggleFullscreen()
         }
 

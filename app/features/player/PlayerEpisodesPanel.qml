@@ -8,17 +8,10 @@ import Lumivor.PlayerScreen
 FocusScope {
     id: panel
     property var facade
-    property var currentItem
-    // Built when the panel opens and when another episode plays, not on every
-    // notification of the facade, so sections keep their state while it is open.
-    property var sections: []
+    // The sections by season (the page's season list); they follow the facade
+    // in place, so they keep their state and the focus while the panel is open.
+    property var seasons
     readonly property bool open: !!facade && facade.episodesOpen
-    readonly property string currentKey: currentItem && currentItem.valid && currentItem.isSeries ? currentItem.key : ""
-    function refresh() {
-        sections = currentKey !== "" ? VideoPlayerScreenDesktop.episodeSections(facade) : []
-    }
-    onOpenChanged: if (open) refresh()
-    onCurrentKeyChanged: refresh()
 
     // The focus on the playing episode's row.
     function focusCurrent() {
@@ -31,11 +24,12 @@ FocusScope {
                 collect(child)
             }
         }
-        collect(seasons)
+        collect(sectionColumn)
         const current = rows.find(row => row.current) || rows[0]
-        if (current)
+        if (current) {
             current.forceActiveFocus()
-        else
+            FocusNavigator.scrollIntoView(current)
+        } else
             closeButton.forceActiveFocus()
     }
     width: 330
@@ -55,7 +49,7 @@ FocusScope {
         spacing: 12
         LayoutMirroring.enabled: true
         LayoutMirroring.childrenInherit: true
-        visible: panel.sections.length > 0
+        visible: !!panel.seasons && panel.seasons.count > 0
 
         Item {
             width: parent.width
@@ -86,30 +80,39 @@ FocusScope {
             width: parent.width
             height: parent.height - 70
             clip: true
-            contentHeight: seasons.implicitHeight
+            contentHeight: sectionColumn.implicitHeight
             boundsBehavior: Flickable.DragAndOvershootBounds
+            DesktopScrollBehavior.enabled: true
             Column {
-                id: seasons
+                id: sectionColumn
                 width: list.width
                 spacing: 8
                 Repeater {
-                    model: panel.sections
+                    model: panel.seasons
                     delegate: Column {
                         id: section
-                        required property var modelData
-                        property bool expanded: modelData.current
+                        required property string title
+                        required property bool current
+                        required property var episodes
+                        // The playing season opens when its section is made,
+                        // and when an episode of it starts playing.
+                        property bool expanded: false
+                        Component.onCompleted: expanded = current
+                        onCurrentChanged: if (current) expanded = true
                         width: list.width
                         spacing: 4
                         FocusableControl {
+                            objectName: "seasonHeader"
                             width: parent.width
                             height: 40
-                            Accessible.name: section.modelData.title
+                            Accessible.name: section.title
                             onClicked: section.expanded = !section.expanded
                             Text {
                                 anchors.left: parent.left
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: section.modelData.title
-                                color: section.modelData.current ? PlayerPalette.accent : Theme.text
+                                text: section.title
+                                textFormat: Text.PlainText
+                                color: section.current ? PlayerPalette.accent : Theme.text
                                 font.family: Theme.fontFamilyBold
                                 font.pixelSize: Theme.fontBodyLarge
                             }
@@ -117,47 +120,58 @@ FocusScope {
                                 anchors.right: parent.right
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: section.expanded ? "\u25B4" : "\u25BE"
+                                textFormat: Text.PlainText
                                 color: Theme.text
                             }
                         }
                         Repeater {
-                            model: section.expanded ? section.modelData.rows : []
+                            model: section.expanded ? section.episodes : null
                             FocusableControl {
                                 id: row
-                                required property var modelData
+                                required property var playable
+                                required property string title
+                                required property bool watched
+                                required property string watchedText
+                                required property bool current
                                 objectName: "episodeRow"
-                                readonly property bool current: modelData.current
                                 width: section.width
                                 height: 54
-                                Accessible.name: modelData.title
+                                Accessible.name: title
                                 onClicked: {
-                                    if (modelData.current)
+                                    if (current)
                                         return
-                                    panel.facade.closePanels()
-                                    panel.facade.changeStream(modelData.item)
+                                    // Closing the panel may change the rows: read the item first.
+                                    const item = playable
+                                    const facade = panel.facade
+                                    facade.closePanels()
+                                    facade.changeStream(item)
                                 }
                                 Column {
                                     anchors.left: parent.left
                                     anchors.leftMargin: 8
                                     anchors.verticalCenter: parent.verticalCenter
                                     Text {
-                                        text: row.modelData.title
-                                        color: row.modelData.current ? PlayerPalette.accent
-                                             : row.modelData.watched ? PlayerPalette.dim : Theme.text
-                                        font.family: row.modelData.current ? Theme.fontFamilyBold : Theme.fontFamily
-                                        font.weight: row.modelData.current ? Font.Black : Font.Normal
+                                        objectName: "episodeTitle"
+                                        text: row.title
+                                        textFormat: Text.PlainText
+                                        color: row.current ? PlayerPalette.accent
+                                             : row.watched ? PlayerPalette.dim : Theme.text
+                                        font.family: row.current ? Theme.fontFamilyBold : Theme.fontFamily
+                                        font.weight: row.current ? Font.Black : Font.Normal
                                         font.pixelSize: Theme.fontBody
                                     }
                                     Text {
-                                        visible: row.modelData.current || row.modelData.watched
-                                        text: row.modelData.current ? "در حال پخش" : row.modelData.watchedText
+                                        objectName: "episodeLine"
+                                        visible: row.current || row.watched
+                                        text: row.current ? "در حال پخش" : row.watchedText
+                                        textFormat: Text.PlainText
                                         color: PlayerPalette.dim
                                         font.family: Theme.fontFamily
                                         font.pixelSize: Theme.fontCaption
                                     }
                                 }
                                 Text {
-                                    visible: row.modelData.current
+                                    visible: row.current
                                     anchors.right: parent.right
                                     anchors.rightMargin: 8
                                     anchors.verticalCenter: parent.verticalCenter

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Lumivor
 import Lumivor.PlayerScreen
 
@@ -10,11 +11,16 @@ FocusableControl {
     property int icon: 0
     property color glyphColor: Theme.text
     property real glyphSize: 20
+    // The button's name, for assistive tools.
     property string tip
+    // Shown while the pointer rests on the button; none when empty.
+    property string hoverTip
     width: 44
     height: 44
     focusRadius: Theme.radiusMedium
     Accessible.name: tip
+    ToolTip.visible: hoverTip !== "" && hovered
+    ToolTip.text: hoverTip
 
     CinematicGlassBox {
         anchors.fill: parent
@@ -32,6 +38,7 @@ FocusableControl {
             anchors.fill: parent
             visible: button.icon === 0
             text: button.glyph
+            textFormat: Text.PlainText
             color: button.glyphColor
             font.pixelSize: button.glyphSize
             horizontalAlignment: Text.AlignHCenter

@@ -8,11 +8,10 @@ import Lumivor.PlayerScreen
 FocusScope {
     id: panel
     property var facade
-    property var currentItem
+    // The title's versions (the page's version list), each marked when it plays.
+    property var versions
     readonly property bool open: !!facade && facade.settingsOpen
-    // Read again whenever the current item changes (the versions come with it).
-    readonly property var variants: facade && currentItem && currentItem.valid
-                                    ? facade.getAvailableVariantsForCurrent() : []
+    readonly property bool versionChoice: !!versions && versions.count > 1
     width: 320
 
     // Arrows stay inside; taps no control takes stop here.
@@ -40,7 +39,7 @@ FocusScope {
         signal plus()
         width: parent.width
         spacing: 8
-        SettingTitle { text: stepper.title }
+        SettingTitle { textFormat: Text.PlainText; text: stepper.title }
         Item {
             width: parent.width
             height: 40
@@ -55,6 +54,7 @@ FocusScope {
                 objectName: stepper.name + "Value"
                 anchors.centerIn: parent
                 text: stepper.value
+                textFormat: Text.PlainText
                 color: Theme.text
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontBodyLarge
@@ -70,11 +70,13 @@ FocusScope {
     }
 
     Flickable {
+        objectName: "settingsList"
         anchors.fill: parent
         anchors.margins: 20
         contentHeight: column.implicitHeight
         clip: true
         boundsBehavior: Flickable.DragAndOvershootBounds
+        DesktopScrollBehavior.enabled: true
         LayoutMirroring.enabled: true
         LayoutMirroring.childrenInherit: true
 
@@ -104,20 +106,20 @@ FocusScope {
             }
             Rectangle { width: parent.width; height: 1; color: PlayerPalette.panelEdge }
 
-            SettingTitle { visible: panel.variants.length > 1; text: "نوع پخش (صدا)" }
+            SettingTitle { visible: panel.versionChoice; text: "نوع پخش (صدا)" }
             Flow {
                 objectName: "variantChips"
-                visible: panel.variants.length > 1
+                visible: panel.versionChoice
                 width: parent.width
                 spacing: 8
                 Repeater {
-                    model: panel.variants.length > 1 ? panel.variants : []
+                    model: panel.versionChoice ? panel.versions : null
                     PlayerChip {
-                        required property string modelData
+                        required property string name
+                        required label
+                        required selected
                         objectName: "variantChip"
-                        label: VideoPlayerScreenDesktop.variantLabel(modelData)
-                        selected: !!panel.currentItem && panel.currentItem.valid && panel.currentItem.version === modelData
-                        onClicked: panel.facade.changeVariant(modelData)
+                        onClicked: panel.facade.changeVariant(name)
                     }
                 }
             }

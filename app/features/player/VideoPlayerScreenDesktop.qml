@@ -368,6 +368,7 @@ FocusScope {
                 objectName: "errorMessage"
                 width: parent.width
                 text: page.facade ? page.facade.errorMessage : ""
+                textFormat: Text.PlainText
                 color: Theme.text
                 font.family: Theme.fontFamilyBold
                 font.bold: true
@@ -401,6 +402,7 @@ FocusScope {
                         objectName: "errorLabel"
                         anchors.verticalCenter: parent.verticalCenter
                         text: errorButton.retry ? "تلاش مجدد" : "بازگشت"
+                        textFormat: Text.PlainText
                         color: Theme.text
                         font.family: Theme.fontFamilyBold
                         font.pixelSize: Theme.fontBody
@@ -438,6 +440,7 @@ FocusScope {
                 objectName: "pageTitle"
                 anchors.verticalCenter: parent.verticalCenter
                 text: page.pageTitle
+                textFormat: Text.PlainText
                 color: Theme.text
                 font.family: Theme.fontFamilyBold
                 font.bold: true
@@ -463,6 +466,7 @@ FocusScope {
                     const episodeText = i.episodeTitle !== "" ? i.episodeTitle : "قسمت " + (i.episode || 1)
                     return seasonText + " - " + episodeText
                 }
+                textFormat: Text.PlainText
                 color: Theme.text
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontBodyLarge
@@ -503,7 +507,7 @@ FocusScope {
         id: settingsPanel
         objectName: "settingsPanel"
         facade: page.facade
-        currentItem: page.currentItem
+        versions: pageState.versions
         height: parent.height
         x: open ? parent.width - width : parent.width + 350
         enabled: open
@@ -514,7 +518,7 @@ FocusScope {
         id: episodesPanel
         objectName: "episodesPanel"
         facade: page.facade
-        currentItem: page.currentItem
+        seasons: pageState.seasons
         height: parent.height
         x: open ? parent.width - width : parent.width + 350
         enabled: open
@@ -533,12 +537,16 @@ FocusScope {
         id: popup
         objectName: "playerPopup"
         facade: page.facade
-        currentItem: page.currentItem
+        qualities: pageState.qualities
         kind: page.facade ? page.facade.openTooltip : "none"
         anchorItem: kind === "quality" ? bottomBar.qualityButton : bottomBar.speedButton
         visible: kind !== "none" && !!anchorItem && anchorItem.visible
-        x: anchorItem ? anchorItem.mapToItem(page, anchorItem.width / 2, 0).x - width / 2 : 0
-        y: anchorItem ? anchorItem.mapToItem(page, 0, 0).y - height - 12 : 0
+        // Its bottom centre 12 above its button's top centre (the button sits
+        // in the bar's row), and no higher than 20 below the page's top.
+        readonly property real popupBottom: anchorItem ? bottomBar.y + anchorItem.parent.y + anchorItem.y - 12 : 0
+        maxHeight: popupBottom - 20
+        x: anchorItem ? bottomBar.x + anchorItem.parent.x + anchorItem.x + anchorItem.width / 2 - width / 2 : 0
+        y: popupBottom - height
     }
 
     FocusArea.enabled: true

@@ -1,5 +1,7 @@
 #include "player_page_state.h"
 
+#include "video_player_screen.h"
+
 #include "player_preferences.h"
 #include "player_window.h"
 #include "video_player_provider.h"
@@ -10,7 +12,10 @@
 
 #include <QDebug>
 #include <QGuiApplication>
+#include <QMap>
 #include <QQuickWindow>
+
+#include <algorithm>
 
 namespace lv {
 
@@ -22,7 +27,221 @@ PlayerPageState::ProviderFactory &providerFactory()
     return factory;
 }
 
+// The rows that differ are changed, the rest added or removed at the end.
+template<typename T>
+void updateRows(ItemListModel<T> &model, const QList<T> &rows)
+{
+    const int shared = int(qMin(model.items().size(), rows.size()));
+    for (int row = 0; row < shared; ++row) {
+        if (!(model.items().at(row) == rows.at(row)))
+            model.setAt(row, rows.at(row));
+    }
+    while (model.count() > rows.size())
+        model.removeAt(model.count() - 1);
+    if (rows.size() > shared)
+        model.append(rows.mid(shared));
+}
+
 } // namespace
+
+// --- the quality popup's entries ---
+
+PlayerQualityList::PlayerQualityList(PlayerFacade *facade, QObject *parent)
+    : ItemListModel(parent), m_facade(facade)
+{
+    if (facade)
+        connect(facade, &PlayerFacade::changed, this, &PlayerQualityList::refresh);
+    refresh();
+}
+
+void PlayerQualityList::refresh()
+{
+    if (!m_facade)
+        return;
+    const std::optional<PlayableItem> current = m_facade->currentItem();
+    QList<PlayerQualityRow> rows;
+    for (const PlayableItem &item : m_facade->availableQualitiesForCurrent())
+        rows.append({item, current && item.url() == current->url()});
+    updateRows(*this, rows);
+}
+
+QVariant PlayerQualityList::data(const QModelIndex &index, int role) const
+{
+    const PlayerQualityRow *row = itemAt(index);
+    if (!row)
+        return {};
+    switch (role) {
+    case PlayableRole: return QVariant::fromValue(row->item);
+    case LabelRole: return row->item.qualityLabel();
+    case UrlRole: return row->item.url();
+    case CurrentRole: return row->current;
+    }
+    return {};
+}
+
+QHash<int, QByteArray> PlayerQualityList::roleNames() const
+{
+    return {{PlayableRole, "playable"}, {LabelRole, "label"}, {UrlRole, "url"}, {CurrentRole, "current"}};
+}
+
+// --- the version chips ---
+
+PlayerVersionList::PlayerVersionList(PlayerFacade *facade, QObject *parent)
+    : ItemListModel(parent), m_facade(facade)
+{
+    if (facade)
+        connect(facade, &PlayerFacade::changed, this, &PlayerVersionList::refresh);
+    refresh();
+}
+
+void PlayerVersionList::refresh()
+{
+    if (!m_facade)
+        return;
+    const std::optional<PlayableItem> current = m_facade->currentItem();
+    QList<PlayerVersionRow> rows;
+    for (const QString &name : m_facade->getAvailableVariantsForCurrent())
+        rows.append({name, VideoPlayerScreenDesktop::variantLabel(name), current && current->version() == name});
+    updateRows(*this, rows);
+}
+
+QVariant PlayerVersionList::data(const QModelIndex &index, int role) const
+{
+    const PlayerVersionRow *row = itemAt(index);
+    if (!row)
+        return {};
+    switch (role) {
+    case NameRole: return row->name;
+    case LabelRole: return row->label;
+    case SelectedRole: return row->selected;
+    }
+    return {};
+}
+
+QHash<int, QByteArray> PlayerVersionList::roleNames() const
+{
+    return {{NameRole, "name"}, {LabelRole, "label"}, {SelectedRole, "selected"}};
+}
+
+// --- the episode panel ---
+
+QVariant PlayerEpisodeList::data(const QModelIndex &index, int role) const
+{
+    const PlayerEpisodeRow *row = itemAt(index);
+    if (!row)
+        return {};
+    switch (role) {
+    case PlayableRole: return QVariant::fromValue(row->item);
+    case TitleRole: return row->title;
+    case WatchedRole: return row->watched;
+    case WatchedTextRole: return row->watchedText;
+    case CurrentRole: return row->current;
+    }
+    return {};
+}
+
+QHash<int, QByteArray> PlayerEpisodeList::roleNames() const
+{
+    return {{PlayableRole, "playable"},
+            {TitleRole, "title"},
+            {WatchedRole, "watched"},
+            {WatchedTextRole, "watchedText"},
+            {CurrentRole, "current"}};
+}
+
+void PlayerEpisodeList::update(const QList<PlayerEpisodeRow> &rows)
+{
+    updateRows(*this, rows);
+}
+
+PlayerSeasonList::PlayerSeasonList(PlayerFacade *facade, QObject *parent)
+    : ItemListModel(parent), m_facade(facade)
+{
+    if (facade)
+        connect(facade, &PlayerFacade::changed, this, &PlayerSeasonList::refresh);
+    refresh();
+}
+
+void PlayerSeasonList::refresh()
+{
+    if (!m_facade)
+        return;
+    // Grouped by season, an episode number once per season (the first listed).
+    QMap<qint64, QList<PlayableItem>> groups;
+    const std::optional<PlayableItem> current = m_facade->currentItem();
+    if (current && current->isSeries()) {
+        for (const PlayableItem &item : m_facade->allItems()) {
+            if (!item.isSeries() || item.version() != current->version())
+                continue;
+            QList<PlayableItem> &group = groups[item.season().value_or(0)];
+            const bool listed = std::any_of(group.cbegin(), group.cend(), [&](const PlayableItem &other) {
+                return other.episode().value_or(0) == item.episode().value_or(0);
+            });
+            if (!listed)
+                group.append(item);
+        }
+    }
+
+    QList<PlayerSeasonRow> sections;
+    for (auto it = groups.begin(); it != groups.end(); ++it) {
+        QList<PlayableItem> &group = it.value();
+        std::stable_sort(group.begin(), group.end(), [](const PlayableItem &a, const PlayableItem &b) {
+            return a.episode().value_or(0) < b.episode().value_or(0);
+        });
+        QList<PlayerEpisodeRow> rows;
+        for (const PlayableItem &item : std::as_const(group)) {
+            const qint64 episode = item.episode().value_or(0);
+            const qint64 watched = m_facade->watchedSeconds(int(it.key()), int(episode));
+            const QString title = item.episodeTitle().value_or(QString());
+            rows.append({item,
+                         title.isEmpty() ? QStringLiteral("قسمت %1").arg(episode) : title,
+                         watched >= 16,
+                         QStringLiteral("%1 دقیقه دیده شده").arg(watched / 60),
+                         it.key() == current->season().value_or(0) && episode == current->episode().value_or(0)});
+        }
+        // A section keeps the episode list of the row it takes.
+        const int at = int(sections.size());
+        PlayerEpisodeList *episodes = at < count() ? items().at(at).episodes : nullptr;
+        if (!episodes) {
+            episodes = new PlayerEpisodeList(this);
+            QQmlEngine::setObjectOwnership(episodes, QQmlEngine::CppOwnership);
+        }
+        episodes->update(rows);
+        const QString seasonTitle = group.first().seasonTitle().value_or(QString());
+        sections.append({it.key(),
+                         seasonTitle.isEmpty() ? QStringLiteral("فصل %1").arg(it.key()) : seasonTitle,
+                         it.key() == current->season().value_or(0),
+                         episodes});
+    }
+    QList<PlayerEpisodeList *> dropped;
+    for (int row = int(sections.size()); row < count(); ++row)
+        dropped.append(items().at(row).episodes);
+    updateRows(*this, sections);
+    // After their sections are gone, so no delegate reads them any more.
+    for (PlayerEpisodeList *episodes : std::as_const(dropped))
+        episodes->deleteLater();
+}
+
+QVariant PlayerSeasonList::data(const QModelIndex &index, int role) const
+{
+    const PlayerSeasonRow *row = itemAt(index);
+    if (!row)
+        return {};
+    switch (role) {
+    case SeasonRole: return int(row->season);
+    case TitleRole: return row->title;
+    case CurrentRole: return row->current;
+    case EpisodesRole: return QVariant::fromValue<QObject *>(row->episodes);
+    }
+    return {};
+}
+
+QHash<int, QByteArray> PlayerSeasonList::roleNames() const
+{
+    return {{SeasonRole, "season"}, {TitleRole, "title"}, {CurrentRole, "current"}, {EpisodesRole, "episodes"}};
+}
+
+// --- the page ---
 
 PlayerPageState::PlayerPageState(QObject *parent) : QObject(parent) { }
 
@@ -71,6 +290,9 @@ void PlayerPageState::componentComplete()
     if (!m_provider)
         return;
     QQmlEngine::setObjectOwnership(m_provider, QQmlEngine::CppOwnership);
+    m_qualities = new PlayerQualityList(m_provider, this);
+    m_versions = new PlayerVersionList(m_provider, this);
+    m_seasons = new PlayerSeasonList(m_provider, this);
     Q_EMIT providerChanged();
 }
 

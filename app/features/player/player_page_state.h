@@ -2,6 +2,8 @@
 
 #include "video_player_provider.h"
 
+#include "models/item_list_model.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -15,6 +17,148 @@ namespace lv {
 
 class PlayerPreferences;
 class PlayerWindow;
+
+// The lists below follow their facade: each of its notifications changes only
+// the rows that differ, so the delegates (and the focus on one) stay.
+
+// One entry of the quality popup.
+struct PlayerQualityRow
+{
+    PlayableItem item;
+    bool current = false; // the source playing now
+    friend bool operator==(const PlayerQualityRow &, const PlayerQualityRow &) = default;
+};
+
+// The current version's qualities, highest first.
+class PlayerQualityList : public ItemListModel<PlayerQualityRow>
+{
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { PlayableRole = Qt::UserRole + 1, LabelRole, UrlRole, CurrentRole };
+
+    explicit PlayerQualityList(PlayerFacade *facade, QObject *parent = nullptr);
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    void refresh();
+
+Q_SIGNALS:
+    void countChanged();
+
+protected:
+    void announceCount() override { Q_EMIT countChanged(); }
+
+private:
+    QPointer<PlayerFacade> m_facade;
+};
+
+// One chip of the settings panel's version section.
+struct PlayerVersionRow
+{
+    QString name;  // "dubbed", "subtitled" or "original"
+    QString label; // as the chip shows it
+    bool selected = false; // the current item's version
+    friend bool operator==(const PlayerVersionRow &, const PlayerVersionRow &) = default;
+};
+
+// The versions of the title, in the controller's order.
+class PlayerVersionList : public ItemListModel<PlayerVersionRow>
+{
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { NameRole = Qt::UserRole + 1, LabelRole, SelectedRole };
+
+    explicit PlayerVersionList(PlayerFacade *facade, QObject *parent = nullptr);
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    void refresh();
+
+Q_SIGNALS:
+    void countChanged();
+
+protected:
+    void announceCount() override { Q_EMIT countChanged(); }
+
+private:
+    QPointer<PlayerFacade> m_facade;
+};
+
+// One episode row of the episode panel.
+struct PlayerEpisodeRow
+{
+    PlayableItem item;
+    QString title;        // the episode's title, else "قسمت " and its number
+    bool watched = false; // at least 16 s seen
+    QString watchedText;  // whole minutes seen, with " دقیقه دیده شده"
+    bool current = false; // the episode playing now
+    friend bool operator==(const PlayerEpisodeRow &, const PlayerEpisodeRow &) = default;
+};
+
+// The episodes of one season, by ascending number.
+class PlayerEpisodeList : public ItemListModel<PlayerEpisodeRow>
+{
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { PlayableRole = Qt::UserRole + 1, TitleRole, WatchedRole, WatchedTextRole, CurrentRole };
+
+    using ItemListModel::ItemListModel;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    // Changes the rows that differ from `rows`, adds or removes the rest.
+    void update(const QList<PlayerEpisodeRow> &rows);
+
+Q_SIGNALS:
+    void countChanged();
+
+protected:
+    void announceCount() override { Q_EMIT countChanged(); }
+};
+
+// One season section of the episode panel.
+struct PlayerSeasonRow
+{
+    qint64 season = 0;
+    QString title;        // the season's title, else "فصل " and its number
+    bool current = false; // the season of the episode playing now
+    PlayerEpisodeList *episodes = nullptr; // owned by the season list
+    friend bool operator==(const PlayerSeasonRow &, const PlayerSeasonRow &) = default;
+};
+
+// The episode panel's sections: the series items of the current version,
+// grouped by season (ascending), an episode number once per season; empty
+// unless a series episode plays. Each section keeps its episode list while it
+// stays, so progress that arrives changes only the rows it touches.
+class PlayerSeasonList : public ItemListModel<PlayerSeasonRow>
+{
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { SeasonRole = Qt::UserRole + 1, TitleRole, CurrentRole, EpisodesRole };
+
+    explicit PlayerSeasonList(PlayerFacade *facade, QObject *parent = nullptr);
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    void refresh();
+
+Q_SIGNALS:
+    void countChanged();
+
+protected:
+    void announceCount() override { Q_EMIT countChanged(); }
+
+private:
+    QPointer<PlayerFacade> m_facade;
+};
 
 // The player page's scope: makes the page's VideoPlayerProvider from the
 // started core services when the page is built, and disposes it (the close
@@ -31,12 +175,19 @@ class PlayerPageState : public QObject, public QQmlParserStatus
     // The page's item, for the window it may put into full screen.
     Q_PROPERTY(QQuickItem *view MEMBER m_view)
     Q_PROPERTY(lv::VideoPlayerProvider *provider READ provider NOTIFY providerChanged)
+    // What the popup and the panels list, made with the provider.
+    Q_PROPERTY(lv::PlayerQualityList *qualities READ qualities NOTIFY providerChanged)
+    Q_PROPERTY(lv::PlayerVersionList *versions READ versions NOTIFY providerChanged)
+    Q_PROPERTY(lv::PlayerSeasonList *seasons READ seasons NOTIFY providerChanged)
 
 public:
     explicit PlayerPageState(QObject *parent = nullptr);
     ~PlayerPageState() override;
 
     VideoPlayerProvider *provider() const { return m_provider; }
+    PlayerQualityList *qualities() const { return m_qualities; }
+    PlayerVersionList *versions() const { return m_versions; }
+    PlayerSeasonList *seasons() const { return m_seasons; }
 
     // How a page makes its provider from the request, the core's services and
     // the window; tests give one over an engine and a clock of their own.
@@ -57,6 +208,9 @@ private:
     int m_episode = 0;
     QPointer<QQuickItem> m_view;
     QPointer<VideoPlayerProvider> m_provider;
+    QPointer<PlayerQualityList> m_qualities;
+    QPointer<PlayerVersionList> m_versions;
+    QPointer<PlayerSeasonList> m_seasons;
     std::unique_ptr<PlayerPreferences> m_preferences;
     QPointer<PlayerWindow> m_window;
 };

@@ -1,10 +1,6 @@
 #include "video_player_screen.h"
 
-#include "player_facade.h"
 #include "services/root_navigator.h"
-
-#include <QMap>
-#include <algorithm>
 
 namespace lv {
 
@@ -84,52 +80,6 @@ QString VideoPlayerScreenDesktop::speedLabel(double speed)
 qint64 VideoPlayerScreenDesktop::seekTotal(qint64 durationMs)
 {
     return qMax<qint64>(1, durationMs / 1000);
-}
-
-QVariantList VideoPlayerScreenDesktop::episodeSections(QObject *object)
-{
-    const auto *facade = qobject_cast<PlayerFacade *>(object);
-    QVariantList out;
-    if (!facade)
-        return out;
-    const std::optional<PlayableItem> current = facade->currentItem();
-    if (!current || !current->isSeries())
-        return out;
-    QMap<qint64, QList<PlayableItem>> seasons;
-    for (const PlayableItem &item : facade->allItems()) {
-        if (!item.isSeries() || item.version() != current->version())
-            continue;
-        QList<PlayableItem> &group = seasons[item.season().value_or(0)];
-        const bool listed = std::any_of(group.cbegin(), group.cend(), [&](const PlayableItem &other) {
-            return other.episode() == item.episode();
-        });
-        if (!listed)
-            group.append(item);
-    }
-    for (auto it = seasons.begin(); it != seasons.end(); ++it) {
-        QList<PlayableItem> group = it.value();
-        std::stable_sort(group.begin(), group.end(), [](const PlayableItem &a, const PlayableItem &b) {
-            return a.episode().value_or(0) < b.episode().value_or(0);
-        });
-        QVariantList rows;
-        for (const PlayableItem &item : group) {
-            const qint64 watched = facade->watchedSeconds(int(item.season().value_or(0)), int(item.episode().value_or(0)));
-            const QString title = item.episodeTitle().value_or(QString());
-            rows.append(QVariantMap{
-                {QStringLiteral("item"), QVariant::fromValue(item)},
-                {QStringLiteral("title"), title.isEmpty() ? QStringLiteral("قسمت %1").arg(item.episode().value_or(0)) : title},
-                {QStringLiteral("watched"), watched >= 16},
-                {QStringLiteral("watchedText"), QStringLiteral("%1 دقیقه دیده شده").arg(watched / 60)},
-                {QStringLiteral("current"), item.season() == current->season() && item.episode() == current->episode()}});
-        }
-        const QString seasonTitle = group.first().seasonTitle().value_or(QString());
-        out.append(QVariantMap{
-            {QStringLiteral("season"), it.key()},
-            {QStringLiteral("title"), seasonTitle.isEmpty() ? QStringLiteral("فصل %1").arg(it.key()) : seasonTitle},
-            {QStringLiteral("current"), it.key() == current->season().value_or(0)},
-            {QStringLiteral("rows"), rows}});
-    }
-    return out;
 }
 
 QString VideoPlayerScreenDesktop::pageTitle(const QString &title, const QString &titleEn)

@@ -39,10 +39,6 @@ public:
     Q_INVOKABLE static QString speedLabel(double speed);
     // The seek bar's total: whole seconds of the duration, at least 1.
     Q_INVOKABLE static qint64 seekTotal(qint64 durationMs);
-    // The episode panel's sections: the facade's items of the current version,
-    // grouped by season (ascending), an episode number once per season, sorted;
-    // each row with its title, watched line and whether it plays now.
-    Q_INVOKABLE static QVariantList episodeSections(QObject *facade);
 
 private:
     VideoPlayerScreenDesktop() = default;

@@ -24,6 +24,7 @@
 #include "ui/focus_graph.h"
 #include "ui/test_view.h"
 
+#include <QAbstractItemModelTester>
 #include <QKeyEvent>
 #include <QtQuickTest/quicktest.h>
 #include <QRegularExpression>
@@ -32,6 +33,7 @@
 #include <QTest>
 
 #include <clocale>
+#include <memory>
 
 using namespace lv;
 using namespace lv::test;
@@ -124,6 +126,59 @@ QString textOf(QQuickItem *item)
     return item ? item->property("text").toString() : QStringLiteral("<missing>");
 }
 
+QRectF sceneRectOf(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// The texts on show in the window's popups (a hover tip is one).
+QStringList popupTexts(QQuickItem *item, bool inPopup = false)
+{
+    QStringList out;
+    if (!item->isVisible())
+        return out;
+    inPopup = inPopup || item->inherits("QQuickPopupItem");
+    if (inPopup && item->inherits("QQuickText"))
+        out << item->property("text").toString();
+    for (QQuickItem *child : item->childItems())
+        out << popupTexts(child, inPopup);
+    return out;
+}
+
+// An episode row's second line as shown; empty when it has none.
+QString secondLineOf(QQuickItem *row)
+{
+    const QList<QQuickItem *> lines = shownNamed(row, QLatin1String("episodeLine"));
+    return lines.isEmpty() ? QString() : textOf(lines.first());
+}
+
+// Every change a list model announces, row by row.
+struct ModelChanges
+{
+    explicit ModelChanges(QAbstractItemModel *model)
+    {
+        QObject::connect(model, &QAbstractItemModel::dataChanged, &context,
+                         [this](const QModelIndex &from, const QModelIndex &to) {
+                             for (int row = from.row(); row <= to.row(); ++row)
+                                 changedRows << row;
+                         });
+        const auto count = [this] { ++structural; };
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, &context, count);
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, &context, count);
+        QObject::connect(model, &QAbstractItemModel::rowsMoved, &context, count);
+        QObject::connect(model, &QAbstractItemModel::modelReset, &context, count);
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, &context, count);
+    }
+    void clear()
+    {
+        changedRows.clear();
+        structural = 0;
+    }
+    QObject context;
+    QList<int> changedRows;
+    int structural = 0; // inserts, removals, moves, resets
+};
+
 } // namespace
 
 class PlayerPageTest : public QObject
@@ -155,6 +210,13 @@ private Q_SLOTS:
     void tapRules();
     void settingsPanelByKeyboard();
     void episodePanel();
+    void episodeProgressWhileOpen();
+    void listsFollowTheFacadeInPlace();
+    void hoverTips_data();
+    void hoverTips();
+    void qualityListScrolls();
+    void panelsScrollByMouse_data();
+    void panelsScrollByMouse();
     void subtitleLayer_data();
     void subtitleLayer();
     void loadingThenPicture();
@@ -175,6 +237,9 @@ private:
     bool moveTo(const char *name, int key);
     VideoPlayerProvider *facade() const;
     QQuickItem *page() const;
+    PlayerPageState *pageState() const { return page() ? page()->findChild<PlayerPageState *>() : nullptr; }
+    // A small window: the popup and the panels have less room than they list.
+    void shrinkWindow();
     QQuickItem *focused() const { return m_view->view.activeFocusItem(); }
     bool focusedIs(const char *name) const { return focused() && focused()->objectName() == QLatin1String(name); }
 
@@ -332,47 +397,54 @@ void PlayerPageTest::keys_data()
 {
     QTest::addColumn<QString>("state"); // playing (the bars shown), hidden (the bars hidden), settings, error
     QTest::addColumn<int>("key");
-    QTest::addColumn<QString>("call");  // the engine's last call after the key; empty: none
+    QTest::addColumn<QStringList>("calls"); // all the engine hears after the key
     QTest::addColumn<double>("volume");
     QTest::addColumn<bool>("fullScreen");
     QTest::addColumn<bool>("pageShown");
 
-    QTest::newRow("space pauses") << "playing" << int(Qt::Key_Space) << "pause" << 50.0 << false << true;
-    QTest::newRow("right seeks forward") << "playing" << int(Qt::Key_Right) << "seek 40000" << 50.0 << false << true;
-    QTest::newRow("left seeks back") << "playing" << int(Qt::Key_Left) << "seek 20000" << 50.0 << false << true;
-    QTest::newRow("up raises the volume") << "playing" << int(Qt::Key_Up) << "" << 55.0 << false << true;
-    QTest::newRow("down lowers it") << "playing" << int(Qt::Key_Down) << "" << 45.0 << false << true;
-    QTest::newRow("m mutes") << "playing" << int(Qt::Key_M) << "" << 0.0 << false << true;
-    QTest::newRow("f enters full screen") << "playing" << int(Qt::Key_F) << "" << 50.0 << true << true;
-    QTest::newRow("escape closes the page") << "playing" << int(Qt::Key_Escape) << "" << 50.0 << false << false;
-    QTest::newRow("another key does nothing") << "playing" << int(Qt::Key_K) << "" << 50.0 << false << true;
-    QTest::newRow("hidden: space pauses") << "hidden" << int(Qt::Key_Space) << "pause" << 50.0 << false << true;
-    QTest::newRow("hidden: right seeks forward") << "hidden" << int(Qt::Key_Right) << "seek 40000" << 50.0 << false << true;
-    QTest::newRow("hidden: left seeks back") << "hidden" << int(Qt::Key_Left) << "seek 20000" << 50.0 << false << true;
-    QTest::newRow("hidden: up") << "hidden" << int(Qt::Key_Up) << "" << 55.0 << false << true;
-    QTest::newRow("hidden: down") << "hidden" << int(Qt::Key_Down) << "" << 45.0 << false << true;
-    QTest::newRow("hidden: m") << "hidden" << int(Qt::Key_M) << "" << 0.0 << false << true;
-    QTest::newRow("hidden: escape") << "hidden" << int(Qt::Key_Escape) << "" << 50.0 << false << false;
+    const QStringList none;
+    const QStringList pause{QStringLiteral("pause")};
+    const QStringList forward{QStringLiteral("seek 40000")};
+    const QStringList back{QStringLiteral("seek 20000")};
+    // Closing: the page's close pauses and disposes the engine, nothing before.
+    const QStringList close{QStringLiteral("pause"), QStringLiteral("dispose")};
+
+    QTest::newRow("space pauses") << "playing" << int(Qt::Key_Space) << pause << 50.0 << false << true;
+    QTest::newRow("right seeks forward") << "playing" << int(Qt::Key_Right) << forward << 50.0 << false << true;
+    QTest::newRow("left seeks back") << "playing" << int(Qt::Key_Left) << back << 50.0 << false << true;
+    QTest::newRow("up raises the volume") << "playing" << int(Qt::Key_Up) << none << 55.0 << false << true;
+    QTest::newRow("down lowers it") << "playing" << int(Qt::Key_Down) << none << 45.0 << false << true;
+    QTest::newRow("m mutes") << "playing" << int(Qt::Key_M) << none << 0.0 << false << true;
+    QTest::newRow("f enters full screen") << "playing" << int(Qt::Key_F) << none << 50.0 << true << true;
+    QTest::newRow("escape closes the page") << "playing" << int(Qt::Key_Escape) << close << 50.0 << false << false;
+    QTest::newRow("another key does nothing") << "playing" << int(Qt::Key_K) << none << 50.0 << false << true;
+    QTest::newRow("hidden: space pauses") << "hidden" << int(Qt::Key_Space) << pause << 50.0 << false << true;
+    QTest::newRow("hidden: right seeks forward") << "hidden" << int(Qt::Key_Right) << forward << 50.0 << false << true;
+    QTest::newRow("hidden: left seeks back") << "hidden" << int(Qt::Key_Left) << back << 50.0 << false << true;
+    QTest::newRow("hidden: up") << "hidden" << int(Qt::Key_Up) << none << 55.0 << false << true;
+    QTest::newRow("hidden: down") << "hidden" << int(Qt::Key_Down) << none << 45.0 << false << true;
+    QTest::newRow("hidden: m") << "hidden" << int(Qt::Key_M) << none << 0.0 << false << true;
+    QTest::newRow("hidden: escape") << "hidden" << int(Qt::Key_Escape) << close << 50.0 << false << false;
     // An open panel holds the focus: arrows move it among the panel's controls.
-    QTest::newRow("panel: up moves the focus") << "settings" << int(Qt::Key_Up) << "" << 50.0 << false << true;
-    QTest::newRow("panel: m") << "settings" << int(Qt::Key_M) << "" << 0.0 << false << true;
-    QTest::newRow("panel: f") << "settings" << int(Qt::Key_F) << "" << 50.0 << true << true;
-    QTest::newRow("panel: escape closes the panel") << "settings" << int(Qt::Key_Escape) << "" << 50.0 << false << true;
+    QTest::newRow("panel: up moves the focus") << "settings" << int(Qt::Key_Up) << none << 50.0 << false << true;
+    QTest::newRow("panel: m") << "settings" << int(Qt::Key_M) << none << 0.0 << false << true;
+    QTest::newRow("panel: f") << "settings" << int(Qt::Key_F) << none << 50.0 << true << true;
+    QTest::newRow("panel: escape closes the panel") << "settings" << int(Qt::Key_Escape) << none << 50.0 << false << true;
     // While an error shows, play and seek do nothing; volume, F and Escape work.
     // Space is play and pause there too, not a press of the focused button.
-    QTest::newRow("error: space does nothing") << "error" << int(Qt::Key_Space) << "" << 50.0 << false << true;
-    QTest::newRow("error: right") << "error" << int(Qt::Key_Right) << "" << 50.0 << false << true;
-    QTest::newRow("error: up") << "error" << int(Qt::Key_Up) << "" << 55.0 << false << true;
-    QTest::newRow("error: m") << "error" << int(Qt::Key_M) << "" << 0.0 << false << true;
-    QTest::newRow("error: f") << "error" << int(Qt::Key_F) << "" << 50.0 << true << true;
-    QTest::newRow("error: escape") << "error" << int(Qt::Key_Escape) << "" << 50.0 << false << false;
+    QTest::newRow("error: space does nothing") << "error" << int(Qt::Key_Space) << none << 50.0 << false << true;
+    QTest::newRow("error: right") << "error" << int(Qt::Key_Right) << none << 50.0 << false << true;
+    QTest::newRow("error: up") << "error" << int(Qt::Key_Up) << none << 55.0 << false << true;
+    QTest::newRow("error: m") << "error" << int(Qt::Key_M) << none << 0.0 << false << true;
+    QTest::newRow("error: f") << "error" << int(Qt::Key_F) << none << 50.0 << true << true;
+    QTest::newRow("error: escape") << "error" << int(Qt::Key_Escape) << close << 50.0 << false << false;
 }
 
 void PlayerPageTest::keys()
 {
     QFETCH(QString, state);
     QFETCH(int, key);
-    QFETCH(QString, call);
+    QFETCH(QStringList, calls);
     QFETCH(double, volume);
     QFETCH(bool, fullScreen);
     QFETCH(bool, pageShown);
@@ -393,17 +465,23 @@ void PlayerPageTest::keys()
         QTRY_VERIFY(facade()->hasError());
     }
     QTest::qWait(50);
-    g_engine->calls.clear();
+    // What the engine heard until it was disposed (the page may close).
+    const QPointer<FakeEngine> engine = g_engine;
+    const auto heard = std::make_shared<QStringList>();
+    engine->calls.clear();
+    engine->onDispose = [engine, heard] { *heard = engine->calls; };
     press(key);
-    QTRY_COMPARE(g_engine ? g_engine->calls.value(g_engine->calls.size() - 1) : QString(), call);
-    QCOMPARE(RootNavigator::instance().topScreen() == RootNavigator::Screen::VideoPlayerScreenDesktop, pageShown);
-    if (!pageShown)
+    if (!pageShown) {
+        QTRY_COMPARE(RootNavigator::instance().topScreen(), RootNavigator::Screen::MainShell);
+        QTRY_VERIFY_WITH_TIMEOUT(engine.isNull(), 10000);
+        QCOMPARE(*heard, calls);
         return;
-    // Nothing else follows, also later.
-    if (call.isEmpty()) {
-        QTest::qWait(100);
-        QCOMPARE(g_engine->calls, QStringList());
     }
+    QTRY_COMPARE(engine->calls, calls);
+    // Nothing else follows, also later.
+    QTest::qWait(150);
+    QCOMPARE(engine->calls, calls);
+    QCOMPARE(RootNavigator::instance().topScreen(), RootNavigator::Screen::VideoPlayerScreenDesktop);
     QCOMPARE(facade()->volume(), volume);
     QCOMPARE(facade()->isFullscreen(), fullScreen);
     QCOMPARE(m_window.fullScreen, fullScreen);
@@ -1013,6 +1091,285 @@ void PlayerPageTest::episodePanel()
     press(Qt::Key_Return);
     QTRY_VERIFY(!facade()->episodesOpen());
     QTRY_COMPARE(facade()->currentItem()->episode().value_or(0), 3);
+}
+
+// Progress that arrives while the episode panel is open shows on its rows at
+// once, in place: the focus stays on the row it was on.
+void PlayerPageTest::episodeProgressWhileOpen()
+{
+    const qint64 id = titles::series;
+    auto &saved = testservice::contentState(m_rig->service);
+    for (const auto &[episode, seconds] : {std::pair<qint64, qint64>{1, 130}, {3, 50}}) {
+        testservice::ContentState::Progress p;
+        p.contentId = id;
+        p.season = 1;
+        p.episode = episode;
+        p.positionSeconds = seconds;
+        p.durationSeconds = 3000;
+        saved.saveProgress(kUser, p);
+    }
+    // Slow answers: the panel opens before the user's progress comes.
+    m_rig->service.setAnswerDelay(0, 1500);
+    const auto quick = qScopeGuard([this] { m_rig->service.setAnswerDelay(0, 0); });
+    QVERIFY(open(id, 1, 2));
+    play(5'000);
+    QQuickItem *button = m_view->find("episodesButton");
+    QTRY_VERIFY(button->isVisible());
+    button->forceActiveFocus();
+    press(Qt::Key_Return);
+    QQuickItem *panel = m_view->find("episodesPanel");
+    QTRY_COMPARE(shownNamed(panel, QLatin1String("episodeRow")).size(), 3);
+    QVERIFY2(facade()->watchedSeconds(1, 1) == 0, "the progress came before the panel opened");
+    const QList<QQuickItem *> rows = shownNamed(panel, QLatin1String("episodeRow"));
+    QTRY_VERIFY(focused() == rows.at(1));
+    QCOMPARE(secondLineOf(rows.at(0)), QString());
+    QCOMPARE(secondLineOf(rows.at(1)), QStringLiteral("در حال پخش"));
+    QCOMPARE(secondLineOf(rows.at(2)), QString());
+
+    QTRY_VERIFY_WITH_TIMEOUT(facade()->watchedSeconds(1, 1) == 130, 10000);
+    QTRY_COMPARE(secondLineOf(rows.at(0)), QStringLiteral("2 دقیقه دیده شده"));
+    QCOMPARE(secondLineOf(rows.at(1)), QStringLiteral("در حال پخش"));
+    QCOMPARE(secondLineOf(rows.at(2)), QStringLiteral("0 دقیقه دیده شده"));
+    QCOMPARE(shownNamed(panel, QLatin1String("episodeRow")), rows);
+    QVERIFY(focused() == rows.at(1));
+    QVERIFY(facade()->episodesOpen());
+}
+
+// The qualities, versions and episode sections are list models that change
+// only the rows that differ: a notification that changes none of them moves
+// nothing, another quality, version or episode marks its rows in place.
+void PlayerPageTest::listsFollowTheFacadeInPlace()
+{
+    QVERIFY(open(titles::series, 1, 2));
+    play(5'000);
+    PlayerPageState *state = pageState();
+    QVERIFY(state);
+    PlayerQualityList *qualities = state->qualities();
+    PlayerVersionList *versions = state->versions();
+    PlayerSeasonList *seasons = state->seasons();
+    QVERIFY(qualities && versions && seasons);
+    using Tester = QAbstractItemModelTester;
+    const auto mode = Tester::FailureReportingMode::QtTest;
+    Tester qualityTester(qualities, mode);
+    Tester versionTester(versions, mode);
+    Tester seasonTester(seasons, mode);
+    QTRY_COMPARE(seasons->count(), 2);
+    const auto episodesOf = [seasons](int row) {
+        return qobject_cast<PlayerEpisodeList *>(
+            seasons->data(seasons->index(row), PlayerSeasonList::EpisodesRole).value<QObject *>());
+    };
+    PlayerEpisodeList *first = episodesOf(0);
+    PlayerEpisodeList *second = episodesOf(1);
+    QVERIFY(first && second && first != second);
+    Tester firstTester(first, mode);
+    Tester secondTester(second, mode);
+    QVERIFY(seasons->data(seasons->index(0), PlayerSeasonList::CurrentRole).toBool());
+    QCOMPARE(first->count(), 3);
+    const auto currentRows = [](QAbstractItemModel *model, int role) {
+        QList<int> out;
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->data(model->index(row, 0), role).toBool())
+                out << row;
+        return out;
+    };
+    QCOMPARE(currentRows(first, PlayerEpisodeList::CurrentRole), QList<int>{1});
+    QCOMPARE(currentRows(second, PlayerEpisodeList::CurrentRole), QList<int>());
+    QCOMPARE(qualities->count(), 2);
+    QCOMPARE(versions->count(), 2);
+    QCOMPARE(currentRows(qualities, PlayerQualityList::CurrentRole).size(), 1);
+    QCOMPARE(currentRows(versions, PlayerVersionList::SelectedRole).size(), 1);
+
+    ModelChanges qualityChanges(qualities), versionChanges(versions), seasonChanges(seasons),
+        firstChanges(first), secondChanges(second);
+    const auto clearAll = [&] {
+        for (ModelChanges *c : {&qualityChanges, &versionChanges, &seasonChanges, &firstChanges, &secondChanges})
+            c->clear();
+    };
+    const auto structural = [&] {
+        return qualityChanges.structural + versionChanges.structural + seasonChanges.structural
+            + firstChanges.structural + secondChanges.structural;
+    };
+
+    // Notifications that change no listed value.
+    facade()->toggleFitCover();
+    facade()->toggleTooltip(QStringLiteral("quality"));
+    facade()->closeTooltips();
+    play(9'000);
+    QTest::qWait(50);
+    QCOMPARE(structural(), 0);
+    for (ModelChanges *c : {&qualityChanges, &versionChanges, &seasonChanges, &firstChanges, &secondChanges})
+        QCOMPARE(c->changedRows, QList<int>());
+
+    // Another quality: its entry and the one before it change, nothing else.
+    const int playing = currentRows(qualities, PlayerQualityList::CurrentRole).first();
+    const int other = 1 - playing;
+    QCoro::waitFor(facade()->changeQualityAsync(
+        qualities->data(qualities->index(other), PlayerQualityList::PlayableRole).value<PlayableItem>()));
+    QTRY_COMPARE(currentRows(qualities, PlayerQualityList::CurrentRole), QList<int>{other});
+    QTest::qWait(50);
+    std::sort(qualityChanges.changedRows.begin(), qualityChanges.changedRows.end());
+    qualityChanges.changedRows.erase(std::unique(qualityChanges.changedRows.begin(), qualityChanges.changedRows.end()),
+                                     qualityChanges.changedRows.end());
+    QCOMPARE(qualityChanges.changedRows, (QList<int>{0, 1}));
+    QCOMPARE(versionChanges.changedRows, QList<int>());
+    QCOMPARE(seasonChanges.changedRows, QList<int>());
+    QCOMPARE(structural(), 0);
+    clearAll();
+
+    // The next episode: the playing mark moves from one row to the next.
+    QCoro::waitFor(facade()->playback()->playNext());
+    QTRY_COMPARE(currentRows(first, PlayerEpisodeList::CurrentRole), QList<int>{2});
+    QTest::qWait(50);
+    std::sort(firstChanges.changedRows.begin(), firstChanges.changedRows.end());
+    firstChanges.changedRows.erase(std::unique(firstChanges.changedRows.begin(), firstChanges.changedRows.end()),
+                                   firstChanges.changedRows.end());
+    QCOMPARE(firstChanges.changedRows, (QList<int>{1, 2}));
+    QCOMPARE(secondChanges.changedRows, QList<int>());
+    QCOMPARE(seasonChanges.changedRows, QList<int>());
+    QCOMPARE(structural(), 0);
+    QCOMPARE(episodesOf(0), first);
+    clearAll();
+
+    // Another version: its chip is marked in place, the sections keep their lists.
+    const int chosen = currentRows(versions, PlayerVersionList::SelectedRole).first();
+    const QString name = versions->data(versions->index(1 - chosen), PlayerVersionList::NameRole).toString();
+    QCoro::waitFor(facade()->changeVariantAsync(name));
+    QTRY_COMPARE(currentRows(versions, PlayerVersionList::SelectedRole), QList<int>{1 - chosen});
+    QCOMPARE(structural(), 0);
+    QCOMPARE(episodesOf(0), first);
+    QCOMPARE(episodesOf(1), second);
+    QCOMPARE(currentRows(first, PlayerEpisodeList::CurrentRole), QList<int>{2});
+}
+
+void PlayerPageTest::hoverTips_data()
+{
+    QTest::addColumn<qint64>("id");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("tip");
+
+    QTest::newRow("episode list") << titles::series << "episodesButton" << QStringLiteral("قسمت‌های سریال");
+    QTest::newRow("picture fit") << titles::film << "fitButton" << QStringLiteral("نسبت تصویر");
+    QTest::newRow("full screen") << titles::film << "fullscreenButton" << QStringLiteral("تمام صفحه (F)");
+}
+
+// The pointer resting on these buttons shows their tip.
+void PlayerPageTest::hoverTips()
+{
+    QFETCH(qint64, id);
+    QFETCH(QString, button);
+    QFETCH(QString, tip);
+    QVERIFY(id == titles::series ? open(id, 1, 2) : open(id));
+    play(5'000);
+    QQuickItem *target = m_view->find(button.toUtf8().constData());
+    QVERIFY(target);
+    QTRY_VERIFY(target->isVisible());
+    QTRY_COMPARE(m_view->find("bottomBar")->opacity(), 1.0);
+    QTest::qWait(300); // the bar in its place
+    QVERIFY(!popupTexts(m_view->view.contentItem()).contains(tip));
+    const QPoint centre = sceneRectOf(target).center().toPoint();
+    QTest::mouseMove(&m_view->view, centre - QPoint(10, 0));
+    QTest::mouseMove(&m_view->view, centre);
+    QTRY_VERIFY2(popupTexts(m_view->view.contentItem()).contains(tip),
+                 qPrintable(popupTexts(m_view->view.contentItem()).join(QStringLiteral(" | "))));
+    saveGrab(QStringLiteral("hover tip ") + button);
+    // Away from the button, the tip goes.
+    QTest::mouseMove(&m_view->view, QPoint(400, 200));
+    QTRY_VERIFY(!popupTexts(m_view->view.contentItem()).contains(tip));
+}
+
+void PlayerPageTest::shrinkWindow()
+{
+    m_view->view.resize(1280, 240);
+    QTRY_COMPARE(page()->height(), 240.0);
+    QQuickItem *bar = m_view->find("bottomBar");
+    QTRY_COMPARE(bar->y(), 240.0 - bar->height() - 20);
+}
+
+// In a window too low for all its entries the quality list stays between the
+// page's top and its button and scrolls: every entry reached by Down shows.
+void PlayerPageTest::qualityListScrolls()
+{
+    QVERIFY(open(titles::film));
+    play(30'000);
+    shrinkWindow();
+    QQuickItem *quality = m_view->find("qualityButton");
+    quality->forceActiveFocus();
+    press(Qt::Key_Return);
+    QTRY_VERIFY(focusedIs("qualityEntry"));
+    QVERIFY(QQuickTest::qWaitForPolish(&m_view->view));
+    QQuickItem *popup = m_view->find("playerPopup");
+    const QRectF box = sceneRectOf(popup);
+    QVERIFY2(box.top() >= 20, qPrintable(QString::number(box.top())));
+    QCOMPARE(box.bottom(), sceneRectOf(quality).top() - 12);
+    const QList<QQuickItem *> entries = shownNamed(popup, QLatin1String("qualityEntry"));
+    QCOMPARE(entries.size(), 3);
+    // From the first entry down to the last, each shows when it has the focus.
+    for (int i = 0; i < 3; ++i)
+        press(Qt::Key_Up);
+    QVERIFY(focused() == entries.first());
+    const auto inside = [&box](QQuickItem *entry) { return box.contains(sceneRectOf(entry)); };
+    QVERIFY2(!inside(entries.last()), "the list fits: nothing to scroll");
+    saveGrab(QStringLiteral("quality list scrolled to its top"));
+    for (QQuickItem *entry : entries) {
+        QVERIFY(focused() == entry);
+        QVERIFY2(inside(entry), qPrintable(entry->property("label").toString()));
+        press(Qt::Key_Down);
+    }
+    QVERIFY(focused() == entries.last());
+    saveGrab(QStringLiteral("quality list scrolled to its end"));
+}
+
+void PlayerPageTest::panelsScrollByMouse_data()
+{
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("list");
+    QTest::newRow("settings") << "settingsPanel" << "settingsList";
+    QTest::newRow("episodes") << "episodesPanel" << "episodeList";
+}
+
+// A side panel taller than the window is dragged with the mouse, as a finger would.
+void PlayerPageTest::panelsScrollByMouse()
+{
+    QFETCH(QString, panel);
+    QFETCH(QString, list);
+    QVERIFY(open(titles::series, 1, 2));
+    play(5'000);
+    shrinkWindow();
+    const bool settings = panel == "settingsPanel";
+    // All the settings panel's sections; the choice is kept for the next page.
+    const auto subtitlesOff = qScopeGuard([this] {
+        if (facade())
+            facade()->setSubtitlesEnabled(false);
+    });
+    if (settings) {
+        facade()->setSubtitlesEnabled(true);
+        facade()->toggleSettingsPanel();
+    } else {
+        facade()->toggleEpisodesPanel();
+    }
+    QQuickItem *side = m_view->find(panel.toUtf8().constData());
+    QTRY_COMPARE(side->x(), page()->width() - side->width());
+    QQuickItem *flickable = m_view->find(list.toUtf8().constData());
+    QVERIFY(flickable);
+    // The episode panel may have scrolled its playing row into sight: room
+    // for the drag must remain below where it stands.
+    const qreal before = flickable->property("contentY").toReal();
+    QVERIFY2(flickable->property("contentHeight").toReal() - flickable->height() - before > 60,
+             qPrintable(QStringLiteral("%1 of %2 in %3").arg(before).arg(flickable->property("contentHeight").toReal())
+                            .arg(flickable->height())));
+    const QPoint from = sceneRectOf(flickable).center().toPoint() + QPoint(0, 40);
+    QTest::mousePress(&m_view->view, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(&m_view->view, from - QPoint(0, 8 * step), 16);
+    QTest::mouseRelease(&m_view->view, Qt::LeftButton, {}, from - QPoint(0, 80), 16);
+    QTRY_VERIFY(!flickable->property("moving").toBool());
+    QVERIFY2(flickable->property("contentY").toReal() > before + 30,
+             qPrintable(flickable->property("contentY").toString()));
+    // The drag neither closed the panel nor pressed what it started on.
+    QVERIFY(settings ? facade()->settingsOpen() : facade()->episodesOpen());
+    QCOMPARE(facade()->subtitlesEnabled(), settings);
+    QCOMPARE(facade()->subtitleSize(), 34.0);
+    QCOMPARE(facade()->currentItem()->episode().value_or(0), 2);
 }
 
 void PlayerPageTest::subtitleLayer_data()

@@ -39,4 +39,6 @@ lv_add_area_module(lv_title Lumivor.Title
     content/title_actions.h
     content/title_html.cpp
     content/title_html.h
+    content/title_lists.cpp
+    content/title_lists.h
 )

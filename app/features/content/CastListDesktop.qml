@@ -8,7 +8,7 @@ import Lumivor.Title
 ListView {
     id: list
     objectName: "castList"
-    // A list of Person values.
+    // A CastListModel.
     required property var people
 
     // Read once, when the row is built.
@@ -26,14 +26,16 @@ ListView {
 
     delegate: FocusableControl {
         id: castItem
-        required property var modelData
+        required property var personId
+        required property string name
+        required property string imageUrl
         required property int index
-        objectName: "castItem" + modelData.id
+        objectName: "castItem" + personId
         width: 100
         height: 140
         focusRadius: 12
-        Accessible.name: modelData.name
-        onClicked: ShellProvider.openPerson(modelData.id)
+        Accessible.name: name
+        onClicked: ShellProvider.openPerson(personId)
         onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(index, ListView.Contain)
 
         Rectangle {
@@ -53,14 +55,14 @@ ListView {
             Behavior on scale { NumberAnimation { duration: 300 } }
             LvImage {
                 anchors.fill: parent
-                visible: modelData.imageUrl !== ""
-                source: modelData.imageUrl
+                visible: castItem.imageUrl !== ""
+                source: castItem.imageUrl
                 placeholder: noPhoto
                 fallback: noPhoto
             }
             Loader {
                 anchors.fill: parent
-                active: modelData.imageUrl === ""
+                active: castItem.imageUrl === ""
                 sourceComponent: noPhoto
             }
         }
@@ -69,7 +71,7 @@ ListView {
             anchors.topMargin: 8
             width: 100
             horizontalAlignment: Text.AlignHCenter
-            text: modelData.name
+            text: castItem.name
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1

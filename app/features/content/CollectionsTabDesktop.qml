@@ -6,7 +6,7 @@ import Lumivor.Title
 Column {
     id: tab
     objectName: "collectionsTab"
-    // A list of CollectionModel values.
+    // A CollectionListModel.
     required property var collections
 
     spacing: 0
@@ -14,7 +14,9 @@ Column {
     Repeater {
         model: tab.collections
         delegate: Column {
-            required property var modelData
+            id: collection
+            required property string title
+            required property var items
             required property int index
             objectName: "collection" + index
             width: tab.width
@@ -22,7 +24,7 @@ Column {
             Text {
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
-                text: modelData.title
+                text: collection.title
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamilyBold
                 font.bold: true
@@ -31,7 +33,7 @@ Column {
             }
             TitleRowDesktop {
                 width: parent.width
-                items: modelData.items
+                items: collection.items
             }
             Item { width: 1; height: 8 }
         }

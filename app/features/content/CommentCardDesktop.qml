@@ -12,6 +12,8 @@ Column {
     // requests). Not named "tab": the tab's own id would be shadowed.
     property var commentsTab
     property var value
+    // Its replies' CommentListModel.
+    property var replyModel: null
     property bool isReply: false
     // The spoiler mask was clicked away; belongs to this view only.
     property bool revealed: false
@@ -72,6 +74,7 @@ Column {
                         spacing: 8
                         Text {
                             text: card.value.createdJalali
+                            textFormat: Text.PlainText
                             font.family: Theme.fontFamily
                             font.pixelSize: 11
                             color: Theme.textMuted
@@ -101,6 +104,7 @@ Column {
                     Text {
                         objectName: "commentScore"
                         text: card.value.rating
+                        textFormat: Text.PlainText
                         font.family: Theme.fontFamilyBold
                         font.bold: true
                         font.pixelSize: 14
@@ -200,7 +204,7 @@ Column {
         }
     }
     Item {
-        visible: card.value.replies.length > 0
+        visible: card.replyModel !== null && card.replyModel.count > 0
         width: card.width
         height: visible ? replyColumn.implicitHeight : 0
         // Along the start side (the layout mirrors it to the right).
@@ -217,13 +221,18 @@ Column {
             width: parent.width - 24
             spacing: 8
             Repeater {
-                model: card.value.replies
+                model: card.replyModel
                 delegate: Loader {
-                    required property var modelData
+                    id: replyLoader
+                    required property var comment
+                    required property var replies
                     width: replyColumn.width
-                    // A reply card holds its own replies the same way.
+                    // A reply card holds its own replies the same way; a
+                    // changed reply changes the card in place.
                     Component.onCompleted: setSource(Qt.resolvedUrl("CommentCardDesktop.qml"),
-                                                     { commentsTab: card.commentsTab, value: modelData, isReply: true, width: replyColumn.width })
+                                                     { commentsTab: card.commentsTab, replyModel: replies, isReply: true,
+                                                       width: replyColumn.width })
+                    onLoaded: item.value = Qt.binding(function() { return replyLoader.comment })
                 }
             }
         }
@@ -258,6 +267,7 @@ Column {
             LvIcon { glyph: voteButton.glyph; size: 16; color: voteButton.active ? voteButton.activeColor : Theme.textMuted }
             Text {
                 text: voteButton.label
+                textFormat: Text.PlainText
                 font.family: Theme.fontFamily
                 font.pixelSize: 12
                 color: voteButton.active ? voteButton.activeColor : Theme.textMuted

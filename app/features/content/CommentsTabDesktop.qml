@@ -41,9 +41,9 @@ Column {
         rating = comment.hasRating ? comment.rating : 0
         field.forceActiveFocus()
     }
-    // A vote or an edit remakes a comment's reply cards, a deletion removes its
-    // card: the focus one of them held goes back to the same control of the
-    // same comment, else to the card now in the gone one's place.
+    // A deletion removes a card, a press can hide the control it was on: the
+    // focus goes back to the same control of the same comment, else to the
+    // card now in the gone one's place.
     property var lastFocus: null // {id, control, row} while a card's control has it
     Connections {
         target: tab.Window.window
@@ -148,6 +148,7 @@ Column {
                     Layout.fillWidth: true
                     text: tab.editing ? "در حال ویرایش دیدگاه شما"
                                       : tab.replyingTo ? "در حال پاسخ به " + tab.replyingTo.authorName : ""
+                    textFormat: Text.PlainText
                     font.family: Theme.fontFamilyBold
                     font.pixelSize: 12
                     color: Theme.primary
@@ -292,16 +293,13 @@ Column {
         height: 40
         spacing: 8
         Row {
-            visible: tab.provider.ratingAverage !== undefined && tab.provider.ratingAverage !== null
-                     && tab.provider.ratingVotes > 0
+            visible: tab.provider.ratingSummary !== ""
             spacing: 6
             LvIcon { glyph: 0xED54; size: 18; color: TitleTheme.star }
             Text {
                 objectName: "ratingSummary"
-                // The numbers in Persian digits, as the text's own "۱۰" is written.
-                readonly property var persian: Qt.locale("fa_IR")
-                text: parent.visible ? Number(tab.provider.ratingAverage).toLocaleString(persian, 'f', 1) + " از ۱۰ • "
-                                       + Number(tab.provider.ratingVotes).toLocaleString(persian, 'f', 0) + " رأی" : ""
+                text: tab.provider.ratingSummary
+                textFormat: Text.PlainText
                 font.family: Theme.fontFamilyBold
                 font.pixelSize: 13
                 color: Theme.text
@@ -309,16 +307,18 @@ Column {
         }
         Item { Layout.fillWidth: true }
         Repeater {
-            model: [{ sort: CommentSort.Newest, label: "جدیدترین" }, { sort: CommentSort.Top, label: "محبوب‌ترین" }]
+            model: tab.provider.commentSortModel
             delegate: FocusableControl {
-                required property var modelData
-                readonly property bool selected: tab.provider.commentSort === modelData.sort
-                objectName: "sortChip" + modelData.sort
+                id: chip
+                required property int sort
+                required property string label
+                readonly property bool selected: tab.provider.commentSort === sort
+                objectName: "sortChip" + sort
                 implicitWidth: chipText.implicitWidth + 24
                 implicitHeight: 32
                 focusRadius: 16
-                Accessible.name: modelData.label
-                onClicked: tab.provider.requestCommentSort(modelData.sort)
+                Accessible.name: label
+                onClicked: tab.provider.requestCommentSort(sort)
                 Rectangle {
                     anchors.fill: parent
                     radius: 16
@@ -327,7 +327,8 @@ Column {
                 Text {
                     id: chipText
                     anchors.centerIn: parent
-                    text: modelData.label
+                    text: chip.label
+                    textFormat: Text.PlainText
                     font.family: Theme.fontFamily
                     font.pixelSize: 12
                     color: parent.selected ? Theme.text : Theme.textSubtle
@@ -355,6 +356,7 @@ Column {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: tab.provider.commentsError
+            textFormat: Text.PlainText
             font.family: Theme.fontFamily
             font.pixelSize: 13
             color: Theme.textSubtle
@@ -393,10 +395,12 @@ Column {
             model: tab.provider.comments
             delegate: CommentCardDesktop {
                 required property var comment
+                required property var replies
                 required property int index
                 width: tab.width
                 commentsTab: tab
                 value: comment
+                replyModel: replies
                 isReply: false
             }
         }

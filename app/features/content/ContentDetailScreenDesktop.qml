@@ -86,11 +86,13 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar { }
 
-            // The tab list, rebuilt from the model: downloads always at 1.
+            // The tab list: downloads always at 1. Made again only when the
+            // collections come or go, so the tabs' views stay through reloads.
+            readonly property bool hasCollections: provider.collectionModel.count > 0
             readonly property var tabs: {
                 const list = [{ key: "specs", title: "اطلاعات تکمیلی", glyph: 0xED45 },
                               { key: "downloads", title: "لینک‌های دانلود", glyph: 0xE9D4 }]
-                if (detail.collections.length > 0)
+                if (hasCollections)
                     list.push({ key: "collections", title: "مجموعه و کالکشن", glyph: 0xED46 })
                 list.push({ key: "comments", title: "دیدگاه‌های کاربران", glyph: 0xED47 })
                 list.push({ key: "related", title: "پیشنهادی‌ها", glyph: 0xED48 })
@@ -114,12 +116,12 @@ Item {
             function chooseTab(i) {
                 scrollToTabs()
                 if (tabs[i].key === "downloads") {
-                    // Opens once its links are fetched; after a failed load it
-                    // opens too, on the panel that tells why (with buy or retry).
+                    // Opens once its links are fetched; a failed load leaves the
+                    // tab that was chosen.
                     waitingForDownloads = true
                     provider.openDownloads(function(ok) {
                         flick.waitingForDownloads = false
-                        if (ok || provider.downloadsLoaded)
+                        if (ok)
                             flick.tabIndex = i
                     })
                     return
@@ -204,6 +206,7 @@ Item {
                                     Text {
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: tabButton.modelData.title
+                                        textFormat: Text.PlainText
                                         font.family: tabButton.selected ? Theme.fontFamilyBold : Theme.fontFamily
                                         font.bold: tabButton.selected
                                         font.pixelSize: 13
@@ -262,7 +265,12 @@ Item {
 
             Component {
                 id: specsTab
-                SpecsTabDesktop { width: tabArea.width; detail: flick.detail }
+                SpecsTabDesktop {
+                    width: tabArea.width
+                    detail: flick.detail
+                    cast: page.provider.castModel
+                    dubStudios: page.provider.dubStudioModel
+                }
             }
             // The tabs have a "provider" of their own, which would shadow the id.
             Component {
@@ -275,11 +283,11 @@ Item {
             }
             Component {
                 id: collectionsTab
-                CollectionsTabDesktop { width: tabArea.width; collections: flick.detail.collections }
+                CollectionsTabDesktop { width: tabArea.width; collections: page.provider.collectionModel }
             }
             Component {
                 id: relatedTab
-                RecommendationsTabDesktop { width: tabArea.width; related: flick.detail.related }
+                RecommendationsTabDesktop { width: tabArea.width; related: page.provider.relatedModel }
             }
             Component {
                 id: emptyTab

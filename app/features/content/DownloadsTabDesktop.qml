@@ -16,7 +16,10 @@ Column {
     required property var provider
 
     readonly property bool series: detail.type === "series"
-    readonly property var links: provider.downloadLinks
+    // The rows show when the last load brought links; they stay made (and
+    // their panels open) while a reload runs.
+    readonly property bool showsLinks: !provider.isLoadingDownloads && provider.downloadsAvailable
+                                       && provider.hasDownloadLinks
 
     spacing: 12
 
@@ -55,44 +58,57 @@ Column {
     }
 
     // A film's rows.
-    Repeater {
-        model: !tab.provider.isLoadingDownloads && tab.provider.downloadsAvailable && !tab.series ? tab.links : []
-        delegate: DownloadRow { required property var modelData; link: modelData; width: tab.width }
+    Column {
+        visible: tab.showsLinks && !tab.series
+        width: tab.width
+        spacing: tab.spacing
+        Repeater {
+            model: tab.provider.movieLinkModel
+            delegate: DownloadRow { width: tab.width }
+        }
     }
 
     // A series' seasons.
-    Repeater {
-        model: !tab.provider.isLoadingDownloads && tab.provider.downloadsAvailable && tab.series ? tab.links : []
-        delegate: Accordion {
-            id: season
-            required property var modelData
-            required property int index
-            objectName: "season" + index
-            width: tab.width
-            glyph: 0xED49
-            title: modelData.seasonTitle !== "" ? modelData.seasonTitle : "فصل نامشخص"
-            Repeater {
-                model: season.modelData.packs
-                delegate: Accordion {
-                    id: pack
-                    required property var modelData
-                    required property int index
-                    objectName: "pack" + season.index + "_" + index
-                    width: season.width - 32
-                    glyph: 0xE9D4
-                    title: modelData.heading
-                    tools: modelData.links.length > 0
-                    onCopyAll: {
-                        actions.copyText(modelData.links.join("\n"))
-                        ToastUtils.showSuccess("تمامی لینک‌های این کیفیت کپی شدند", tab)
-                    }
-                    onQueueAll: {
-                        ToastUtils.showSuccess("در حال انتقال به صف IDM...", tab)
-                        IdmUtils.downloadBulkWithIDM(modelData.links, tab)
-                    }
-                    Repeater {
-                        model: pack.modelData.episodes
-                        delegate: DownloadRow { required property var modelData; link: modelData; width: pack.width - 32 }
+    Column {
+        visible: tab.showsLinks && tab.series
+        width: tab.width
+        spacing: tab.spacing
+        Repeater {
+            model: tab.provider.seasonLinkModel
+            delegate: Accordion {
+                id: season
+                required property string seasonTitle
+                required property var packs
+                required property int index
+                objectName: "season" + index
+                width: tab.width
+                glyph: 0xED49
+                title: seasonTitle !== "" ? seasonTitle : "فصل نامشخص"
+                Repeater {
+                    model: season.packs
+                    delegate: Accordion {
+                        id: pack
+                        required property string heading
+                        required property var links
+                        required property var episodes
+                        required property int index
+                        objectName: "pack" + season.index + "_" + index
+                        width: season.width - 32
+                        glyph: 0xE9D4
+                        title: heading
+                        tools: links.length > 0
+                        onCopyAll: {
+                            actions.copyText(links.join("\n"))
+                            ToastUtils.showSuccess("تمامی لینک‌های این کیفیت کپی شدند", tab)
+                        }
+                        onQueueAll: {
+                            ToastUtils.showSuccess("در حال انتقال به صف IDM...", tab)
+                            IdmUtils.downloadBulkWithIDM(links, tab)
+                        }
+                        Repeater {
+                            model: pack.episodes
+                            delegate: DownloadRow { width: pack.width - 32 }
+                        }
                     }
                 }
             }
@@ -102,7 +118,7 @@ Column {
     // Nothing to list, or the load failed.
     CinematicGlassBox {
         objectName: "downloadsInfo"
-        visible: !tab.provider.isLoadingDownloads && (!tab.provider.downloadsAvailable || tab.links.length === 0)
+        visible: !tab.provider.isLoadingDownloads && (!tab.provider.downloadsAvailable || !tab.provider.hasDownloadLinks)
         width: tab.width
         height: visible ? info.implicitHeight + 48 : 0
         radius: 16
@@ -124,6 +140,7 @@ Column {
                 wrapMode: Text.Wrap
                 text: tab.provider.downloadError !== "" ? tab.provider.downloadError
                                                          : "لینک دانلودی برای این عنوان ثبت نشده است."
+                textFormat: Text.PlainText
                 font.family: Theme.fontFamily
                 font.pixelSize: 14
                 color: Theme.text
@@ -182,6 +199,7 @@ Column {
                     Text {
                         Layout.fillWidth: true
                         text: panel.title
+                        textFormat: Text.PlainText
                         elide: Text.ElideRight
                         font.family: Theme.fontFamilyBold
                         font.bold: true
@@ -232,8 +250,9 @@ Column {
     // One link: label, tags, copy and the hand-off to the download manager.
     component DownloadRow: CinematicGlassBox {
         id: row
-        property var link
-        readonly property string url: link ? link.url : ""
+        required property string label
+        required property string url
+        required property var tags
         objectName: "downloadRow"
         height: 56
         radius: 12
@@ -245,14 +264,15 @@ Column {
             spacing: 10
             Text {
                 objectName: "downloadLabel"
-                text: row.link ? (row.link.title !== "" ? row.link.title : row.link.quality !== "" ? row.link.quality : "قسمت / کیفیت") : ""
+                text: row.label
+                textFormat: Text.PlainText
                 font.family: Theme.fontFamilyBold
                 font.bold: true
                 font.pixelSize: 13
                 color: Theme.text
             }
             Repeater {
-                model: row.link ? row.link.tags : []
+                model: row.tags
                 delegate: Rectangle {
                     required property string modelData
                     width: tagText.implicitWidth + 16
@@ -263,6 +283,7 @@ Column {
                         id: tagText
                         anchors.centerIn: parent
                         text: modelData
+                        textFormat: Text.PlainText
                         font.family: Theme.fontFamily
                         font.pixelSize: 11
                         color: Theme.textSubtle

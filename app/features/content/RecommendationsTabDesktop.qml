@@ -7,10 +7,10 @@ import Lumivor.Title
 Column {
     id: tab
     objectName: "relatedTab"
-    // A list of PostItem values.
+    // The related titles' PostItemListModel.
     required property var related
 
-    visible: related.length > 0
+    visible: related.count > 0
     height: visible ? implicitHeight : 0
     spacing: 16
 

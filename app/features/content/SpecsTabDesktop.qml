@@ -9,8 +9,10 @@ import Lumivor.Title
 Column {
     id: tab
     objectName: "specsTab"
-    // A ContentDetailModel.
+    // A ContentDetailModel, and the cast and dubbing studios as list models.
     required property var detail
+    required property var cast
+    required property var dubStudios
 
     spacing: 0
 
@@ -153,6 +155,7 @@ Column {
                 Text {
                     width: parent.width
                     text: cell.fact ? cell.fact.label : ""
+                    textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.family: Theme.fontFamily
                     font.pixelSize: 11
@@ -197,6 +200,7 @@ Column {
             Text {
                 id: yearText
                 text: yearLink.year
+                textFormat: Text.PlainText
                 font.family: Theme.fontFamilyBold
                 font.bold: true
                 font.pixelSize: 12
@@ -228,6 +232,7 @@ Column {
                     Text {
                         id: termText
                         text: modelData.name + (index < terms.fact.terms.length - 1 ? "،" : "")
+                        textFormat: Text.PlainText
                         font.family: Theme.fontFamilyBold
                         font.bold: true
                         font.pixelSize: 12
@@ -311,6 +316,7 @@ Column {
                         Text {
                             visible: modelData.date !== ""
                             text: modelData.date
+                            textFormat: Text.PlainText
                             font.family: Theme.fontFamily
                             font.pixelSize: 12
                             color: TitleTheme.updateDate
@@ -325,15 +331,17 @@ Column {
     // 5. The dubbing studios.
     Column {
         objectName: "dubbingBlock"
-        visible: tab.detail.dubStudios.length > 0
+        visible: tab.dubStudios.count > 0
         width: tab.width
         spacing: 12
         SectionTitle { text: "دوبله" }
         Repeater {
-            model: tab.detail.dubStudios
+            model: tab.dubStudios
             delegate: CinematicGlassBox {
                 id: studio
-                required property var modelData
+                required property string name
+                required property string description
+                required property var castChips
                 objectName: "dubStudio"
                 width: tab.width
                 height: studioColumn.implicitHeight + 40
@@ -350,7 +358,7 @@ Column {
                         spacing: 10
                         LvIcon { glyph: 0xED52; size: 18; color: Theme.primary }
                         Text {
-                            text: studio.modelData.name
+                            text: studio.name
                             textFormat: Text.PlainText
                             font.family: Theme.fontFamilyBold
                             font.bold: true
@@ -359,10 +367,10 @@ Column {
                         }
                     }
                     Text {
-                        visible: studio.modelData.description !== ""
+                        visible: studio.description !== ""
                         topPadding: 10
                         width: parent.width
-                        text: studio.modelData.description
+                        text: studio.description
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         lineHeight: 1.7
@@ -370,13 +378,13 @@ Column {
                         font.pixelSize: 13
                         color: Theme.textSubtle
                     }
-                    Item { width: 1; height: studio.modelData.castChips.length > 0 ? 14 : 0 }
+                    Item { width: 1; height: studio.castChips.length > 0 ? 14 : 0 }
                     Flow {
-                        visible: studio.modelData.castChips.length > 0
+                        visible: studio.castChips.length > 0
                         width: parent.width
                         spacing: 8
                         Repeater {
-                            model: studio.modelData.castChips
+                            model: studio.castChips
                             delegate: Rectangle {
                                 required property string modelData
                                 objectName: "dubChip"
@@ -406,13 +414,13 @@ Column {
     // 6. The cast.
     Column {
         objectName: "castBlock"
-        visible: tab.detail.cast.length > 0
+        visible: tab.cast.count > 0
         width: tab.width
         spacing: 16
         SectionTitle { text: "بازیگران و عوامل" }
         CastListDesktop {
             width: parent.width
-            people: tab.detail.cast
+            people: tab.cast
         }
     }
 }

@@ -6,7 +6,7 @@ import Lumivor.Browse
 // left, as the related titles and the collections show them.
 ListView {
     id: row
-    // A list of PostItem values.
+    // A PostItemListModel.
     required property var items
 
     height: 260
@@ -19,7 +19,7 @@ ListView {
     keyNavigationEnabled: false
     delegate: Item {
         id: slot
-        required property var modelData
+        required property var item
         required property int index
         width: 140 + 16
         height: row.height
@@ -27,7 +27,7 @@ ListView {
             // The space lies on the card's left, whatever the reading direction.
             x: row.effectiveLayoutDirection === Qt.RightToLeft ? 16 : 0
             width: 140
-            item: slot.modelData
+            item: slot.item
             posterHeight: 200
             onActiveFocusChanged: if (activeFocus) row.positionViewAtIndex(slot.index, ListView.Contain)
         }

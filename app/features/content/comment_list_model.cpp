@@ -1,18 +1,9 @@
 #include "features/content/comment_list_model.h"
 
+#include <QQmlEngine>
+#include <QSet>
+
 namespace lv {
-
-namespace {
-
-QList<qint64> idsOf(const QList<CommentModel> &list)
-{
-    QList<qint64> ids;
-    for (const CommentModel &c : list)
-        ids << c.id;
-    return ids;
-}
-
-} // namespace
 
 int CommentListModel::rowCount(const QModelIndex &parent) const
 {
@@ -27,56 +18,103 @@ QVariant CommentListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case CommentRole: return QVariant::fromValue(c);
     case IdRole: return c.id;
+    case RepliesRole: return QVariant::fromValue(m_replies.at(index.row()));
     default: return {};
     }
 }
 
 QHash<int, QByteArray> CommentListModel::roleNames() const
 {
-    return {{CommentRole, "comment"}, {IdRole, "commentId"}};
+    return {{CommentRole, "comment"}, {IdRole, "commentId"}, {RepliesRole, "replies"}};
 }
 
-void CommentListModel::setComments(const QList<CommentModel> &comments)
+CommentListModel *CommentListModel::repliesAt(int row) const
 {
-    const QList<qint64> now = idsOf(m_comments);
-    const QList<qint64> next = idsOf(comments);
+    return row >= 0 && row < m_replies.size() ? m_replies.at(row) : nullptr;
+}
 
-    // Rows that went: remove them while the rest keep their order.
-    QList<qint64> kept = now;
-    kept.removeIf([&next](qint64 id) { return !next.contains(id); });
+void CommentListModel::updateRow(int row, const CommentModel &comment)
+{
+    m_replies.at(row)->setComments(comment.replies);
+    const bool changed = !sameOwnFields(m_comments.at(row), comment);
+    m_comments[row] = comment;
+    if (changed) {
+        const QModelIndex at = index(row);
+        Q_EMIT dataChanged(at, at, {CommentRole});
+    }
+}
+
+void CommentListModel::setComments(const QList<CommentModel> &next)
+{
+    const qsizetype before = m_comments.size();
+    QSet<qint64> nextIds;
+    for (const CommentModel &c : next)
+        nextIds.insert(c.id);
+
+    // Rows that went.
     for (qsizetype row = m_comments.size() - 1; row >= 0; --row) {
-        if (next.contains(m_comments.at(row).id))
+        if (nextIds.contains(m_comments.at(row).id))
             continue;
         beginRemoveRows({}, int(row), int(row));
         m_comments.removeAt(row);
+        CommentListModel *replies = m_replies.takeAt(row);
         endRemoveRows();
+        replies->deleteLater();
     }
-    // What is left must be a run inside the new list: new rows go before and after it.
-    const qsizetype start = kept.isEmpty() ? next.size() : next.indexOf(kept.first());
-    const bool inOrder = start >= 0 && next.mid(start, kept.size()) == kept;
-    if (!inOrder) {
-        beginResetModel();
-        m_comments = comments;
-        endResetModel();
-        return;
-    }
-    if (start > 0) {
-        beginInsertRows({}, 0, int(start) - 1);
-        m_comments = comments.mid(0, start) + m_comments;
-        endInsertRows();
-    }
-    const qsizetype tail = start + kept.size();
-    if (tail < comments.size()) {
-        beginInsertRows({}, int(m_comments.size()), int(comments.size()) - 1);
-        m_comments += comments.mid(tail);
-        endInsertRows();
-    }
-    for (qsizetype row = 0; row < comments.size(); ++row)
-        if (!sameComment(m_comments.at(row), comments.at(row))) {
-            m_comments[row] = comments.at(row);
-            const QModelIndex at = index(int(row));
-            Q_EMIT dataChanged(at, at, {CommentRole});
+    QSet<qint64> present;
+    for (const CommentModel &c : std::as_const(m_comments))
+        present.insert(c.id);
+
+    // Then the new order, place by place: a row already there stays, one
+    // further down moves up, a run of new ones is inserted.
+    for (qsizetype i = 0; i < next.size(); ++i) {
+        const qint64 id = next.at(i).id;
+        if (i < m_comments.size() && m_comments.at(i).id == id) {
+            updateRow(int(i), next.at(i));
+            continue;
         }
+        qsizetype from = -1;
+        for (qsizetype j = i + 1; j < m_comments.size() && from < 0; ++j)
+            if (m_comments.at(j).id == id)
+                from = j;
+        if (from >= 0) {
+            beginMoveRows({}, int(from), int(from), {}, int(i));
+            m_comments.move(from, i);
+            m_replies.move(from, i);
+            endMoveRows();
+            updateRow(int(i), next.at(i));
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < next.size() && !present.contains(next.at(end).id))
+            ++end;
+        QList<CommentListModel *> replies;
+        for (qsizetype k = i; k < end; ++k) {
+            auto *model = new CommentListModel(this);
+            QQmlEngine::setObjectOwnership(model, QQmlEngine::CppOwnership);
+            model->setComments(next.at(k).replies);
+            replies << model;
+        }
+        beginInsertRows({}, int(i), int(end) - 1);
+        for (qsizetype k = i; k < end; ++k) {
+            m_comments.insert(k, next.at(k));
+            m_replies.insert(k, replies.at(k - i));
+        }
+        endInsertRows();
+        i = end - 1;
+    }
+    // What is left past the new list (an id it held twice).
+    if (m_comments.size() > next.size()) {
+        beginRemoveRows({}, int(next.size()), int(m_comments.size()) - 1);
+        const QList<CommentListModel *> gone = m_replies.mid(next.size());
+        m_comments.resize(next.size());
+        m_replies.resize(next.size());
+        endRemoveRows();
+        for (CommentListModel *model : gone)
+            model->deleteLater();
+    }
+    if (m_comments.size() != before)
+        Q_EMIT countChanged();
 }
 
 } // namespace lv

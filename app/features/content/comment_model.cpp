@@ -1,7 +1,5 @@
 #include "features/content/comment_model.h"
 
-#include "models/variant_list.h"
-
 #include <QSet>
 
 namespace lv {
@@ -48,22 +46,12 @@ CommentModel CommentModel::fromV3(const Comment &comment)
     return m;
 }
 
-QVariantList CommentModel::replyList() const
+bool sameOwnFields(const CommentModel &a, const CommentModel &b)
 {
-    return variantListOf(replies);
-}
-
-bool sameComment(const CommentModel &a, const CommentModel &b)
-{
-    if (a.id != b.id || a.authorName != b.authorName || a.avatarUrl != b.avatarUrl || a.content != b.content
-        || a.createdJalali != b.createdJalali || a.rating != b.rating || a.isSpoiler != b.isSpoiler
-        || a.likes != b.likes || a.dislikes != b.dislikes || a.myVote != b.myVote || a.isMine != b.isMine
-        || a.isPending != b.isPending || a.replies.size() != b.replies.size())
-        return false;
-    for (qsizetype i = 0; i < a.replies.size(); ++i)
-        if (!sameComment(a.replies.at(i), b.replies.at(i)))
-            return false;
-    return true;
+    return a.id == b.id && a.authorName == b.authorName && a.avatarUrl == b.avatarUrl && a.content == b.content
+        && a.createdJalali == b.createdJalali && a.rating == b.rating && a.isSpoiler == b.isSpoiler
+        && a.likes == b.likes && a.dislikes == b.dislikes && a.myVote == b.myVote && a.isMine == b.isMine
+        && a.isPending == b.isPending;
 }
 
 namespace CommentTree {

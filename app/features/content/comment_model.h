@@ -6,7 +6,6 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -40,7 +39,6 @@ struct CommentModel
     Q_PROPERTY(qint64 likes MEMBER likes CONSTANT)
     Q_PROPERTY(qint64 dislikes MEMBER dislikes CONSTANT)
     Q_PROPERTY(QString myVote READ myVoteText CONSTANT)
-    Q_PROPERTY(QVariantList replies READ replyList CONSTANT)
     Q_PROPERTY(bool isMine MEMBER isMine CONSTANT)
     Q_PROPERTY(bool isPending MEMBER isPending CONSTANT)
 
@@ -64,11 +62,10 @@ public:
     int ratingValue() const { return int(rating.value_or(0)); }
     bool hasRating() const { return rating.has_value(); }
     QString myVoteText() const { return myVote.value_or(QString()); }
-    QVariantList replyList() const;
 };
 
-// Whether two comments and all their replies hold the same values.
-bool sameComment(const CommentModel &a, const CommentModel &b);
+// Whether two comments hold the same values, their replies aside.
+bool sameOwnFields(const CommentModel &a, const CommentModel &b);
 
 QString voteName(const std::optional<CommentVote> &vote);
 

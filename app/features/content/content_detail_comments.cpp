@@ -27,6 +27,14 @@ void ContentDetailProvider::setComments(QList<CommentModel> comments)
     m_commentList.setComments(comments);
 }
 
+QString ContentDetailProvider::ratingSummary() const
+{
+    if (!m_ratingAverage || m_ratingVotes <= 0)
+        return {};
+    return QString::number(*m_ratingAverage, 'f', 1) + QStringLiteral(" از ۱۰ • ") + QString::number(m_ratingVotes)
+           + QStringLiteral(" رأی");
+}
+
 QCoro::Task<> ContentDetailProvider::fetchComments(int page)
 {
     if (!m_detail)
@@ -45,6 +53,7 @@ QCoro::Task<> ContentDetailProvider::fetchComments(int page)
     const auto self = guardThis(this);
     const ApiResult<CommentsPage> result =
         co_await repository->list(m_detail->id, page, CommentOrder::apiValue(m_commentSort));
+    // A newer first-page load owns the list and the flags now.
     if (!self || isDisposed() || generation != m_commentsGeneration)
         co_return;
 

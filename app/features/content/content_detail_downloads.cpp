@@ -4,7 +4,6 @@
 
 #include "api/failure_text.h"
 #include "core/lv/lv.h"
-#include "models/variant_list.h"
 #include "repositories/content_repository.h"
 #include "support/fire_and_forget.h"
 #include "support/this_guard.h"
@@ -37,13 +36,10 @@ QCoro::Task<bool> ContentDetailProvider::loadDownloads()
     m_downloadsLoaded = true;
     if (const auto *success = result.success()) {
         m_downloadsAvailable = true;
-        if (series) {
-            m_movieLinks.clear();
-            m_seasonLinks = DownloadLinks::seasonLinks(success->data);
-        } else {
-            m_seasonLinks.clear();
-            m_movieLinks = DownloadLinks::movieLinks(success->data);
-        }
+        if (series)
+            setDownloadLinks({}, DownloadLinks::seasonLinks(success->data));
+        else
+            setDownloadLinks(DownloadLinks::movieLinks(success->data), {});
     } else {
         m_downloadsAvailable = false;
         m_downloadFailure = *result.failure();
@@ -74,9 +70,12 @@ bool ContentDetailProvider::downloadNeedsPlan() const
     return server && server->action == ServerAction::buyPlan;
 }
 
-QVariantList ContentDetailProvider::downloadLinkList() const
+void ContentDetailProvider::setDownloadLinks(QList<DownloadLink> movies, QList<SeasonLinks> seasons)
 {
-    return m_seasonLinks.isEmpty() ? variantListOf(m_movieLinks) : variantListOf(m_seasonLinks);
+    m_movieLinks = std::move(movies);
+    m_seasonLinks = std::move(seasons);
+    m_movieLinkModel.update(m_movieLinks);
+    m_seasonLinkModel.update(m_seasonLinks);
 }
 
 void ContentDetailProvider::openDownloads(const QJSValue &done)

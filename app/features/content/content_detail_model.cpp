@@ -145,8 +145,6 @@ CollectionModel CollectionModel::fromV3(const CollectionPreview &collection)
     return {collection.title, postItems(collection.items)};
 }
 
-QVariantList CollectionModel::itemList() const { return variantListOf(items); }
-
 DubStudioView DubStudioView::fromV3(const DubStudio &studio)
 {
     return {studio, studio.name};
@@ -170,6 +168,18 @@ QStringList DubStudioView::castChips() const
     for (const DubCastMember &member : studio.cast)
         out << castChip(member);
     return out;
+}
+
+bool DubStudioView::operator==(const DubStudioView &other) const
+{
+    if (name != other.name || studio.name != other.studio.name || studio.description != other.studio.description
+        || studio.cast.size() != other.studio.cast.size())
+        return false;
+    for (qsizetype i = 0; i < studio.cast.size(); ++i)
+        if (studio.cast.at(i).name != other.studio.cast.at(i).name
+            || studio.cast.at(i).role != other.studio.cast.at(i).role)
+            return false;
+    return true;
 }
 
 ContentDetailModel ContentDetailModel::fromV3(const ContentDetail &detail, const std::optional<Credits> &credits,
@@ -197,7 +207,8 @@ ContentDetailModel ContentDetailModel::fromV3(const ContentDetail &detail, const
     if (credits) {
         for (const PersonCard &card : credits->people)
             m.cast << Person::fromV3(card);
-        m.dubStudios = credits->dubStudios;
+        for (const DubStudio &studio : credits->dubStudios)
+            m.dubStudios << DubStudioView::fromV3(studio);
     }
     if (related) {
         m.related = postItems(related->titles);
@@ -217,18 +228,6 @@ QString ContentDetailModel::descriptionHtml() const
 bool ContentDetailModel::showsDescription() const
 {
     return description && TitleHtml::hasVisibleText(*description);
-}
-
-QVariantList ContentDetailModel::castList() const { return variantListOf(cast); }
-QVariantList ContentDetailModel::relatedList() const { return variantListOf(related); }
-QVariantList ContentDetailModel::collectionList() const { return variantListOf(collections); }
-
-QVariantList ContentDetailModel::dubStudioList() const
-{
-    QVariantList out;
-    for (const DubStudio &studio : dubStudios)
-        out << QVariant::fromValue(DubStudioView::fromV3(studio));
-    return out;
 }
 
 } // namespace lv

@@ -196,18 +196,11 @@ public:
 
 struct CollectionModel
 {
-    Q_GADGET
-    QML_VALUE_TYPE(collectionModel)
-    Q_PROPERTY(QString title MEMBER title CONSTANT)
-    Q_PROPERTY(QVariantList items READ itemList CONSTANT)
-
-public:
     QString title;
     QList<PostItem> items;
 
     static CollectionModel fromV3(const CollectionPreview &collection);
-
-    QVariantList itemList() const;
+    bool operator==(const CollectionModel &) const = default;
 };
 
 // A dubbing studio as the specifications tab shows it: the core studio's
@@ -231,6 +224,7 @@ public:
     // Trimmed; empty when it holds only white space.
     QString descriptionText() const;
     QStringList castChips() const;
+    bool operator==(const DubStudioView &other) const;
 };
 
 struct ContentDetailModel
@@ -257,10 +251,8 @@ struct ContentDetailModel
     Q_PROPERTY(bool hasSeriesInfo READ hasSeriesInfo CONSTANT)
     Q_PROPERTY(lv::SeriesInfoModel seriesInfo READ seriesInfoValue CONSTANT)
     Q_PROPERTY(lv::ContentExtraInfo extraInfo MEMBER extraInfo CONSTANT)
-    Q_PROPERTY(QVariantList cast READ castList CONSTANT)
-    Q_PROPERTY(QVariantList related READ relatedList CONSTANT)
-    Q_PROPERTY(QVariantList collections READ collectionList CONSTANT)
-    Q_PROPERTY(QVariantList dubStudios READ dubStudioList CONSTANT)
+    // Cast, related titles, collections and dubbing reach views as the
+    // state holder's list models.
     Q_PROPERTY(bool inWatchlist MEMBER inWatchlist CONSTANT)
 
 public:
@@ -283,7 +275,7 @@ public:
     QList<Person> cast;
     QList<PostItem> related;
     QList<CollectionModel> collections;
-    QList<DubStudio> dubStudios;
+    QList<DubStudioView> dubStudios;
     bool inWatchlist = false;
 
     static ContentDetailModel fromV3(const ContentDetail &detail, const std::optional<Credits> &credits,
@@ -301,10 +293,7 @@ public:
     bool showsDescription() const;
     bool hasSeriesInfo() const { return seriesInfo.has_value(); }
     SeriesInfoModel seriesInfoValue() const { return seriesInfo.value_or(SeriesInfoModel()); }
-    QVariantList castList() const;
-    QVariantList relatedList() const;
-    QVariantList collectionList() const;
-    QVariantList dubStudioList() const;
+    bool operator==(const ContentDetailModel &) const = default;
 };
 
 } // namespace lv

@@ -69,7 +69,22 @@ void ContentDetailProvider::disposed()
 
 void ContentDetailProvider::rebuild(const std::optional<TitleState> &state)
 {
-    m_detail = ContentDetailModel::fromV3(*m_apiDetail, m_credits, m_related, state);
+    setDetail(ContentDetailModel::fromV3(*m_apiDetail, m_credits, m_related, state));
+}
+
+void ContentDetailProvider::setDetail(std::optional<ContentDetailModel> detail)
+{
+    // A reload that brings the same title changes nothing in the views.
+    if (detail == m_detail)
+        return;
+    m_detail = std::move(detail);
+    const ContentDetailModel shown = m_detail.value_or(ContentDetailModel());
+    m_castModel.update(shown.cast);
+    m_relatedModel.update(shown.related);
+    m_collectionModel.update(shown.collections);
+    m_dubStudioModel.update(shown.dubStudios);
+    if (!isDisposed())
+        Q_EMIT detailChanged();
 }
 
 QCoro::Task<> ContentDetailProvider::fetchDetail(qint64 contentId)
@@ -78,10 +93,9 @@ QCoro::Task<> ContentDetailProvider::fetchDetail(qint64 contentId)
         co_return;
     m_isLoading = true;
     m_error.reset();
-    m_detail.reset();
+    setDetail(std::nullopt);
     setComments({});
-    m_movieLinks.clear();
-    m_seasonLinks.clear();
+    setDownloadLinks({}, {});
     m_downloadsLoaded = false;
     m_downloadsAvailable = true;
     m_downloadFailure.reset();

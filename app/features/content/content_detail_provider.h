@@ -5,6 +5,7 @@
 #include "features/content/comment_model.h"
 #include "features/content/content_detail_model.h"
 #include "features/content/download_links.h"
+#include "features/content/title_lists.h"
 #include "features/shell/shell_page_scope.h"
 
 #include <QCoroTask>
@@ -25,7 +26,9 @@ class AuthProvider;
 // (and the signed-in user's state of it) as one view model. Declared inside
 // the page, it is disposed with it; answers that come later change nothing.
 // It reloads after a completed purchase and refreshes the user's state when a
-// player page of the same title closes. "Notify" is one changed().
+// player page of the same title closes. "Notify" is one changed(); the view
+// model has its own signal, given only when it changed, and its lists reach
+// views as list models changed in place.
 class ContentDetailProvider : public PageScopedHolder
 {
     Q_OBJECT
@@ -34,7 +37,11 @@ class ContentDetailProvider : public PageScopedHolder
     Q_PROPERTY(QString error READ errorText NOTIFY changed)
     Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
     Q_PROPERTY(bool hasDetail READ hasDetail NOTIFY changed)
-    Q_PROPERTY(lv::ContentDetailModel detail READ detailValue NOTIFY changed)
+    Q_PROPERTY(lv::ContentDetailModel detail READ detailValue NOTIFY detailChanged)
+    Q_PROPERTY(lv::CastListModel *castModel READ castModel CONSTANT)
+    Q_PROPERTY(lv::PostItemListModel *relatedModel READ relatedModel CONSTANT)
+    Q_PROPERTY(lv::CollectionListModel *collectionModel READ collectionModel CONSTANT)
+    Q_PROPERTY(lv::DubStudioListModel *dubStudioModel READ dubStudioModel CONSTANT)
     // Comments.
     Q_PROPERTY(lv::CommentListModel *comments READ commentModel CONSTANT)
     Q_PROPERTY(bool isLoadingComments READ isLoadingComments NOTIFY changed)
@@ -46,8 +53,13 @@ class ContentDetailProvider : public PageScopedHolder
     Q_PROPERTY(qint64 ratingVotes READ ratingVotes NOTIFY changed)
     Q_PROPERTY(QString commentsError READ commentsErrorText NOTIFY changed)
     Q_PROPERTY(lv::CommentOrder::CommentSort commentSort READ commentSort NOTIFY changed)
+    Q_PROPERTY(lv::CommentSortListModel *commentSortModel READ commentSortModel CONSTANT)
+    // "7.5 از ۱۰ • 12 رأی"; empty without a score.
+    Q_PROPERTY(QString ratingSummary READ ratingSummary NOTIFY changed)
     // Download links.
-    Q_PROPERTY(QVariantList downloadLinks READ downloadLinkList NOTIFY changed)
+    Q_PROPERTY(lv::DownloadLinkListModel *movieLinkModel READ movieLinkModel CONSTANT)
+    Q_PROPERTY(lv::SeasonLinkListModel *seasonLinkModel READ seasonLinkModel CONSTANT)
+    Q_PROPERTY(bool hasDownloadLinks READ hasDownloadLinks NOTIFY changed)
     Q_PROPERTY(bool isLoadingDownloads READ isLoadingDownloads NOTIFY changed)
     Q_PROPERTY(bool downloadsLoaded READ downloadsLoaded NOTIFY changed)
     Q_PROPERTY(bool downloadsAvailable READ downloadsAvailable NOTIFY changed)
@@ -74,6 +86,10 @@ public:
     bool hasError() const { return m_error.has_value(); }
     bool hasDetail() const { return m_detail.has_value(); }
     ContentDetailModel detailValue() const { return m_detail.value_or(ContentDetailModel()); }
+    CastListModel *castModel() { return &m_castModel; }
+    PostItemListModel *relatedModel() { return &m_relatedModel; }
+    CollectionListModel *collectionModel() { return &m_collectionModel; }
+    DubStudioListModel *dubStudioModel() { return &m_dubStudioModel; }
 
     // ---- comments
     const QList<CommentModel> &comments() const { return m_commentList.comments(); }
@@ -89,6 +105,8 @@ public:
     const std::optional<QString> &commentsError() const { return m_commentsError; }
     QString commentsErrorText() const { return m_commentsError.value_or(QString()); }
     CommentSort commentSort() const { return m_commentSort; }
+    CommentSortListModel *commentSortModel() { return &m_commentSorts; }
+    QString ratingSummary() const;
     int commentsPage() const { return m_commentsPage; }
     bool isVoting(qint64 commentId) const { return m_votingIds.contains(commentId); }
 
@@ -120,7 +138,9 @@ public:
     [[nodiscard]] QCoro::Task<bool> fetchDownloadLinksIfNeeded(bool retry = false);
     const QList<DownloadLink> &movieLinks() const { return m_movieLinks; }
     const QList<SeasonLinks> &seasonLinks() const { return m_seasonLinks; }
-    QVariantList downloadLinkList() const;
+    DownloadLinkListModel *movieLinkModel() { return &m_movieLinkModel; }
+    SeasonLinkListModel *seasonLinkModel() { return &m_seasonLinkModel; }
+    bool hasDownloadLinks() const { return !m_movieLinks.isEmpty() || !m_seasonLinks.isEmpty(); }
     bool isLoadingDownloads() const { return m_isLoadingDownloads; }
     bool downloadsLoaded() const { return m_downloadsLoaded; }
     bool downloadsAvailable() const { return m_downloadsAvailable; }
@@ -134,6 +154,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void detailChanged();
 
 protected:
     void disposed() override;
@@ -144,6 +165,8 @@ private:
     // A player page of this title closed: the title state again.
     [[nodiscard]] QCoro::Task<> refreshState();
     void rebuild(const std::optional<TitleState> &state);
+    void setDetail(std::optional<ContentDetailModel> detail);
+    void setDownloadLinks(QList<DownloadLink> movies, QList<SeasonLinks> seasons);
     void safeNotify();
     AuthProvider *auth() const;
     [[nodiscard]] QCoro::Task<> fetchComments(int page);
@@ -157,6 +180,10 @@ private:
     QMetaObject::Connection m_playbackClosed;
     QMetaObject::Connection m_purchased;
     std::optional<ContentDetailModel> m_detail;
+    CastListModel m_castModel;
+    PostItemListModel m_relatedModel;
+    CollectionListModel m_collectionModel;
+    DubStudioListModel m_dubStudioModel;
     std::optional<ContentDetail> m_apiDetail;
     std::optional<Credits> m_credits;
     std::optional<RelatedContent> m_related;
@@ -169,6 +196,8 @@ private:
     bool m_downloadsLoaded = false;
     bool m_downloadsAvailable = true;
     std::optional<ApiFailure> m_downloadFailure;
+    DownloadLinkListModel m_movieLinkModel;
+    SeasonLinkListModel m_seasonLinkModel;
 
     CommentListModel m_commentList;
     bool m_isLoadingComments = false;
@@ -181,6 +210,7 @@ private:
     qint64 m_ratingVotes = 0;
     std::optional<QString> m_commentsError;
     CommentSort m_commentSort = CommentSort::Newest;
+    CommentSortListModel m_commentSorts;
     qint64 m_commentsGeneration = 0;
     QSet<qint64> m_votingIds;
 };

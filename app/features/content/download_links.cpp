@@ -1,7 +1,5 @@
 #include "features/content/download_links.h"
 
-#include "models/variant_list.h"
-
 #include <algorithm>
 
 namespace lv {
@@ -15,6 +13,13 @@ QString joined(const QString &label, const QString &quality)
 
 } // namespace
 
+QString DownloadLink::label() const
+{
+    if (!title.isEmpty())
+        return title;
+    return quality.isEmpty() ? QStringLiteral("قسمت / کیفیت") : quality;
+}
+
 QStringList DownloadLink::tags() const
 {
     QStringList out;
@@ -23,8 +28,6 @@ QStringList DownloadLink::tags() const
             out << tag;
     return out;
 }
-
-QVariantList DownloadPack::episodeList() const { return variantListOf(episodes); }
 
 QStringList DownloadPack::links() const
 {
@@ -40,8 +43,6 @@ QString DownloadPack::heading() const
     return (quality.isEmpty() ? QStringLiteral("نامشخص") : quality) + QStringLiteral(" (")
            + QString::number(episodes.size()) + QStringLiteral(" قسمت)");
 }
-
-QVariantList SeasonLinks::packList() const { return variantListOf(packs); }
 
 namespace DownloadLinks {
 

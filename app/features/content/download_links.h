@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace lv {
@@ -20,6 +19,8 @@ struct DownloadLink
     Q_PROPERTY(QString title MEMBER title CONSTANT)
     Q_PROPERTY(QString quality MEMBER quality CONSTANT)
     Q_PROPERTY(QString url MEMBER url CONSTANT)
+    // The row's label: the title, else the quality, else a stand-in.
+    Q_PROPERTY(QString label READ label CONSTANT)
     // The tags after the label, each only when not empty: size, encoder, info.
     Q_PROPERTY(QStringList tags READ tags CONSTANT)
 
@@ -31,6 +32,7 @@ public:
     QString encoder;
     QString info;
 
+    QString label() const;
     QStringList tags() const;
     bool operator==(const DownloadLink &) const = default;
 };
@@ -42,7 +44,6 @@ struct DownloadPack
     QML_VALUE_TYPE(downloadPack)
     Q_PROPERTY(QString quality MEMBER quality CONSTANT)
     Q_PROPERTY(QString encoder MEMBER encoder CONSTANT)
-    Q_PROPERTY(QVariantList episodes READ episodeList CONSTANT)
     // The episodes' non-empty links, in order: what copy-all and the queue take.
     Q_PROPERTY(QStringList links READ links CONSTANT)
     Q_PROPERTY(QString heading READ heading CONSTANT)
@@ -52,7 +53,6 @@ public:
     QString encoder;
     QList<DownloadLink> episodes;
 
-    QVariantList episodeList() const;
     QStringList links() const;
     // "quality (N قسمت)".
     QString heading() const;
@@ -64,13 +64,11 @@ struct SeasonLinks
     Q_GADGET
     QML_VALUE_TYPE(seasonLinks)
     Q_PROPERTY(QString seasonTitle MEMBER seasonTitle CONSTANT)
-    Q_PROPERTY(QVariantList packs READ packList CONSTANT)
 
 public:
     QString seasonTitle;
     QList<DownloadPack> packs;
 
-    QVariantList packList() const;
     bool operator==(const SeasonLinks &) const = default;
 };
 

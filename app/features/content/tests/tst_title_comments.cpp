@@ -1,10 +1,12 @@
-// The comment tree and the link maps as pure functions, and the comment and
-// download halves of the title page's state against the local test service:
-// page merging, votes with a request in flight, the BUY_PLAN toast and the
-// download failure path.
+// The comment tree and the link maps, the comment list models the tab draws,
+// and the comment and download halves of the title page's state against the
+// local test service: the tree's changes through the state's operations, page
+// merging and a late page after a new order, the score summary, votes with a
+// request in flight, the BUY_PLAN toast and the download failure path.
 #include "auth/auth_session.h"
 #include "auth/token_pair.h"
 #include "content_endpoints.h"
+#include "listing_support.h"
 #include "features/auth/auth_provider.h"
 #include "features/content/comment_list_model.h"
 #include "features/content/content_detail_provider.h"
@@ -16,7 +18,10 @@
 
 #include <QAbstractItemModelTester>
 #include <QQuickItem>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
+#include <QUrlQuery>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -27,35 +32,168 @@ using namespace lv::testservice;
 namespace {
 
 
-// "5(6(8),7)" describes a comment 5 with replies 6 (itself with 8) and 7.
-CommentModel node(qint64 id, QList<CommentModel> replies = {})
+// "5(6+2(8),7)" is a comment 5 with replies 6 (2 likes, itself with reply 8) and 7.
+QList<CommentModel> tree(const QString &text, qsizetype &at)
 {
-    CommentModel c;
-    c.id = id;
-    c.replies = std::move(replies);
-    return c;
+    const auto number = [&text, &at] {
+        const qsizetype start = at;
+        while (at < text.size() && text.at(at).isDigit())
+            ++at;
+        return text.mid(start, at - start).toLongLong();
+    };
+    QList<CommentModel> out;
+    while (at < text.size() && text.at(at) != u')') {
+        CommentModel c;
+        c.id = number();
+        c.authorName = QStringLiteral("نویسنده");
+        c.content = QStringLiteral("دیدگاه ") + QString::number(c.id);
+        if (at < text.size() && text.at(at) == u'+') {
+            ++at;
+            c.likes = number();
+        }
+        if (at < text.size() && text.at(at) == u'(') {
+            ++at;
+            c.replies = tree(text, at);
+            ++at;
+        }
+        out << c;
+        if (at < text.size() && text.at(at) == u',')
+            ++at;
+    }
+    return out;
+}
+
+QList<CommentModel> tree(const QString &text)
+{
+    qsizetype at = 0;
+    return tree(text, at);
 }
 
 QString shape(const QList<CommentModel> &list)
 {
     QStringList parts;
     for (const CommentModel &c : list)
-        parts << QString::number(c.id) + (c.replies.isEmpty() ? QString() : "(" + shape(c.replies) + ")");
+        parts << QString::number(c.id) + (c.likes ? "+" + QString::number(c.likes) : QString())
+                     + (c.replies.isEmpty() ? QString() : "(" + shape(c.replies) + ")");
     return parts.join(',');
+}
+
+// The same written from what the list models give the views.
+QString shape(const CommentListModel *model)
+{
+    QStringList parts;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const auto c = model->data(model->index(row), CommentListModel::CommentRole).value<CommentModel>();
+        const auto *replies = model->data(model->index(row), CommentListModel::RepliesRole).value<CommentListModel *>();
+        parts << QString::number(c.id) + (c.likes ? "+" + QString::number(c.likes) : QString())
+                     + (replies->rowCount() ? "(" + shape(replies) + ")" : QString());
+    }
+    return parts.join(',');
+}
+
+// The reply model of the comment with that id, at any depth.
+CommentListModel *repliesOf(const CommentListModel *model, qint64 id)
+{
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->comments().at(row).id == id)
+            return model->repliesAt(row);
+        if (CommentListModel *found = repliesOf(model->repliesAt(row), id))
+            return found;
+    }
+    return nullptr;
 }
 
 QList<CommentModel> fixture()
 {
-    return {node(1, {node(2, {node(3)}), node(4)}), node(5), node(6, {node(7)})};
+    return tree("1(2(3),4),5,6(7)");
 }
 
 QList<CommentModel> ids(std::initializer_list<qint64> list)
 {
     QList<CommentModel> out;
     for (qint64 id : list)
-        out << node(id);
+        out << tree(QString::number(id));
     return out;
 }
+
+QJsonObject commentJson(const CommentModel &c)
+{
+    QJsonArray replies;
+    for (const CommentModel &reply : c.replies)
+        replies.append(commentJson(reply));
+    return {{"id", c.id}, {"author", QJsonObject{{"name", c.authorName}}}, {"content", c.content},
+            {"likes", c.likes}, {"replies", replies}};
+}
+
+// One comment page as the service sends it.
+Reply commentsPage(const QList<CommentModel> &items, bool hasMore, const QJsonValue &average = 7.5, qint64 votes = 4)
+{
+    QJsonArray list;
+    for (const CommentModel &c : items)
+        list.append(commentJson(c));
+    return Reply::ok(QJsonObject{{"rating", QJsonObject{{"average", average}, {"votes", votes}}},
+                                 {"comments_open", true}, {"mine", QJsonArray()}, {"items", list}},
+                     {{"pagination", paginationOf(hasMore ? 40 : items.size(), PageArgs{1, 20})}});
+}
+
+// The films' comments are the fixture's; a post answers comment 99, an edit
+// the comment with one reply, 98; a deletion is taken.
+void serveFixture(TestService &service)
+{
+    service.route("GET", "/content/{id}/comments", [](const Call &) { return commentsPage(fixture(), false); });
+    service.route("POST", "/content/{id}/comments", [](const Call &call) {
+        CommentModel posted = tree("99").first();
+        posted.content = call.body.value("content").toString();
+        return Reply::ok(QJsonObject{{"message", ""}, {"comment", commentJson(posted)}});
+    }, Access::SignedIn);
+    service.route("PATCH", "/comments/{id}", [](const Call &call) {
+        CommentModel edited = tree(call.pathParams.value("id") + "(98)").first();
+        return Reply::ok(QJsonObject{{"message", ""}, {"comment", commentJson(edited)}});
+    }, Access::SignedIn);
+    service.route("DELETE", "/comments/{id}", [](const Call &) {
+        return Reply::ok(QJsonObject{{"message", ""}});
+    }, Access::SignedIn);
+}
+
+// What a list model and the reply models under it announce, by model: "top"
+// and each comment's id for its replies.
+class ModelLog
+{
+public:
+    void watch(CommentListModel *model, const QString &name = QStringLiteral("top"))
+    {
+        m_testers.push_back(std::make_unique<QAbstractItemModelTester>(
+            model, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        const auto log = [this, name](const QString &what) { events << name + ": " + what; };
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, model, [log](const QModelIndex &, int first, int last) {
+            log(QStringLiteral("inserted %1-%2").arg(first).arg(last));
+        });
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, model, [log](const QModelIndex &, int first, int last) {
+            log(QStringLiteral("removed %1-%2").arg(first).arg(last));
+        });
+        QObject::connect(model, &QAbstractItemModel::rowsMoved, model,
+                         [log](const QModelIndex &, int from, int, const QModelIndex &, int to) {
+            log(QStringLiteral("moved %1->%2").arg(from).arg(to));
+        });
+        QObject::connect(model, &QAbstractItemModel::dataChanged, model, [log](const QModelIndex &at, const QModelIndex &) {
+            log(QStringLiteral("changed %1").arg(at.row()));
+        });
+        QObject::connect(model, &QAbstractItemModel::modelReset, model, [log] { log(QStringLiteral("reset")); });
+        for (int row = 0; row < model->rowCount(); ++row) {
+            CommentListModel *replies = model->repliesAt(row);
+            m_replyModels.insert(model->comments().at(row).id, replies);
+            watch(replies, QString::number(model->comments().at(row).id));
+        }
+    }
+    // The reply models of the comments watched, by comment id.
+    QHash<qint64, QPointer<CommentListModel>> replyModels() const { return m_replyModels; }
+
+    QStringList events;
+
+private:
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> m_testers;
+    QHash<qint64, QPointer<CommentListModel>> m_replyModels;
+};
 
 DownloadOptions options(const char *json)
 {
@@ -76,7 +214,10 @@ private Q_SLOTS:
     void treeChanges();
     void pagesMerge_data();
     void pagesMerge();
-    void listModelRows();
+    void listModelFollowsTheTree_data();
+    void listModelFollowsTheTree();
+    void ratingSummary_data();
+    void ratingSummary();
     void movieLinks();
     void seasonLinksSorted();
 
@@ -137,33 +278,42 @@ std::unique_ptr<ContentDetailProvider> TitleCommentsTest::loaded(qint64 id)
 void TitleCommentsTest::treeChanges_data()
 {
     QTest::addColumn<QString>("operation");
-    QTest::addColumn<qint64>("id");
+    QTest::addColumn<qint64>("id"); // the comment deleted, answered or edited
     QTest::addColumn<QString>("expected");
-    QTest::newRow("remove a branch") << "remove" << qint64(1) << "5,6(7)";
-    QTest::newRow("remove a reply from its parent only") << "remove" << qint64(2) << "1(4),5,6(7)";
-    QTest::newRow("remove at depth 2") << "remove" << qint64(3) << "1(2,4),5,6(7)";
-    QTest::newRow("remove an unknown id") << "remove" << qint64(9) << "1(2(3),4),5,6(7)";
+    QTest::newRow("remove a branch") << "delete" << qint64(1) << "5,6(7)";
+    QTest::newRow("remove a reply from its parent only") << "delete" << qint64(2) << "1(4),5,6(7)";
+    QTest::newRow("remove at depth 2") << "delete" << qint64(3) << "1(2,4),5,6(7)";
+    QTest::newRow("remove an unknown id") << "delete" << qint64(9) << "1(2(3),4),5,6(7)";
     QTest::newRow("reply to a reply goes first") << "reply" << qint64(2) << "1(2(99,3),4),5,6(7)";
     QTest::newRow("reply to a top-level comment") << "reply" << qint64(6) << "1(2(3),4),5,6(99,7)";
-    QTest::newRow("replace keeps the place") << "replace" << qint64(4) << "1(2(3),4(98)),5,6(7)";
+    QTest::newRow("reply to a comment no longer shown") << "reply" << qint64(42) << "1(2(3),4),5,6(7)";
+    QTest::newRow("a new comment goes first") << "post" << qint64(0) << "99,1(2(3),4),5,6(7)";
+    QTest::newRow("an edit keeps the place") << "edit" << qint64(4) << "1(2(3),4(98)),5,6(7)";
 }
 
+// Each change of the tree as the tab asks for it, against a service that
+// answers for the fixture: the state's tree and the list models the view
+// draws both come out so.
 void TitleCommentsTest::treeChanges()
 {
     QFETCH(QString, operation);
     QFETCH(qint64, id);
-    QList<CommentModel> list = fixture();
-    if (operation == "remove") {
-        CommentTree::remove(list, id);
-    } else if (operation == "reply") {
-        CommentModel *parent = CommentTree::find(list, id);
-        QVERIFY(parent);
-        parent->replies.prepend(node(99));
+    serveFixture(m_rig->service);
+    signIn();
+    auto provider = loaded(sampleTitles::film);
+    QCOMPARE(shape(provider->comments()), shape(fixture()));
+    if (operation == "delete") {
+        QCoro::waitFor(provider->deleteComment(nullptr, id));
+    } else if (operation == "edit") {
+        QVERIFY(QCoro::waitFor(provider->editComment(nullptr, id, "ویرایش", false, std::nullopt)));
     } else {
-        QVERIFY(CommentTree::replace(list, node(id, {node(98)})));
+        const std::optional<qint64> parent = operation == "reply" ? std::optional<qint64>(id) : std::nullopt;
+        // A parent that went meanwhile leaves the reply unshown; the service took it.
+        QVERIFY(QCoro::waitFor(provider->sendComment(nullptr, "پاسخ", false, parent, std::nullopt)));
     }
     QFETCH(QString, expected);
-    QCOMPARE(shape(list), expected);
+    QCOMPARE(shape(provider->comments()), expected);
+    QCOMPARE(shape(provider->commentModel()), expected);
     // Depth-first, each comment before its replies.
     QVERIFY(!CommentTree::find(fixture(), 9));
     QCOMPARE(CommentTree::find(fixture(), 3)->id, 3);
@@ -192,24 +342,70 @@ void TitleCommentsTest::pagesMerge()
     QCOMPARE(shape(merged), expected);
 }
 
-void TitleCommentsTest::listModelRows()
+void TitleCommentsTest::listModelFollowsTheTree_data()
 {
-    CommentListModel model;
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
-    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
-    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QStringList>("events");
+    QTest::newRow("the same tree") << "1(2),3" << "1(2),3" << QStringList();
+    QTest::newRow("a vote on a reply changes its row only") << "1(2,3),4" << "1(2+1,3),4" << QStringList{"1: changed 0"};
+    QTest::newRow("a vote on a comment leaves its replies")
+        << "1(2,3),4" << "1+5(2,3),4" << QStringList{"top: changed 0"};
+    QTest::newRow("a reply goes first among its parent's") << "1(2),4" << "1(9,2),4" << QStringList{"1: inserted 0-0"};
+    QTest::newRow("a reply to a reply") << "1(2(3)),4" << "1(2(9,3)),4" << QStringList{"2: inserted 0-0"};
+    QTest::newRow("a deleted branch goes whole") << "1(2(3)),4" << "4" << QStringList{"top: removed 0-0"};
+    QTest::newRow("a deleted reply") << "1(2,3),4" << "1(3),4" << QStringList{"1: removed 0-0"};
+    QTest::newRow("a later page") << "1,2" << "1,2,3,4" << QStringList{"top: inserted 2-3"};
+    QTest::newRow("a new own comment first") << "1,2" << "0,1,2" << QStringList{"top: inserted 0-0"};
+    QTest::newRow("another order moves the rows") << "1(2),3,4" << "4,1(2),3" << QStringList{"top: moved 2->0"};
+    QTest::newRow("another order with one new and one gone")
+        << "1,2,3" << "4,3,1" << QStringList{"top: removed 1-1", "top: inserted 0-0", "top: moved 2->1"};
+}
 
-    model.setComments(ids({1, 2}));
-    model.setComments(ids({0, 1, 2, 3})); // a new first comment, a later page
-    QCOMPARE(inserted.size(), 3);
-    model.setComments(fixture().mid(0, 1) + ids({2, 3})); // 1 changed (replies), 0 gone
-    QCOMPARE(removed.size(), 1);
-    QCOMPARE(changed.size(), 1);
-    QCOMPARE(reset.size(), 0);
-    QCOMPARE(model.rowCount(), 3);
-    QCOMPARE(model.data(model.index(0), CommentListModel::IdRole).toLongLong(), 1);
+// A new tree reaches the views as row changes where it differs, at every
+// depth; never a reset, and a comment that stays keeps its reply model.
+void TitleCommentsTest::listModelFollowsTheTree()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    CommentListModel model;
+    model.setComments(tree(before));
+    QCOMPARE(shape(&model), before);
+    ModelLog log;
+    log.watch(&model);
+    model.setComments(tree(after));
+    QCOMPARE(shape(&model), after);
+    QFETCH(QStringList, events);
+    QCOMPARE(log.events, events);
+    const auto kept = log.replyModels();
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+        if (CommentTree::find(model.comments(), it.key()))
+            QCOMPARE(repliesOf(&model, it.key()), it.value().data());
+}
+
+void TitleCommentsTest::ratingSummary_data()
+{
+    QTest::addColumn<QJsonValue>("average");
+    QTest::addColumn<qint64>("votes");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("one decimal") << QJsonValue(7.46) << qint64(12) << QStringLiteral("7.5 از ۱۰ • 12 رأی");
+    QTest::newRow("a whole average") << QJsonValue(8) << qint64(3) << QStringLiteral("8.0 از ۱۰ • 3 رأی");
+    QTest::newRow("no votes") << QJsonValue(9.0) << qint64(0) << QString();
+    QTest::newRow("no average") << QJsonValue(QJsonValue::Null) << qint64(5) << QString();
+}
+
+// The score summary of the first page: the average with one decimal, " از ۱۰ • ",
+// the votes and " رأی"; nothing without votes or average.
+void TitleCommentsTest::ratingSummary()
+{
+    QFETCH(QJsonValue, average);
+    QFETCH(qint64, votes);
+    m_rig->service.route("GET", "/content/{id}/comments", [average, votes](const Call &) {
+        return commentsPage(ids({1}), false, average, votes);
+    });
+    auto provider = loaded(sampleTitles::film);
+    QFETCH(QString, summary);
+    QCOMPARE(provider->ratingSummary(), summary);
 }
 
 void TitleCommentsTest::movieLinks()
@@ -268,16 +464,27 @@ void TitleCommentsTest::firstPageMergesOwnComments()
     QVERIFY(provider->comments().size() > firstPage);
     QCOMPARE(provider->commentsPage(), 2);
 
-    // A new order while page 2 loads: that answer is dropped, page 1 replaces the list.
+    // A new order while the next page loads: that page's answer, held until
+    // page 1 of the new order is in, is dropped when it comes.
     m_rig->service.clearLog();
+    m_rig->service.route("GET", "/content/{id}/comments", [](const Call &call) {
+        if (QUrlQuery(QString::fromLatin1(call.request.rawQuery)).queryItemValue("page") != "1")
+            return Reply::hold();
+        return commentsPage(ids({901, 902}), true);
+    });
     provider->loadMoreComments();
+    QTRY_COMPARE(m_rig->service.heldCount(), 1);
     QCoro::waitFor(provider->changeCommentSort(CommentSort::Top));
-    QTRY_VERIFY(!provider->isLoadingComments() && !provider->isLoadingMoreComments());
+    QCOMPARE(shape(provider->comments()), QStringLiteral("901,902"));
+    QCOMPARE(m_rig->service.answerHeld(commentsPage(ids({903}), false)), 1);
+    QTest::qWait(300); // the held answer arrives
+    QCOMPARE(shape(provider->comments()), QStringLiteral("901,902"));
     QCOMPARE(provider->commentsPage(), 1);
-    QCOMPARE(provider->comments().size(), firstPage);
+    QVERIFY(provider->hasMoreComments());
+    QVERIFY(!provider->isLoadingComments() && !provider->isLoadingMoreComments());
     bool sortedTop = false;
     for (const LoggedRequest &r : m_rig->service.requests())
-        sortedTop = sortedTop || r.rawQuery.contains("sort=top");
+        sortedTop = sortedTop || (r.rawQuery.contains("sort=top") && r.rawQuery.contains("page=1"));
     QVERIFY(sortedTop);
 }
 

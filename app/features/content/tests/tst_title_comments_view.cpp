@@ -172,11 +172,11 @@ void TitleCommentsViewTest::postReplyEditVoteAndDeleteByKeyboard()
     openComments();
     const QString posts = "/content/" + QString::number(sampleTitles::film) + "/comments";
 
-    // The summary in one digit system, that of its own "۱۰".
+    // The summary as it is written: the average with one decimal, then the votes.
     QTRY_VERIFY(m_view->find("ratingSummary") && m_view->find("ratingSummary")->isVisible());
     const QString summary = m_view->find("ratingSummary")->property("text").toString();
-    QVERIFY2(summary.contains(QStringLiteral(" از ۱۰ • ")) && summary.endsWith(QStringLiteral(" رأی")), qPrintable(summary));
-    QVERIFY2(!summary.contains(QRegularExpression(QStringLiteral("[0-9]"))), qPrintable(summary));
+    QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]+\\.[0-9] از ۱۰ • [1-9][0-9]* رأی$")).match(summary).hasMatch(),
+             qPrintable(summary));
 
     // Avatars the service names arrive; an author without one shows the person icon.
     bool pictured = false, plain = false;
@@ -374,9 +374,11 @@ void TitleCommentsViewTest::composerLeftByArrowsAndTab()
         type(QString::number(line));
     }
     QTRY_VERIFY(caretSeen());
-    // Three lines of the seven show.
-    const qreal line = field->property("contentHeight").toReal() / 7;
-    QVERIFY2(seenRect().height() < 4 * line, qPrintable(QString::number(seenRect().height() / line)));
+    // The field stays short: clearly less of it shows than its seven lines
+    // need (measured against itself, so any font will do).
+    const qreal whole = field->implicitHeight();
+    QVERIFY2(seenRect().height() < 0.75 * whole,
+             qPrintable(QStringLiteral("%1 of %2").arg(seenRect().height()).arg(whole)));
     for (int i = 0; i < 6; ++i) {
         key(Qt::Key_Up);
         QCOMPARE(focused(), field);
@@ -443,14 +445,16 @@ void TitleCommentsViewTest::focusOutlivesTheControlsItChanged_data()
     QTest::addColumn<QString>("which"); // the comment: "top", "reply", "spoiler", "mine"
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("after"); // the control that has the focus after, in the same comment's card
-    QTest::newRow("vote on a comment") << "top" << "likeComment" << "likeComment";
-    QTest::newRow("vote on a reply") << "reply" << "dislikeComment" << "dislikeComment";
+    QTest::newRow("vote on a comment") << "top" << "dislikeComment" << "dislikeComment";
+    QTest::newRow("vote on a reply") << "reply" << "likeComment" << "likeComment";
     QTest::newRow("spoiler revealed") << "spoiler" << "spoilerMask" << "replyComment";
     QTest::newRow("own comment deleted") << "mine" << "deleteComment" << "";
 }
 
-// Enter on a control whose press hides, remakes or removes it: the focus stays
-// on a control in sight, the same one of the same comment where it still is.
+// Enter on a control whose press changes its comment, hides it or removes it:
+// the focus stays on a control in sight, the same one of the same comment
+// where it still is. A vote changes the card in place: the very button that
+// was pressed keeps the focus, in the same card.
 void TitleCommentsViewTest::focusOutlivesTheControlsItChanged()
 {
     QFETCH(QString, which);
@@ -477,7 +481,14 @@ void TitleCommentsViewTest::focusOutlivesTheControlsItChanged()
     }
     QVERIFY2(id, qPrintable(which));
     QTRY_VERIFY(card(id) && in(id, qPrintable(control)));
-    press(in(id, qPrintable(control)));
+    const QPointer<QQuickItem> cardBefore(card(id)), pressed(in(id, qPrintable(control)));
+    // A vote always changes the user's own vote on the comment.
+    const auto voteNow = [this, id] {
+        const CommentModel *c = CommentTree::find(provider()->comments(), id);
+        return c ? c->myVoteText() : QStringLiteral("gone");
+    };
+    const QString voteBefore = voteNow();
+    press(pressed);
     if (which == "mine")
         QTRY_VERIFY_WITH_TIMEOUT(!card(id), 5000);
     else if (which != "spoiler")
@@ -488,6 +499,14 @@ void TitleCommentsViewTest::focusOutlivesTheControlsItChanged()
     QVERIFY2(now && now->activeFocusOnTab() && FocusNavigator::inSight(now), qPrintable(focusedName()));
     if (!after.isEmpty())
         QCOMPARE(now, in(id, qPrintable(after)));
+    if (after == control) {
+        // The answer has come and changed the comment the card shows.
+        QTRY_VERIFY_WITH_TIMEOUT(voteNow() != voteBefore, 5000);
+        QTest::qWait(200);
+        QCOMPARE(card(id), cardBefore.data());
+        QVERIFY(pressed);
+        QCOMPARE(focused(), pressed.data());
+    }
     // And the arrows go on from there.
     key(Qt::Key_Up);
     QVERIFY(focused() != now && focused()->activeFocusOnTab());

@@ -1,14 +1,16 @@
 // The downloads tab by keyboard against the local test service: a film's link
 // copied and handed to the download manager, a series' pack copied and queued
-// whole (a stand-in download manager records each start's arguments), and a
-// failed first load that still opens the tab on its panel: the buy button for
-// a plan refusal, the retry button for a busy service, whose retry loads again.
+// whole (a stand-in download manager records each start's arguments), a failed
+// first load that leaves the tab chosen before, and a failed reload with the
+// tab open, on its panel: the buy button for a plan refusal, the retry button
+// for a busy service, whose retry loads again.
 #include "main/static_qml_modules.h"
 #include "auth/auth_session.h"
 #include "content_endpoints.h"
 #include "core/input/focus_navigator.h"
 #include "features/auth/auth_provider.h"
 #include "features/content/content_detail_provider.h"
+#include "features/profile/payment_controller.h"
 #include "features/profile/profile_provider.h"
 #include "features/shell/shell_provider.h"
 #include "utils/idm_utils.h"
@@ -78,8 +80,8 @@ private Q_SLOTS:
 
     void filmLinkCopiedAndHandedOver();
     void seriesPackCopiedAndQueued();
-    void failedLoadOpensTheTabOnItsPanel_data();
-    void failedLoadOpensTheTabOnItsPanel();
+    void failedLoadKeepsThePreviousTab_data();
+    void failedLoadKeepsThePreviousTab();
 
 private:
     void signIn() { QVERIFY(signInAs(m_rig->service, kUser)); }
@@ -203,7 +205,7 @@ void TitleDownloadsViewTest::seriesPackCopiedAndQueued()
     QTRY_COMPARE(ToastUtils::instance().message(), QStringLiteral("3 items added to IDM queue."));
 }
 
-void TitleDownloadsViewTest::failedLoadOpensTheTabOnItsPanel_data()
+void TitleDownloadsViewTest::failedLoadKeepsThePreviousTab_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("text");
@@ -212,29 +214,63 @@ void TitleDownloadsViewTest::failedLoadOpensTheTabOnItsPanel_data()
     QTest::newRow("busy: retry") << "RETRY_LATER" << "سرور مشغول است." << "تلاش دوباره";
 }
 
-void TitleDownloadsViewTest::failedLoadOpensTheTabOnItsPanel()
+// A failed first load leaves the tab that was chosen, without a word, and
+// choosing the tab again asks nothing; a purchase loads the links again. A
+// reload that fails while the tab is open shows the panel that tells why.
+void TitleDownloadsViewTest::failedLoadKeepsThePreviousTab()
 {
     QFETCH(QString, action);
     QFETCH(QString, text);
     QFETCH(QString, button);
     const auto refuse = std::make_shared<bool>(true);
-    m_rig->service.route("GET", "/content/{id}/downloads", [refuse, action, text](const Call &) {
+    const auto asked = std::make_shared<int>(0);
+    m_rig->service.route("GET", "/content/{id}/downloads", [refuse, asked, action, text](const Call &) {
+        ++*asked;
         if (*refuse)
             return Reply::failure(action == "BUY_PLAN" ? 403 : 503, "lv_refused", text, action);
         return Reply::ok(QJsonObject{{"type", "movie"}, {"versions", QJsonArray{QJsonObject{
             {"type", "dubbed"}, {"label", "دوبله فارسی"}, {"files", QJsonArray{QJsonObject{
                 {"quality", "1080p"}, {"url", "https://dl.test/film.mkv"}, {"size", "2 GB"}}}}}}}});
     }, Access::SignedIn);
+    const auto onSpecs = [](const TestView &view) {
+        QQuickItem *specs = view.find("specsTab");
+        QQuickItem *downloads = view.find("downloadsTab");
+        return specs && specs->isVisible() && view.find("tab_specs")->property("selected").toBool()
+            && !view.find("tab_downloads")->property("selected").toBool() && (!downloads || !downloads->isVisible());
+    };
 
     auto view = showDownloads(sampleTitles::film);
     QVERIFY(view->ready());
-    // The tab opens on the panel that tells why.
+    ContentDetailProvider *provider = providerOf(*view);
+    QVERIFY(provider);
+    QTRY_VERIFY_WITH_TIMEOUT(provider->downloadsLoaded() && !provider->isLoadingDownloads(), 10000);
+    QTest::qWait(400); // the tabs' cross-fade, had one started
+    QVERIFY(onSpecs(*view));
+    QCOMPARE(ToastUtils::instance().message(), QString());
+    QCOMPARE(*asked, 1);
+    press(*view, view->find("tab_downloads"));
+    QTest::qWait(400);
+    QVERIFY(onSpecs(*view));
+    QCOMPARE(*asked, 1);
+
+    // A completed purchase loads the links again; now the tab opens on them.
+    *refuse = false;
+    PaymentEvents::notifyCompleted(Purchase{});
+    QTRY_VERIFY_WITH_TIMEOUT(*asked == 2 && provider->downloadsAvailable() && !provider->isLoadingDownloads(), 10000);
+    QVERIFY(onSpecs(*view));
+    press(*view, view->find("tab_downloads"));
+    QTRY_VERIFY_WITH_TIMEOUT(view->find("downloadRow") && view->find("downloadRow")->isVisible(), 10000);
+    QCOMPARE(*asked, 2);
+
+    // The next purchase's reload fails while the tab is open: the panel.
+    *refuse = true;
+    PaymentEvents::notifyCompleted(Purchase{});
     QTRY_VERIFY_WITH_TIMEOUT(view->find("downloadsInfo") && view->find("downloadsInfo")->isVisible(), 10000);
     QCOMPARE(view->find("downloadsInfoText")->property("text").toString(), text);
     QQuickItem *actionButton = view->find("downloadsAction");
     QVERIFY(actionButton->isVisible());
     QCOMPARE(actionButton->property("label").toString(), button);
-    QVERIFY(!view->find("downloadRow") || !view->find("downloadRow")->isVisible());
+    QVERIFY(!view->find("downloadRow")->isVisible());
     const FocusGraph graph = exploreFocus(view->view, QStringLiteral("downloads tab, ") + QTest::currentDataTag());
     QVERIFY2(graph.clean(), qPrintable(graph.report()));
 
@@ -247,7 +283,7 @@ void TitleDownloadsViewTest::failedLoadOpensTheTabOnItsPanel()
     // The retry loads again: the row replaces the panel.
     QTRY_VERIFY_WITH_TIMEOUT(view->find("downloadRow") && view->find("downloadRow")->isVisible(), 10000);
     QVERIFY(!view->find("downloadsInfo")->isVisible());
-    QCOMPARE(providerOf(*view)->movieLinks().size(), 1);
+    QCOMPARE(provider->movieLinks().size(), 1);
     // The focus went with the panel's button: it comes to the row.
     QTRY_COMPARE(view->view.activeFocusItem(), findUnder(view->find("downloadRow"), "copyLink"));
 }

@@ -1,6 +1,6 @@
 // The title page drawn for real (OpenGL under a private X server) against the
 // local test service: a film's and a series' page, the specifications tab,
-// the comments and downloads tabs (with the subscription panel), and the
+// the comments and downloads tabs (refused links leave the tab chosen before), and the
 // trailer dialog playing the service's own clip, then closed with its player
 // freed. Each is saved as a grab under grabs/title in the build tree.
 #include "main/static_qml_modules.h"
@@ -156,12 +156,12 @@ void TitleGuiTest::pages()
     QTRY_VERIFY_WITH_TIMEOUT(view->find("specsTab"), 10000);
     // The skeleton has faded out; then the images' own fade-in.
     QTRY_VERIFY_WITH_TIMEOUT(!view->find("contentSkeleton")->isVisible(), 5000);
-    // The poster comes from the catalogue's media host (1: Image.Ready); the
-    // grab is taken without it when it does not come.
+    // A poster the title names comes from the catalogue's media host (1: Image.Ready).
     QQuickItem *poster = view->find("heroPosterImage");
     QVERIFY(poster);
-    if (!QTest::qWaitFor([poster] { return poster->property("status").toInt() == 1; }, 5000))
-        qWarning().noquote() << "the poster did not load:" << poster->property("source").toString();
+    if (!poster->property("source").toString().isEmpty())
+        QTRY_VERIFY2_WITH_TIMEOUT(poster->property("status").toInt() == 1,
+                                  qPrintable("the poster did not load: " + poster->property("source").toString()), 10000);
     QTest::qWait(600);
     QVERIFY(view->view.grabWindow().save(grab(name)));
 
@@ -193,22 +193,28 @@ void TitleGuiTest::tabs_data()
 {
     QTest::addColumn<qint64>("title");
     QTest::addColumn<QString>("tab");
-    QTest::addColumn<QString>("shown"); // an item the tab shows once loaded
+    QTest::addColumn<QString>("opens"); // the tab shown after the choice
+    QTest::addColumn<QString>("shown"); // an item that tab shows once loaded
     QTest::addColumn<QString>("name");
-    QTest::newRow("film comments") << sampleTitles::film << "comments" << "commentsHeader" << "film-comments";
-    QTest::newRow("film collections") << sampleTitles::film << "collections" << "collection0" << "film-collections";
-    QTest::newRow("film related") << sampleTitles::film << "related" << "relatedRow" << "film-related";
-    QTest::newRow("film downloads") << sampleTitles::film << "downloads" << "downloadRow" << "film-downloads";
-    QTest::newRow("series downloads") << sampleTitles::series << "downloads" << "season0" << "series-downloads";
-    QTest::newRow("plan-only downloads") << sampleTitles::planOnly << "downloads" << "downloadsInfo"
-                                         << "downloads-buy-plan";
+    QTest::newRow("film comments") << sampleTitles::film << "comments" << "comments" << "commentsHeader" << "film-comments";
+    QTest::newRow("film collections") << sampleTitles::film << "collections" << "collections" << "collection0"
+                                      << "film-collections";
+    QTest::newRow("film related") << sampleTitles::film << "related" << "related" << "relatedRow" << "film-related";
+    QTest::newRow("film downloads") << sampleTitles::film << "downloads" << "downloads" << "downloadRow"
+                                    << "film-downloads";
+    QTest::newRow("series downloads") << sampleTitles::series << "downloads" << "downloads" << "season0"
+                                      << "series-downloads";
+    // Refused links: the tab chosen before stays.
+    QTest::newRow("plan-only downloads") << sampleTitles::planOnly << "downloads" << "specs" << "specsTab"
+                                         << "downloads-refused";
 }
 
-// A signed-in user chooses the tab by keyboard; the grab shows it below the tab bar.
+// A signed-in user chooses the tab by keyboard; the grab shows what opens below the tab bar.
 void TitleGuiTest::tabs()
 {
     QFETCH(qint64, title);
     QFETCH(QString, tab);
+    QFETCH(QString, opens);
     QFETCH(QString, shown);
     QFETCH(QString, name);
     if (!Lv::services().session().state().isSignedIn())
@@ -220,7 +226,15 @@ void TitleGuiTest::tabs()
     QVERIFY(button);
     button->forceActiveFocus();
     QTest::keyClick(&view->view, Qt::Key_Return);
+    if (tab == "downloads") {
+        auto *provider = view->find("page")->property("provider").value<QObject *>();
+        QVERIFY(provider);
+        QTRY_VERIFY_WITH_TIMEOUT(provider->property("downloadsLoaded").toBool()
+                                     && !provider->property("isLoadingDownloads").toBool(), 10000);
+    }
     QTRY_VERIFY_WITH_TIMEOUT(view->find(qPrintable(shown)) && view->find(qPrintable(shown))->isVisible(), 10000);
+    QTRY_VERIFY(view->find(qPrintable("tab_" + opens))->property("selected").toBool());
+    QCOMPARE(button->property("selected").toBool(), tab == opens);
     if (QQuickItem *season = view->find("season0")) {
         // The first season and its first pack opened.
         season->setProperty("expanded", true);
@@ -228,7 +242,7 @@ void TitleGuiTest::tabs()
             pack->setProperty("expanded", true);
     }
     // The tab has the height of what it shows.
-    QQuickItem *content = view->find(qPrintable(tab + "Tab"));
+    QQuickItem *content = view->find(qPrintable(opens + "Tab"));
     QVERIFY(content);
     QTRY_VERIFY(content->height() > 40);
     QQuickItem *scroll = view->find("contentScroll");
@@ -274,10 +288,15 @@ void TitleGuiTest::trailerPlaysAndIsFreed()
         QVERIFY2(graph.clean(), qPrintable(graph.report()));
         QVERIFY(dialog->property("opened").toBool());
 
-        // Escape closes it: the player goes, the focus comes back.
+        // Escape closes it: the player is stopped and goes, never left paused
+        // while the dialog closes; the focus comes back.
         const QPointer<MpvVideoItem> alive(video);
+        QVERIFY(video->playing());
+        bool paused = false;
+        connect(video, &MpvVideoItem::playingChanged, this, [video, &paused] { paused = paused || !video->playing(); });
         QTest::keyClick(&view->view, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 5000);
+        QVERIFY(!paused);
         QTRY_VERIFY(button->hasActiveFocus());
         FocusNavigator::instance().detach();
     }

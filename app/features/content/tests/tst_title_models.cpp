@@ -1,15 +1,20 @@
 // The title page's view model, built from the service's JSON as the core reads
 // it: texts, number texts, the budget line, series labels and which optional
 // answers leave which lists empty; the description's sanitiser over hostile
-// markup, each result drawn as the rich-text view would draw it.
+// markup, each result drawn as the rich-text view would draw it; the page's
+// lists as list models that a new list changes in place.
 #include "features/content/content_detail_model.h"
 #include "features/content/title_html.h"
+#include "features/content/title_lists.h"
 
+#include <QAbstractItemModelTester>
 #include <QImage>
+#include <QPointer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -42,6 +47,88 @@ QString text(const std::optional<QString> &value)
     return value ? *value : QStringLiteral("<none>");
 }
 
+// What a model announces while it is watched, one line per signal, each model
+// checked by the model tester meanwhile.
+class Announcements
+{
+public:
+    void watch(QAbstractItemModel *model, const QString &name)
+    {
+        m_testers.push_back(std::make_unique<QAbstractItemModelTester>(
+            model, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        const auto log = [this, name](const QString &what) { lines << name + ": " + what; };
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, model, [log](const QModelIndex &, int first, int last) {
+            log(QStringLiteral("inserted %1-%2").arg(first).arg(last));
+        });
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, model, [log](const QModelIndex &, int first, int last) {
+            log(QStringLiteral("removed %1-%2").arg(first).arg(last));
+        });
+        QObject::connect(model, &QAbstractItemModel::dataChanged, model,
+                         [log](const QModelIndex &from, const QModelIndex &to) {
+            log(QStringLiteral("changed %1-%2").arg(from.row()).arg(to.row()));
+        });
+        QObject::connect(model, &QAbstractItemModel::modelReset, model, [log] { log(QStringLiteral("reset")); });
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, model, [log] { log(QStringLiteral("layout")); });
+    }
+
+    QStringList lines;
+
+private:
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> m_testers;
+};
+
+// "a,b,c": people with those names, ids from their place in the alphabet.
+QList<Person> people(const QString &names)
+{
+    QList<Person> out;
+    for (const QString &name : names.split(',', Qt::SkipEmptyParts)) {
+        Person person;
+        person.id = name.at(0).unicode() - 'a' + 1;
+        person.name = name;
+        out << person;
+    }
+    return out;
+}
+
+QStringList column(const QAbstractItemModel &model, const QByteArray &role)
+{
+    const int key = model.roleNames().key(role, -1);
+    QStringList out;
+    for (int row = 0; row < model.rowCount(); ++row)
+        out << model.data(model.index(row, 0), key).toString();
+    return out;
+}
+
+DownloadLink episode(int number, const QString &url = QString())
+{
+    DownloadLink link;
+    link.title = QStringLiteral("قسمت ") + QString::number(number);
+    link.url = url.isNull() ? QStringLiteral("https://dl.test/e%1.mkv").arg(number) : url;
+    return link;
+}
+
+// Seasons as text: "1:a(1,2)b(3)|2:" is season 1 with packs a (episodes 1
+// and 2) and b (episode 3), then season 2 without packs.
+QList<SeasonLinks> seasons(const QString &text)
+{
+    QList<SeasonLinks> out;
+    for (const QString &part : text.split('|', Qt::SkipEmptyParts)) {
+        SeasonLinks season;
+        season.seasonTitle = QStringLiteral("فصل ") + part.section(':', 0, 0);
+        static const QRegularExpression pack(QStringLiteral("(\\w)\\(([0-9,]*)\\)"));
+        for (auto it = pack.globalMatch(part.section(':', 1)); it.hasNext();) {
+            const auto m = it.next();
+            DownloadPack p;
+            p.quality = m.captured(1);
+            for (const QString &n : m.captured(2).split(',', Qt::SkipEmptyParts))
+                p.episodes << episode(n.toInt());
+            season.packs << p;
+        }
+        out << season;
+    }
+    return out;
+}
+
 } // namespace
 
 class TitleModelsTest : public QObject
@@ -67,6 +154,11 @@ private Q_SLOTS:
     void hostileMarkup_data();
     void hostileMarkup();
     void nestedHostileMarkupStaysInert();
+    void listsChangeInPlace_data();
+    void listsChangeInPlace();
+    void nestedRowsKeepTheirModels();
+    void collectionsKeepTheirRowModels();
+    void rowRoles();
 };
 
 void TitleModelsTest::names_data()
@@ -277,7 +369,7 @@ void TitleModelsTest::dubbingChips()
     const Credits credits = Credits::fromJson(json(R"({"dub_studios": [{"name": "آوا", "description": "  \n ",
         "cast": [{"name": "نازنین", "role": "مدیر دوبلاژ"}, {"name": "بهرام", "role": ""}, {"name": "کاوه"}]}]})"));
     const ContentDetailModel m = ContentDetailModel::fromV3(detailWith({}), credits, std::nullopt, std::nullopt);
-    const auto view = m.dubStudioList().at(0).value<DubStudioView>();
+    const DubStudioView &view = m.dubStudios.at(0);
     QCOMPARE(view.name, QStringLiteral("آوا"));
     QCOMPARE(view.descriptionText(), QString()); // only white space: no description
     QCOMPARE(view.castChips(), QStringList({"نازنین (مدیر دوبلاژ)", "بهرام", "کاوه"}));
@@ -444,6 +536,139 @@ void TitleModelsTest::nestedHostileMarkupStaysInert()
                 }
             }
     qInfo("%d nested inputs", checked);
+}
+
+void TitleModelsTest::listsChangeInPlace_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QStringList>("announced");
+    QTest::newRow("a reload with the same list") << "a,b,c" << "a,b,c" << QStringList();
+    QTest::newRow("one changed") << "a,b,c" << "a,bee,c" << QStringList{"changed 1-1"};
+    QTest::newRow("one more") << "a,b" << "a,b,c" << QStringList{"inserted 2-2"};
+    QTest::newRow("two fewer") << "a,b,c" << "a" << QStringList{"removed 2-2", "removed 1-1"};
+    QTest::newRow("first filled") << "" << "a,b" << QStringList{"inserted 0-1"};
+    QTest::newRow("emptied (a new title)") << "a" << "" << QStringList{"removed 0-0"};
+}
+
+// A new list reaches the view as the row changes between the two, never as a
+// reset: a reload that brings the same rows announces nothing.
+void TitleModelsTest::listsChangeInPlace()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    CastListModel cast;
+    cast.update(people(before));
+    QSignalSpy counted(&cast, &CastListModel::countChanged);
+    Announcements log;
+    log.watch(&cast, QStringLiteral("cast"));
+    cast.update(people(after));
+    QStringList expected;
+    QFETCH(QStringList, announced);
+    for (const QString &line : std::as_const(announced))
+        expected << "cast: " + line;
+    QCOMPARE(log.lines, expected);
+    QCOMPARE(column(cast, "name"), after.split(',', Qt::SkipEmptyParts));
+    QCOMPARE(cast.property("count").toInt(), people(after).size());
+    QCOMPARE(!counted.isEmpty(), people(before).size() != people(after).size());
+}
+
+// Seasons hold their packs and packs their episodes as models of their own: a
+// change deep down changes only what it touches, and a row that stays keeps
+// its model (so the panels opened in it stay open); a row that goes frees it.
+void TitleModelsTest::nestedRowsKeepTheirModels()
+{
+    SeasonLinkListModel model;
+    model.update(seasons(QStringLiteral("1:a(1,2)b(3)|2:c(1)")));
+    const auto packsOf = [&model](int row) {
+        return model.data(model.index(row), SeasonLinkListModel::PacksRole).value<DownloadPackListModel *>();
+    };
+    QPointer<DownloadPackListModel> firstPacks = packsOf(0), secondPacks = packsOf(1);
+    QVERIFY(firstPacks && secondPacks);
+    QPointer<DownloadLinkListModel> episodesA = firstPacks->data(firstPacks->index(0), DownloadPackListModel::EpisodesRole)
+                                                     .value<DownloadLinkListModel *>();
+    QVERIFY(episodesA);
+    QCOMPARE(column(*episodesA, "label"), QStringList({"قسمت 1", "قسمت 2"}));
+    QCOMPARE(column(*firstPacks, "heading"), QStringList({"a (2 قسمت)", "b (1 قسمت)"}));
+
+    Announcements announced;
+    announced.watch(&model, QStringLiteral("seasons"));
+    announced.watch(firstPacks, QStringLiteral("season 1"));
+    announced.watch(secondPacks, QStringLiteral("season 2"));
+    announced.watch(episodesA, QStringLiteral("pack a"));
+    // Same links again: nothing.
+    model.update(seasons(QStringLiteral("1:a(1,2)b(3)|2:c(1)")));
+    QCOMPARE(announced.lines, QStringList());
+    // One more episode in pack a, season 2 gone.
+    model.update(seasons(QStringLiteral("1:a(1,2,4)b(3)")));
+    QCOMPARE(announced.lines, QStringList({"pack a: inserted 2-2", "season 1: changed 0-0", "seasons: changed 0-0",
+                                           "seasons: removed 1-1"}));
+    QCOMPARE(packsOf(0), firstPacks.data());
+    QCOMPARE(firstPacks->data(firstPacks->index(0), DownloadPackListModel::EpisodesRole).value<DownloadLinkListModel *>(),
+             episodesA.data());
+    QCOMPARE(firstPacks->data(firstPacks->index(0), DownloadPackListModel::LinksRole).toStringList().size(), 3);
+    QTRY_VERIFY(secondPacks.isNull());
+}
+
+// A collection's cards are a model of its own, kept while the collection stays.
+void TitleModelsTest::collectionsKeepTheirRowModels()
+{
+    const auto item = [](qint64 id) {
+        PostItem p;
+        p.id = id;
+        p.type = QStringLiteral("movies");
+        p.title = QStringLiteral("Card %1").arg(id);
+        return p;
+    };
+    CollectionListModel model;
+    model.update({{QStringLiteral("first"), {item(1), item(2)}}, {QStringLiteral("second"), {item(3)}}});
+    QPointer<PostItemListModel> cards =
+        model.data(model.index(0), CollectionListModel::ItemsRole).value<PostItemListModel *>();
+    QVERIFY(cards);
+    Announcements announced;
+    announced.watch(&model, QStringLiteral("collections"));
+    announced.watch(cards, QStringLiteral("first"));
+    model.update({{QStringLiteral("first"), {item(1), item(5)}}, {QStringLiteral("second"), {item(3)}}});
+    QCOMPARE(announced.lines, QStringList({"first: changed 1-1", "collections: changed 0-0"}));
+    QCOMPARE(model.data(model.index(0), CollectionListModel::ItemsRole).value<PostItemListModel *>(), cards.data());
+    QCOMPARE(column(*cards, "contentId"), QStringList({"1", "5"}));
+    QCOMPARE(column(model, "title"), QStringList({"first", "second"}));
+}
+
+// What the rows give the views: a link's label (its title, else its quality,
+// else a stand-in) and tags; a dubbing studio's texts; the sort chips, every
+// comment order in its declared order with its own label.
+void TitleModelsTest::rowRoles()
+{
+    DownloadLinkListModel links;
+    Announcements announced;
+    announced.watch(&links, QStringLiteral("links"));
+    DownloadLink titled = episode(1), qualityOnly = episode(2), bare = episode(3, QString(""));
+    qualityOnly.title.clear();
+    qualityOnly.quality = QStringLiteral("1080p");
+    qualityOnly.size = QStringLiteral("2 GB");
+    bare.title.clear();
+    links.update({titled, qualityOnly, bare});
+    QCOMPARE(column(links, "label"), QStringList({"قسمت 1", "1080p", "قسمت / کیفیت"}));
+    QCOMPARE(links.data(links.index(1), DownloadLinkListModel::TagsRole).toStringList(), QStringList{"2 GB"});
+    QCOMPARE(column(links, "url"), QStringList({titled.url, qualityOnly.url, QString()}));
+
+    DubStudioListModel studios;
+    Announcements studiosAnnounced;
+    studiosAnnounced.watch(&studios, QStringLiteral("studios"));
+    studios.update({DubStudioView::fromV3(DubStudio::fromJson(json(R"({"name": "آوا", "description": " خوب ",
+        "cast": [{"name": "نازنین", "role": "مدیر دوبلاژ"}]})")))});
+    QCOMPARE(column(studios, "name"), QStringList{"آوا"});
+    QCOMPARE(column(studios, "description"), QStringList{"خوب"});
+    QCOMPARE(studios.data(studios.index(0), DubStudioListModel::CastChipsRole).toStringList(),
+             QStringList{"نازنین (مدیر دوبلاژ)"});
+
+    CommentSortListModel sorts;
+    Announcements sortsAnnounced;
+    sortsAnnounced.watch(&sorts, QStringLiteral("sorts"));
+    QCOMPARE(column(sorts, "label"), QStringList({QStringLiteral("جدیدترین"), QStringLiteral("محبوب\u200Cترین")}));
+    QCOMPARE(column(sorts, "sort"), QStringList({QString::number(int(CommentSort::Newest)),
+                                                 QString::number(int(CommentSort::Top))}));
 }
 
 QTEST_MAIN(TitleModelsTest)

@@ -1,0 +1,253 @@
+#pragma once
+
+#include "features/content/comment_model.h"
+#include "features/content/content_detail_model.h"
+#include "features/content/download_links.h"
+#include "models/item_list_model.h"
+
+#include <QQmlEngine>
+#include <QtQml/qqmlregistration.h>
+
+namespace lv {
+
+// The lists of a title page as list models, changed in place when the page's
+// state is rebuilt: an equal row stays as it is, so the delegate drawing it
+// (and the focus on one of its controls) stays too.
+
+// Changes the rows that differ, then removes or appends the rest at the end.
+template<typename T>
+void updateRows(ItemListModel<T> &model, const QList<T> &items)
+{
+    const int shared = int(qMin(qsizetype(model.count()), items.size()));
+    for (int row = 0; row < shared; ++row)
+        if (!(model.items().at(row) == items.at(row)))
+            model.setAt(row, items.at(row));
+    while (model.count() > items.size())
+        model.removeAt(model.count() - 1);
+    if (items.size() > shared)
+        model.append(items.mid(shared));
+}
+
+// Rows that each hold a list model of their own (a collection's cards, a
+// season's packs, a pack's episodes). A row's model lives as long as the row:
+// a changed row changes its model's rows in place.
+template<typename T, typename Child>
+class NestedListModel : public ItemListModel<T>
+{
+public:
+    using ItemListModel<T>::ItemListModel;
+
+    void update(const QList<T> &next)
+    {
+        const int shared = int(qMin(qsizetype(this->count()), next.size()));
+        for (int row = 0; row < shared; ++row) {
+            m_children.at(row)->update(childItems(next.at(row)));
+            if (!(this->items().at(row) == next.at(row)))
+                this->setAt(row, next.at(row));
+        }
+        while (this->count() > next.size()) {
+            const int last = this->count() - 1;
+            this->removeAt(last);
+            m_children.takeAt(last)->deleteLater();
+        }
+        if (next.size() > shared) {
+            // The rows' models exist before the rows are announced.
+            for (qsizetype row = shared; row < next.size(); ++row) {
+                auto *child = new Child(this);
+                QQmlEngine::setObjectOwnership(child, QQmlEngine::CppOwnership);
+                child->update(childItems(next.at(row)));
+                m_children.append(child);
+            }
+            this->append(next.mid(shared));
+        }
+    }
+    Child *childAt(int row) const { return row >= 0 && row < m_children.size() ? m_children.at(row) : nullptr; }
+
+protected:
+    virtual QList<typename Child::Item> childItems(const T &item) const = 0;
+
+private:
+    QList<Child *> m_children;
+};
+
+class CastListModel : public ItemListModel<Person>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the title page's state")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    using Item = Person;
+    enum Role { PersonIdRole = Qt::UserRole + 1, NameRole, ImageUrlRole };
+    using ItemListModel::ItemListModel;
+
+    void update(const QList<Person> &people) { updateRows(*this, people); }
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+Q_SIGNALS:
+    void countChanged();
+
+protected:
+    void announceCount() override { Q_EMIT countChanged(); }
+};
+
+// Poster cards: the related titles, a collection's titles.
+class PostItemListModel : public ItemListModel<PostItem>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the title page's state")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    using Item = PostItem;
+    enum Role { ItemRole = Qt::UserRole + 1, ContentIdRole };
+    using ItemListModel::ItemListModel;
+
+    void update(const QList<PostItem> &items) { updateRows(*this, items); }
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+Q_SIGNALS:
+    void countChanged();
+
+protected:
+    void announceCount() override { Q_EMIT countChanged(); }
+};
+
+class CollectionListModel : public NestedListModel<CollectionModel, PostItemListModel>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the title page's state")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { TitleRole = Qt::UserRole + 1, ItemsRole };
+    using NestedListModel::NestedListModel;
+
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+Q_SIGNALS:
+    void countChanged();
+
+protected:
+    QList<PostItem> childItems(const CollectionModel &collection) const override { return collection.items; }
+    void announceCount() override { Q_EMIT countChanged(); }
+};
+
+class DubStudioListModel : public ItemListModel<DubStudioView>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the title page's state")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    using Item = DubStudioView;
+    enum Role { NameRole = Qt::UserRole + 1, DescriptionRole, CastChipsRole };
+    using ItemListModel::ItemListModel;
+
+    void update(const QList<DubStudioView> &studios) { updateRows(*this, studios); }
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+Q_SIGNALS:
+    void countChanged();
+
+protected:
+    void announceCount() override { Q_EMIT countChanged(); }
+};
+
+// A film's link rows, or a pack's episodes.
+class DownloadLinkListModel : public ItemListModel<DownloadLink>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the title page's state")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    using Item = DownloadLink;
+    enum Role { LabelRole = Qt::UserRole + 1, UrlRole, TagsRole };
+    using ItemListModel::ItemListModel;
+
+    void update(const QList<DownloadLink> &links) { updateRows(*this, links); }
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+Q_SIGNALS:
+    void countChanged();
+
+protected:
+    void announceCount() override { Q_EMIT countChanged(); }
+};
+
+class DownloadPackListModel : public NestedListModel<DownloadPack, DownloadLinkListModel>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the title page's state")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    using Item = DownloadPack;
+    enum Role { HeadingRole = Qt::UserRole + 1, LinksRole, EpisodesRole };
+    using NestedListModel::NestedListModel;
+
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+Q_SIGNALS:
+    void countChanged();
+
+protected:
+    QList<DownloadLink> childItems(const DownloadPack &pack) const override { return pack.episodes; }
+    void announceCount() override { Q_EMIT countChanged(); }
+};
+
+class SeasonLinkListModel : public NestedListModel<SeasonLinks, DownloadPackListModel>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the title page's state")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { SeasonTitleRole = Qt::UserRole + 1, PacksRole };
+    using NestedListModel::NestedListModel;
+
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+Q_SIGNALS:
+    void countChanged();
+
+protected:
+    QList<DownloadPack> childItems(const SeasonLinks &season) const override { return season.packs; }
+    void announceCount() override { Q_EMIT countChanged(); }
+};
+
+// The comment orders in their declared order, each with its chip's label.
+class CommentSortListModel : public ItemListModel<CommentSort>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the title page's state")
+    Q_PROPERTY(int count READ count CONSTANT)
+
+public:
+    enum Role { SortRole = Qt::UserRole + 1, LabelRole };
+    explicit CommentSortListModel(QObject *parent = nullptr);
+
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+protected:
+    void announceCount() override { }
+};
+
+} // namespace lv

@@ -38,12 +38,11 @@ Popup {
     }
     function playable(address) { return /^https?:\/\//i.test(address) }
 
-    onAboutToHide: {
-        if (video)
-            video.pause()
-    }
+    // Closing stops the trailer and frees its player at once: without an
+    // address the player's view goes, and its engine stops the file before it
+    // is freed. Nothing is left paused behind the closing dialog.
+    onAboutToHide: url = ""
     onClosed: {
-        url = ""
         if (returnFocus)
             returnFocus.forceActiveFocus(Qt.OtherFocusReason)
     }

@@ -91,7 +91,7 @@ Item {
                     id: revokeAll
                     objectName: "revokeAllButton"
                     visible: screen.sessions.count > 1
-                    fill: ProfilePalette.danger
+                    fill: Theme.error
                     glyph: 0xEAE9
                     text: "تمام نشست‌های دیگر را خاتمه دهید"
                     onClicked: sessionsLogic.revokeAllOthers()

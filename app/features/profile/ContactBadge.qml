@@ -32,14 +32,14 @@ Item {
         anchors.fill: parent
         visible: badge.verified
         radius: Theme.radiusSmall
-        color: ProfilePalette.verifiedWash
+        color: Theme.successWash
         Label {
             id: verifiedLabel
             anchors.centerIn: parent
             text: "تایید شده"
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontCaption
-            color: ProfilePalette.verified
+            color: Theme.success
         }
     }
     FocusableControl {
@@ -55,8 +55,8 @@ Item {
         Rectangle {
             anchors.fill: parent
             radius: Theme.radiusSmall
-            color: button.hovered ? ProfilePalette.warning : ProfilePalette.warningWash
-            border.color: ProfilePalette.warning
+            color: button.hovered ? Theme.warning : Theme.warningWash
+            border.color: Theme.warning
         }
         Label {
             id: buttonLabel
@@ -64,7 +64,7 @@ Item {
             text: "تایید"
             font.family: Theme.fontFamilyBold
             font.pixelSize: Theme.fontCaption
-            color: button.hovered ? Theme.primaryForeground : ProfilePalette.warning
+            color: button.hovered ? Theme.primaryForeground : Theme.warning
         }
     }
 }

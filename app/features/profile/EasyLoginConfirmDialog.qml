@@ -18,7 +18,7 @@ Popup {
     focus: true
     padding: 0
     closePolicy: Popup.NoAutoClose
-    Overlay.modal: Rectangle { color: ProfilePalette.barrierDeep }
+    Overlay.modal: Rectangle { color: Theme.barrierDeep }
     background: Item {}
     onOpened: Qt.callLater(function() { FocusNavigator.focusFirstIn(approveButton) })
 
@@ -41,7 +41,7 @@ Popup {
                 height: 64
                 radius: 32
                 color: Theme.primaryWash
-                LvIcon { anchors.centerIn: parent; glyph: 0xEB33; size: 30; color: ProfilePalette.info }
+                LvIcon { anchors.centerIn: parent; glyph: 0xEB33; size: 30; color: Theme.info }
             }
             Label {
                 Layout.alignment: Qt.AlignHCenter

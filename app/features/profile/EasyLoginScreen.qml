@@ -65,9 +65,9 @@ Item {
                     Layout.fillWidth: true
                     height: 64
                     radius: Theme.radiusMedium
-                    color: ProfilePalette.fieldFill
+                    color: Theme.fieldFill
                     border.width: codeField.activeFocus ? 1.5 : 1
-                    border.color: codeField.activeFocus ? Theme.primary : ProfilePalette.fieldBorder
+                    border.color: codeField.activeFocus ? Theme.primary : Theme.fieldBorder
                     TextField {
                         id: codeField
                         objectName: "easyLoginCode"

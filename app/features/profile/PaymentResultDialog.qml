@@ -15,7 +15,7 @@ Popup {
     property var historyAction: null
 
     readonly property bool success: purchase ? purchase.completed : false
-    readonly property color accent: success ? ProfilePalette.completed : ProfilePalette.danger
+    readonly property color accent: success ? Theme.purchaseCompleted : Theme.error
 
     anchors.centerIn: Overlay.overlay
     modal: true

@@ -97,13 +97,13 @@ Item {
             visible: dashboardLogic.announcement !== ""
             implicitHeight: announcementRow.implicitHeight + 24
             radius: Theme.radiusMedium
-            color: ProfilePalette.infoWash
+            color: Theme.infoWash
             RowLayout {
                 id: announcementRow
                 anchors.fill: parent
                 anchors.margins: 12
                 spacing: 10
-                LvIcon { glyph: 0xF8A8; size: 20; color: ProfilePalette.info }
+                LvIcon { glyph: 0xF8A8; size: 20; color: Theme.info }
                 Label {
                     Layout.fillWidth: true
                     text: dashboardLogic.announcement
@@ -111,7 +111,7 @@ Item {
                     wrapMode: Text.Wrap
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontBody
-                    color: ProfilePalette.info
+                    color: Theme.info
                 }
             }
         }
@@ -171,13 +171,13 @@ Item {
                             visible: dashboardLogic.showVerifyWarning
                             implicitHeight: warningText.implicitHeight + 24
                             radius: Theme.radiusMedium
-                            color: ProfilePalette.warningWash
-                            border.color: ProfilePalette.warning
+                            color: Theme.warningWash
+                            border.color: Theme.warning
                             RowLayout {
                                 anchors.fill: parent
                                 anchors.margins: 12
                                 spacing: 10
-                                LvIcon { glyph: 0xEC7E; size: 20; color: ProfilePalette.warning }
+                                LvIcon { glyph: 0xEC7E; size: 20; color: Theme.warning }
                                 Label {
                                     id: warningText
                                     Layout.fillWidth: true
@@ -185,7 +185,7 @@ Item {
                                     wrapMode: Text.Wrap
                                     font.family: Theme.fontFamily
                                     font.pixelSize: Theme.fontCaption + 1
-                                    color: ProfilePalette.warning
+                                    color: Theme.warning
                                 }
                             }
                         }
@@ -247,7 +247,7 @@ Item {
                                 implicitWidth: genderRow.implicitWidth + 8
                                 implicitHeight: 44
                                 radius: Theme.radiusMedium
-                                color: ProfilePalette.fieldFill
+                                color: Theme.fieldFill
                                 Row {
                                     id: genderRow
                                     anchors.centerIn: parent
@@ -317,7 +317,7 @@ Item {
                                     wrapMode: Text.Wrap
                                     font.family: Theme.fontFamily
                                     font.pixelSize: Theme.fontCaption
-                                    color: ProfilePalette.warning
+                                    color: Theme.warning
                                 }
                             }
                         }

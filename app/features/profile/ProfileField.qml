@@ -38,10 +38,10 @@ Item {
         width: parent.width
         height: 46
         radius: Theme.radiusMedium
-        color: ProfilePalette.fieldFill
+        color: Theme.fieldFill
         opacity: root.readOnly ? 0.6 : 1
         border.width: input.activeFocus && !root.readOnly ? 1.5 : 1
-        border.color: input.activeFocus && !root.readOnly ? Theme.primary : ProfilePalette.fieldBorder
+        border.color: input.activeFocus && !root.readOnly ? Theme.primary : Theme.fieldBorder
 
         LvIcon {
             id: icon

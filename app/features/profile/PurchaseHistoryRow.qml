@@ -89,7 +89,7 @@ Item {
                 textFormat: Text.PlainText
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontCaption
-                color: ProfilePalette.verified
+                color: Theme.success
             }
         }
         PurchaseHistoryCell {

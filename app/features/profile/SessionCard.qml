@@ -130,9 +130,9 @@ Rectangle {
             Rectangle {
                 anchors.fill: parent
                 radius: 20
-                color: revoke.hovered ? ProfilePalette.dangerWash : "transparent"
+                color: revoke.hovered ? Theme.errorHover : "transparent"
             }
-            LvIcon { anchors.centerIn: parent; glyph: 0xEAE9; size: 20; color: ProfilePalette.danger }
+            LvIcon { anchors.centerIn: parent; glyph: 0xEAE9; size: 20; color: Theme.error }
         }
     }
 }

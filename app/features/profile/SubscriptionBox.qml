@@ -15,12 +15,12 @@ CinematicGlassBox {
     // Unread (or a failed read) is neither active nor inactive.
     readonly property bool known: dashboard && dashboard.subscriptionKnown
     readonly property bool nearlyOver: dashboard && dashboard.nearlyOver
-    readonly property color accent: nearlyOver ? ProfilePalette.danger : ProfilePalette.gold
+    readonly property color accent: nearlyOver ? Theme.error : Theme.subscriptionGold
 
     radius: Theme.radiusCard
     padding: 20
     color: active ? "transparent" : Theme.glass
-    borderColor: active ? ProfilePalette.gold : Theme.divider
+    borderColor: active ? Theme.subscriptionGold : Theme.divider
 
     Rectangle {
         // The gold look behind an active subscription.
@@ -31,10 +31,10 @@ CinematicGlassBox {
         visible: box.active
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: ProfilePalette.goldDeep }
-            GradientStop { position: 1; color: ProfilePalette.goldDark }
+            GradientStop { position: 0; color: Theme.subscriptionGradientStart }
+            GradientStop { position: 1; color: Theme.subscriptionGradientEnd }
         }
-        border.color: ProfilePalette.goldGlow
+        border.color: Theme.subscriptionGlow
         border.width: 3
     }
 
@@ -44,7 +44,7 @@ CinematicGlassBox {
 
         RowLayout {
             spacing: 8
-            LvIcon { glyph: 0xE9F3; size: 22; color: box.active ? ProfilePalette.gold : Theme.textDimmed }
+            LvIcon { glyph: 0xE9F3; size: 22; color: box.active ? Theme.subscriptionGold : Theme.textDimmed }
             Label {
                 text: "وضعیت اشتراک"
                 font.family: Theme.fontFamilyBold
@@ -105,13 +105,13 @@ CinematicGlassBox {
                     textFormat: Text.PlainText
                     font.family: Theme.fontFamilyBold
                     font.pixelSize: Theme.fontTitle
-                    color: ProfilePalette.gold
+                    color: Theme.subscriptionGold
                 }
                 Rectangle {
                     implicitWidth: activeLabel.implicitWidth + 14
                     implicitHeight: 22
                     radius: 11
-                    color: ProfilePalette.gold
+                    color: Theme.subscriptionGold
                     Label {
                         id: activeLabel
                         anchors.centerIn: parent
@@ -138,7 +138,7 @@ CinematicGlassBox {
                     textFormat: Text.PlainText
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontCaption + 1
-                    color: box.nearlyOver ? ProfilePalette.danger : Theme.textDimmed
+                    color: box.nearlyOver ? Theme.error : Theme.textDimmed
                 }
                 Item { Layout.fillWidth: true }
                 Label {
@@ -154,7 +154,7 @@ CinematicGlassBox {
                 Layout.fillWidth: true
                 height: 8
                 radius: 4
-                color: ProfilePalette.track
+                color: Theme.subscriptionTrack
                 Rectangle {
                     objectName: "percentBar"
                     height: parent.height
@@ -167,7 +167,7 @@ CinematicGlassBox {
                 objectName: "renewSubscription"
                 Layout.fillWidth: true
                 visible: box.nearlyOver
-                fill: ProfilePalette.danger
+                fill: Theme.error
                 text: "تمدید زودهنگام اشتراک"
                 onClicked: box.dashboard.openSubscriptionTab()
             }

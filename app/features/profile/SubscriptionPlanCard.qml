@@ -106,7 +106,7 @@ FocusableControl {
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontCaption
                 font.strikeout: true
-                color: ProfilePalette.danger
+                color: Theme.error
             }
             Row {
                 Layout.alignment: Qt.AlignRight
@@ -139,7 +139,7 @@ FocusableControl {
         width: badgeText.implicitWidth + 16
         height: badgeText.implicitHeight + 4
         radius: height / 2
-        color: card.isFeatured ? ProfilePalette.amber : ProfilePalette.danger
+        color: card.isFeatured ? Theme.featuredPlan : Theme.error
         Label {
             id: badgeText
             anchors.centerIn: parent

@@ -110,21 +110,21 @@ Item {
                 Layout.fillWidth: true
                 visible: provider.announcement !== ""
                 spacing: 10
-                LvIcon { glyph: 0xF8A8; size: 20; color: ProfilePalette.info }
+                LvIcon { glyph: 0xF8A8; size: 20; color: Theme.info }
                 Label {
                     Layout.fillWidth: true
                     text: provider.announcement
                     wrapMode: Text.Wrap
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontBody
-                    color: ProfilePalette.info
+                    color: Theme.info
                 }
             }
 
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 12
-                LvIcon { glyph: 0xE9F3; size: 30; color: ProfilePalette.gold }
+                LvIcon { glyph: 0xE9F3; size: 30; color: Theme.subscriptionGold }
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
@@ -149,15 +149,15 @@ Item {
                     implicitWidth: badge.implicitWidth + 24
                     implicitHeight: badge.implicitHeight + 12
                     radius: height / 2
-                    color: ProfilePalette.goldDark
-                    border.color: ProfilePalette.gold
+                    color: Theme.subscriptionGradientEnd
+                    border.color: Theme.subscriptionGold
                     Label {
                         id: badge
                         anchors.centerIn: parent
                         text: "اشتراک فعال: " + provider.remainingDays + " روز باقیمانده"
                         font.family: Theme.fontFamilyBold
                         font.pixelSize: Theme.fontCaption + 1
-                        color: ProfilePalette.gold
+                        color: Theme.subscriptionGold
                     }
                 }
             }
@@ -252,14 +252,14 @@ Item {
                             onVisibleChanged: if (!visible) Qt.callLater(screen.passFocusFrom, couponApplied, couponEntry)
                             implicitHeight: appliedRow.implicitHeight + 20
                             radius: Theme.radiusMedium
-                            color: ProfilePalette.verifiedWash
-                            border.color: ProfilePalette.verified
+                            color: Theme.successWash
+                            border.color: Theme.success
                             RowLayout {
                                 id: appliedRow
                                 anchors.fill: parent
                                 anchors.margins: 10
                                 spacing: 8
-                                LvIcon { glyph: 0xEC32; size: 20; color: ProfilePalette.verified }
+                                LvIcon { glyph: 0xEC32; size: 20; color: Theme.success }
                                 Label {
                                     objectName: "couponAppliedText"
                                     Layout.fillWidth: true
@@ -267,12 +267,12 @@ Item {
                                     text: "کد تخفیف " + provider.quoteCode + " اعمال شد (" + LvFormat.formatToman(provider.quoteDiscount) + " تومان تخفیف)."
                                     font.family: Theme.fontFamily
                                     font.pixelSize: Theme.fontBody
-                                    color: ProfilePalette.verified
+                                    color: Theme.success
                                 }
                                 AccountIconButton {
                                     objectName: "removeCouponButton"
                                     glyph: 0xE9A2
-                                    color: ProfilePalette.verified
+                                    color: Theme.success
                                     onClicked: provider.removeCoupon()
                                 }
                             }
@@ -316,14 +316,14 @@ Item {
                                         text: "سود شما از این خرید"
                                         font.family: Theme.fontFamily
                                         font.pixelSize: Theme.fontBody
-                                        color: ProfilePalette.verified
+                                        color: Theme.success
                                     }
                                     Label {
                                         objectName: "savingAmount"
                                         text: LvFormat.formatToman(provider.saving) + " تومان"
                                         font.family: Theme.fontFamilyBold
                                         font.pixelSize: Theme.fontBody
-                                        color: ProfilePalette.verified
+                                        color: Theme.success
                                     }
                                 }
                                 ProfileButton {
@@ -345,7 +345,7 @@ Item {
                                     text: "پرداخت در حال حاضر در دسترس نیست؛ کمی بعد دوباره تلاش کنید."
                                     font.family: Theme.fontFamily
                                     font.pixelSize: Theme.fontCaption + 1
-                                    color: ProfilePalette.warning
+                                    color: Theme.warning
                                 }
                                 Label {
                                     objectName: "renewalNote"
@@ -355,7 +355,7 @@ Item {
                                     text: "با خرید این پلن، " + provider.selectedDurationDays + " روز به اعتبار اشتراک فعلی شما افزوده می‌شود."
                                     font.family: Theme.fontFamily
                                     font.pixelSize: Theme.fontCaption + 1
-                                    color: ProfilePalette.info
+                                    color: Theme.info
                                 }
                             }
                         }

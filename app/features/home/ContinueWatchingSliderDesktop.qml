@@ -9,13 +9,13 @@ Item {
     id: row
     objectName: "continueWatchingSlider"
     property string title
-    // ContinueWatchingItemModel list.
-    property var items: []
+    // The ContinueWatchingItemModel cards, a RowCardsModel.
+    property RowCardsModel items: null
     // Takes a content id.
     property var removeHandler: null
     readonly property alias list: cards
     readonly property Item headingLink: seeAll
-    readonly property bool empty: !items || items.length === 0
+    readonly property bool empty: !items || items.count === 0
 
     implicitHeight: empty ? 0 : heading.implicitHeight + 16 + cards.height
     visible: !empty
@@ -43,9 +43,9 @@ Item {
                     text: "مشاهده همه"
                     font.family: Theme.fontFamily
                     font.pixelSize: 14
-                    color: BrowseTheme.seeAll
+                    color: Theme.seeAll
                 }
-                LvIcon { anchors.verticalCenter: parent.verticalCenter; glyph: 0xE931; size: 16; color: BrowseTheme.seeAll }
+                LvIcon { anchors.verticalCenter: parent.verticalCenter; glyph: 0xE931; size: 16; color: Theme.seeAll }
             }
         }
     }

@@ -77,14 +77,12 @@ ListView {
         required property int kind
         required property string rowId
         required property string title
-        required property var posts
+        required property RowCardsModel cards
         required property bool ranked
         required property var archive
-        required property var tiles
         required property string taxonomy
         required property var heroItems
         required property var slides
-        required property var continueItems
         required property int itemCount
 
         objectName: "row_" + rowId
@@ -103,14 +101,12 @@ ListView {
             width: parent.width - 2 * view.sidePadding
             kind: row.kind
             title: row.title
-            posts: row.posts
+            cards: row.cards
             ranked: row.ranked
             archive: row.archive
-            tiles: row.tiles
             taxonomy: row.taxonomy
             heroItems: row.heroItems
             slides: row.slides
-            continueItems: row.continueItems
             itemCount: row.itemCount
             removeHandler: view.removeHandler
             onLoaded: {

@@ -7,14 +7,13 @@ Loader {
     id: factory
     property int kind: -1
     property string title
-    property var posts: []
+    // The row's cards (posters, tiles or progress cards), changed in place.
+    property RowCardsModel cards: null
     property bool ranked: false
     property var archive
-    property var tiles: []
     property string taxonomy: "genres"
     property var heroItems: []
     property var slides: []
-    property var continueItems: []
     property int itemCount: 0
     // Takes a content id; only the home screen gives it (continue-watching rows).
     property var removeHandler: null
@@ -49,7 +48,7 @@ Loader {
         id: contentRow
         PostSliderDesktop {
             title: factory.title
-            items: factory.posts
+            items: factory.cards
             ranked: factory.ranked
             archive: factory.archive
         }
@@ -58,7 +57,7 @@ Loader {
         id: seriesUpdates
         SeriesUpdatesSliderDesktop {
             title: factory.title
-            items: factory.posts
+            items: factory.cards
             archive: factory.archive
         }
     }
@@ -66,7 +65,7 @@ Loader {
         id: taxonomyRow
         TaxonomySliderDesktop {
             title: factory.title
-            items: factory.tiles
+            items: factory.cards
             taxonomy: factory.kind === HomeRowsModel.TopicRow ? "genres" : factory.taxonomy
         }
     }
@@ -82,7 +81,7 @@ Loader {
         id: continueRow
         ContinueWatchingSliderDesktop {
             title: factory.title !== "" ? factory.title : "ادامه تماشا"
-            items: factory.continueItems
+            items: factory.cards
             removeHandler: factory.removeHandler
         }
     }

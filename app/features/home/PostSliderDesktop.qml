@@ -8,8 +8,8 @@ Item {
     id: slider
     objectName: "postSlider"
     property string title
-    // PostItem list.
-    property var items: []
+    // The PostItem cards, a RowCardsModel.
+    property RowCardsModel items: null
     property bool ranked: false
     // ArchiveInfo, or undefined for no see-all link.
     property var archive
@@ -18,7 +18,7 @@ Item {
 
     readonly property real cardWidth: ranked ? 160 : 140
     readonly property real posterHeight: ranked ? 240 : 210
-    readonly property bool empty: !items || items.length === 0
+    readonly property bool empty: !items || items.count === 0
 
     implicitHeight: empty ? 0 : heading.implicitHeight + 16 + cards.height
     visible: !empty
@@ -47,9 +47,9 @@ Item {
                     text: "مشاهده همه"
                     font.family: Theme.fontFamily
                     font.pixelSize: 14
-                    color: BrowseTheme.seeAll
+                    color: Theme.seeAll
                 }
-                LvIcon { anchors.verticalCenter: parent.verticalCenter; glyph: 0xE931; size: 16; color: BrowseTheme.seeAll }
+                LvIcon { anchors.verticalCenter: parent.verticalCenter; glyph: 0xE931; size: 16; color: Theme.seeAll }
             }
         }
     }

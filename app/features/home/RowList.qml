@@ -127,6 +127,15 @@ ListView {
         return true
     }
 
+    // A removed card that held the focus leaves it to the list itself: the
+    // card now in its place (the last one, when it was last) takes it.
+    onCountChanged: Qt.callLater(keepFocus)
+    function keepFocus() {
+        const f = Window.activeFocusItem
+        if ((f === list || f === contentItem) && count > 0)
+            focusIndex(Math.min(Math.max(lastFocusedIndex, 0), count - 1))
+    }
+
     Keys.onLeftPressed: event => { event.accepted = step(rightToLeft) }
     Keys.onRightPressed: event => { event.accepted = step(!rightToLeft) }
 }

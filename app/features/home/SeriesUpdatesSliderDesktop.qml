@@ -8,12 +8,12 @@ Item {
     id: slider
     objectName: "seriesUpdatesSlider"
     property string title
-    // PostItem list (the backdrop as poster, the update reason set).
-    property var items: []
+    // The PostItem cards, a RowCardsModel (the backdrop as poster, the update reason set).
+    property RowCardsModel items: null
     property var archive
     readonly property alias list: cards
     readonly property Item headingLink: seeMore
-    readonly property bool empty: !items || items.length === 0
+    readonly property bool empty: !items || items.count === 0
 
     implicitHeight: empty ? 0 : heading.implicitHeight + 16 + cards.height
     visible: !empty
@@ -54,7 +54,7 @@ Item {
         width: seeMoreRow.implicitWidth + 12
         height: seeMoreRow.implicitHeight + 6
         focusRadius: 8
-        readonly property color ink: hovered ? Theme.text : BrowseTheme.seeMore
+        readonly property color ink: hovered ? Theme.text : Theme.seeMore
         onClicked: ShellProvider.openSearchWithFilters(archive.filters)
         Row {
             id: seeMoreRow
@@ -100,7 +100,7 @@ Item {
             height: box.height
             glowRadius: card.hovered ? 8 : 5
             cornerRadius: 16 + glowRadius
-            color: BrowseTheme.shadow
+            color: Theme.dropShadow
             opacity: card.hovered ? 0.6 : 0.35
             Behavior on opacity { NumberAnimation { duration: 250 } }
             Behavior on y { NumberAnimation { duration: 250 } }
@@ -129,6 +129,7 @@ Item {
             y: box.y + box.height + 12
             width: parent.width
             text: card.item.title
+            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -148,11 +149,12 @@ Item {
             radius: 10
             color: Theme.primary
             layer.enabled: visible && !card.performanceMode
-            layer.effect: DropShadow { verticalOffset: 3; radius: 6; samples: 13; color: BrowseTheme.badgeShadow }
+            layer.effect: DropShadow { verticalOffset: 3; radius: 6; samples: 13; color: Theme.badgeShadow }
             Text {
                 id: reasonText
                 anchors.centerIn: parent
                 text: card.hasReason ? card.item.updateReason : ""
+                textFormat: Text.PlainText
                 font.family: Theme.fontFamilyBold
                 font.pixelSize: 13
                 color: Theme.text

@@ -9,11 +9,11 @@ Item {
     id: slider
     objectName: "taxonomySlider"
     property string title
-    // TaxonomyItem list.
-    property var items: []
+    // The TaxonomyItem cards, a RowCardsModel.
+    property RowCardsModel items: null
     property string taxonomy: "genres"
     readonly property alias list: tiles
-    readonly property bool empty: !items || items.length === 0
+    readonly property bool empty: !items || items.count === 0
 
     implicitHeight: empty ? 0 : heading.implicitHeight + 16 + tiles.height
     visible: !empty
@@ -67,7 +67,7 @@ Item {
             height: parent.height
             glowRadius: card.hovered ? 6 : 3
             cornerRadius: 16 + glowRadius
-            color: BrowseTheme.shadow
+            color: Theme.dropShadow
             opacity: card.hovered ? 0.5 : 0.25
             Behavior on opacity { NumberAnimation { duration: 250 } }
         }
@@ -78,7 +78,7 @@ Item {
             layer.effect: OpacityMask {
                 maskSource: Rectangle { width: box.width; height: box.height; radius: 16 }
             }
-            Rectangle { anchors.fill: parent; color: BrowseTheme.tile }
+            Rectangle { anchors.fill: parent; color: Theme.topicTile }
             Loader {
                 anchors.fill: parent
                 active: card.hasImage
@@ -94,15 +94,16 @@ Item {
                         placeholder: darkBox
                         fallback: darkBox
                     }
-                    Rectangle { anchors.fill: parent; color: BrowseTheme.tileShade }
+                    Rectangle { anchors.fill: parent; color: Theme.topicTileShade }
                 }
             }
-            Rectangle { anchors.fill: parent; color: BrowseTheme.tileVeil }
+            Rectangle { anchors.fill: parent; color: Theme.topicTileVeil }
         }
         Text {
             anchors.centerIn: parent
             width: parent.width - 20
             text: card.item.name
+            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -114,6 +115,6 @@ Item {
 
     Component {
         id: darkBox
-        Rectangle { color: BrowseTheme.tile }
+        Rectangle { color: Theme.topicTile }
     }
 }

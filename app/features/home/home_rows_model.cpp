@@ -26,7 +26,68 @@ int itemCount(const HomeWidget &row)
         row.kind());
 }
 
+QVariantList cardsOf(const HomeWidget &row)
+{
+    if (const auto *w = row.as<ContentRowWidget>())
+        return variantListOf(RowViews::cards(*w));
+    if (const auto *w = row.as<SeriesUpdatesWidget>())
+        return variantListOf(RowViews::updates(*w));
+    if (const auto *w = row.as<TermRowWidget>())
+        return variantListOf(RowViews::terms(*w));
+    if (const auto *w = row.as<TopicRowWidget>())
+        return variantListOf(RowViews::topics(*w));
+    if (const auto *w = row.as<ContinueWatchingWidget>())
+        return variantListOf(RowViews::continueItems(*w));
+    return {};
+}
+
+// The roles a row's view reads as values (its cards come as a model).
+constexpr int kValueRoles[] = {
+    HomeRowsModel::KindRole,     HomeRowsModel::RowIdRole,     HomeRowsModel::TitleRole,
+    HomeRowsModel::RankedRole,   HomeRowsModel::ArchiveRole,   HomeRowsModel::TaxonomyRole,
+    HomeRowsModel::HeroItemsRole, HomeRowsModel::SlidesRole,   HomeRowsModel::ItemCountRole,
+};
+
 } // namespace
+
+QVariant RowCardsModel::data(const QModelIndex &index, int role) const
+{
+    const QVariant *card = itemAt(index);
+    return card && role == CardRole ? *card : QVariant();
+}
+
+QHash<int, QByteArray> RowCardsModel::roleNames() const
+{
+    return {{CardRole, "modelData"}};
+}
+
+QVariant RowCardsModel::get(int row) const
+{
+    return row >= 0 && row < count() ? items().at(row) : QVariant();
+}
+
+void RowCardsModel::update(const QVariantList &cards)
+{
+    const QVariantList old = items();
+    const int oldCount = int(old.size());
+    const int newCount = int(cards.size());
+    int head = 0;
+    while (head < oldCount && head < newCount && old.at(head) == cards.at(head))
+        ++head;
+    int tail = 0;
+    while (tail < oldCount - head && tail < newCount - head
+           && old.at(oldCount - 1 - tail) == cards.at(newCount - 1 - tail))
+        ++tail;
+    const int oldMiddle = oldCount - head - tail;
+    const int newMiddle = newCount - head - tail;
+    const int shared = qMin(oldMiddle, newMiddle);
+    for (int i = 0; i < shared; ++i)
+        setAt(head + i, cards.at(head + i));
+    for (int i = shared; i < oldMiddle; ++i)
+        removeAt(head + shared);
+    for (int i = shared; i < newMiddle; ++i)
+        insert(head + i, cards.at(head + i));
+}
 
 HomeRowsModel::HomeRowsModel(QObject *parent) : QAbstractListModel(parent) { }
 
@@ -40,22 +101,27 @@ HomeRowsModel::RowKind HomeRowsModel::kindOf(const HomeWidget &row)
     return RowKind(row.kind().index());
 }
 
+RowCardsModel *HomeRowsModel::cardsAt(int row) const
+{
+    return row >= 0 && row < m_cards.size() ? m_cards.at(row) : nullptr;
+}
+
 QVariant HomeRowsModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const HomeWidget &row = m_rows.at(index.row());
+    if (role == CardsRole)
+        return QVariant::fromValue(m_cards.at(index.row()));
+    return value(m_rows.at(index.row()), role);
+}
+
+QVariant HomeRowsModel::value(const HomeWidget &row, int role) const
+{
     switch (role) {
     case KindRole: return QVariant::fromValue(kindOf(row));
     case RowIdRole: return row.id();
     case TitleRole: return row.title().value_or(QString());
     case ItemCountRole: return itemCount(row);
-    case PostsRole:
-        if (const auto *w = row.as<ContentRowWidget>())
-            return variantListOf(RowViews::cards(*w));
-        if (const auto *w = row.as<SeriesUpdatesWidget>())
-            return variantListOf(RowViews::updates(*w));
-        return QVariantList();
     case RankedRole:
         if (const auto *w = row.as<ContentRowWidget>())
             return RowViews::ranked(*w);
@@ -66,12 +132,6 @@ QVariant HomeRowsModel::data(const QModelIndex &index, int role) const
         if (const auto *w = row.as<SeriesUpdatesWidget>())
             return optionalVariant(RowViews::archive(w->archive));
         return {};
-    case TilesRole:
-        if (const auto *w = row.as<TermRowWidget>())
-            return variantListOf(RowViews::terms(*w));
-        if (const auto *w = row.as<TopicRowWidget>())
-            return variantListOf(RowViews::topics(*w));
-        return QVariantList();
     case TaxonomyRole:
         if (const auto *w = row.as<TermRowWidget>())
             return RowViews::taxonomy(*w);
@@ -84,10 +144,6 @@ QVariant HomeRowsModel::data(const QModelIndex &index, int role) const
         if (const auto *w = row.as<ImageSliderWidget>())
             return variantListOf(RowViews::slides(*w));
         return QVariantList();
-    case ContinueItemsRole:
-        if (const auto *w = row.as<ContinueWatchingWidget>())
-            return variantListOf(RowViews::continueItems(*w));
-        return QVariantList();
     }
     return {};
 }
@@ -98,16 +154,45 @@ QHash<int, QByteArray> HomeRowsModel::roleNames() const
         {KindRole, "kind"},
         {RowIdRole, "rowId"},
         {TitleRole, "title"},
-        {PostsRole, "posts"},
+        {CardsRole, "cards"},
         {RankedRole, "ranked"},
         {ArchiveRole, "archive"},
-        {TilesRole, "tiles"},
         {TaxonomyRole, "taxonomy"},
         {HeroItemsRole, "heroItems"},
         {SlidesRole, "slides"},
-        {ContinueItemsRole, "continueItems"},
         {ItemCountRole, "itemCount"},
     };
+}
+
+void HomeRowsModel::insertRow(int row, const HomeWidget &widget)
+{
+    auto *cards = new RowCardsModel(this);
+    cards->append(cardsOf(widget));
+    beginInsertRows({}, row, row);
+    m_rows.insert(row, widget);
+    m_cards.insert(row, cards);
+    endInsertRows();
+}
+
+void HomeRowsModel::removeRowAt(int row)
+{
+    beginRemoveRows({}, row, row);
+    m_rows.removeAt(row);
+    // A view going with the row may still read it during this turn.
+    m_cards.takeAt(row)->deleteLater();
+    endRemoveRows();
+}
+
+void HomeRowsModel::updateRow(int row, const HomeWidget &widget)
+{
+    QList<int> changed;
+    for (int role : kValueRoles)
+        if (value(m_rows.at(row), role) != value(widget, role))
+            changed.append(role);
+    m_rows[row] = widget;
+    m_cards.at(row)->update(cardsOf(widget));
+    if (!changed.isEmpty())
+        Q_EMIT dataChanged(index(row), index(row), changed);
 }
 
 void HomeRowsModel::sync(const QList<HomeWidget> &next)
@@ -117,19 +202,14 @@ void HomeRowsModel::sync(const QList<HomeWidget> &next)
     QSet<QString> kept;
     for (const HomeWidget &row : next)
         kept.insert(row.id());
-    for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
-        if (kept.contains(m_rows.at(i).id()))
-            continue;
-        beginRemoveRows({}, i, i);
-        m_rows.removeAt(i);
-        endRemoveRows();
-    }
+    for (int i = int(m_rows.size()) - 1; i >= 0; --i)
+        if (!kept.contains(m_rows.at(i).id()))
+            removeRowAt(i);
     // Then position by position: keep, move up from further down, or insert.
     for (int i = 0; i < next.size(); ++i) {
         const QString &id = next.at(i).id();
         if (i < m_rows.size() && m_rows.at(i).id() == id) {
-            m_rows[i] = next.at(i);
-            Q_EMIT dataChanged(index(i), index(i));
+            updateRow(i, next.at(i));
             continue;
         }
         int from = -1;
@@ -142,21 +222,16 @@ void HomeRowsModel::sync(const QList<HomeWidget> &next)
         if (from >= 0) {
             beginMoveRows({}, from, from, {}, i);
             m_rows.move(from, i);
+            m_cards.move(from, i);
             endMoveRows();
-            m_rows[i] = next.at(i);
-            Q_EMIT dataChanged(index(i), index(i));
+            updateRow(i, next.at(i));
         } else {
-            beginInsertRows({}, i, i);
-            m_rows.insert(i, next.at(i));
-            endInsertRows();
+            insertRow(i, next.at(i));
         }
     }
     // Repeated ids left over at the end.
-    if (m_rows.size() > next.size()) {
-        beginRemoveRows({}, int(next.size()), int(m_rows.size()) - 1);
-        m_rows.erase(m_rows.begin() + next.size(), m_rows.end());
-        endRemoveRows();
-    }
+    while (m_rows.size() > next.size())
+        removeRowAt(int(m_rows.size()) - 1);
     if (count() != before)
         Q_EMIT countChanged();
 }

@@ -1,17 +1,54 @@
 #pragma once
 
 #include "models/feed_models.h"
+#include "models/item_list_model.h"
 
 #include <QAbstractListModel>
 #include <QList>
 #include <QQmlEngine>
+#include <QVariant>
 
 namespace lv {
+
+// The cards of one feed row: role "modelData" the card's view model (a
+// PostItem, TaxonomyItem or ContinueWatchingItemModel). A new list changes
+// only the cards that differ, so the card views that stay keep their state
+// (the keyboard focus, the row's scroll position).
+class RowCardsModel : public ItemListModel<QVariant>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the cards of a feed row")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { CardRole = Qt::UserRole + 1 };
+
+    using ItemListModel::ItemListModel;
+
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    // The card at `row`; undefined outside the list.
+    Q_INVOKABLE QVariant get(int row) const;
+    // Becomes `cards`: the cards both lists have at their start and at their
+    // end stay; between them cards change in place, and those left over go
+    // or come there (a removed card is a removed row, not a shift of the
+    // cards after it). Nothing is announced when the list is the same.
+    void update(const QVariantList &cards);
+
+Q_SIGNALS:
+    void countChanged();
+
+protected:
+    void announceCount() override { Q_EMIT countChanged(); }
+};
 
 // The rows of a feed as views draw them: one entry per row with its kind and
 // the view models its row view is built with. Changes arrive as row
 // insertions, removals, moves and data changes matched by row id, never as a
-// reset, so a row view that stays keeps its state (its scroll position).
+// reset, so a row view that stays keeps its state (its scroll position). A
+// kept row announces only the roles whose values changed (none when the row
+// is the same), and its cards are a RowCardsModel changed card by card.
 class HomeRowsModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -28,14 +65,15 @@ public:
         KindRole = Qt::UserRole + 1,
         RowIdRole,
         TitleRole,   // the row's title, empty when it has none
-        PostsRole,   // PostItem list of content and series-update rows
+        // RowCardsModel: the posters of content and series-update rows, the
+        // tiles of term and topic rows, the progress cards of continue
+        // watching; empty for the other kinds.
+        CardsRole,
         RankedRole,  // larger cards
         ArchiveRole, // ArchiveInfo, or undefined
-        TilesRole,   // TaxonomyItem list of term and topic rows
         TaxonomyRole,
         HeroItemsRole, // HeroItemModel list
         SlidesRole,    // ImageSlide list
-        ContinueItemsRole,
         ItemCountRole,
     };
 
@@ -51,12 +89,22 @@ public:
     void sync(const QList<HomeWidget> &next);
 
     static RowKind kindOf(const HomeWidget &row);
+    // The cards model of the row at `row`, nullptr outside the list.
+    RowCardsModel *cardsAt(int row) const;
 
 Q_SIGNALS:
     void countChanged();
 
 private:
+    void insertRow(int row, const HomeWidget &widget);
+    void removeRowAt(int row);
+    // Brings a kept row to `widget`, announcing only what changed.
+    void updateRow(int row, const HomeWidget &widget);
+    QVariant value(const HomeWidget &row, int role) const;
+
     QList<HomeWidget> m_rows;
+    // One per row, beside m_rows; owned by this model.
+    QList<RowCardsModel *> m_cards;
 };
 
 } // namespace lv

@@ -88,6 +88,39 @@ void load(ScriptedFeed &feed, const QString &first, const QString &later = {})
     QCOMPARE(ids(feed.widgets()), (first + QLatin1Char(' ') + later).trimmed());
 }
 
+// What a model announced, in order: "c1" a changed row, "r2" a removed one,
+// "i0" an inserted one, "n" a new count.
+class ChangeLog
+{
+public:
+    explicit ChangeLog(QAbstractItemModel *model)
+    {
+        QObject::connect(model, &QAbstractItemModel::dataChanged, model, [this](const QModelIndex &from, const QModelIndex &to) {
+            for (int row = from.row(); row <= to.row(); ++row)
+                entries << QStringLiteral("c%1").arg(row);
+        });
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, model, [this](const QModelIndex &, int from, int to) {
+            for (int row = from; row <= to; ++row)
+                entries << QStringLiteral("r%1").arg(from);
+        });
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, model, [this](const QModelIndex &, int from, int to) {
+            for (int row = from; row <= to; ++row)
+                entries << QStringLiteral("i%1").arg(row);
+        });
+        QObject::connect(model, &QAbstractItemModel::modelReset, model, [this] { entries << QStringLiteral("reset"); });
+    }
+    QString text() const { return entries.join(QLatin1Char(' ')); }
+    QStringList entries;
+};
+
+QVariantList letters(const QString &spec)
+{
+    QVariantList out;
+    for (const QString &token : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        out << token;
+    return out;
+}
+
 } // namespace
 
 class HomeFeedTest : public QObject
@@ -111,6 +144,10 @@ private Q_SLOTS:
     void updateWidgetsCountsRemovedRowsAsFirstPage();
     void disposedFeedAppliesButDoesNotNotify();
     void rowModelFollowsEveryChange();
+    void cardsChangeOnlyWhereTheyDiffer_data();
+    void cardsChangeOnlyWhereTheyDiffer();
+    void silentReloadChangesOnlyChangedCards_data();
+    void silentReloadChangesOnlyChangedCards();
 
     void ensureLoadedRules_data();
     void ensureLoadedRules();
@@ -429,6 +466,79 @@ void HomeFeedTest::rowModelFollowsEveryChange()
     feed.reset();
     QCOMPARE(feed.rows()->rowCount(), 0);
     QCOMPARE(resets.count(), 0); // never one reset for a whole change
+}
+
+void HomeFeedTest::cardsChangeOnlyWhereTheyDiffer_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("changes");
+    QTest::newRow("same cards") << "a b c d" << "a b c d" << "";
+    QTest::newRow("one card changed") << "a b c d" << "a x c d" << "c1";
+    QTest::newRow("a middle card removed") << "a b c d" << "a c d" << "r1";
+    QTest::newRow("the first card removed") << "a b c d" << "b c d" << "r0";
+    QTest::newRow("the last card removed") << "a b c d" << "a b c" << "r3";
+    QTest::newRow("a card inserted") << "a b c" << "a x b c" << "i1";
+    QTest::newRow("cards appended") << "a b" << "a b c d" << "i2 i3";
+    QTest::newRow("a repeated card removed") << "a a a" << "a a" << "r2";
+    QTest::newRow("all new, longer") << "a b" << "x y z" << "c0 c1 i2";
+    QTest::newRow("all new, shorter") << "a b c" << "x" << "c0 r1 r1";
+    QTest::newRow("emptied") << "a b" << "" << "r0 r0";
+    QTest::newRow("filled") << "" << "a b" << "i0 i1";
+}
+
+void HomeFeedTest::cardsChangeOnlyWhereTheyDiffer()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, changes);
+    RowCardsModel cards;
+    QAbstractItemModelTester tester(&cards, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    cards.update(letters(from));
+    ChangeLog log(&cards);
+    cards.update(letters(to));
+    QCOMPARE(log.text(), changes);
+    QCOMPARE(cards.items(), letters(to));
+    QCOMPARE(cards.get(0), letters(to).value(0));
+    QVERIFY(!cards.get(cards.count()).isValid());
+}
+
+// A silent reload over the same rows: each row keeps its cards model, and
+// only what the service changed is announced, on the model that shows it.
+void HomeFeedTest::silentReloadChangesOnlyChangedCards_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("cardChanges"); // of the continue-watching row's cards
+    QTest::addColumn<QString>("rowChanges");
+    QTest::newRow("same rows and cards") << "cw:A=1,2,3 B" << "" << "";
+    QTest::newRow("a card removed") << "cw:A=1,3 B" << "r1" << "c0";
+    QTest::newRow("a card changed") << "cw:A=1,9,3 B" << "c1" << "";
+    QTest::newRow("rows moved") << "B cw:A=1,2,3" << "" << "";
+}
+
+void HomeFeedTest::silentReloadChangesOnlyChangedCards()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, cardChanges);
+    QFETCH(QString, rowChanges);
+    ScriptedFeed feed;
+    QAbstractItemModelTester rowsTester(feed.rows(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    load(feed, "cw:A=1,2,3 B");
+    const QPointer<RowCardsModel> cards = feed.rows()->cardsAt(0);
+    QVERIFY(cards);
+    QCOMPARE(feed.rows()->data(feed.rows()->index(0), HomeRowsModel::CardsRole).value<RowCardsModel *>(), cards.data());
+    QAbstractItemModelTester cardsTester(cards, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    ChangeLog cardLog(cards);
+    ChangeLog rowLog(feed.rows());
+
+    feed.refreshFirstPage();
+    feed.pages.answer(feed.pages.count() - 1, page(answer, false));
+    QCOMPARE(ids(feed.widgets()), answer);
+    QCOMPARE(cardLog.text(), cardChanges);
+    QCOMPARE(rowLog.text(), rowChanges);
+    const int at = answer.startsWith(QLatin1String("cw:")) ? 0 : 1;
+    QCOMPARE(feed.rows()->cardsAt(at), cards.data());
+    QCOMPARE(cards->count(), feed.rows()->data(feed.rows()->index(at), HomeRowsModel::ItemCountRole).toInt());
 }
 
 // --- HomeProvider -----------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "features/home/home_provider.h"
 #include "features/home/post_item.h"
 #include "features/shell/shell_provider.h"
+#include "playback_events.h"
 #include "services/global_data_service.h"
 #include "utils/app_fonts.h"
 
@@ -18,7 +19,10 @@
 #include "ui/test_support.h"
 #include "ui/test_view.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QtQuickTest/quicktest.h>
 #include <QUrlQuery>
 
@@ -51,6 +55,15 @@ int homeRequests(const testservice::TestService &service, int page = 0)
     return n;
 }
 
+// Every item below `item`, those views and repeaters made included.
+QList<QQuickItem *> itemsUnder(QQuickItem *item)
+{
+    QList<QQuickItem *> out;
+    for (QQuickItem *child : item->childItems())
+        out << child << itemsUnder(child);
+    return out;
+}
+
 } // namespace
 
 class HomeScreenTest : public QObject
@@ -74,6 +87,8 @@ private Q_SLOTS:
     void everyControlReachableByKeys_data();
     void everyControlReachableByKeys();
     void enterOpensTheTitlePage();
+    void silentReloadKeepsTheFocusedCard_data();
+    void silentReloadKeepsTheFocusedCard();
     void verticalWheelOverARowScrollsThePage();
     void failedFirstLoadShowsTheErrorViewWithRetry();
     void failedLaterPageShowsTheFooterWithRetry();
@@ -186,9 +201,19 @@ void HomeScreenTest::rowsOfTheServiceAreDrawn()
     QCOMPARE(rowList("row_newest-series")->height(), 270.0);
     QVERIFY(!find("row_promo")); // a kind this client does not know
 
-    // A free-only row shows no free badge.
+    // A free-only row shows no free badge on any of its cards (which are built).
     QTRY_VERIFY(find("row_free"));
-    for (QQuickItem *badge : find("row_free")->findChildren<QQuickItem *>("freeBadge"))
+    QTRY_VERIFY(rowList("row_free")->property("count").toInt() > 0);
+    QList<QQuickItem *> badges;
+    int cards = 0;
+    for (QQuickItem *item : itemsUnder(find("row_free"))) {
+        if (item->objectName() == QLatin1String("freeBadge"))
+            badges << item;
+        cards += item->objectName().startsWith(QLatin1String("movieCard"));
+    }
+    QVERIFY(cards > 0);
+    QCOMPARE(badges.size(), cards);
+    for (QQuickItem *badge : badges)
         QVERIFY(!badge->isVisible());
 }
 
@@ -463,6 +488,94 @@ void HomeScreenTest::enterOpensTheTitlePage()
         QCOMPARE(top.contentId.value_or(0), id);
         QCOMPARE(top.contentType.value_or(QString()), item.value<PostItem>().type);
     }
+}
+
+// A silent reload (a player closed) changes the cards in place: the focused
+// card's view stays the same object with the focus, its row keeps its scroll
+// position, and only a card the service changed is redrawn.
+void HomeScreenTest::silentReloadKeepsTheFocusedCard_data()
+{
+    QTest::addColumn<int>("changed"); // the top-rated card the reload retitles, -1 for none
+    QTest::newRow("same cards") << -1;
+    QTest::newRow("another card changed") << 1;
+    QTest::newRow("the focused card changed") << 6;
+}
+
+void HomeScreenTest::silentReloadKeepsTheFocusedCard()
+{
+    QFETCH(int, changed);
+    const QString retitled = QStringLiteral("عنوان تازه");
+    auto retitle = std::make_shared<bool>(false);
+    m_rig->service.route("GET", QStringLiteral("/home"), [retitle, changed, retitled](const Call &call) {
+        Reply reply = testservice::homePage(call);
+        if (!*retitle || changed < 0)
+            return reply;
+        QJsonObject data = reply.data.toObject();
+        QJsonArray widgets = data.value("widgets").toArray();
+        for (qsizetype i = 0; i < widgets.size(); ++i) {
+            QJsonObject row = widgets.at(i).toObject();
+            if (row.value("id").toString() != QLatin1String("top-rated"))
+                continue;
+            QJsonArray items = row.value("items").toArray();
+            QJsonObject card = items.at(changed).toObject();
+            card.insert("title", retitled);
+            items.replace(changed, card);
+            row.insert("items", items);
+            widgets.replace(i, row);
+        }
+        data.insert("widgets", widgets);
+        reply.data = data;
+        return reply;
+    });
+    show();
+    QTRY_VERIFY_WITH_TIMEOUT(rowList("row_top-rated") && rowList("row_top-rated")->property("count").toInt() > 6, 5000);
+    enterPage();
+    QQuickItem *topRated = rowList("row_top-rated");
+    QTRY_COMPARE(focusedIndex(topRated), 0);
+    for (int i = 0; i < 6; ++i)
+        key(Qt::Key_Left);
+    QTRY_COMPARE(focusedIndex(topRated), 6);
+    QTRY_VERIFY(inside(focused(), topRated));
+    QTest::qWait(300); // the scroll animation ends
+    const QPointer<QQuickItem> card = focused();
+    const qreal contentX = topRated->property("contentX").toReal();
+    QVERIFY(contentX != 0);
+    auto *cards = topRated->property("model").value<QAbstractItemModel *>();
+    QVERIFY(cards);
+    QSignalSpy cardChanges(cards, &QAbstractItemModel::dataChanged);
+    QSignalSpy cardRemovals(cards, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy cardInsertions(cards, &QAbstractItemModel::rowsInserted);
+    QSignalSpy rowChanges(HomeProvider::instance().rows(), &QAbstractItemModel::dataChanged);
+    QSignalSpy reloaded(&HomeProvider::instance(), &WidgetFeed::changed);
+
+    *retitle = true;
+    const int loads = homeRequests(m_rig->service, 1);
+    PlaybackEvents::notifyClosed(1);
+    QTRY_COMPARE(homeRequests(m_rig->service, 1), loads + 1);
+    QTRY_VERIFY(!reloaded.isEmpty());
+    QVERIFY(QQuickTest::qWaitForPolish(&m_view->view));
+
+    QVERIFY(card);
+    QCOMPARE(focused(), card.data());
+    QCOMPARE(focusedIndex(topRated), 6);
+    QCOMPARE(topRated->property("contentX").toReal(), contentX);
+    QCOMPARE(cardRemovals.count(), 0);
+    QCOMPARE(cardInsertions.count(), 0);
+    QCOMPARE(rowChanges.count(), 0); // the rows' own values are the same
+    if (changed < 0) {
+        QCOMPARE(cardChanges.count(), 0);
+    } else {
+        QCOMPARE(cardChanges.count(), 1);
+        QCOMPARE(cardChanges.at(0).at(0).value<QModelIndex>().row(), changed);
+        QCOMPARE(cards->index(changed, 0).data(cards->roleNames().key("modelData")).value<PostItem>().title, retitled);
+        bool drawn = false;
+        for (QQuickItem *item : itemsUnder(topRated))
+            drawn = drawn || (item->isVisible() && item->property("text").toString() == retitled);
+        QVERIFY2(drawn, "the changed title is drawn");
+    }
+    // The keys go on from the same card.
+    key(Qt::Key_Left);
+    QTRY_COMPARE(focusedIndex(topRated), 7);
 }
 
 void HomeScreenTest::verticalWheelOverARowScrollsThePage()

@@ -27,6 +27,26 @@ testservice::Reply notFoundReply()
 
 } // namespace
 
+namespace {
+
+// Counts every change a list model announces.
+class ListChanges
+{
+public:
+    explicit ListChanges(std::initializer_list<QAbstractItemModel *> models)
+    {
+        for (QAbstractItemModel *model : models) {
+            for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+                QObject::connect(model, signal, model, [this] { ++count; });
+            QObject::connect(model, &QAbstractItemModel::dataChanged, model, [this] { ++count; });
+            QObject::connect(model, &QAbstractItemModel::modelReset, model, [this] { ++count; });
+        }
+    }
+    int count = 0;
+};
+
+} // namespace
+
 class TitleProviderTest : public QObject
 {
     Q_OBJECT
@@ -271,6 +291,9 @@ void TitleProviderTest::closingPlayerRefreshesTheState()
         contentState(m_rig->service).setWatchlist(kUser, {sampleTitles::film});
     m_rig->service.clearLog();
     QSignalSpy changed(&provider, &ContentDetailProvider::changed);
+    QSignalSpy detailChanged(&provider, &ContentDetailProvider::detailChanged);
+    const ListChanges lists{provider.castModel(), provider.relatedModel(), provider.collectionModel(),
+                            provider.dubStudioModel()};
 
     PlaybackEvents::notifyClosed(sameTitle ? sampleTitles::film : sampleTitles::series);
     QFETCH(int, stateRequests);
@@ -278,6 +301,8 @@ void TitleProviderTest::closingPlayerRefreshesTheState()
     if (expected) {
         QTRY_COMPARE(changed.size(), 1);
         QVERIFY(provider.detail()->inWatchlist); // the new state is in the model
+        QCOMPARE(detailChanged.size(), 1);
+        QCOMPARE(lists.count, 0); // the page's lists did not change
     } else {
         QTest::qWait(300);
         QCOMPARE(changed.size(), 0);
@@ -297,9 +322,15 @@ void TitleProviderTest::completedPurchaseReloads()
     QVERIFY(load(provider, sampleTitles::series));
     m_rig->service.clearLog();
     QSignalSpy changed(&provider, &ContentDetailProvider::changed);
+    QSignalSpy detailChanged(&provider, &ContentDetailProvider::detailChanged);
+    const ListChanges lists{provider.castModel(), provider.relatedModel(), provider.collectionModel(),
+                            provider.dubStudioModel()};
     PaymentEvents::notifyCompleted(Purchase{});
     // Detail and title state, also for a guest; the page stays on its content.
     QTRY_COMPARE(changed.size(), 1);
+    // The same title again: neither the view model nor its lists change.
+    QCOMPARE(detailChanged.size(), 0);
+    QCOMPARE(lists.count, 0);
     const QString id = QString::number(sampleTitles::series);
     QCOMPARE(pathsSeen(), QStringList({"GET /content/" + id, "GET /content/" + id + "/me"}));
     QVERIFY(!provider.isLoading());

@@ -69,7 +69,7 @@ int main(int argc, char *argv[])
         std::fflush(stdout);
     });
     item->setEngine(&engine);
-    auto opened = engine.open(file, {}, {}, {});
+    auto opened = engine.openLocalFile(file);
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {

@@ -42,6 +42,7 @@ FocusableControl {
         Label {
             id: label
             text: button.text
+            textFormat: Text.PlainText
             font.family: button.kind === "text" ? Theme.fontFamily : Theme.fontFamilyBold
             font.pixelSize: button.kind === "text" ? Theme.fontCaption + 1 : Theme.fontBody
             color: button.textColor

@@ -39,6 +39,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         width: header.width - back.width - header.spacing
         text: header.title
+        textFormat: Text.PlainText
         font.family: Theme.fontFamilyBold
         font.pixelSize: Theme.fontHeadline
         color: Theme.text

@@ -24,6 +24,7 @@ Column {
     Label {
         width: parent.width
         text: root.label
+        textFormat: Text.PlainText
         font.family: Theme.fontFamily
         font.pixelSize: Theme.fontCaption + 1
         color: Theme.textDimmed

@@ -31,6 +31,7 @@ Column {
         objectName: "codeHint"
         width: parent.width
         text: form.authState.codeHint
+        textFormat: Text.PlainText
         font.family: Theme.fontFamily
         font.pixelSize: Theme.fontBody
         color: Theme.textDimmed
@@ -162,6 +163,7 @@ Column {
                         Label {
                             anchors.centerIn: parent
                             text: part.text
+                            textFormat: Text.PlainText
                             font.family: part.chosen ? Theme.fontFamilyBold : Theme.fontFamily
                             font.pixelSize: Theme.fontBody
                             color: Theme.text

@@ -70,6 +70,7 @@ Popup {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: dialog.choice.message
+                textFormat: Text.PlainText
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontBody
                 color: Theme.textDimmed
@@ -119,6 +120,7 @@ Popup {
                             objectName: "sessionTitle"
                             width: parent.width
                             text: row.title
+                            textFormat: Text.PlainText
                             elide: Text.ElideRight
                             maximumLineCount: 1
                             font.family: Theme.fontFamilyBold
@@ -130,6 +132,7 @@ Popup {
                             width: parent.width
                             visible: row.subtitle !== ""
                             text: row.subtitle
+                            textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontCaption

@@ -111,6 +111,7 @@ Column {
                 objectName: "easyLoginShortCode"
                 anchors.centerIn: parent
                 text: form.ticket.shortCode
+                textFormat: Text.PlainText
                 font.family: "Courier"
                 font.bold: true
                 font.pixelSize: 28
@@ -125,6 +126,7 @@ Column {
             horizontalAlignment: Text.AlignHCenter
             text: form.ticket.offline ? "ارتباط با سرور برقرار نیست؛ دوباره تلاش می‌شود…"
                                       : "اعتبار کد: " + form.ticket.remainingText
+            textFormat: Text.PlainText
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontCaption + 1
             color: form.ticket.offline ? Theme.warning : Theme.textMuted

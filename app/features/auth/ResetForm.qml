@@ -32,6 +32,7 @@ Column {
         width: parent.width
         text: form.step === 0 ? "ایمیل یا موبایل خود را وارد کنید."
             : (form.step === 1 ? "کد ارسال‌شده را وارد کنید." : "رمز جدید خود را وارد کنید.")
+        textFormat: Text.PlainText
         font.family: Theme.fontFamily
         font.pixelSize: Theme.fontBody
         color: Theme.textDimmed

@@ -76,6 +76,7 @@ Popup {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignRight
                         text: dialog.loginState && dialog.loginState.deviceName !== "" ? dialog.loginState.deviceName : "نامشخص"
+                        textFormat: Text.PlainText
                         font.family: Theme.fontFamilyBold
                         color: Theme.text
                     }
@@ -85,6 +86,7 @@ Popup {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignRight
                         text: dialog.loginState && dialog.loginState.platform !== "" ? dialog.loginState.platform.toUpperCase() : "نامشخص"
+                        textFormat: Text.PlainText
                         font.family: Theme.fontFamilyBold
                         color: Theme.text
                     }

@@ -57,6 +57,7 @@ Popup {
                 Layout.alignment: Qt.AlignHCenter
                 text: dialog.success ? "خرید موفق"
                                      : (dialog.purchase && dialog.purchase.statusLabel !== "" ? dialog.purchase.statusLabel : "پرداخت ناموفق بود")
+                textFormat: Text.PlainText
                 font.family: Theme.fontFamilyBold
                 font.pixelSize: Theme.fontTitle
                 color: Theme.text
@@ -74,6 +75,7 @@ Popup {
                                                                 : "اشتراک شما فعال شد."
                     return dialog.purchase.failureMessage !== "" ? dialog.purchase.failureMessage : "پرداخت انجام نشد."
                 }
+                textFormat: Text.PlainText
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontBody
                 color: Theme.textDimmed

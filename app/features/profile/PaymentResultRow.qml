@@ -26,6 +26,7 @@ FocusableControl {
         spacing: 8
         Label {
             text: row.label
+            textFormat: Text.PlainText
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontBody
             color: Theme.textDimmed

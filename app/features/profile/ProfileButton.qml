@@ -48,6 +48,7 @@ FocusableControl {
         }
         Label {
             text: button.text
+            textFormat: Text.PlainText
             font.family: button.textOnly ? Theme.fontFamily : Theme.fontFamilyBold
             font.pixelSize: Theme.fontBody
             color: button.textColor

@@ -26,6 +26,7 @@ Item {
         id: caption
         width: parent.width
         text: root.label
+        textFormat: Text.PlainText
         font.family: Theme.fontFamily
         font.pixelSize: Theme.fontCaption
         color: Theme.textDimmed

@@ -94,6 +94,7 @@ Item {
                                 horizontalAlignment: Text.AlignLeft
                                 elide: Text.ElideRight
                                 text: modelData
+                                textFormat: Text.PlainText
                                 font.family: Theme.fontFamily
                                 font.pixelSize: Theme.fontCaption
                                 color: Theme.textDimmed
@@ -180,6 +181,7 @@ Item {
                             spacing: 12
                             Label {
                                 text: provider.moreErrorText
+                                textFormat: Text.PlainText
                                 font.family: Theme.fontFamily
                                 font.pixelSize: Theme.fontBody
                                 color: Theme.textDimmed

@@ -55,6 +55,7 @@ Rectangle {
                 Label {
                     objectName: "deviceName"
                     text: card.deviceName !== "" ? card.deviceName : "دستگاه ناشناس"
+                    textFormat: Text.PlainText
                     font.family: Theme.fontFamilyBold
                     font.pixelSize: Theme.fontBody
                     color: Theme.text
@@ -85,6 +86,7 @@ Rectangle {
                 Label {
                     objectName: "platformLine"
                     text: card.platformText.toUpperCase()
+                    textFormat: Text.PlainText
                     font.family: "Courier"
                     font.pixelSize: Theme.fontCaption
                     color: Theme.textDimmed
@@ -94,6 +96,7 @@ Rectangle {
                 Label {
                     objectName: "ipLine"
                     text: card.ip !== "" ? card.ip : "نامشخص"
+                    textFormat: Text.PlainText
                     font.family: "Courier"
                     font.pixelSize: Theme.fontCaption
                     color: Theme.textDimmed
@@ -108,6 +111,7 @@ Rectangle {
                 LvIcon { glyph: 0xF8A7; size: 14; color: Theme.textFaint }
                 Label {
                     text: "بازدید: " + (card.lastSeenAt !== "" ? card.lastSeenAt : "---")
+                    textFormat: Text.PlainText
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontCaption
                     color: Theme.textFaint

@@ -80,6 +80,7 @@ FocusableControl {
             Label {
                 Layout.fillWidth: true
                 text: card.title
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: Theme.fontFamilyBold
                 font.pixelSize: Theme.fontBodyLarge
@@ -89,6 +90,7 @@ FocusableControl {
                 Layout.fillWidth: true
                 visible: card.description !== ""
                 text: card.description
+                textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontCaption
@@ -103,6 +105,7 @@ FocusableControl {
                 Layout.alignment: Qt.AlignRight
                 visible: card.finalToman < card.priceToman
                 text: LvFormat.formatToman(card.priceToman)
+                textFormat: Text.PlainText
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontCaption
                 font.strikeout: true
@@ -113,6 +116,7 @@ FocusableControl {
                 spacing: 6
                 Label {
                     text: LvFormat.formatToman(card.finalToman)
+                    textFormat: Text.PlainText
                     font.family: Theme.fontFamilyBold
                     font.pixelSize: Theme.fontTitle
                     color: card.selected ? Theme.primary : Theme.text
@@ -144,6 +148,7 @@ FocusableControl {
             id: badgeText
             anchors.centerIn: parent
             text: card.isFeatured ? "پیشنهادی" : "تخفیف ویژه"
+            textFormat: Text.PlainText
             font.family: Theme.fontFamilyBold
             font.pixelSize: Theme.fontCaption - 1
             color: card.isFeatured ? Theme.primaryForeground : Theme.text

@@ -88,6 +88,7 @@ Item {
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         text: provider.disabledMessage
+        textFormat: Text.PlainText
         font.family: Theme.fontFamily
         font.pixelSize: Theme.fontBodyLarge
         color: Theme.textDimmed
@@ -114,6 +115,7 @@ Item {
                 Label {
                     Layout.fillWidth: true
                     text: provider.announcement
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontBody
@@ -155,6 +157,7 @@ Item {
                         id: badge
                         anchors.centerIn: parent
                         text: "اشتراک فعال: " + provider.remainingDays + " روز باقیمانده"
+                        textFormat: Text.PlainText
                         font.family: Theme.fontFamilyBold
                         font.pixelSize: Theme.fontCaption + 1
                         color: Theme.subscriptionGold
@@ -265,6 +268,7 @@ Item {
                                     Layout.fillWidth: true
                                     wrapMode: Text.Wrap
                                     text: "کد تخفیف " + provider.quoteCode + " اعمال شد (" + LvFormat.formatToman(provider.quoteDiscount) + " تومان تخفیف)."
+                                    textFormat: Text.PlainText
                                     font.family: Theme.fontFamily
                                     font.pixelSize: Theme.fontBody
                                     color: Theme.success
@@ -303,6 +307,7 @@ Item {
                                     Label {
                                         objectName: "payableAmount"
                                         text: LvFormat.formatToman(provider.payable) + " تومان"
+                                        textFormat: Text.PlainText
                                         font.family: Theme.fontFamilyBold
                                         font.pixelSize: Theme.fontTitle
                                         color: Theme.text
@@ -321,6 +326,7 @@ Item {
                                     Label {
                                         objectName: "savingAmount"
                                         text: LvFormat.formatToman(provider.saving) + " تومان"
+                                        textFormat: Text.PlainText
                                         font.family: Theme.fontFamilyBold
                                         font.pixelSize: Theme.fontBody
                                         color: Theme.success
@@ -353,6 +359,7 @@ Item {
                                     visible: provider.subscriptionActive && provider.hasSelection
                                     wrapMode: Text.Wrap
                                     text: "با خرید این پلن، " + provider.selectedDurationDays + " روز به اعتبار اشتراک فعلی شما افزوده می‌شود."
+                                    textFormat: Text.PlainText
                                     font.family: Theme.fontFamily
                                     font.pixelSize: Theme.fontCaption + 1
                                     color: Theme.info
@@ -365,6 +372,7 @@ Item {
                             visible: provider.footerText !== ""
                             wrapMode: Text.Wrap
                             text: provider.footerText
+                            textFormat: Text.PlainText
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontCaption
                             color: Theme.textFaint

@@ -87,6 +87,7 @@ Popup {
                         objectName: "verificationTitle"
                         Layout.fillWidth: true
                         text: modalLogic.title
+                        textFormat: Text.PlainText
                         font.family: Theme.fontFamilyBold
                         font.pixelSize: Theme.fontTitle
                         color: Theme.text
@@ -117,6 +118,7 @@ Popup {
                     Layout.fillWidth: true
                     visible: modalLogic.modalType !== ModalType.ChangePassword && !modalLogic.codeSent
                     text: modalLogic.introText
+                    textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontBody
@@ -148,6 +150,7 @@ Popup {
                         objectName: "resendCountdown"
                         visible: modalLogic.countdown >= 1
                         text: "ارسال مجدد در " + modalLogic.countdownText
+                        textFormat: Text.PlainText
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontCaption
                         color: Theme.textDimmed

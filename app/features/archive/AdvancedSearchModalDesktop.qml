@@ -206,6 +206,7 @@ Popup {
                         objectName: "filterApplyText"
                         anchors.centerIn: parent
                         text: "اعمال فیلترها (" + filterState.total + " عنوان)"
+                        textFormat: Text.PlainText
                         color: Theme.text
                         font.family: Theme.fontFamilyBold
                         font.pixelSize: Theme.fontBodyLarge

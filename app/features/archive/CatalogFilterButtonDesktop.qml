@@ -50,6 +50,7 @@ FocusableControl {
                 id: badgeText
                 anchors.centerIn: parent
                 text: String(button.count)
+                textFormat: Text.PlainText
                 color: Theme.text
                 font.family: Theme.fontFamilyBold
                 font.pixelSize: 11

@@ -49,6 +49,7 @@ Item {
         visible: root.feed && !root.feed.blocking && root.feed.failureText === "" && root.feed.items.count === 0
                  && root.feed.page > 0
         text: root.emptyText
+        textFormat: Text.PlainText
         color: Theme.textFaint
         font.family: Theme.fontFamily
         font.pixelSize: 15
@@ -141,6 +142,7 @@ Item {
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: root.feed ? root.feed.loadMoreError : ""
+                        textFormat: Text.PlainText
                         color: Theme.textDimmed
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontBody

@@ -67,6 +67,7 @@ Item {
                 id: label
                 anchors.centerIn: parent
                 text: parent.visible ? banner.slide.label : ""
+                textFormat: Text.PlainText
                 font.family: Theme.fontFamilyBold
                 font.pixelSize: 13
                 color: Theme.text

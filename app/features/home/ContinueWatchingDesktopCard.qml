@@ -159,6 +159,7 @@ Item {
                 objectName: "continueTitle"
                 width: parent.width
                 text: card.item ? card.item.title : ""
+                textFormat: Text.PlainText
                 LayoutMirroring.enabled: false
                 horizontalAlignment: Text.AlignRight
                 elide: Text.ElideRight
@@ -178,6 +179,7 @@ Item {
                     id: chipText
                     anchors.centerIn: parent
                     text: card.item ? card.item.episodeChip : ""
+                    textFormat: Text.PlainText
                     font.family: Theme.fontFamily
                     font.pixelSize: 12
                     color: Theme.text
@@ -191,6 +193,7 @@ Item {
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 18
             text: card.watchedMinutes + " دقیقه دیده شده"
+            textFormat: Text.PlainText
             font.family: Theme.fontFamily
             font.pixelSize: 13
             color: Theme.textFaint
@@ -300,6 +303,7 @@ Item {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: entry.label
+                textFormat: Text.PlainText
                 font.family: Theme.fontFamilyBold
                 font.pixelSize: 14
                 color: Theme.text

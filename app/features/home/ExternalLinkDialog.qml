@@ -125,6 +125,7 @@ Popup {
         Text {
             anchors.centerIn: parent
             text: parent.text
+            textFormat: Text.PlainText
             font.family: Theme.fontFamilyBold
             font.pixelSize: Theme.fontBody
             color: Theme.text

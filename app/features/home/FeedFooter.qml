@@ -34,6 +34,7 @@ Item {
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: footer.feed ? footer.feed.loadMoreError : ""
+            textFormat: Text.PlainText
             font.family: Theme.fontFamily
             font.pixelSize: 13
             color: BrowseTheme.footerText

@@ -58,6 +58,7 @@ Item {
                     width: parent.width
                     visible: panel.item !== null && panel.has(panel.item.updateReason)
                     text: visible ? panel.item.updateReason : ""
+                    textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignRight
                     LayoutMirroring.enabled: true
                     font.family: Theme.fontFamilyBold
@@ -71,6 +72,7 @@ Item {
                         objectName: "heroTitle"
                         width: Math.min(implicitWidth, panel.width - (ageBadge.visible ? ageBadge.width + 14 : 0))
                         text: panel.item ? panel.item.title : ""
+                        textFormat: Text.PlainText
                         font.family: Theme.fontFamilyBold
                         font.weight: Font.Black
                         font.pixelSize: 40
@@ -93,6 +95,7 @@ Item {
                             id: ageText
                             anchors.centerIn: parent
                             text: ageBadge.visible ? panel.item.ageRating : ""
+                            textFormat: Text.PlainText
                             font.family: Theme.fontFamilyBold
                             font.pixelSize: 12
                             color: Theme.text
@@ -139,6 +142,7 @@ Item {
             width: parent.width
             visible: text !== ""
             text: panel.genreLine
+            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignRight
             LayoutMirroring.enabled: true
             font.family: Theme.fontFamily

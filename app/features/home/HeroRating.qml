@@ -31,6 +31,7 @@ Row {
     Text {
         anchors.verticalCenter: parent.verticalCenter
         text: rating.text
+        textFormat: Text.PlainText
         font.family: Theme.fontFamilyBold
         font.pixelSize: 15
         color: Theme.text

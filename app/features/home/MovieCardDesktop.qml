@@ -130,6 +130,7 @@ FocusableControl {
                     x: 16
                     anchors.verticalCenter: parent.verticalCenter
                     text: card.item ? card.item.imdbText : ""
+                    textFormat: Text.PlainText
                     font.family: Theme.fontFamilyBold
                     font.weight: Font.Black
                     font.pixelSize: 11
@@ -147,6 +148,7 @@ FocusableControl {
             id: titleLine
             width: parent.width
             text: card.item ? card.item.title : ""
+            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -159,6 +161,7 @@ FocusableControl {
             width: parent.width
             visible: card.item !== undefined && card.item.year !== undefined && card.item.year !== ""
             text: visible ? card.item.year : ""
+            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             font.family: Theme.fontFamily
             font.pixelSize: 12

@@ -13,6 +13,7 @@ Item {
         anchors.left: parent.left
         anchors.verticalCenter: parent.verticalCenter
         text: heading.title
+        textFormat: Text.PlainText
         font.family: Theme.fontFamilyBold
         font.pixelSize: 22
         color: Theme.text

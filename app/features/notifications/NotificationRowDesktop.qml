@@ -80,6 +80,7 @@ FocusableControl {
                     anchors.right: parent.right
                     anchors.verticalCenter: titleText.verticalCenter
                     text: row.date
+                    textFormat: Text.PlainText
                     color: Theme.textMuted
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontCaption

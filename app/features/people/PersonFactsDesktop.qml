@@ -43,8 +43,8 @@ Column {
                         LvIcon { anchors.verticalCenter: parent.verticalCenter; glyph: cell.glyph; size: 22; color: Theme.primary }
                         Column {
                             anchors.verticalCenter: parent.verticalCenter
-                            Text { text: cell.label; color: Theme.textMuted; font.family: Theme.fontFamily; font.pixelSize: Theme.fontCaption }
-                            Text { text: cell.value; color: Theme.text; font.family: Theme.fontFamilyBold; font.pixelSize: Theme.fontBody }
+                            Text { textFormat: Text.PlainText; text: cell.label; color: Theme.textMuted; font.family: Theme.fontFamily; font.pixelSize: Theme.fontCaption }
+                            Text { textFormat: Text.PlainText; text: cell.value; color: Theme.text; font.family: Theme.fontFamilyBold; font.pixelSize: Theme.fontBody }
                         }
                     }
                     Rectangle {

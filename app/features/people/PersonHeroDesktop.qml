@@ -71,6 +71,7 @@ Item {
             layer.effect: DropShadow { verticalOffset: 2; radius: 8; samples: 17; color: Theme.shadow }
             width: parent.width
             text: hero.model ? hero.model.name : ""
+            textFormat: Text.PlainText
             color: Theme.text
             font.family: Theme.fontFamilyBold
             font.pixelSize: 40
@@ -85,6 +86,7 @@ Item {
             visible: text !== ""
             width: parent.width
             text: hero.model ? hero.model.nameFa : ""
+            textFormat: Text.PlainText
             color: Theme.textDimmed
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontHeadline
@@ -113,6 +115,7 @@ Item {
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: chip.value
+                            textFormat: Text.PlainText
                             color: Theme.text
                             font.family: Theme.fontFamily
                             font.pixelSize: Theme.fontBody

@@ -18,6 +18,7 @@ Column {
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             text: row.title
+            textFormat: Text.PlainText
             color: Theme.text
             font.family: Theme.fontFamilyBold
             font.pixelSize: Theme.fontTitle

@@ -33,6 +33,7 @@ FocusScope {
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: screen.title
+            textFormat: Text.PlainText
             color: Theme.text
             font.family: Theme.fontFamilyBold
             font.pixelSize: Theme.fontDisplay

@@ -126,6 +126,7 @@ FocusScope {
                     id: badgeText
                     anchors.centerIn: parent
                     text: box.activeFilterCount
+                    textFormat: Text.PlainText
                     color: Theme.text
                     font.family: Theme.fontFamilyBold
                     font.pixelSize: 11

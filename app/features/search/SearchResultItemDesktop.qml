@@ -60,6 +60,7 @@ FocusableControl {
         Text {
             width: parent.width
             text: row.name
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
             color: Theme.text
@@ -71,6 +72,7 @@ FocusableControl {
             visible: row.subtitle !== ""
             width: parent.width
             text: row.subtitle
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             color: Theme.textMuted
             font.family: Theme.fontFamily

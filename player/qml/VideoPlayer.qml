@@ -62,6 +62,7 @@ Item {
             Label {
                 objectName: "videoTime"
                 text: root.formatTime(video.position) + " / " + root.formatTime(video.duration)
+                textFormat: Text.PlainText
             }
 
             ToolButton {

@@ -22,6 +22,7 @@ FocusableControl {
         id: text
         anchors.centerIn: parent
         text: chip.label
+        textFormat: Text.PlainText
         color: chip.selected ? Theme.text : PlayerPalette.dim
         font.family: Theme.fontFamily
         font.pixelSize: Theme.fontBody

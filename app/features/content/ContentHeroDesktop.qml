@@ -123,6 +123,7 @@ Item {
             Text {
                 objectName: "heroKind"
                 text: hero.detail.type === "series" ? "سریال" : "سینمایی"
+                textFormat: Text.PlainText
                 font.family: Theme.fontFamilyBold
                 font.weight: Font.DemiBold
                 font.pixelSize: 12
@@ -186,6 +187,7 @@ Item {
                             id: genreName
                             anchors.centerIn: parent
                             text: modelData.name
+                            textFormat: Text.PlainText
                             font.family: Theme.fontFamily
                             font.pixelSize: 12
                             color: Theme.text

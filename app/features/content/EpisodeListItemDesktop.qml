@@ -116,6 +116,7 @@ FocusableControl {
                         objectName: "episodeBadgeText"
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.badge
+                        textFormat: Text.PlainText
                         color: row.accent
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontCaption

@@ -51,6 +51,7 @@ FocusableControl {
         Text {
             objectName: "buttonLabel"
             text: button.label
+            textFormat: Text.PlainText
             font.family: Theme.fontFamilyBold
             font.bold: true
             font.pixelSize: button.labelSize

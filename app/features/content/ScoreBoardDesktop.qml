@@ -37,6 +37,7 @@ Row {
                 objectName: "scoreValue"
                 anchors.verticalCenter: parent.verticalCenter
                 text: modelData.value
+                textFormat: Text.PlainText
                 font.family: Theme.fontFamilyBold
                 font.bold: true
                 font.pixelSize: 14
@@ -55,6 +56,7 @@ Row {
                     visible: modelData.mark !== ""
                     anchors.centerIn: parent
                     text: modelData.mark
+                    textFormat: Text.PlainText
                     font.family: Theme.fontFamilyBold
                     font.bold: true
                     font.pixelSize: 10

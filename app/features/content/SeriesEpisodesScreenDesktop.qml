@@ -104,6 +104,7 @@ Item {
                     objectName: "episodesCount"
                     anchors.verticalCenter: parent.verticalCenter
                     text: episodesState.countText
+                    textFormat: Text.PlainText
                     color: Theme.textFaint
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontBody

@@ -65,6 +65,7 @@ Rectangle {
                     anchors.fill: parent
                     anchors.margins: 12
                     text: appBoot ? appBoot.errorSummary : ""
+                    textFormat: Text.PlainText
                     color: screen.errorColor
                     font.family: "monospace"
                     font.pixelSize: 12

@@ -52,6 +52,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: view.message
+            textFormat: Text.PlainText
             color: Theme.textSubtle
             font.family: "IranYekan"
             font.pixelSize: 15

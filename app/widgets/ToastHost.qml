@@ -58,6 +58,7 @@ Item {
                 objectName: "toastMessage"
                 Layout.fillWidth: true
                 text: ToastUtils.message
+                textFormat: Text.PlainText
                 color: Theme.text
                 wrapMode: Text.Wrap
                 font.family: "IranYekan"

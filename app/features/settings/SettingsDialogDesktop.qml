@@ -164,6 +164,7 @@ Popup {
                         Label {
                             objectName: "currentVersionLabel"
                             text: "v" + settingsState.currentVersion
+                            textFormat: Text.PlainText
                             font.family: "IranYekanBold"
                             font.pixelSize: 14
                             color: Theme.text
@@ -214,6 +215,7 @@ Popup {
                                 objectName: "fromVersion"
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: "v" + settingsState.currentVersion
+                                textFormat: Text.PlainText
                                 font.family: "IranYekan"
                                 color: Theme.textSecondary
                             }
@@ -228,6 +230,7 @@ Popup {
                                 objectName: "toVersion"
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: "v" + settingsState.latestVersion
+                                textFormat: Text.PlainText
                                 font.family: "IranYekanBold"
                                 color: Theme.text
                             }
@@ -239,6 +242,7 @@ Popup {
                             wrapMode: Text.WordWrap
                             visible: text !== ""
                             text: settingsState.updateMessage
+                            textFormat: Text.PlainText
                             font.family: "IranYekan"
                             font.pixelSize: 13
                             color: Theme.textSecondary
@@ -259,6 +263,7 @@ Popup {
                                 objectName: "downloadStatus"
                                 Layout.alignment: Qt.AlignHCenter
                                 text: settingsState.downloadStatus
+                                textFormat: Text.PlainText
                                 font.family: "IranYekan"
                                 font.pixelSize: 12
                                 color: Theme.textSecondary

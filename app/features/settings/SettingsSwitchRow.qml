@@ -21,6 +21,7 @@ RowLayout {
         Label {
             Layout.fillWidth: true
             text: row.title
+            textFormat: Text.PlainText
             font.family: "IranYekanBold"
             font.pixelSize: 15
             color: Theme.text
@@ -29,6 +30,7 @@ RowLayout {
         Label {
             Layout.fillWidth: true
             text: row.subtitle
+            textFormat: Text.PlainText
             font.family: "IranYekan"
             font.pixelSize: 12
             color: Theme.textFaint

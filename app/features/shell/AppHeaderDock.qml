@@ -43,6 +43,7 @@ CinematicGlassBox {
             property string shown: dock.title === undefined || dock.title === null ? "" : dock.title
 
             Label {
+                textFormat: Text.PlainText
                 id: previous
                 anchors.fill: parent
                 verticalAlignment: Text.AlignVCenter
@@ -66,6 +67,7 @@ CinematicGlassBox {
                 font: previous.font
                 color: Theme.text
                 text: titleArea.shown
+                textFormat: Text.PlainText
             }
             ParallelAnimation {
                 id: crossFade

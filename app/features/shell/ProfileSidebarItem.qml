@@ -109,6 +109,7 @@ Item {
                 width: 210 - 11 - 22 - 10 - 12
                 horizontalAlignment: Text.AlignLeft
                 text: pill.text
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
                 font.family: "IranYekan"

@@ -67,6 +67,7 @@ Item {
             Text {
                 anchors.centerIn: parent
                 text: entry.leading
+                textFormat: Text.PlainText
                 color: Theme.text
                 font.family: "IranYekan"
                 font.pixelSize: 16
@@ -93,6 +94,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         horizontalAlignment: Text.AlignLeft
         text: entry.title
+        textFormat: Text.PlainText
         elide: Text.ElideRight
         maximumLineCount: 1
         font.family: entry.selected ? "IranYekanBold" : "IranYekan"

@@ -32,6 +32,7 @@ Rectangle {
         anchors.leftMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         text: "Lumivor v" + bar.version
+        textFormat: Text.PlainText
         font.family: "Courier"
         font.pixelSize: 11
         color: Theme.versionText

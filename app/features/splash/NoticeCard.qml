@@ -46,6 +46,7 @@ Rectangle {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: card.splashState ? card.splashState.noticeTitle : ""
+            textFormat: Text.PlainText
             font.family: "IranYekanBold"
             font.pixelSize: 20
         }
@@ -56,6 +57,7 @@ Rectangle {
             wrapMode: Text.WordWrap
             visible: text.length > 0
             text: card.splashState ? card.splashState.noticeMessage : ""
+            textFormat: Text.PlainText
             font.family: "IranYekan"
             color: Theme.textDimmed
         }

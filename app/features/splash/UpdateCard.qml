@@ -47,9 +47,9 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             spacing: 10
             LayoutMirroring.enabled: false
-            Label { objectName: "currentVersion"; text: "v" + (card.splashState ? card.splashState.currentVersion : "") }
+            Label { textFormat: Text.PlainText; objectName: "currentVersion"; text: "v" + (card.splashState ? card.splashState.currentVersion : "") }
             Label { text: "→" }
-            Label { objectName: "latestVersion"; text: "v" + (card.splashState ? card.splashState.latestVersion : "") }
+            Label { textFormat: Text.PlainText; objectName: "latestVersion"; text: "v" + (card.splashState ? card.splashState.latestVersion : "") }
         }
         Label {
             objectName: "updateMessage"
@@ -57,6 +57,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: card.splashState ? card.splashState.updateMessage : ""
+            textFormat: Text.PlainText
             font.family: "IranYekan"
             color: Theme.textDimmed
         }
@@ -71,6 +72,7 @@ Rectangle {
                 objectName: "progressText"
                 Layout.alignment: Qt.AlignHCenter
                 text: card.splashState ? card.splashState.progressText : ""
+                textFormat: Text.PlainText
                 font.family: "IranYekan"
             }
         }

@@ -75,6 +75,7 @@ Item {
                         id: tabText
                         anchors.centerIn: parent
                         text: tab.entry ? tab.entry.title : ""
+                        textFormat: Text.PlainText
                         color: tab.selected ? Theme.text : Theme.textMuted
                         font.family: tab.selected ? Theme.fontFamilyBold : Theme.fontFamily
                         font.pixelSize: Theme.fontBodyLarge
@@ -144,6 +145,7 @@ Item {
                     id: chipText
                     anchors.centerIn: parent
                     text: chip.entry ? chip.entry.title : "همه"
+                    textFormat: Text.PlainText
                     color: chip.selected ? Theme.text : Theme.textDimmed
                     font.family: chip.selected ? Theme.fontFamilyBold : Theme.fontFamily
                     font.pixelSize: 13

@@ -59,6 +59,7 @@ Item {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: chip.entry ? chip.entry.label : ""
+                    textFormat: Text.PlainText
                     color: Theme.text
                     font.family: Theme.fontFamily
                     font.pixelSize: 13

@@ -36,6 +36,7 @@ FocusableControl {
             objectName: "catalogSortLabel"
             anchors.verticalCenter: parent.verticalCenter
             text: "مرتب\u200Cسازی: " + (button.provider ? button.provider.currentSortLabel : "")
+            textFormat: Text.PlainText
             color: Theme.text
             font.family: Theme.fontFamily
             font.pixelSize: Theme.fontBody
@@ -99,6 +100,7 @@ FocusableControl {
                         anchors.left: parent.left
                         anchors.leftMargin: 12
                         text: option.choice ? option.choice.label : ""
+                        textFormat: Text.PlainText
                         color: option.current ? Theme.primary : Theme.text
                         font.family: option.current ? Theme.fontFamilyBold : Theme.fontFamily
                         font.pixelSize: Theme.fontBody

@@ -41,6 +41,7 @@ Column {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: groupSection.group ? groupSection.group.label : ""
+                textFormat: Text.PlainText
                 color: Theme.text
                 font.family: Theme.fontFamilyBold
                 font.pixelSize: Theme.fontBody
@@ -57,6 +58,7 @@ Column {
                     id: badge
                     anchors.centerIn: parent
                     text: groupSection.group ? String(groupSection.group.activeCount) : ""
+                    textFormat: Text.PlainText
                     color: Theme.text
                     font.family: Theme.fontFamilyBold
                     font.pixelSize: 11
@@ -93,6 +95,7 @@ Column {
             Text {
                 visible: groupSection.group.hint !== ""
                 text: groupSection.group.hint
+                textFormat: Text.PlainText
                 color: Theme.textMuted
                 font.family: Theme.fontFamily
                 font.pixelSize: 11
@@ -154,6 +157,7 @@ Column {
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             text: row.option.text
+                            textFormat: Text.PlainText
                             color: row.option.state === 2 ? Theme.error : row.option.state === 1 ? Theme.text : Theme.textDimmed
                             font.family: row.option.state === 1 ? Theme.fontFamilyBold : Theme.fontFamily
                             font.pixelSize: 13
@@ -192,6 +196,7 @@ Column {
                         anchors.leftMargin: 14
                         anchors.verticalCenter: parent.verticalCenter
                         text: toggle.option.label
+                        textFormat: Text.PlainText
                         color: toggle.on ? Theme.text : Theme.textDimmed
                         font.family: toggle.on ? Theme.fontFamilyBold : Theme.fontFamily
                         font.pixelSize: 13
@@ -224,6 +229,7 @@ Column {
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     text: groupSection.group.rangeLabel
+                    textFormat: Text.PlainText
                     color: Theme.text
                     font.family: Theme.fontFamily
                     font.pixelSize: 13

@@ -44,6 +44,7 @@ Item {
                 id: label
                 anchors.centerIn: parent
                 text: chip.choice.label
+                textFormat: Text.PlainText
                 color: chip.selected ? Theme.primary : Theme.textDimmed
                 font.family: chip.selected ? Theme.fontFamilyBold : Theme.fontFamily
                 font.pixelSize: Theme.fontBody
@@ -57,6 +58,7 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         visible: bar.feed && !bar.feed.loading && bar.total > 0
         text: bar.total + " عنوان"
+        textFormat: Text.PlainText
         color: Theme.textMuted
         font.family: Theme.fontFamily
         font.pixelSize: Theme.fontBody

@@ -11,7 +11,6 @@ lv_add_area_module(lv_browse Lumivor.Browse
     archive/CatalogSortButtonDesktop.qml
     archive/FilterGroupSection.qml
     home/BannerCardDesktop.qml
-    home/BrowseTheme.qml
     home/CarouselMarks.qml
     home/CarouselNavButton.qml
     home/CarouselPager.qml

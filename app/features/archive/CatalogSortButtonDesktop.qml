@@ -93,7 +93,7 @@ FocusableControl {
                     Rectangle {
                         anchors.fill: parent
                         radius: Theme.radiusSmall
-                        color: option.hovered ? Theme.hover : BrowseTheme.clear
+                        color: option.hovered ? Theme.hover : "transparent"
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter

@@ -144,7 +144,7 @@ Column {
                             width: 18
                             height: 18
                             radius: 5
-                            color: row.option.state === 1 ? Theme.primary : row.option.state === 2 ? Theme.error : BrowseTheme.clear
+                            color: row.option.state === 1 ? Theme.primary : row.option.state === 2 ? Theme.error : "transparent"
                             border.width: row.option.state === 0 ? 1 : 0
                             border.color: Theme.faint
                             LvIcon {

@@ -27,7 +27,7 @@ Item {
         glowRadius: banner.lifted ? 16 : 8
         spread: 0
         cornerRadius: 16 + glowRadius
-        color: banner.lifted ? BrowseTheme.bannerShadowHover : BrowseTheme.bannerShadow
+        color: banner.lifted ? Theme.bannerShadowHover : Theme.bannerShadow
         Behavior on glowRadius { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
         Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
     }
@@ -39,7 +39,7 @@ Item {
         layer.effect: OpacityMask {
             maskSource: Rectangle { width: face.width; height: face.height; radius: 16 }
         }
-        Rectangle { anchors.fill: parent; color: BrowseTheme.placeholderBox }
+        Rectangle { anchors.fill: parent; color: Theme.posterPlaceholder }
         LvImage {
             objectName: "bannerImage"
             anchors.fill: parent
@@ -62,7 +62,7 @@ Item {
             width: label.implicitWidth + 16
             height: label.implicitHeight + 8
             radius: 8
-            color: BrowseTheme.bannerLabel
+            color: Theme.bannerLabel
             Text {
                 id: label
                 anchors.centerIn: parent
@@ -78,7 +78,7 @@ Item {
         objectName: "focusRing"
         anchors.fill: parent
         radius: 16
-        color: BrowseTheme.clear
+        color: "transparent"
         visible: banner.highlighted
         border.color: Theme.focusRing
         border.width: 1.5
@@ -93,12 +93,12 @@ Item {
 
     Component {
         id: darkBox
-        Rectangle { color: BrowseTheme.placeholderBox }
+        Rectangle { color: Theme.posterPlaceholder }
     }
     Component {
         id: failedBox
         Rectangle {
-            color: BrowseTheme.placeholderBox
+            color: Theme.posterPlaceholder
             LvIcon { anchors.centerIn: parent; glyph: 0xEABB; size: 32; color: Theme.iconFaint }
         }
     }

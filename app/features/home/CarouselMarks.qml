@@ -22,7 +22,7 @@ Row {
                 width: index === marks.current ? 22 : 6
                 height: 4
                 radius: 2
-                color: index === marks.current ? Theme.text : BrowseTheme.markOff
+                color: index === marks.current ? Theme.text : Theme.carouselMarkOff
                 Behavior on width { NumberAnimation { duration: 300 } }
                 Behavior on color { ColorAnimation { duration: 300 } }
             }

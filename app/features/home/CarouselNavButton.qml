@@ -11,7 +11,7 @@ Item {
     property int glyph: 0
     property bool disabled: false
     // The fill at rest when blurred: the hero's is lighter than the slider's.
-    property color restFill: BrowseTheme.navFill
+    property color restFill: Theme.navButton
     property Item backdrop: null
     signal tapped()
 
@@ -59,10 +59,10 @@ Item {
         objectName: "navFill"
         anchors.fill: parent
         radius: width / 2
-        color: button.performanceMode ? (button.isHovered ? BrowseTheme.navSolidHover : BrowseTheme.navSolid)
-                                      : (button.isHovered ? BrowseTheme.navFillHover : button.restFill)
+        color: button.performanceMode ? (button.isHovered ? Theme.navButtonSolidHover : Theme.navButtonSolid)
+                                      : (button.isHovered ? Theme.navButtonHover : button.restFill)
         Behavior on color { ColorAnimation { duration: 150 } }
-        border.color: BrowseTheme.navBorder
+        border.color: Theme.navButtonBorder
         border.width: 1
     }
     LvIcon { anchors.centerIn: parent; glyph: button.glyph; size: 18; color: Theme.text }

@@ -90,7 +90,7 @@ Item {
         glowRadius: 15
         spread: 0
         cornerRadius: 16 + glowRadius
-        color: BrowseTheme.cardGlow
+        color: Theme.resumeCardGlow
         opacity: card.isHovered ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 200 } }
     }
@@ -99,7 +99,7 @@ Item {
         id: panel
         anchors.fill: parent
         radius: 16
-        color: BrowseTheme.cardPanel
+        color: Theme.resumeCard
         layer.enabled: true
         layer.effect: OpacityMask {
             maskSource: Rectangle { width: panel.width; height: panel.height; radius: 16 }
@@ -112,7 +112,7 @@ Item {
             anchors.left: parent.left
             width: 120
             height: parent.height
-            Rectangle { anchors.fill: parent; color: BrowseTheme.posterBlank }
+            Rectangle { anchors.fill: parent; color: Theme.posterBlank }
             LvImage {
                 anchors.fill: parent
                 source: card.item ? card.item.posterUrl : ""
@@ -125,7 +125,7 @@ Item {
             Rectangle {
                 objectName: "continueOverlay"
                 anchors.fill: parent
-                color: BrowseTheme.posterVeil
+                color: Theme.resumePosterVeil
                 opacity: card.isHovered ? 1 : 0
                 Behavior on opacity { NumberAnimation { duration: 200 } }
                 LvIcon {
@@ -174,7 +174,7 @@ Item {
                 width: chipText.implicitWidth + 16
                 height: chipText.implicitHeight + 6
                 radius: 8
-                color: BrowseTheme.chipTint
+                color: Theme.primaryChip
                 Text {
                     id: chipText
                     anchors.centerIn: parent
@@ -218,9 +218,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 16
-        color: BrowseTheme.clear
+        color: "transparent"
         border.width: 1
-        border.color: card.isHovered ? BrowseTheme.cardBorderHover : BrowseTheme.cardBorder
+        border.color: card.isHovered ? Theme.resumeCardBorderHover : Theme.resumeCardBorder
         Behavior on border.color { ColorAnimation { duration: 200 } }
     }
 
@@ -256,7 +256,7 @@ Item {
         Rectangle {
             anchors.fill: parent
             radius: 13
-            color: closeButton.hovered ? BrowseTheme.navSolidHover : BrowseTheme.chipFill
+            color: closeButton.hovered ? Theme.navButtonSolidHover : Theme.cardChip
         }
         LvIcon { anchors.centerIn: parent; glyph: 0xE9A2; size: 14; color: Theme.text }
     }
@@ -265,7 +265,7 @@ Item {
         objectName: "focusRing"
         anchors.fill: parent
         radius: 16
-        color: BrowseTheme.clear
+        color: "transparent"
         visible: card.activeFocus
         border.color: Theme.focusRing
         border.width: 1.5
@@ -281,7 +281,7 @@ Item {
             implicitWidth: 220
             radius: 12
             color: Theme.glassSolid
-            border.color: BrowseTheme.cardBorder
+            border.color: Theme.resumeCardBorder
             border.width: 1
         }
         MenuEntry { objectName: "menuContentPage"; value: "content_page"; label: "مشاهده صفحه محتوا"; glyph: 0xED45 }
@@ -309,11 +309,11 @@ Item {
                 color: Theme.text
             }
         }
-        background: Rectangle { color: entry.highlighted ? Theme.hover : BrowseTheme.clear; radius: 8 }
+        background: Rectangle { color: entry.highlighted ? Theme.hover : "transparent"; radius: 8 }
     }
 
     Component {
         id: blank
-        Rectangle { color: BrowseTheme.posterBlank }
+        Rectangle { color: Theme.posterBlank }
     }
 }

@@ -181,7 +181,7 @@ FocusScope {
         anchors.centerIn: parent
         visible: screen.shows === 3
         spacing: 16
-        LvIcon { anchors.horizontalCenter: parent.horizontalCenter; glyph: 0x0552; size: 96; color: BrowseTheme.emptyIcon }
+        LvIcon { anchors.horizontalCenter: parent.horizontalCenter; glyph: 0x0552; size: 96; color: Theme.emptyIcon }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             text: "محتوایی برای ادامه تماشا وجود ندارد"

@@ -41,15 +41,15 @@ Popup {
             glowRadius: 24
             spread: 0
             cornerRadius: 20 + glowRadius
-            color: BrowseTheme.shadow
+            color: Theme.dropShadow
             opacity: 0.4
         }
         Rectangle {
             id: panel
             anchors.fill: parent
             radius: 20
-            color: dialog.performanceMode ? BrowseTheme.dialogPanelSolid : BrowseTheme.dialogPanel
-            border.color: BrowseTheme.dialogBorder
+            color: dialog.performanceMode ? Theme.linkDialogSolid : Theme.linkDialog
+            border.color: Theme.linkDialogBorder
             border.width: 1
         }
 
@@ -120,7 +120,7 @@ Popup {
         Rectangle {
             anchors.fill: parent
             radius: 12
-            color: parent.filled ? Theme.primary : (parent.hovered ? Theme.hover : BrowseTheme.clear)
+            color: parent.filled ? Theme.primary : (parent.hovered ? Theme.hover : "transparent")
         }
         Text {
             anchors.centerIn: parent

@@ -37,7 +37,7 @@ Item {
             textFormat: Text.PlainText
             font.family: Theme.fontFamily
             font.pixelSize: 13
-            color: BrowseTheme.footerText
+            color: Theme.footerText
         }
         FocusableControl {
             objectName: "footerRetry"
@@ -47,7 +47,7 @@ Item {
             height: retryRow.implicitHeight + 12
             focusRadius: 8
             onClicked: footer.feed.loadMore()
-            Rectangle { anchors.fill: parent; radius: 8; color: parent.hovered ? Theme.hover : BrowseTheme.clear }
+            Rectangle { anchors.fill: parent; radius: 8; color: parent.hovered ? Theme.hover : "transparent" }
             Row {
                 id: retryRow
                 anchors.centerIn: parent

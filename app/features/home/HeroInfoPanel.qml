@@ -37,7 +37,7 @@ Item {
         verticalOffset: 2
         radius: 8
         samples: 17
-        color: BrowseTheme.textShadow
+        color: Theme.textShadow
     }
 
     Column {
@@ -63,7 +63,7 @@ Item {
                     LayoutMirroring.enabled: true
                     font.family: Theme.fontFamilyBold
                     font.pixelSize: 15
-                    color: BrowseTheme.updateNote
+                    color: Theme.updateNote
                     elide: Text.ElideLeft
                 }
                 Row {
@@ -88,7 +88,7 @@ Item {
                         width: ageText.implicitWidth + 12
                         height: ageText.implicitHeight + 4
                         radius: 4
-                        color: BrowseTheme.clear
+                        color: "transparent"
                         border.color: Theme.textSubtle
                         border.width: 1
                         Text {

@@ -26,7 +26,7 @@ Row {
         visible: mark.status === Image.Error
         glyph: 0xED54
         size: 18
-        color: BrowseTheme.ratingMark
+        color: Theme.ratingMark
     }
     Text {
         anchors.verticalCenter: parent.verticalCenter

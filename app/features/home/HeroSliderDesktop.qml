@@ -98,7 +98,7 @@ Item {
                 objectName: "heroSlide" + index
                 width: pager.width
                 height: pager.height
-                color: BrowseTheme.heroBackdrop
+                color: Theme.heroBackdrop
                 LvImage {
                     objectName: "heroBackdrop"
                     anchors.fill: parent
@@ -114,7 +114,7 @@ Item {
         }
         Component {
             id: blackBox
-            Rectangle { color: BrowseTheme.heroBackdrop }
+            Rectangle { color: Theme.heroBackdrop }
         }
 
         // Shades that keep the texts readable over any backdrop.
@@ -126,18 +126,18 @@ Item {
                 start: Qt.point(0, height)
                 end: Qt.point(width, 0)
                 gradient: Gradient {
-                    GradientStop { position: 0.0; color: BrowseTheme.shade92 }
-                    GradientStop { position: 0.25; color: BrowseTheme.shade70 }
-                    GradientStop { position: 0.55; color: BrowseTheme.shade35 }
-                    GradientStop { position: 0.85; color: BrowseTheme.shade08 }
-                    GradientStop { position: 1.0; color: BrowseTheme.clear }
+                    GradientStop { position: 0.0; color: Theme.heroVeilEdge }
+                    GradientStop { position: 0.25; color: Theme.heroVeilNear }
+                    GradientStop { position: 0.55; color: Theme.heroVeilMid }
+                    GradientStop { position: 0.85; color: Theme.heroVeilFar }
+                    GradientStop { position: 1.0; color: "transparent" }
                 }
             }
             Rectangle {
                 anchors.fill: parent
                 gradient: Gradient {
-                    GradientStop { position: 0.5; color: BrowseTheme.clear }
-                    GradientStop { position: 1.0; color: BrowseTheme.shade50 }
+                    GradientStop { position: 0.5; color: "transparent" }
+                    GradientStop { position: 1.0; color: Theme.heroVeilBottom }
                 }
             }
         }
@@ -241,7 +241,7 @@ Item {
         objectName: "focusRing"
         anchors.fill: parent
         radius: 24
-        color: BrowseTheme.clear
+        color: "transparent"
         visible: hero.activeFocus
         border.color: Theme.focusRing
         border.width: 1.5

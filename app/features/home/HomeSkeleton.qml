@@ -1,4 +1,5 @@
 import QtQuick
+import Lumivor
 import Lumivor.Browse
 
 // The placeholder of a feed with nothing to show yet: blocks in the shape of
@@ -16,8 +17,8 @@ Item {
     component Block: Shimmer {
         frame: skeleton
         phase: skeleton.phase
-        baseColor: BrowseTheme.shimmerBase
-        highlightColor: BrowseTheme.skeletonHighlight
+        baseColor: Theme.shimmerBase
+        highlightColor: Theme.skeletonHighlight
     }
 
     Column {

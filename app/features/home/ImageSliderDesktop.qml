@@ -127,7 +127,7 @@ Item {
             x: -16
             anchors.verticalCenter: parent.verticalCenter
             glyph: 0xE931
-            restFill: BrowseTheme.navFillSlider
+            restFill: Theme.sliderNavButton
             backdrop: pager
             onTapped: carousel.step(-1)
         }
@@ -136,7 +136,7 @@ Item {
             x: parent.width - width + 16
             anchors.verticalCenter: parent.verticalCenter
             glyph: 0xE936
-            restFill: BrowseTheme.navFillSlider
+            restFill: Theme.sliderNavButton
             backdrop: pager
             onTapped: carousel.step(1)
         }

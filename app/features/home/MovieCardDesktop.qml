@@ -37,7 +37,7 @@ FocusableControl {
         glowRadius: card.hovered ? 8 : 4
         spread: 0
         cornerRadius: 16 + glowRadius
-        color: BrowseTheme.shadow
+        color: Theme.dropShadow
         opacity: card.hovered ? 0.55 : 0.3
         Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
         Behavior on glowRadius { NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
@@ -59,7 +59,7 @@ FocusableControl {
 
         Rectangle {
             anchors.fill: parent
-            color: BrowseTheme.cardBackdrop
+            color: Theme.cardBackdrop
         }
 
         LvImage {
@@ -91,10 +91,10 @@ FocusableControl {
             width: freeText.implicitWidth + 16
             height: freeText.implicitHeight + 6
             radius: 8
-            color: BrowseTheme.freeBadge
+            color: Theme.freeBadge
             layer.enabled: visible && !card.performanceMode
             layer.effect: DropShadow {
-                verticalOffset: 2; radius: 4; samples: 9; color: BrowseTheme.badgeShadow
+                verticalOffset: 2; radius: 4; samples: 9; color: Theme.badgeShadow
             }
             Text {
                 id: freeText
@@ -121,8 +121,8 @@ FocusableControl {
                 width: ratingText.implicitWidth + 22
                 height: 20
                 radius: 10
-                color: BrowseTheme.chipFill
-                border.color: BrowseTheme.chipBorder
+                color: Theme.cardChip
+                border.color: Theme.cardChipBorder
                 border.width: 1
                 Text {
                     id: ratingText
@@ -165,14 +165,14 @@ FocusableControl {
             horizontalAlignment: Text.AlignHCenter
             font.family: Theme.fontFamily
             font.pixelSize: 12
-            color: BrowseTheme.yearText
+            color: Theme.cardYear
         }
     }
 
     Component {
         id: placeholderBox
         Rectangle {
-            color: BrowseTheme.placeholderBox
+            color: Theme.posterPlaceholder
             LvIcon {
                 anchors.centerIn: parent
                 glyph: 0xEABB

@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Shapes
+import Lumivor
 import Lumivor.Browse
 
 // Our own neutral rating mark: an amber disc with a black five-pointed star.
 Item {
     id: mark
-    property color disc: BrowseTheme.ratingMark
-    property color ink: BrowseTheme.ratingMarkInk
+    property color disc: Theme.ratingMark
+    property color ink: Theme.markInk
 
     Rectangle {
         anchors.fill: parent
@@ -17,7 +18,7 @@ Item {
         anchors.fill: parent
         ShapePath {
             fillColor: mark.ink
-            strokeColor: BrowseTheme.clear
+            strokeColor: "transparent"
             PathPolyline {
                 path: {
                     const cx = mark.width / 2, cy = mark.height / 2 + mark.height * 0.03

@@ -1,4 +1,5 @@
 import QtQuick
+import Lumivor
 import Lumivor.Browse
 
 // A box with a light band sweeping across it. Boxes of one placeholder share
@@ -6,8 +7,8 @@ import Lumivor.Browse
 // them as one.
 Rectangle {
     id: box
-    property color baseColor: BrowseTheme.shimmerBase
-    property color highlightColor: BrowseTheme.shimmerHighlight
+    property color baseColor: Theme.shimmerBase
+    property color highlightColor: Theme.shimmerHighlight
     // 0 … 1 across `frame`; runs by itself when no frame drives it.
     property real phase: ownSweep.phase
     property Item frame: null
@@ -41,9 +42,9 @@ Rectangle {
         height: box.height
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: BrowseTheme.clear }
+            GradientStop { position: 0; color: "transparent" }
             GradientStop { position: 0.5; color: box.highlightColor }
-            GradientStop { position: 1; color: BrowseTheme.clear }
+            GradientStop { position: 1; color: "transparent" }
         }
     }
 }

@@ -65,8 +65,8 @@ FocusScope {
                 Rectangle {
                     anchors.fill: parent
                     radius: 12
-                    color: parent.hovered ? Theme.hover : BrowseTheme.clear
-                    border.color: BrowseTheme.outline
+                    color: parent.hovered ? Theme.hover : "transparent"
+                    border.color: Theme.outline
                     border.width: 1
                 }
                 Row {

@@ -16,7 +16,6 @@ lv_add_area_module(lv_title Lumivor.Title
     content/SeriesEpisodesScreenDesktop.qml
     content/SpecsTabDesktop.qml
     content/TitleRowDesktop.qml
-    content/TitleTheme.qml
     content/TrailerDialogDesktop.qml
   SOURCES
     content/comment_list_model.cpp

@@ -46,7 +46,7 @@ ListView {
             width: 80
             height: 80
             radius: 40
-            color: TitleTheme.castCircle
+            color: Theme.avatarCircle
             layer.enabled: true
             layer.effect: OpacityMask {
                 maskSource: Rectangle { width: 80; height: 80; radius: 40 }
@@ -86,7 +86,7 @@ ListView {
         id: noPhoto
         Item {
             objectName: "castNoPhoto"
-            LvIcon { anchors.centerIn: parent; glyph: 0xEC52; size: 36; color: TitleTheme.castIcon }
+            LvIcon { anchors.centerIn: parent; glyph: 0xEC52; size: 36; color: Theme.avatarIcon }
         }
     }
 }

@@ -37,7 +37,7 @@ Column {
                 spacing: 10
                 Rectangle {
                     width: 36; height: 36; radius: 18
-                    color: TitleTheme.castCircle
+                    color: Theme.avatarCircle
                     clip: true
                     // No avatar, or one that cannot be loaded: the person icon.
                     LvImage {
@@ -50,7 +50,7 @@ Column {
                         id: personIcon
                         Item {
                             objectName: "commentAvatarIcon"
-                            LvIcon { anchors.centerIn: parent; glyph: 0xEC52; size: 18; color: TitleTheme.castIcon }
+                            LvIcon { anchors.centerIn: parent; glyph: 0xEC52; size: 18; color: Theme.avatarIcon }
                         }
                     }
                 }
@@ -85,14 +85,14 @@ Column {
                             width: pendingText.implicitWidth + 12
                             height: 18
                             radius: 6
-                            color: TitleTheme.star
+                            color: Theme.star
                             Text {
                                 id: pendingText
                                 anchors.centerIn: parent
                                 text: "در انتظار تأیید"
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 10
-                                color: TitleTheme.markInk
+                                color: Theme.markInk
                             }
                         }
                     }
@@ -108,8 +108,8 @@ Column {
                         font.family: Theme.fontFamilyBold
                         font.bold: true
                         font.pixelSize: 14
-                        color: card.value.rating >= 7 ? TitleTheme.scoreHigh
-                               : card.value.rating >= 4 ? TitleTheme.star : Theme.error
+                        color: card.value.rating >= 7 ? Theme.scoreHigh
+                               : card.value.rating >= 4 ? Theme.star : Theme.error
                     }
                     Text {
                         text: "/10"
@@ -212,7 +212,7 @@ Column {
             anchors.left: parent.left
             width: 2
             height: parent.height
-            color: TitleTheme.replyLine
+            color: Theme.replyLine
         }
         Column {
             id: replyColumn

@@ -220,7 +220,7 @@ Column {
                                 anchors.centerIn: parent
                                 glyph: 0xED54
                                 size: 18
-                                color: index < tab.rating ? TitleTheme.star : Theme.iconFaint
+                                color: index < tab.rating ? Theme.star : Theme.iconFaint
                             }
                         }
                     }
@@ -295,7 +295,7 @@ Column {
         Row {
             visible: tab.provider.ratingSummary !== ""
             spacing: 6
-            LvIcon { glyph: 0xED54; size: 18; color: TitleTheme.star }
+            LvIcon { glyph: 0xED54; size: 18; color: Theme.star }
             Text {
                 objectName: "ratingSummary"
                 text: tab.provider.ratingSummary
@@ -322,7 +322,7 @@ Column {
                 Rectangle {
                     anchors.fill: parent
                     radius: 16
-                    color: parent.selected ? Theme.primary : TitleTheme.dubChip
+                    color: parent.selected ? Theme.primary : Theme.studioChip
                 }
                 Text {
                     id: chipText
@@ -366,7 +366,7 @@ Column {
             objectName: "commentsRetry"
             anchors.horizontalCenter: parent.horizontalCenter
             width: 140; height: 34; radius: 8
-            fill: TitleTheme.clear
+            fill: "transparent"
             glyph: 0xEBA5
             label: "تلاش دوباره"
             onClicked: {
@@ -421,7 +421,7 @@ Column {
             objectName: "moreComments"
             anchors.centerIn: parent
             width: 220; height: 36; radius: 8
-            fill: TitleTheme.clear
+            fill: "transparent"
             busy: tab.provider.isLoadingMoreComments
             enabled: !tab.provider.isLoadingMoreComments
             label: tab.provider.isLoadingMoreComments ? "" : "مشاهده دیدگاه‌های بیشتر"

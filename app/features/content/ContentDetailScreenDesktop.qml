@@ -183,7 +183,7 @@ Item {
                                     anchors.fill: parent
                                     anchors.margins: 4
                                     radius: 12
-                                    color: tabButton.selected ? Theme.primary : TitleTheme.clear
+                                    color: tabButton.selected ? Theme.primary : "transparent"
                                     Behavior on color { ColorAnimation { duration: 200 } }
                                 }
                                 Row {
@@ -201,7 +201,7 @@ Item {
                                         anchors.verticalCenter: parent.verticalCenter
                                         glyph: tabButton.modelData.glyph
                                         size: 18
-                                        color: tabButton.selected ? Theme.text : TitleTheme.tabIdle
+                                        color: tabButton.selected ? Theme.text : Theme.tabIdle
                                     }
                                     Text {
                                         anchors.verticalCenter: parent.verticalCenter
@@ -210,7 +210,7 @@ Item {
                                         font.family: tabButton.selected ? Theme.fontFamilyBold : Theme.fontFamily
                                         font.bold: tabButton.selected
                                         font.pixelSize: 13
-                                        color: tabButton.selected ? Theme.text : TitleTheme.tabIdle
+                                        color: tabButton.selected ? Theme.text : Theme.tabIdle
                                     }
                                 }
                             }

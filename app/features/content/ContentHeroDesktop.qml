@@ -74,7 +74,7 @@ Item {
 
         Rectangle {
             anchors.fill: parent
-            color: TitleTheme.heroFill
+            color: Theme.pageBackground
         }
         LvImage {
             id: background
@@ -101,11 +101,11 @@ Item {
         Rectangle {
             objectName: "heroVeil"
             anchors.fill: parent
-            color: hero.performanceMode ? TitleTheme.veilFlat : TitleTheme.veilBlur
+            color: hero.performanceMode ? Theme.titleVeil : Theme.titleVeilBlurred
         }
         Component {
             id: plainFill
-            Rectangle { color: TitleTheme.heroFill }
+            Rectangle { color: Theme.pageBackground }
         }
     }
 
@@ -128,7 +128,7 @@ Item {
                 font.weight: Font.DemiBold
                 font.pixelSize: 12
                 font.letterSpacing: 1.2
-                color: TitleTheme.kindText
+                color: Theme.titleKindText
             }
             Text {
                 objectName: "heroTitleEn"
@@ -154,7 +154,7 @@ Item {
                 elide: Text.ElideRight
                 font.family: Theme.fontFamily
                 font.pixelSize: 18
-                color: TitleTheme.titleFaText
+                color: Theme.textSubtle
             }
             ScoreBoardDesktop {
                 Layout.topMargin: 16
@@ -179,9 +179,9 @@ Item {
                         Rectangle {
                             anchors.fill: parent
                             radius: 8
-                            color: TitleTheme.chipFill
+                            color: Theme.titleChip
                             border.width: 1
-                            border.color: TitleTheme.chipBorder
+                            border.color: Theme.titleChipBorder
                         }
                         Text {
                             id: genreName
@@ -212,7 +212,7 @@ Item {
                 lineHeight: 1.8
                 font.family: Theme.fontFamily
                 font.pixelSize: 13
-                color: TitleTheme.plotText
+                color: Theme.titlePlotText
             }
             RowLayout {
                 objectName: "heroUpdateLine"
@@ -220,7 +220,7 @@ Item {
                 Layout.topMargin: 16
                 Layout.fillWidth: true
                 spacing: 6
-                LvIcon { glyph: 0xED43; size: 14; color: TitleTheme.updateText }
+                LvIcon { glyph: 0xED43; size: 14; color: Theme.textSubtle }
                 Text {
                     Layout.fillWidth: true
                     text: hero.detail.extraInfo.updatesLine
@@ -229,7 +229,7 @@ Item {
                     maximumLineCount: 1
                     font.family: Theme.fontFamily
                     font.pixelSize: 12
-                    color: TitleTheme.updateText
+                    color: Theme.textSubtle
                 }
             }
         }
@@ -250,14 +250,14 @@ Item {
                     verticalOffset: 8
                     radius: 20
                     samples: 41
-                    color: TitleTheme.posterShadow
+                    color: Theme.posterShadow
                 }
                 Rectangle {
                     id: posterBox
                     objectName: "heroPoster"
                     anchors.fill: parent
                     radius: 16
-                    color: TitleTheme.posterFill
+                    color: Theme.posterFill
                     layer.enabled: true
                     layer.effect: OpacityMask {
                         maskSource: Rectangle { width: posterBox.width; height: posterBox.height; radius: 16 }
@@ -273,7 +273,7 @@ Item {
                     }
                     Component {
                         id: posterFill
-                        Rectangle { color: TitleTheme.posterFill }
+                        Rectangle { color: Theme.posterFill }
                     }
                 }
             }
@@ -304,7 +304,7 @@ Item {
                 width: 170
                 height: 36
                 radius: 8
-                fill: TitleTheme.buttonWash
+                fill: Theme.titleButton
                 glyph: 0xED41
                 label: "پخش تریلر"
                 labelSize: 12
@@ -318,8 +318,8 @@ Item {
                 width: 170
                 height: 36
                 radius: 8
-                fill: TitleTheme.clear
-                outline: TitleTheme.buttonWash
+                fill: "transparent"
+                outline: Theme.titleButton
                 glyph: hero.togglingWatchlist ? 0 : hero.inWatchlist ? 0xEAA2 : 0xED42
                 busy: hero.togglingWatchlist
                 busyColor: Theme.primary

@@ -1,4 +1,5 @@
 import QtQuick
+import Lumivor
 import Lumivor.Browse
 import Lumivor.Title
 
@@ -17,8 +18,8 @@ Item {
             width: blocks.width
             height: 480
             radius: 20
-            baseColor: TitleTheme.shimmerBase
-            highlightColor: TitleTheme.shimmerHighlight
+            baseColor: Theme.shimmerBase
+            highlightColor: Theme.shimmerHighlight
         }
         Item { width: 1; height: 2 }
         Shimmer {
@@ -28,8 +29,8 @@ Item {
             height: 48
             // Rounded lower corners only.
             radius: 16
-            baseColor: TitleTheme.shimmerBase
-            highlightColor: TitleTheme.shimmerHighlight
+            baseColor: Theme.shimmerBase
+            highlightColor: Theme.shimmerHighlight
         }
         Item { width: 1; height: 24 }
         Shimmer {
@@ -38,8 +39,8 @@ Item {
             width: blocks.width
             height: 200
             radius: 16
-            baseColor: TitleTheme.shimmerBase
-            highlightColor: TitleTheme.shimmerHighlight
+            baseColor: Theme.shimmerBase
+            highlightColor: Theme.shimmerHighlight
         }
     }
 

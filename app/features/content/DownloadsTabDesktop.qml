@@ -131,7 +131,7 @@ Column {
                 Layout.alignment: Qt.AlignHCenter
                 glyph: tab.provider.downloadNeedsPlan ? 0xE9F3 : 0xE9D4
                 size: 40
-                color: TitleTheme.star
+                color: Theme.star
             }
             Text {
                 objectName: "downloadsInfoText"
@@ -243,7 +243,7 @@ Column {
         Accessible.name: tip
         ToolTip.visible: hovered && tip !== ""
         ToolTip.text: tip
-        Rectangle { anchors.fill: parent; radius: 8; color: iconButton.hovered ? Theme.hover : TitleTheme.clear }
+        Rectangle { anchors.fill: parent; radius: 8; color: iconButton.hovered ? Theme.hover : "transparent" }
         LvIcon { anchors.centerIn: parent; glyph: iconButton.glyph; size: 18; color: Theme.text }
     }
 
@@ -278,7 +278,7 @@ Column {
                     width: tagText.implicitWidth + 16
                     height: 24
                     radius: 6
-                    color: TitleTheme.dubChip
+                    color: Theme.studioChip
                     Text {
                         id: tagText
                         anchors.centerIn: parent

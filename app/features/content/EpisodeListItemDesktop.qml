@@ -42,11 +42,11 @@ FocusableControl {
         anchors.fill: parent
         radius: Theme.radiusMedium
         clip: true
-        color: row.hovered ? TitleTheme.episodeRowHover : TitleTheme.episodeRow
+        color: row.hovered ? Theme.episodeRowHover : Theme.episodeRow
         border.width: 1
         border.color: row.hovered ? Qt.rgba(row.accent.r, row.accent.g, row.accent.b, 0.5)
                     : row.watched ? Qt.rgba(row.accent.r, row.accent.g, row.accent.b, 0.3)
-                    : TitleTheme.episodeBorder
+                    : Theme.episodeBorder
         Behavior on color { ColorAnimation { duration: row.duration; easing.type: Easing.OutCubic } }
         Behavior on border.color { ColorAnimation { duration: row.duration; easing.type: Easing.OutCubic } }
 

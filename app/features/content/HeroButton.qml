@@ -8,7 +8,7 @@ import Lumivor.Title
 FocusableControl {
     id: button
     property color fill: Theme.primary
-    property color outline: TitleTheme.clear
+    property color outline: "transparent"
     property int glyph: 0
     property bool busy: false
     property color busyColor: Theme.text

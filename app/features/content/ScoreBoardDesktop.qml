@@ -16,13 +16,13 @@ Row {
     readonly property var scores: {
         const list = []
         if (ratings.imdb !== "")
-            list.push({ key: "imdb", value: ratings.imdb, mark: "IMDb", tint: TitleTheme.markImdb })
+            list.push({ key: "imdb", value: ratings.imdb, mark: "IMDb", tint: Theme.markImdb })
         if (ratings.users !== "" && Number(ratings.users) !== 0)
-            list.push({ key: "users", value: ratings.users, mark: "", tint: TitleTheme.markUsers })
+            list.push({ key: "users", value: ratings.users, mark: "", tint: Theme.primary })
         if (ratings.rottenTomatoes !== "")
-            list.push({ key: "rottenTomatoes", value: ratings.rottenTomatoes + "%", mark: "RT", tint: TitleTheme.markTomato })
+            list.push({ key: "rottenTomatoes", value: ratings.rottenTomatoes + "%", mark: "RT", tint: Theme.markTomato })
         if (ratings.metacritic !== "")
-            list.push({ key: "metacritic", value: ratings.metacritic, mark: "MC", tint: TitleTheme.markMeta })
+            list.push({ key: "metacritic", value: ratings.metacritic, mark: "MC", tint: Theme.markMeta })
         return list
     }
 
@@ -60,7 +60,7 @@ Row {
                     font.family: Theme.fontFamilyBold
                     font.bold: true
                     font.pixelSize: 10
-                    color: TitleTheme.markInk
+                    color: Theme.markInk
                 }
                 LvIcon {
                     visible: modelData.mark === ""

@@ -53,7 +53,7 @@ Item {
             fallback: posterFallback
             Component {
                 id: posterFallback
-                Rectangle { color: TitleTheme.episodePosterFallback }
+                Rectangle { color: Theme.posterBlank }
             }
         }
 

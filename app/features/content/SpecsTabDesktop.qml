@@ -99,7 +99,7 @@ Column {
                         visible: factRow.index < tab.factRows.length - 1
                         width: parent.width
                         height: visible ? 1 : 0
-                        color: TitleTheme.rowDivider
+                        color: Theme.rowDivider
                     }
                 }
             }
@@ -125,7 +125,7 @@ Column {
             anchors.topMargin: 12
             anchors.bottomMargin: 12
             width: 1
-            color: TitleTheme.factDivider
+            color: Theme.factDivider
             // The left side in every reading direction.
             LayoutMirroring.enabled: false
         }
@@ -159,7 +159,7 @@ Column {
                     elide: Text.ElideRight
                     font.family: Theme.fontFamily
                     font.pixelSize: 11
-                    color: TitleTheme.factLabel
+                    color: Theme.factLabel
                 }
                 Loader {
                     width: parent.width
@@ -319,7 +319,7 @@ Column {
                             textFormat: Text.PlainText
                             font.family: Theme.fontFamily
                             font.pixelSize: 12
-                            color: TitleTheme.updateDate
+                            color: Theme.updateDate
                         }
                     }
                 }
@@ -347,7 +347,7 @@ Column {
                 height: studioColumn.implicitHeight + 40
                 radius: 16
                 padding: 20
-                color: TitleTheme.studioPanel
+                color: Theme.glass
                 Column {
                     id: studioColumn
                     width: parent.width
@@ -391,7 +391,7 @@ Column {
                                 width: chipText.implicitWidth + 24
                                 height: chipText.implicitHeight + 12
                                 radius: 10
-                                color: TitleTheme.dubChip
+                                color: Theme.studioChip
                                 Text {
                                     id: chipText
                                     objectName: "dubChipText"

@@ -29,7 +29,7 @@ Popup {
     padding: 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     Overlay.modal: Rectangle { color: Theme.barrier }
-    background: Rectangle { color: TitleTheme.dialogBackground }
+    background: Rectangle { color: Theme.videoBackground }
 
     function show(address, from) {
         returnFocus = from

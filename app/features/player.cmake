@@ -5,7 +5,6 @@ lv_add_area_module(lv_player_screen Lumivor.PlayerScreen
     player/PlayerChip.qml
     player/PlayerEpisodesPanel.qml
     player/PlayerGlassButton.qml
-    player/PlayerPalette.qml
     player/PlayerPopup.qml
     player/PlayerSettingsPanel.qml
     player/VideoPlayerScreenDesktop.qml

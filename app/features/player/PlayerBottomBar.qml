@@ -70,7 +70,7 @@ FocusScope {
             radius: Theme.radiusMedium
             color: "transparent"
             visible: slider.activeFocus
-            border.color: slider.adjusting ? PlayerPalette.accent : Theme.focusRing
+            border.color: slider.adjusting ? Theme.primary : Theme.focusRing
             border.width: slider.adjusting ? 2 : 1.5
         }
     }
@@ -79,7 +79,7 @@ FocusScope {
         anchors.fill: parent
         radius: Theme.radiusLarge
         padding: 0
-        color: PlayerPalette.barTint
+        color: Theme.playerBar
     }
 
     Row {
@@ -155,7 +155,7 @@ FocusScope {
                 x: seek.leftPadding
                 height: 4
                 radius: 2
-                color: PlayerPalette.buffered
+                color: Theme.playerBuffered
                 readonly property int bufferedSeconds: Math.max(bar.shownPosition,
                     Math.min(bar.total, Math.floor((bar.video ? bar.video.buffered : 0) / 1000)))
                 width: seek.availableWidth * bufferedSeconds / bar.total
@@ -167,7 +167,7 @@ FocusScope {
                 from: 0
                 to: bar.total
                 value: bar.shownPosition
-                palette.dark: PlayerPalette.accent
+                palette.dark: Theme.primary
                 onStep: direction => bar.facade.seekRelativeSeconds(10 * direction)
                 onPressedChanged: {
                     if (pressed) {
@@ -186,7 +186,7 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             text: "-" + VideoPlayerScreenDesktop.clockText(Math.max(0, Math.floor((bar.video ? bar.video.duration : 0) / 1000) - bar.shownPosition))
             textFormat: Text.PlainText
-            color: PlayerPalette.dim
+            color: Theme.textSubtle
             font.pixelSize: Theme.fontBody
         }
         PlayerGlassButton {
@@ -204,7 +204,7 @@ FocusScope {
             anchors.verticalCenter: parent.verticalCenter
             glyph: "HD"
             glyphSize: 15
-            glyphColor: bar.facade && bar.facade.openTooltip === "quality" ? PlayerPalette.accent : Theme.text
+            glyphColor: bar.facade && bar.facade.openTooltip === "quality" ? Theme.primary : Theme.text
             tip: "کیفیت"
             onClicked: {
                 bar.facade.startHideTimer()
@@ -216,7 +216,7 @@ FocusScope {
             objectName: "speedButton"
             anchors.verticalCenter: parent.verticalCenter
             icon: 0xF8B3
-            glyphColor: bar.facade && bar.facade.openTooltip === "speed" ? PlayerPalette.accent : Theme.text
+            glyphColor: bar.facade && bar.facade.openTooltip === "speed" ? Theme.primary : Theme.text
             tip: "سرعت"
             onClicked: {
                 bar.facade.startHideTimer()

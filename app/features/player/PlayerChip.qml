@@ -15,7 +15,7 @@ FocusableControl {
     Rectangle {
         anchors.fill: parent
         radius: 17
-        color: chip.selected ? PlayerPalette.accent : PlayerPalette.faint
+        color: chip.selected ? Theme.primary : Theme.playerWash
         Behavior on color { ColorAnimation { duration: 160 } }
     }
     Text {
@@ -23,7 +23,7 @@ FocusableControl {
         anchors.centerIn: parent
         text: chip.label
         textFormat: Text.PlainText
-        color: chip.selected ? Theme.text : PlayerPalette.dim
+        color: chip.selected ? Theme.text : Theme.textSubtle
         font.family: Theme.fontFamily
         font.pixelSize: Theme.fontBody
     }

@@ -39,8 +39,8 @@ FocusScope {
     MouseArea { anchors.fill: parent; hoverEnabled: true }
     Rectangle {
         anchors.fill: parent
-        color: PlayerPalette.panel
-        Rectangle { width: 1; height: parent.height; color: PlayerPalette.panelEdge }
+        color: Theme.playerPanel
+        Rectangle { width: 1; height: parent.height; color: Theme.glassBorder }
     }
 
     Column {
@@ -71,7 +71,7 @@ FocusScope {
                 onClicked: panel.facade.closePanels()
             }
         }
-        Rectangle { width: parent.width; height: 1; color: PlayerPalette.panelEdge }
+        Rectangle { width: parent.width; height: 1; color: Theme.glassBorder }
 
         // A plain column in a flickable: no view of its own takes the focus.
         Flickable {
@@ -112,7 +112,7 @@ FocusScope {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: section.title
                                 textFormat: Text.PlainText
-                                color: section.current ? PlayerPalette.accent : Theme.text
+                                color: section.current ? Theme.primary : Theme.text
                                 font.family: Theme.fontFamilyBold
                                 font.pixelSize: Theme.fontBodyLarge
                             }
@@ -154,8 +154,8 @@ FocusScope {
                                         objectName: "episodeTitle"
                                         text: row.title
                                         textFormat: Text.PlainText
-                                        color: row.current ? PlayerPalette.accent
-                                             : row.watched ? PlayerPalette.dim : Theme.text
+                                        color: row.current ? Theme.primary
+                                             : row.watched ? Theme.textSubtle : Theme.text
                                         font.family: row.current ? Theme.fontFamilyBold : Theme.fontFamily
                                         font.weight: row.current ? Font.Black : Font.Normal
                                         font.pixelSize: Theme.fontBody
@@ -165,7 +165,7 @@ FocusScope {
                                         visible: row.current || row.watched
                                         text: row.current ? "در حال پخش" : row.watchedText
                                         textFormat: Text.PlainText
-                                        color: PlayerPalette.dim
+                                        color: Theme.textSubtle
                                         font.family: Theme.fontFamily
                                         font.pixelSize: Theme.fontCaption
                                     }
@@ -176,7 +176,7 @@ FocusScope {
                                     anchors.rightMargin: 8
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: "\u25B6"
-                                    color: PlayerPalette.accent
+                                    color: Theme.primary
                                 }
                             }
                         }

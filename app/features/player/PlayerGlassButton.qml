@@ -26,7 +26,7 @@ FocusableControl {
         anchors.fill: parent
         radius: Theme.radiusMedium
         padding: 0
-        color: PlayerPalette.barTint
+        color: Theme.playerBar
         LvIcon {
             anchors.centerIn: parent
             visible: button.icon !== 0

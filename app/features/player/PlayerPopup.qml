@@ -20,7 +20,7 @@ CinematicGlassBox {
     height: column.implicitHeight + 24
     padding: 12
     radius: Theme.radiusMedium
-    color: PlayerPalette.barTint
+    color: Theme.playerBar
     // Arrows stay among the entries.
     FocusArea.enabled: true
 
@@ -57,7 +57,7 @@ CinematicGlassBox {
         Rectangle {
             anchors.fill: parent
             radius: 8
-            color: entry.current ? PlayerPalette.accent : PlayerPalette.faint
+            color: entry.current ? Theme.primary : Theme.playerWash
             Behavior on color { ColorAnimation { duration: 160 } }
         }
         Text {

@@ -19,13 +19,13 @@ FocusScope {
     MouseArea { anchors.fill: parent; hoverEnabled: true }
     Rectangle {
         anchors.fill: parent
-        color: PlayerPalette.panel
-        Rectangle { width: 1; height: parent.height; color: PlayerPalette.panelEdge }
+        color: Theme.playerPanel
+        Rectangle { width: 1; height: parent.height; color: Theme.glassBorder }
     }
 
     component SettingTitle: Text {
         width: parent ? parent.width : implicitWidth
-        color: PlayerPalette.dim
+        color: Theme.textSubtle
         font.family: Theme.fontFamilyBold
         font.pixelSize: Theme.fontBody
     }
@@ -104,7 +104,7 @@ FocusScope {
                     onClicked: panel.facade.closePanels()
                 }
             }
-            Rectangle { width: parent.width; height: 1; color: PlayerPalette.panelEdge }
+            Rectangle { width: parent.width; height: 1; color: Theme.glassBorder }
 
             SettingTitle { visible: panel.versionChoice; text: "نوع پخش (صدا)" }
             Flow {
@@ -192,7 +192,7 @@ FocusScope {
                     Text {
                         visible: parent.languages.indexOf("fa") < 0 && parent.languages.indexOf("en") < 0
                         text: "زیرنویسی موجود نیست"
-                        color: PlayerPalette.dim
+                        color: Theme.textSubtle
                         font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontBody
                     }

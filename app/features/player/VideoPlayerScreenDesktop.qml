@@ -217,7 +217,7 @@ FocusScope {
 
     Rectangle {
         anchors.fill: parent
-        color: PlayerPalette.page
+        color: Theme.videoBackground
     }
 
     // 1. The picture.
@@ -294,8 +294,8 @@ FocusScope {
             radius: 8
             color: {
                 const mode = page.facade ? page.facade.subtitleBgMode : "dim"
-                return mode === "dark" ? PlayerPalette.subtitleDark
-                     : mode === "transparent" ? PlayerPalette.clear : PlayerPalette.subtitleDim
+                return mode === "dark" ? Theme.subtitleBoxDark
+                     : mode === "transparent" ? "transparent" : Theme.subtitleBoxDim
             }
             Text {
                 id: subtitleText
@@ -312,8 +312,8 @@ FocusScope {
                 font.pixelSize: page.facade ? page.facade.subtitleSize : 34
                 color: {
                     const c = page.facade ? page.facade.subtitleColor : "white"
-                    return c === "yellow" ? PlayerPalette.subtitleYellow
-                         : c === "cyan" ? PlayerPalette.subtitleCyan : PlayerPalette.subtitleWhite
+                    return c === "yellow" ? Theme.subtitleYellow
+                         : c === "cyan" ? Theme.subtitleCyan : Theme.subtitleWhite
                 }
                 // One soft shadow, 1 right and 1 down.
                 layer.enabled: true
@@ -322,7 +322,7 @@ FocusScope {
                     verticalOffset: 1
                     radius: 6
                     samples: 13
-                    color: PlayerPalette.subtitleShadow
+                    color: Theme.subtitleShadow
                 }
             }
         }
@@ -336,11 +336,11 @@ FocusScope {
         anchors.centerIn: parent
         width: 96
         height: 96
-        color: PlayerPalette.loadingTint
+        color: Theme.playerLoadingVeil
         BusyIndicator {
             anchors.centerIn: parent
             running: parent.visible
-            palette.dark: PlayerPalette.accent
+            palette.dark: Theme.primary
         }
     }
 
@@ -352,7 +352,7 @@ FocusScope {
         anchors.centerIn: parent
         width: 420
         height: errorColumn.implicitHeight + 48
-        color: PlayerPalette.errorTint
+        color: Theme.playerErrorVeil
         Column {
             id: errorColumn
             anchors.centerIn: parent
@@ -362,7 +362,7 @@ FocusScope {
                 anchors.horizontalCenter: parent.horizontalCenter
                 glyph: 0xEC84
                 size: 44
-                color: PlayerPalette.errorIcon
+                color: Theme.playerErrorIcon
             }
             Text {
                 objectName: "errorMessage"
@@ -387,7 +387,7 @@ FocusScope {
                 Rectangle {
                     anchors.fill: parent
                     radius: Theme.radiusMedium
-                    color: PlayerPalette.accent
+                    color: Theme.primary
                 }
                 Row {
                     anchors.centerIn: parent
@@ -446,7 +446,7 @@ FocusScope {
                 font.bold: true
                 font.pixelSize: Theme.fontTitle
                 style: Text.Raised
-                styleColor: PlayerPalette.titleShadow
+                styleColor: Theme.dropShadow
             }
         }
         Row {
@@ -471,7 +471,7 @@ FocusScope {
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontBodyLarge
                 style: Text.Raised
-                styleColor: PlayerPalette.titleShadow
+                styleColor: Theme.dropShadow
             }
             PlayerGlassButton {
                 objectName: "settingsButton"

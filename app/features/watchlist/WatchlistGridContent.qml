@@ -4,45 +4,42 @@ import QtQuick.Controls.Material
 import Lumivor
 import Lumivor.Browse
 
-// The watchlist's grid: skeleton while the first page loads, the error view
-// with retry when it failed with nothing listed, the cards, or the empty text.
-// Within 200 units of the end (also when the cards do not fill the view) the
-// next page is asked for.
+// The watchlist's grid: skeleton while nothing was loaded yet, the error view
+// with retry when the first page failed with nothing listed, the cards, or
+// the empty text. Scrolled within 200 units of the end the next page is asked
+// for; the list asks by itself while the cards do not reach that far, and
+// never again for a page that failed until the next scroll.
 Item {
     id: root
     objectName: "watchlistGrid"
 
     readonly property QtObject provider: WatchlistProvider
-    readonly property int count: provider.items.count
+    readonly property PagedListModel cards: provider.items
+    readonly property int count: cards.count
     readonly property int columns: Math.max(1, Math.ceil((width + 16) / (160 + 16)))
     readonly property Item initialFocus: grid.visible && grid.currentItem ? grid.currentItem.card : null
     readonly property alias view: grid
 
-    // A load that ends may leave the view unfilled.
-    Connections {
-        target: root.provider
-        function onChanged() { Qt.callLater(root.checkLoadMore) }
-    }
-
     ArchiveSkeletonDesktop {
+        objectName: "watchlistSkeleton"
         anchors.fill: parent
-        visible: root.provider.isLoading && root.count === 0
+        visible: root.count === 0 && root.cards.loading && !root.cards.loaded
         count: 18
     }
 
     CustomErrorWidget {
         objectName: "watchlistError"
         anchors.fill: parent
-        visible: !root.provider.isLoading && root.count === 0 && root.provider.errorText !== ""
-        error: root.provider.errorText
-        onRetry: root.provider.requestFetch(true, false)
+        visible: !root.cards.loading && root.count === 0 && root.cards.hasError
+        error: root.cards.errorText
+        onRetry: root.cards.retry()
     }
 
     Column {
         objectName: "watchlistEmpty"
         anchors.centerIn: parent
         spacing: 14
-        visible: !root.provider.isLoading && root.count === 0 && root.provider.errorText === ""
+        visible: root.count === 0 && !root.cards.hasError && !(root.cards.loading && !root.cards.loaded)
         LvIcon {
             anchors.horizontalCenter: parent.horizontalCenter
             glyph: 0xEC64
@@ -72,9 +69,10 @@ Item {
         cacheBuffer: 560
         ScrollBar.vertical: ScrollBar { }
 
-        onContentYChanged: root.checkLoadMore()
-        onContentHeightChanged: Qt.callLater(root.checkLoadMore)
-        onHeightChanged: Qt.callLater(root.checkLoadMore)
+        onContentYChanged: if (root.spaceBelow() <= 200) root.provider.requestFetch(false, true)
+        onContentHeightChanged: Qt.callLater(root.measure)
+        onHeightChanged: Qt.callLater(root.measure)
+        onVisibleChanged: Qt.callLater(root.measure)
 
         delegate: Item {
             id: cell
@@ -117,16 +115,17 @@ Item {
             }
         }
 
+        // Always as high: the end of a load moves nothing, so it is no scroll.
         footer: Item {
             width: grid.width
-            height: (root.provider.isLoadingMore ? 60 : 0) + 40
+            height: 60 + 40
             BusyIndicator {
                 objectName: "watchlistLoadingMore"
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: 10
                 width: 32
                 height: 32
-                visible: root.provider.isLoadingMore
+                visible: root.cards.loadingMore
                 running: visible
                 Material.accent: Theme.primary
             }
@@ -165,14 +164,18 @@ Item {
             cell.card.forceActiveFocus()
     }
 
-    function checkLoadMore() {
-        if (!grid.visible || provider.isLoading || provider.isLoadingMore || !provider.hasMore)
+    // What lies below the view: the cards and the closing gap, not the
+    // spinner's room the footer keeps while no page loads.
+    function spaceBelow() {
+        return grid.contentHeight - (grid.contentY - grid.originY) - grid.height - 60
+    }
+    // Whether the cards reach 200 units below the view.
+    function measure() {
+        if (!grid.visible || root.count === 0)
             return
         // New rows are laid out only at the next frame, which may come after
         // the load's end (a busy machine, a hidden window): measure them now.
         grid.forceLayout()
-        const left = grid.contentHeight - (grid.contentY - grid.originY) - grid.height
-        if (left <= 200)
-            provider.requestFetch(false, true)
+        root.cards.viewportFilled = root.spaceBelow() > 200
     }
 }

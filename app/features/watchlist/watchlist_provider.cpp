@@ -10,6 +10,10 @@
 
 namespace lv {
 
+WatchlistItemsModel::WatchlistItemsModel(Fetch fetch, QObject *parent) : PagedList(parent), m_fetch(std::move(fetch))
+{
+}
+
 QVariant WatchlistItemsModel::data(const QModelIndex &index, int role) const
 {
     const WatchlistItem *item = itemAt(index);
@@ -37,82 +41,45 @@ int WatchlistItemsModel::indexOf(qint64 id) const
 }
 
 WatchlistProvider::WatchlistProvider(ProfileProvider &profile, WatchlistRepository repository, QObject *parent)
-    : QObject(parent), m_profile(&profile), m_repository(std::move(repository))
+    : QObject(parent), m_profile(&profile), m_repository(std::move(repository)),
+      m_items(new WatchlistItemsModel([this](int page) { return fetchPage(page); }, this))
 {
-    m_items.setParent(this);
     QTimer::singleShot(0, this, [this] { requestFetch(true, false); });
 }
 
-QCoro::Task<> WatchlistProvider::fetchWatchlist(bool isRefresh, bool silent)
+QCoro::Task<ApiResult<Paged<WatchlistItem>>> WatchlistProvider::fetchPage(int page)
 {
-    if (isRefresh) {
-        m_page = 1;
-        m_hasMore = true;
-    }
-    if (!m_hasMore)
-        co_return;
-    const int page = m_page;
-    const bool firstPage = page == 1;
-    if (firstPage) {
-        // Supersedes every load under way, a later page among them.
-        ++m_generation;
-        m_firstPageUnderWay = true;
-        const bool wasLoadingMore = std::exchange(m_isLoadingMore, false);
-        if (!silent)
-            m_isLoading = true;
-        if (!silent || wasLoadingMore)
-            Q_EMIT changed();
-    } else {
-        // One later page at a time, and none beside a first page: its place would be unknown.
-        if (m_isLoading || m_isLoadingMore || m_firstPageUnderWay)
-            co_return;
-        m_isLoadingMore = true;
-        Q_EMIT changed();
-    }
-    const quint64 generation = m_generation;
-    const quint64 load = ++m_lastLoad;
+    // The provider may be gone at any wait: only `self` is read after one.
+    const QPointer<WatchlistProvider> self(this);
+    const WatchlistRepository repository = m_repository;
+    const quint64 generation = m_items->generation();
+    const ApiResult<WatchlistResponse> result = co_await repository.getWatchlist(page);
+    // The cards show at once and the ids follow; a superseded load asks for
+    // none, the newer one will.
+    if (page == 1 && result.success() && self && self->m_items->generation() == generation)
+        fireAndForget(self->syncIds(generation), QStringLiteral("watchlist: ids"));
+    co_return result.map([](const WatchlistResponse &response) {
+        return Paged<WatchlistItem>{response.items, response.hasMore};
+    });
+}
 
-    const auto self = guardThis(this);
-    const ApiResult<WatchlistResponse> result = co_await m_repository.getWatchlist(page);
-    if (!self)
-        co_return;
-    if (generation == m_generation) {
-        if (const auto *success = result.success()) {
-            if (firstPage)
-                m_items.replace(success->data.items);
-            else
-                m_items.append(success->data.items);
-            m_hasMore = success->data.hasMore;
-            m_page = page + (m_hasMore ? 1 : 0);
-            m_errorText.clear();
-            if (firstPage) {
-                const ApiResult<QSet<qint64>> ids = co_await m_repository.getIds();
-                if (!self)
-                    co_return;
-                if (generation == m_generation && ids.success() && m_profile)
-                    m_profile->syncFromWatchlist(ids.success()->data);
-            }
-        } else if (firstPage && m_items.count() == 0) {
-            // Nothing listed: an error with retry, never the empty text.
-            m_errorText = FailureText::of(*result.failure());
-        }
-    }
-    if (load == m_lastLoad) {
-        m_isLoading = false;
-        m_isLoadingMore = false;
-        m_firstPageUnderWay = false;
-    }
-    Q_EMIT changed();
+QCoro::Task<> WatchlistProvider::syncIds(quint64 generation)
+{
+    const QPointer<WatchlistProvider> self(this);
+    const WatchlistRepository repository = m_repository;
+    const ApiResult<QSet<qint64>> ids = co_await repository.getIds();
+    // A failed ids request leaves the profile's set as it was.
+    if (self && self->m_items->generation() == generation && ids.success() && self->m_profile)
+        self->m_profile->syncFromWatchlist(ids.success()->data);
 }
 
 QCoro::Task<> WatchlistProvider::removeItem(qint64 id)
 {
-    const int row = m_items.indexOf(id);
+    const int row = m_items->indexOf(id);
     if (row < 0)
         co_return;
-    const WatchlistItem item = m_items.items().at(row);
-    m_items.removeAt(row);
-    Q_EMIT changed();
+    const WatchlistItem item = m_items->items().at(row);
+    m_items->removeItem(row);
     if (m_profile)
         m_profile->removeFromWatchlistLocal(id);
     const quint64 user = m_userGeneration;
@@ -127,17 +94,20 @@ QCoro::Task<> WatchlistProvider::removeItem(qint64 id)
         co_return;
     }
     // A reload meanwhile may have listed it again.
-    if (m_items.indexOf(id) < 0)
-        m_items.insert(row, item);
+    if (m_items->indexOf(id) < 0)
+        m_items->insertItem(row, item);
     if (m_profile)
         m_profile->addToWatchlistLocal(id);
     ToastUtils::instance().showError(FailureText::of(*result.failure()));
-    Q_EMIT changed();
 }
 
 void WatchlistProvider::requestFetch(bool isRefresh, bool silent)
 {
-    fireAndForget(fetchWatchlist(isRefresh, silent), QStringLiteral("watchlist: load"));
+    Q_UNUSED(silent)
+    if (isRefresh)
+        m_items->reload();
+    else
+        m_items->loadMore();
 }
 
 void WatchlistProvider::requestRemove(qint64 id)
@@ -147,10 +117,8 @@ void WatchlistProvider::requestRemove(qint64 id)
 
 void WatchlistProvider::clearItems()
 {
-    ++m_generation;
     ++m_userGeneration;
-    m_items.replace({});
-    m_errorText.clear();
+    m_items->clear();
 }
 
 } // namespace lv

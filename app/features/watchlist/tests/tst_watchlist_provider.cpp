@@ -1,6 +1,7 @@
 // The watchlist's state: the first load at creation, overlapping loads (the
 // newest first page wins, a reset drops everything under way), the ids handed
-// to the profile, removal with restore and its toasts, a failed first page.
+// to the profile, later pages (a failed one asked again only when asked for),
+// removal with restore and its toasts, a failed first page.
 #include "features/profile/profile_provider.h"
 #include "features/watchlist/watchlist_provider.h"
 #include "utils/toast_utils.h"
@@ -80,6 +81,7 @@ struct Rig
                                                           QAbstractItemModelTester::FailureReportingMode::QtTest);
         QTest::qWait(1); // the first load starts after the current event
     }
+    WatchlistItemsModel &cards() { return *watchlist->itemsModel(); }
     // Loads the first page (the creation's load) with `listed` and the ids.
     void loaded(const QList<qint64> &listed, bool hasMore = false)
     {
@@ -149,17 +151,18 @@ void WatchlistProviderTest::firstLoadAtCreationSyncsTheIds()
     Rig rig;
     QCOMPARE(rig.pages.count(), 1);
     QCOMPARE(rig.pages.arg(0), 1);
-    QVERIFY(rig.watchlist->isLoading());
+    QVERIFY(rig.cards().loading());
     rig.profile.addToWatchlistLocal(99); // gone from the service's list
     rig.pages.answer(0, page({5, 6, 7}, true));
+    // The cards show at once; the ids follow.
     QCOMPARE(idsOf(rig.watchlist->items()), (QList<qint64>{5, 6, 7}));
-    QCOMPARE(rig.watchlist->page(), 2);
-    QVERIFY(rig.watchlist->isLoading()); // until the ids are in
+    QCOMPARE(rig.cards().pagesLoaded(), 1);
+    QVERIFY(rig.cards().hasMore());
     QCOMPARE(rig.idCalls.count(), 1);
+    QVERIFY(rig.profile.isInWatchlist(99));
     rig.idCalls.answer(0, ids({5, 6, 7, 8}));
     QCOMPARE(rig.profile.watchlistedIds(), (QSet<qint64>{5, 6, 7, 8}));
-    QVERIFY(!rig.watchlist->isLoading());
-    QVERIFY(rig.watchlist->hasMore());
+    QVERIFY(!rig.cards().loading());
 }
 
 // Two first-page loads at once, answered in either order: the newer one's
@@ -180,11 +183,11 @@ void WatchlistProviderTest::overlappingLoads()
     Rig rig;
     rig.watchlist->requestFetch(true, newerSilent);
     QCOMPARE(rig.pages.count(), 2);
-    QVERIFY(rig.watchlist->isLoading()); // the older load's loading view stays until the newer answers
+    QVERIFY(rig.cards().loading()); // the older load's loading view stays until the newer answers
     if (olderAnswersFirst) {
         rig.pages.answer(0, page({1, 2}, true));
         QVERIFY(rig.watchlist->items().isEmpty());
-        QVERIFY(rig.watchlist->isLoading());
+        QVERIFY(rig.cards().loading());
         rig.pages.answer(1, page({3, 4}, false));
     } else {
         rig.pages.answer(1, page({3, 4}, false));
@@ -193,14 +196,15 @@ void WatchlistProviderTest::overlappingLoads()
     QCOMPARE(rig.idCalls.count(), 1); // only the newer load asks for the ids
     rig.idCalls.answer(0, ids({3, 4}));
     QCOMPARE(idsOf(rig.watchlist->items()), (QList<qint64>{3, 4}));
-    QVERIFY(!rig.watchlist->hasMore());
+    QVERIFY(!rig.cards().hasMore());
     QCOMPARE(rig.profile.watchlistedIds(), (QSet<qint64>{3, 4}));
-    QVERIFY(!rig.watchlist->isLoading());
-    QVERIFY(!rig.watchlist->isLoadingMore());
+    QVERIFY(!rig.cards().loading());
+    QVERIFY(!rig.cards().loadingMore());
 }
 
 // Later pages: appended in order, one at a time,
-// none after the service said there is no more; a refresh drops one under way.
+// none after the service said there is no more; a refresh drops one under way;
+// a failed one keeps the list and is asked for again only when asked for.
 void WatchlistProviderTest::laterPages_data()
 {
     QTest::addColumn<QString>("step");
@@ -208,6 +212,7 @@ void WatchlistProviderTest::laterPages_data()
     QTest::newRow("second ask while one loads") << "twice";
     QTest::newRow("no more") << "end";
     QTest::newRow("refresh while a later page loads") << "refresh";
+    QTest::newRow("failed") << "failed";
 }
 
 void WatchlistProviderTest::laterPages()
@@ -215,7 +220,8 @@ void WatchlistProviderTest::laterPages()
     QFETCH(QString, step);
     Rig rig;
     rig.loaded({1, 2}, step != "end");
-    QCOMPARE(rig.watchlist->page(), step == "end" ? 1 : 2);
+    QCOMPARE(rig.cards().pagesLoaded(), 1);
+    QCOMPARE(rig.cards().hasMore(), step != "end");
 
     if (step == "end") {
         rig.watchlist->requestFetch(false, true);
@@ -225,7 +231,7 @@ void WatchlistProviderTest::laterPages()
     rig.watchlist->requestFetch(false, true);
     QCOMPARE(rig.pages.count(), 2);
     QCOMPARE(rig.pages.arg(1), 2);
-    QVERIFY(rig.watchlist->isLoadingMore());
+    QVERIFY(rig.cards().loadingMore());
     if (step == "twice") {
         rig.watchlist->requestFetch(false, true);
         QCOMPARE(rig.pages.count(), 2);
@@ -233,24 +239,42 @@ void WatchlistProviderTest::laterPages()
     }
     if (step == "refresh") {
         rig.watchlist->requestFetch(true, true);
-        QVERIFY(!rig.watchlist->isLoadingMore());
+        QVERIFY(!rig.cards().loadingMore());
         rig.pages.answer(2, page({1, 2, 3}, true));
         rig.idCalls.answer(1, ids({1, 2, 3}));
         rig.pages.answer(1, page({50, 51}, true)); // the dropped later page
         QCOMPARE(idsOf(rig.watchlist->items()), (QList<qint64>{1, 2, 3}));
-        QCOMPARE(rig.watchlist->page(), 2);
-        QVERIFY(!rig.watchlist->isLoadingMore());
+        QCOMPARE(rig.cards().pagesLoaded(), 1);
+        QVERIFY(!rig.cards().loadingMore());
+        return;
+    }
+    if (step == "failed") {
+        rig.pages.answer(1, unreachable());
+        QCOMPARE(idsOf(rig.watchlist->items()), (QList<qint64>{1, 2}));
+        QVERIFY(rig.cards().laterPageFailed());
+        QVERIFY(rig.cards().hasMore());
+        // A view that is still not filled asks for nothing by itself.
+        rig.cards().setViewportFilled(false);
+        rig.cards().setViewportFilled(false);
+        QCOMPARE(rig.pages.count(), 2);
+        // The next scroll near the end asks for the same page again.
+        rig.watchlist->requestFetch(false, true);
+        QCOMPARE(rig.pages.count(), 3);
+        QCOMPARE(rig.pages.arg(2), 2);
+        rig.pages.answer(2, page({3}, false));
+        QCOMPARE(idsOf(rig.watchlist->items()), (QList<qint64>{1, 2, 3}));
+        QVERIFY(!rig.cards().hasError());
         return;
     }
     rig.pages.answer(1, page({3, 4}, false));
     QCOMPARE(idsOf(rig.watchlist->items()), (QList<qint64>{1, 2, 3, 4}));
     QCOMPARE(rig.idCalls.count(), 1); // a later page asks for no ids
-    QVERIFY(!rig.watchlist->hasMore());
-    QVERIFY(!rig.watchlist->isLoadingMore());
+    QVERIFY(!rig.cards().hasMore());
+    QVERIFY(!rig.cards().loadingMore());
 }
 
-// The per-user reset: items gone at once, without a notification, and the
-// answers of the user before land nowhere.
+// The per-user reset: items gone at once, and the answers of the user before
+// land nowhere.
 void WatchlistProviderTest::resetDropsWhatIsUnderWay_data()
 {
     QTest::addColumn<bool>("pageAnswered");
@@ -266,11 +290,9 @@ void WatchlistProviderTest::resetDropsWhatIsUnderWay()
     rig.watchlist->requestFetch(true, true);
     if (pageAnswered)
         rig.pages.answer(1, page({1, 2, 3}, false));
-    int notified = 0;
-    connect(rig.watchlist.get(), &WatchlistProvider::changed, this, [&] { ++notified; });
     rig.watchlist->clearItems();
-    QCOMPARE(notified, 0);
     QVERIFY(rig.watchlist->items().isEmpty());
+    QCOMPARE(rig.cards().count(), 0);
     rig.profile.reset();
     if (pageAnswered) {
         rig.idCalls.answer(1, ids({1, 2, 3}));
@@ -280,7 +302,7 @@ void WatchlistProviderTest::resetDropsWhatIsUnderWay()
     }
     QVERIFY(rig.watchlist->items().isEmpty());
     QVERIFY(rig.profile.watchlistedIds().isEmpty());
-    QVERIFY(!rig.watchlist->isLoading()); // nothing left waiting
+    QVERIFY(!rig.cards().loading()); // nothing left waiting
 }
 
 void WatchlistProviderTest::removeAndRestore_data()
@@ -336,25 +358,33 @@ void WatchlistProviderTest::removeAndRestore()
 }
 
 // A failed first page with nothing listed is an error with retry; a failed
-// silent reload of a shown list keeps it without one.
+// silent reload of a shown list keeps its cards, and the next trigger tries again.
 void WatchlistProviderTest::failedFirstPage()
 {
     Rig rig;
     rig.pages.answer(0, unreachable());
     QVERIFY(rig.watchlist->items().isEmpty());
-    QVERIFY(!rig.watchlist->errorText().isEmpty());
-    QVERIFY(!rig.watchlist->isLoading());
+    QVERIFY(rig.cards().hasError());
+    QVERIFY(!rig.cards().errorText().isEmpty());
+    QVERIFY(!rig.cards().laterPageFailed());
+    QVERIFY(!rig.cards().loading());
     QCOMPARE(rig.idCalls.count(), 0);
 
-    rig.watchlist->requestFetch(true, false); // the retry
+    rig.cards().retry();
+    QCOMPARE(rig.pages.count(), 2);
+    QCOMPARE(rig.pages.arg(1), 1);
     rig.pages.answer(1, page({4}, false));
     rig.idCalls.answer(0, ids({4}));
-    QVERIFY(rig.watchlist->errorText().isEmpty());
+    QVERIFY(!rig.cards().hasError());
     rig.watchlist->requestFetch(true, true);
     rig.pages.answer(2, unreachable());
     QCOMPARE(idsOf(rig.watchlist->items()), (QList<qint64>{4}));
-    QVERIFY(rig.watchlist->errorText().isEmpty());
     QCOMPARE(rig.profile.watchlistedIds(), (QSet<qint64>{4}));
+    rig.watchlist->requestFetch(true, true); // the tab shown again
+    QCOMPARE(rig.pages.count(), 4);
+    rig.pages.answer(3, page({4, 5}, false));
+    QCOMPARE(idsOf(rig.watchlist->items()), (QList<qint64>{4, 5}));
+    QVERIFY(!rig.cards().hasError());
 }
 
 QTEST_MAIN(WatchlistProviderTest)

@@ -2,7 +2,8 @@
 // when the first page does not fill the view, or comes before the view's next
 // frame), removal by keys (Delete, or the card's remove button reached by
 // Up) with its toast, the silent reload on returning to the tab, a refused
-// removal, the guest view opening the sign-in screen, and every control of
+// removal, a failed later page asked for again only at the next trigger, the
+// guest view opening the sign-in screen, and every control of
 // the page reached by the arrows alone. Grabs go to gui-grabs/.
 #include "main/static_qml_modules.h"
 #include "auth/auth_session.h"
@@ -19,6 +20,7 @@
 
 #include "catalogue_images.h"
 #include "catalogue_sample.h"
+#include "listing_support.h"
 #include "ui/app_rig.h"
 #include "ui/focus_graph.h"
 #include "ui/test_view.h"
@@ -77,12 +79,16 @@ private Q_SLOTS:
     void guestViewOpensTheSignIn();
     void everyControlReachableByKeys_data();
     void everyControlReachableByKeys();
+    // Last: it leaves the list's route replaced.
+    void failedLaterPageWaitsForTheNextTrigger_data();
+    void failedLaterPageWaitsForTheNextTrigger();
 
 private:
     void signIn(qint64 user = kUser);
     int watchlistPages(int page) const;
     void grab(TestView &view, const QString &name);
     WatchlistProvider &watchlist() { return WatchlistProvider::instance(); }
+    WatchlistItemsModel &cards() { return *watchlist().itemsModel(); }
 
     std::unique_ptr<AppRig> m_rig;
     std::unique_ptr<CatalogueImages> m_images;
@@ -180,7 +186,7 @@ void WatchlistScreenTest::gridPagesAndSyncsTheIds()
     // The holder's first load and the shown tab's reload, the older one superseded.
     QCOMPARE(watchlistPages(1), 2);
     if (height == 800) {
-        QTRY_VERIFY(!watchlist().isLoading());
+        QTRY_VERIFY(!cards().loading());
         QTest::qWait(200);
         QCOMPARE(watchlistPages(2), 0);
         grab(view, "watchlist");
@@ -190,7 +196,7 @@ void WatchlistScreenTest::gridPagesAndSyncsTheIds()
     }
     QTRY_COMPARE(watchlist().items().size(), kSaved);
     QCOMPARE(watchlistPages(2), 1);
-    QVERIFY(!watchlist().hasMore());
+    QVERIFY(!cards().hasMore());
     QTest::qWait(200);
     QCOMPARE(watchlistPages(3), 0); // the service said there is no more
 }
@@ -203,7 +209,7 @@ void WatchlistScreenTest::listComingBeforeItsFrameAsksNoMore()
     TestView view(kScene, {700, 800});
     QVERIFY(view.ready());
     QTRY_VERIFY(view.find("watchlistCard" + QByteArray::number(m_saved.first())));
-    QTRY_VERIFY(!watchlist().isLoading());
+    QTRY_VERIFY(!cards().loading());
     auto *grid = view.find("watchlistGridView");
     QVERIFY(grid);
     // Emptied, as for another user, and laid out empty.
@@ -212,7 +218,7 @@ void WatchlistScreenTest::listComingBeforeItsFrameAsksNoMore()
     view.view.hide();
     m_rig->service.clearLog();
     watchlist().requestFetch(true, false);
-    QTRY_VERIFY(!watchlist().isLoading() && watchlist().items().size() >= 21);
+    QTRY_VERIFY(!cards().loading() && watchlist().items().size() >= 21);
     QTest::qWait(200);
     QCOMPARE(watchlistPages(1), 1);
     QCOMPARE(watchlistPages(2), 0);
@@ -317,7 +323,7 @@ void WatchlistScreenTest::returningToTheTabReloadsSilently()
     TestView view(kScene, {1280, 800});
     QVERIFY(view.ready());
     QTRY_VERIFY(view.find("watchlistCard" + QByteArray::number(m_saved.first())));
-    QTRY_VERIFY(!watchlist().isLoading());
+    QTRY_VERIFY(!cards().loading());
     const int before = watchlistPages(1); // the first load and the tab's own
     QQuickItem *scope = view.find("scope");
     QTest::qWait(100);
@@ -326,7 +332,9 @@ void WatchlistScreenTest::returningToTheTabReloadsSilently()
     scope->setProperty("pageVisible", true);
     QTRY_COMPARE(watchlistPages(1), before + 1);
     // Without the loading view: the cards stay while it loads.
-    QVERIFY(!watchlist().isLoading());
+    QVERIFY(!view.find("watchlistSkeleton")->isVisible());
+    QVERIFY(view.find("watchlistGridView")->isVisible());
+    QTRY_VERIFY(!cards().loading());
     QVERIFY(view.find("watchlistGridView")->isVisible());
 }
 
@@ -403,7 +411,7 @@ void WatchlistScreenTest::everyControlReachableByKeys()
         QQuickItem *grid = view.find("watchlistGridView");
         QTRY_VERIFY_WITH_TIMEOUT([&] {
             QMetaObject::invokeMethod(grid, "positionViewAtEnd");
-            return watchlist().items().size() == kSaved && !watchlist().isLoadingMore();
+            return watchlist().items().size() == kSaved && !cards().loadingMore();
         }(), 5000);
         QMetaObject::invokeMethod(grid, "positionViewAtBeginning");
         QTRY_VERIFY(page->property("initialFocus").value<QQuickItem *>());
@@ -421,6 +429,71 @@ void WatchlistScreenTest::everyControlReachableByKeys()
     QVERIFY2(graph.clean(), qPrintable(graph.report()));
     if (guest)
         signIn();
+}
+
+// A later page that fails is asked for once: neither the view left unfilled
+// nor the end of the failed load asks again. The next scroll near the end
+// (a view the first page fills) or the tab shown again (one it does not fill)
+// asks for it again.
+void WatchlistScreenTest::failedLaterPageWaitsForTheNextTrigger_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("scrolled to the end") << 700 << 800;
+    QTest::newRow("first page does not fill the view") << 1280 << 1500;
+}
+
+void WatchlistScreenTest::failedLaterPageWaitsForTheNextTrigger()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    // The user's list as the service keeps it, its later pages failing while asked to.
+    const auto failing = std::make_shared<bool>(true);
+    m_rig->service.route("GET", QStringLiteral("/me/watchlist"), [failing, saved = m_saved](const Call &call) {
+        const PageArgs args = pageArgsOf(call, 21).value_or(PageArgs{1, 21});
+        if (*failing && args.page > 1)
+            return Reply::failure(500, QStringLiteral("lv_internal"), QStringLiteral("خطای سرور"), QStringLiteral("NONE"));
+        QJsonArray listed;
+        for (qint64 id : saved)
+            listed.append(catalogue::cardJson(*catalogue::title(id)));
+        return pageReply(listed, args);
+    }, Access::SignedIn);
+
+    TestView view(kScene, {width, height});
+    QVERIFY(view.ready());
+    QTRY_VERIFY(view.find("watchlistCard" + QByteArray::number(m_saved.first())));
+    QTRY_VERIFY(!cards().loading());
+    auto *grid = view.find("watchlistGridView");
+    QVERIFY(grid);
+    const bool filled = height == 800;
+    if (filled)
+        QMetaObject::invokeMethod(grid, "positionViewAtEnd");
+    QTRY_COMPARE(watchlistPages(2), 1);
+    QTRY_VERIFY(cards().laterPageFailed());
+    QTest::qWait(500);
+    QCOMPARE(watchlistPages(2), 1);
+    // The cards stay, without the first page's error view.
+    QCOMPARE(watchlist().items().size(), 21);
+    QVERIFY(grid->isVisible());
+    QVERIFY(!view.find("watchlistError")->isVisible());
+
+    *failing = false;
+    if (filled) {
+        // Scrolled away and back to the end of the content, as laid out by then.
+        QTRY_VERIFY([&] {
+            const qreal top = grid->property("originY").toReal();
+            grid->setProperty("contentY", top);
+            grid->setProperty("contentY", top + grid->property("contentHeight").toReal() - grid->height());
+            return watchlistPages(2) == 2;
+        }());
+    } else {
+        QQuickItem *scope = view.find("scope");
+        scope->setProperty("pageVisible", false);
+        scope->setProperty("pageVisible", true);
+    }
+    QTRY_COMPARE(watchlist().items().size(), kSaved);
+    QCOMPARE(watchlistPages(2), 2);
+    QVERIFY(!cards().hasError());
 }
 
 QTEST_MAIN(WatchlistScreenTest)

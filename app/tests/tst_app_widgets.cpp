@@ -201,11 +201,12 @@ Item {
         id: page
         anchors.fill: parent
         Row { Repeater { model: 100; Rectangle { width: 4; height: 300; color: index % 2 ? "white" : "black" } } }
+        Rectangle { objectName: "plain"; x: 400; width: 200; height: 300; color: "white" }
     }
-    CinematicGlassBox { x: 100; y: 50; width: 200; height: 200; radius: 20; backdrop: page }
+    CinematicGlassBox { objectName: "panel"; x: 100; y: 50; width: 200; height: 200; radius: 20; backdrop: page }
 }
 )",
-                  {400, 300});
+                  {600, 300});
     QVERIFY(view.ready());
     if (view.view.rendererInterface()->graphicsApi() == QSGRendererInterface::Software)
         QSKIP("The blur needs a GPU scene graph");
@@ -227,6 +228,18 @@ Item {
     // The stripes still show through as a mid grey, darkened by the panel's tint.
     const int grey = qGray(blurred.pixel(200, 150));
     QVERIFY2(grey > 40 && grey < 120, qPrintable(QString::number(grey)));
+
+    // The blur is kept between frames, but follows the panel to a new place
+    // and the backdrop when it changes.
+    const auto centreGrey = [&view] {
+        QTest::qWait(100);
+        return qGray(view.view.grabWindow().pixel(490, 150));
+    };
+    view.find("panel")->setX(390);
+    QVERIFY2(centreGrey() > 140, qPrintable(QString::number(centreGrey())));
+    view.find("plain")->setProperty("color", QColor(Qt::black));
+    QVERIFY2(centreGrey() < 30, qPrintable(QString::number(centreGrey())));
+    view.find("panel")->setX(100);
 
     AppSettingsService::instance().setLowPerformanceMode(true);
     QTest::qWait(100);

@@ -72,10 +72,15 @@ Item {
                     radius: box.radius
                     visible: false
                 }
+                // Drawn from a texture kept between frames: the blur runs again
+                // only when the backdrop under the panel or the panel's place
+                // changes (the live sources above notice either), not on every
+                // frame that something else on screen moves.
                 OpacityMask {
                     anchors.fill: parent
                     source: blur
                     maskSource: mask
+                    cached: true
                 }
             }
         }

@@ -59,7 +59,11 @@ Item {
         perPage: 2
         itemCount: slider.count
         hovered: pointer.hovered
-        routeCurrent: slider.ShellPageScope.pageVisible
+        // Its page in view, in a window the user is on: autoplay rests while
+        // another window is active or this one is minimised, as it does under
+        // another route.
+        routeCurrent: slider.ShellPageScope.pageVisible && slider.Window.active
+                      && slider.Window.visibility !== Window.Minimized
         performanceMode: GlobalDataService.performanceMode
         onAdvanceRequested: (page, automatic) => pager.moveTo(page, automatic ? 600 : 500, automatic ? "standard" : "out")
         onClamped: page => pager.jumpTo(page)

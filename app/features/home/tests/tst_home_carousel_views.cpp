@@ -107,7 +107,7 @@ private Q_SLOTS:
     void cleanupTestCase();
 
     void heroAdvancesByItselfWithoutTakingTheFocus();
-    void heroPausesOnHoverAndOffItsPage();
+    void heroPausesOnHoverOffItsPageAndOffTheWindow();
     void heroInPerformanceModeStaysStill();
     void heroByKeyboardAndArrows();
     void sliderBannersRunTheirActions();
@@ -278,7 +278,7 @@ void CarouselViewsTest::heroAdvancesByItselfWithoutTakingTheFocus()
     QCOMPARE(focused(), card);
 }
 
-void CarouselViewsTest::heroPausesOnHoverAndOffItsPage()
+void CarouselViewsTest::heroPausesOnHoverOffItsPageAndOffTheWindow()
 {
     show("HomeScreen { anchors.fill: parent }");
     QTRY_VERIFY_WITH_TIMEOUT(find("heroSlider") && find("heroSlider")->property("count").toInt() == 5, 5000);
@@ -306,6 +306,34 @@ void CarouselViewsTest::heroPausesOnHoverAndOffItsPage()
     find("scope")->setProperty("pageVisible", true);
     tick(c);
     QTRY_COMPARE(indexOf(c), 2);
+
+    // Another window active, then this one minimised: nothing moves until
+    // the user is back on it.
+    QWindow other;
+    other.resize(200, 200);
+    other.show();
+    other.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    tick(c);
+    QTest::qWait(800);
+    QCOMPARE(indexOf(c), 2);
+    other.close();
+    const auto backOnIt = [this] {
+        m_view->view.requestActivate();
+        return QTest::qWaitForWindowActive(&m_view->view);
+    };
+    QVERIFY(backOnIt());
+    tick(c);
+    QTRY_COMPARE(indexOf(c), 3);
+    m_view->view.showMinimized();
+    QTRY_COMPARE(m_view->view.visibility(), QWindow::Minimized);
+    tick(c);
+    QTest::qWait(800);
+    QCOMPARE(indexOf(c), 3);
+    m_view->view.showNormal();
+    QVERIFY(backOnIt());
+    tick(c);
+    QTRY_COMPARE(indexOf(c), 4);
 }
 
 void CarouselViewsTest::heroInPerformanceModeStaysStill()

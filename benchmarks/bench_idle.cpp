@@ -259,7 +259,8 @@ int main(int argc, char *argv[])
             const auto log = [&j] { return j.log(); };
             // The rows' images arrive and the entry animations end.
             idleFor(5000, log);
-            if (round == 0)
+            // Each round's journey starts its grabs afresh: the last one keeps its own.
+            if (round == rounds - 1)
                 j.step(QStringLiteral("home"), 0);
             appIdle << measure(pid, log, [&] { idleFor(idleMs, log); });
             appResident << statusKiB(pid) / 1024.0;

@@ -16,9 +16,15 @@ Item {
     readonly property Item initialFocus: list
 
 
-    PurchasesProvider {
-        id: provider
-        onChanged: Qt.callLater(screen.passHeldFocus)
+    PurchasesProvider { id: provider }
+    readonly property PurchaseHistoryModel rows: provider.rows
+    // Only a failed first page is an error view; a failed later page is a
+    // line under the rows.
+    readonly property string firstPageError: rows.hasError && !rows.laterPageFailed ? rows.errorText : ""
+    readonly property string laterPageError: rows.laterPageFailed ? rows.errorText : ""
+    Connections {
+        target: screen.rows
+        function onChanged() { Qt.callLater(screen.passHeldFocus) }
     }
     // A dialog that closes after the rows under it were remade (a finished
     // purchase reloads them) leaves the focus on nothing.
@@ -113,21 +119,21 @@ Item {
                 CustomErrorWidget {
                     objectName: "historyError"
                     anchors.fill: parent
-                    visible: provider.count === 0 && provider.errorText !== ""
-                    error: provider.errorText
-                    onRetry: provider.refresh()
+                    visible: screen.rows.count === 0 && screen.firstPageError !== ""
+                    error: screen.firstPageError
+                    onRetry: screen.rows.retry()
                 }
                 BusyIndicator {
                     objectName: "historySpinner"
                     anchors.centerIn: parent
-                    visible: provider.count === 0 && provider.errorText === "" && (provider.page === 0 || provider.loading)
+                    visible: screen.rows.count === 0 && screen.firstPageError === "" && (!screen.rows.loaded || screen.rows.loading)
                     running: visible
                     Material.accent: Theme.primary
                 }
                 Label {
                     objectName: "historyEmpty"
                     anchors.centerIn: parent
-                    visible: provider.count === 0 && provider.errorText === "" && provider.page > 0 && !provider.loading
+                    visible: screen.rows.count === 0 && screen.firstPageError === "" && screen.rows.loaded && !screen.rows.loading
                     text: "هیچ تراکنشی یافت نشد."
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontBody
@@ -138,9 +144,9 @@ Item {
                     id: list
                     objectName: "historyList"
                     anchors.fill: parent
-                    visible: provider.count > 0
+                    visible: screen.rows.count > 0
                     clip: true
-                    model: provider
+                    model: screen.rows
                     boundsBehavior: Flickable.DragAndOvershootBounds
                     DesktopScrollBehavior.enabled: true
                     // The arrows go from row to row over the copy buttons (the
@@ -148,15 +154,23 @@ Item {
                     // held them.
                     keyNavigationEnabled: false
 
-                    // Near the end, or a first page that does not fill the view.
-                    function checkEnd() {
-                        if (visible)
-                            provider.scrolledTo(Math.max(0, contentHeight - height - (contentY - originY)))
+                    // A scroll near the end asks for the next page; rows that
+                    // do not fill the view ask on their own until a page fails.
+                    // Computed when asked: a binding may not have followed yet.
+                    function distanceToEnd() {
+                        return Math.max(0, contentHeight - height - (contentY - originY))
                     }
-                    onContentYChanged: checkEnd()
-                    onContentHeightChanged: Qt.callLater(checkEnd)
-                    onHeightChanged: Qt.callLater(checkEnd)
-                    onVisibleChanged: Qt.callLater(checkEnd)
+                    function checkFilled() {
+                        if (!visible)
+                            return
+                        // Rows inserted are laid out once per frame: measure them.
+                        forceLayout()
+                        provider.laidOut(distanceToEnd())
+                    }
+                    onContentYChanged: if (visible) provider.scrolledTo(distanceToEnd())
+                    onContentHeightChanged: Qt.callLater(checkFilled)
+                    onHeightChanged: Qt.callLater(checkFilled)
+                    onVisibleChanged: Qt.callLater(checkFilled)
 
                     delegate: PurchaseHistoryRow {
                         width: ListView.view.width
@@ -167,20 +181,20 @@ Item {
 
                     footer: Item {
                         width: ListView.view.width
-                        height: provider.loadingMore || provider.moreErrorText !== "" ? 64 : 0
+                        height: screen.rows.loadingMore || screen.laterPageError !== "" ? 64 : 0
                         BusyIndicator {
                             objectName: "moreSpinner"
                             anchors.centerIn: parent
-                            visible: provider.loadingMore
+                            visible: screen.rows.loadingMore
                             running: visible
                             Material.accent: Theme.primary
                         }
                         RowLayout {
                             anchors.centerIn: parent
-                            visible: !provider.loadingMore && provider.moreErrorText !== ""
+                            visible: !screen.rows.loadingMore && screen.laterPageError !== ""
                             spacing: 12
                             Label {
-                                text: provider.moreErrorText
+                                text: screen.laterPageError
                                 textFormat: Text.PlainText
                                 font.family: Theme.fontFamily
                                 font.pixelSize: Theme.fontBody
@@ -190,7 +204,7 @@ Item {
                                 objectName: "moreRetryButton"
                                 textOnly: true
                                 text: "تلاش دوباره"
-                                onClicked: provider.loadMore()
+                                onClicked: screen.rows.loadMore()
                             }
                         }
                     }

@@ -1,86 +1,73 @@
 #pragma once
 
+#include "features/shell/shell_page_scope.h"
 #include "models/finance_models.h"
+#include "models/paged_list.h"
 
-#include <QAbstractListModel>
-#include <QCoroTask>
 #include <QQmlEngine>
-
-#include <optional>
 
 namespace lv {
 
-// The purchase history's state, made and disposed with its tab: the user's
-// purchases 20 a page in the service's order. A refresh supersedes any load
-// under way (its answer is dropped); further pages skip purchases already
-// listed. It refreshes each time the tab comes into view and whenever a
-// purchase finishes.
-class PurchasesProvider : public QAbstractListModel
+// The purchase history's rows: the user's purchases 20 a page in the
+// service's order. A later page leaves out the purchases listed before it
+// (repeats inside the page itself all stay); a page without purchases ends
+// the list.
+class PurchaseHistoryModel : public PagedList<Purchase>
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int count READ count NOTIFY changed)
-    Q_PROPERTY(int page READ page NOTIFY changed)
-    Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
-    Q_PROPERTY(bool loading READ loading NOTIFY changed)
-    Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY changed)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    Q_PROPERTY(QString moreErrorText READ moreErrorText NOTIFY changed)
-    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
+    QML_UNCREATABLE("owned by PurchasesProvider")
 
 public:
     enum Role {
         PurchaseRole = Qt::UserRole + 1, // the whole PurchaseView
-        StatusRole,
+        StatusRole,                      // a PurchaseState
         OrderCodeRole,
     };
-    static inline const QString kCodeCopied = QStringLiteral("کد پیگیری کپی شد.");
 
-    explicit PurchasesProvider(QObject *parent = nullptr);
-    ~PurchasesProvider() override;
+    explicit PurchaseHistoryModel(QObject *parent = nullptr);
 
-    int count() const { return int(m_items.size()); }
-    const QList<Purchase> &items() const { return m_items; }
-    int page() const { return m_page; }
-    bool hasMore() const { return m_hasMore; }
-    bool loading() const { return m_loading; }
-    bool loadingMore() const { return m_loadingMore; }
-    QString errorText() const { return m_error.value_or(QString()); }
-    QString moreErrorText() const { return m_moreError.value_or(QString()); }
-    bool shown() const { return m_shown; }
-    quint64 generation() const { return m_generation; }
-
-    [[nodiscard]] QCoro::Task<> refreshTask();
-    [[nodiscard]] QCoro::Task<> loadMoreTask();
-    Q_INVOKABLE void refresh();
-    Q_INVOKABLE void loadMore();
-    // The view's distance from its end; under 300 px asks for the next page.
-    Q_INVOKABLE void scrolledTo(qreal distanceToEnd);
-    // Puts a tracking code on the clipboard with its toast.
-    Q_INVOKABLE void copyOrderCode(const QString &code) const;
-
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-Q_SIGNALS:
-    void changed();
-    void shownChanged();
+protected:
+    QCoro::Task<ApiResult<Paged<Purchase>>> fetchPage(int page) override;
+    QList<Purchase> laterRows(const QList<Purchase> &page) const override;
+};
+
+// The purchase history's state, declared by its tab and disposed with it. It
+// loads page 1 again each time the tab comes into view and whenever a
+// purchase finishes; the rows stay on screen until the answer changes them.
+class PurchasesProvider : public PageScopedHolder
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(lv::PurchaseHistoryModel *rows READ rows CONSTANT)
+
+public:
+    static inline const QString kCodeCopied = QStringLiteral("کد پیگیری کپی شد.");
+    // How near the end of the list the next page is asked for.
+    static constexpr qreal kLoadMoreWithinPx = 300;
+
+    explicit PurchasesProvider(QObject *parent = nullptr);
+
+    PurchaseHistoryModel *rows() { return &m_rows; }
+
+    // Page 1 again; an answer under way is dropped.
+    Q_INVOKABLE void refresh();
+    // The user scrolled: `distanceToEnd` from the view's end to its content's.
+    Q_INVOKABLE void scrolledTo(qreal distanceToEnd);
+    // The view laid out its rows: whether they fill it to the paging distance.
+    Q_INVOKABLE void laidOut(qreal distanceToEnd);
+    // Puts a tracking code on the clipboard with its toast.
+    Q_INVOKABLE void copyOrderCode(const QString &code) const;
+
+protected:
+    void pageVisibilityChanged(bool visible) override;
+    void disposed() override;
 
 private:
-    void notify();
-    void updateShown();
-
-    QList<Purchase> m_items;
-    int m_page = 0;
-    bool m_hasMore = false;
-    bool m_loading = false;
-    bool m_loadingMore = false;
-    std::optional<QString> m_error;
-    std::optional<QString> m_moreError;
-    quint64 m_generation = 0;
-    bool m_shown = false;
-    bool m_disposed = false;
+    PurchaseHistoryModel m_rows;
 };
 
 } // namespace lv

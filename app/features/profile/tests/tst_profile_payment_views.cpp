@@ -387,7 +387,8 @@ void ProfilePaymentViewsTest::historyLoadsMore()
 void ProfilePaymentViewsTest::historyByArrows()
 {
     auto later = std::make_shared<int>(0);
-    m_rig->service.route("GET", "/me/purchases", [later](const Call &call) {
+    auto firstPages = std::make_shared<int>(0);
+    m_rig->service.route("GET", "/me/purchases", [later, firstPages](const Call &call) {
         QJsonArray all;
         for (int i = 45; i >= 1; --i)
             all.append(QJsonObject{{"id", i}, {"order_code", QString("LV-%1").arg(100000 + i)}, {"status", "completed"},
@@ -395,6 +396,7 @@ void ProfilePaymentViewsTest::historyByArrows()
                                    {"plan", QJsonObject{{"title", "اشتراک یک‌ماهه"}}}});
         testservice::PageArgs args{testservice::queryText(call, "page").toLongLong(), 20};
         *later += args.page > 1;
+        *firstPages += args.page == 1;
         return testservice::pageReply(all, args);
     }, testservice::Access::SignedIn);
     openTab(3);
@@ -416,10 +418,13 @@ void ProfilePaymentViewsTest::historyByArrows()
     press(Qt::Key_Up);
     QCOMPARE(focusedName(), QString("copyCodeButton"));
 
-    // A reload remakes the rows under the focus: it goes to the new first
-    // row's button, not to the bare list.
+    // A reload changes the rows under the focus in place (the view, near the
+    // end of page 1, asks for page 2 again): the focus stays on a row's
+    // button, never on the bare list.
+    QObject *rows = find("purchaseHistoryScreen")->property("rows").value<QObject *>();
     QVERIFY(QMetaObject::invokeMethod(find("purchaseHistoryScreen")->property("history").value<QObject *>(), "refresh"));
-    QTRY_COMPARE(list->property("count").toInt(), 20);
+    QTRY_COMPARE(*firstPages, 2);
+    QTRY_VERIFY(!rows->property("loading").toBool());
     QTRY_COMPARE(focusedName(), QString("copyCodeButton"));
     QTest::qWait(100);
     QCOMPARE(focusedName(), QString("copyCodeButton"));

@@ -4,9 +4,12 @@
 // superseded answers, and the shell's handling of finished purchases.
 #include "features/profile/payment_controller.h"
 #include "features/profile/payment_results.h"
+#include "features/profile/profile_dashboard_state.h"
+#include "features/profile/purchase_view.h"
 #include "features/profile/purchases_provider.h"
 #include "features/profile/subscription_provider.h"
 #include "features/profile/profile_provider.h"
+#include "features/shell/shell_page_scope.h"
 #include "features/shell/shell_provider.h"
 #include "utils/toast_utils.h"
 
@@ -14,6 +17,7 @@
 #include "ui/app_rig.h"
 #include "ui/test_support.h"
 
+#include <QAbstractItemModelTester>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -51,12 +55,18 @@ Reply historyPage(const QList<qint64> &ids, bool hasMore)
     return Reply::ok(items, {{"pagination", QJsonObject{{"has_more", hasMore}}}});
 }
 
-QList<qint64> idsOf(const PurchasesProvider &history)
+QList<qint64> idsOf(const PurchaseHistoryModel &history)
 {
     QList<qint64> ids;
     for (const Purchase &p : history.items())
         ids << p.id;
     return ids;
+}
+
+// Waits for the load under way to answer.
+bool answered(const PagedListModel &list)
+{
+    return QTest::qWaitFor([&list] { return !list.loading(); }, 5000);
 }
 
 } // namespace
@@ -85,6 +95,8 @@ private Q_SLOTS:
     void historyFailures();
     void scrollingNearTheEndLoadsOnce();
     void finishedPurchaseRefreshesTheHistory();
+    void recentPurchasesAreTheFirstFive_data();
+    void recentPurchasesAreTheFirstFive();
 
     void shellShowsEveryResult_data();
     void shellShowsEveryResult();
@@ -326,53 +338,68 @@ void ProfileSubscriptionTest::historyPagesSkipRepeats()
             return historyPage({7, 6, 6}, true); // 7 again (a purchase moved down), 6 twice within the page
         return historyPage({}, true);
     }, testservice::Access::SignedIn);
-    PurchasesProvider history;
-    QCoro::waitFor(history.refreshTask());
+    PurchasesProvider provider;
+    PurchaseHistoryModel &history = *provider.rows();
+    QAbstractItemModelTester tester(&history, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    provider.refresh();
+    QVERIFY(answered(history));
     QCOMPARE(idsOf(history), (QList<qint64>{9, 8, 7}));
-    QCOMPARE(history.page(), 1);
-    QCoro::waitFor(history.loadMoreTask());
+    QCOMPARE(history.pagesLoaded(), 1);
+    history.loadMore();
+    QVERIFY(answered(history));
     QCOMPARE(idsOf(history), (QList<qint64>{9, 8, 7, 6, 6}));
-    QCOMPARE(history.page(), 2);
+    QCOMPARE(history.pagesLoaded(), 2);
     QVERIFY(history.hasMore());
-    // An empty page leaves the has-more flag as it was; the page still advances.
-    QCoro::waitFor(history.loadMoreTask());
-    QCOMPARE(history.page(), 3);
+    // A later page without purchases ends the list, whatever the service says of more.
+    history.loadMore();
+    QVERIFY(answered(history));
+    QCOMPARE(history.pagesLoaded(), 3);
     QCOMPARE(history.count(), 5);
+    QVERIFY(!history.hasMore());
+    // The status reaches the views as its enum.
+    QCOMPARE(history.data(history.index(0), PurchaseHistoryModel::StatusRole).metaType(),
+             QMetaType::fromType<PurchaseState::Value>());
+    QCOMPARE(history.data(history.index(0), PurchaseHistoryModel::StatusRole).value<PurchaseState::Value>(),
+             PurchaseState::Completed);
 }
 
 void ProfileSubscriptionTest::emptyFirstPageAsksForNoMore()
 {
     m_rig->service.route("GET", "/me/purchases", [](const Call &) { return historyPage({}, true); },
                          testservice::Access::SignedIn);
-    PurchasesProvider history;
-    QCoro::waitFor(history.refreshTask());
+    PurchasesProvider provider;
+    PurchaseHistoryModel &history = *provider.rows();
+    provider.refresh();
+    QVERIFY(answered(history));
     QCOMPARE(history.count(), 0);
-    QCOMPARE(history.page(), 1);
+    QVERIFY(history.loaded());
     QVERIFY(!history.hasMore());
-    history.scrolledTo(0);
+    provider.scrolledTo(0);
+    provider.laidOut(0);
     QTest::qWait(50);
     QCOMPARE(asked("GET", "/me/purchases"), 1);
 }
 
 void ProfileSubscriptionTest::refreshSupersedesAFurtherPage()
 {
-    bool holdPage2 = true;
-    m_rig->service.route("GET", "/me/purchases", [&holdPage2](const Call &call) {
-        if (testservice::queryText(call, "page") == "2" && holdPage2)
-            return Reply::hold();
-        return testservice::queryText(call, "page") == "1" ? historyPage({3, 2}, true) : historyPage({1}, false);
+    m_rig->service.route("GET", "/me/purchases", [](const Call &call) {
+        return testservice::queryText(call, "page") == "2" ? Reply::hold() : historyPage({3, 2}, true);
     }, testservice::Access::SignedIn);
-    PurchasesProvider history;
-    QCoro::waitFor(history.refreshTask());
+    PurchasesProvider provider;
+    PurchaseHistoryModel &history = *provider.rows();
+    QAbstractItemModelTester tester(&history, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    provider.refresh();
+    QVERIFY(answered(history));
     history.loadMore();
     QTRY_COMPARE(m_rig->service.heldCount(), 1);
     QVERIFY(history.loadingMore());
-    QCoro::waitFor(history.refreshTask());
+    provider.refresh();
     QVERIFY(!history.loadingMore());
+    QVERIFY(answered(history));
     m_rig->service.answerHeld(historyPage({1}, false));
     QTest::qWait(50);
     QCOMPARE(idsOf(history), (QList<qint64>{3, 2}));
-    QCOMPARE(history.page(), 1);
+    QCOMPARE(history.pagesLoaded(), 1);
     QVERIFY(history.hasMore());
 }
 
@@ -384,28 +411,45 @@ void ProfileSubscriptionTest::historyFailures()
             return Reply::failure(500, "lv_internal", "خطای سرور", "RETRY");
         return historyPage({testservice::queryText(call, "page").toLongLong() * 10}, true);
     }, testservice::Access::SignedIn);
-    PurchasesProvider history;
+    PurchasesProvider provider;
+    PurchaseHistoryModel &history = *provider.rows();
     fail = true;
-    QCoro::waitFor(history.refreshTask());
+    provider.refresh();
+    QVERIFY(answered(history));
+    QVERIFY(history.hasError() && !history.laterPageFailed());
     QVERIFY(!history.errorText().isEmpty());
-    QCOMPARE(history.page(), 0);
+    QCOMPARE(history.pagesLoaded(), 0);
     fail = false;
-    QCoro::waitFor(history.refreshTask());
-    QVERIFY(history.errorText().isEmpty());
+    history.retry();
+    QVERIFY(answered(history));
+    QVERIFY(!history.hasError());
     QCOMPARE(idsOf(history), (QList<qint64>{10}));
-    // A failed further page keeps the rows and says why; the next try works.
+
+    // A failed later page keeps the rows and says why under them; a view
+    // that is still not filled asks for it no more on its own.
     fail = true;
-    QCoro::waitFor(history.loadMoreTask());
-    QVERIFY(!history.moreErrorText().isEmpty());
-    QCOMPARE(history.page(), 1);
-    // A failed refresh leaves the list as it was.
-    QCoro::waitFor(history.refreshTask());
+    provider.laidOut(0);
+    QVERIFY(answered(history));
+    QVERIFY(history.laterPageFailed());
+    QCOMPARE(history.pagesLoaded(), 1);
+    const int before = asked("GET", "/me/purchases");
+    provider.laidOut(0);
+    provider.laidOut(10);
+    QTest::qWait(50);
+    QCOMPARE(asked("GET", "/me/purchases"), before);
+
+    // A failed refresh leaves the list as it was, and is no later-page error.
+    provider.refresh();
+    QVERIFY(answered(history));
     QCOMPARE(idsOf(history), (QList<qint64>{10}));
-    QVERIFY(!history.errorText().isEmpty());
-    QVERIFY(history.moreErrorText().isEmpty());
+    QVERIFY(history.hasError() && !history.laterPageFailed());
+
+    // The next scroll near the end asks again.
     fail = false;
-    QCoro::waitFor(history.loadMoreTask());
+    provider.scrolledTo(0);
+    QVERIFY(answered(history));
     QCOMPARE(idsOf(history), (QList<qint64>{10, 20}));
+    QVERIFY(!history.hasError());
 }
 
 void ProfileSubscriptionTest::scrollingNearTheEndLoadsOnce()
@@ -415,15 +459,17 @@ void ProfileSubscriptionTest::scrollingNearTheEndLoadsOnce()
             return Reply::hold();
         return historyPage({5, 4}, true);
     }, testservice::Access::SignedIn);
-    PurchasesProvider history;
-    QCoro::waitFor(history.refreshTask());
-    history.scrolledTo(300); // not yet near
+    PurchasesProvider provider;
+    PurchaseHistoryModel &history = *provider.rows();
+    provider.refresh();
+    QVERIFY(answered(history));
+    provider.scrolledTo(300); // not yet near
     QTest::qWait(30);
     QCOMPARE(asked("GET", "/me/purchases"), 1);
-    history.scrolledTo(299);
+    provider.scrolledTo(299);
     QTRY_COMPARE(m_rig->service.heldCount(), 1);
-    history.scrolledTo(10);
-    history.scrolledTo(-5);
+    provider.scrolledTo(10);
+    provider.scrolledTo(-5);
     QTest::qWait(30);
     QCOMPARE(asked("GET", "/me/purchases"), 2);
     m_rig->service.answerHeld(historyPage({3}, false));
@@ -432,16 +478,73 @@ void ProfileSubscriptionTest::scrollingNearTheEndLoadsOnce()
 
 void ProfileSubscriptionTest::finishedPurchaseRefreshesTheHistory()
 {
-    PurchasesProvider history;
-    openProfileTab(3);
+    ShellPageScope page;
+    auto *provider = new PurchasesProvider(&page);
+    provider->componentComplete();
+    QTest::qWait(30);
+    QCOMPARE(asked("GET", "/me/purchases"), 0); // not in view
+    page.setPageVisible(true);
     QTRY_COMPARE(asked("GET", "/me/purchases"), 1);
-    QTRY_VERIFY(!history.loading());
+    QVERIFY(answered(*provider->rows()));
     Q_EMIT PaymentController::instance().results(Purchase{});
     QTRY_COMPARE(asked("GET", "/me/purchases"), 2);
-    // Back to the tab after another one: page 1 again.
-    openProfileTab(2);
-    openProfileTab(3);
+    QVERIFY(answered(*provider->rows()));
+    // Back into view after another tab: page 1 again.
+    page.setPageVisible(false);
+    page.setPageVisible(true);
     QTRY_COMPARE(asked("GET", "/me/purchases"), 3);
+    QVERIFY(answered(*provider->rows()));
+    // Disposed with its page: nothing more is asked for.
+    provider->dispose();
+    Q_EMIT PaymentController::instance().results(Purchase{});
+    page.setPageVisible(false);
+    page.setPageVisible(true);
+    QTest::qWait(50);
+    QCOMPARE(asked("GET", "/me/purchases"), 3);
+}
+
+// The dashboard's recent purchases: the first five of page 1; a failed load
+// keeps them and says so.
+void ProfileSubscriptionTest::recentPurchasesAreTheFirstFive_data()
+{
+    QTest::addColumn<int>("listed");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("fewer than five") << 3 << 3;
+    QTest::newRow("more than five") << 7 << 5;
+}
+
+void ProfileSubscriptionTest::recentPurchasesAreTheFirstFive()
+{
+    QFETCH(int, listed);
+    QFETCH(int, shown);
+    bool fail = false;
+    m_rig->service.route("GET", "/me/purchases", [listed, &fail](const Call &) {
+        if (fail)
+            return Reply::failure(500, "lv_internal", "خطای سرور", "RETRY");
+        QList<qint64> ids;
+        for (int i = listed; i >= 1; --i)
+            ids << i;
+        return historyPage(ids, true);
+    }, testservice::Access::SignedIn);
+    RecentPurchasesModel recent;
+    QAbstractItemModelTester tester(&recent, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    recent.reload();
+    QVERIFY(answered(recent));
+    QCOMPARE(recent.count(), shown);
+    QCOMPARE(recent.data(recent.index(0), RecentPurchasesModel::StatusRole).value<PurchaseState::Value>(),
+             PurchaseState::Completed);
+    QVERIFY(!recent.hasMore());
+    fail = true;
+    recent.reload();
+    QVERIFY(answered(recent));
+    QCOMPARE(recent.count(), shown);
+    QVERIFY(recent.hasError());
+    fail = false;
+    recent.retry();
+    QVERIFY(answered(recent));
+    QVERIFY(!recent.hasError());
+    QCOMPARE(recent.count(), shown);
+    QCOMPARE(asked("GET", "/me/purchases"), 3);
 }
 
 void ProfileSubscriptionTest::shellShowsEveryResult_data()

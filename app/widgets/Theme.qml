@@ -41,7 +41,7 @@ QtObject {
     readonly property color pressed: Qt.rgba(1, 1, 1, 0.1)
     readonly property color divider: Qt.rgba(1, 1, 1, 0.08)
     readonly property color faint: Qt.rgba(1, 1, 1, 0.15)
-    readonly property color primaryWash: Qt.rgba(0x4E / 255, 0x60 / 255, 1, 0.18)
+    readonly property color primaryWash: Qt.rgba(primary.r, primary.g, primary.b, 0.18)
     readonly property color errorWash: Qt.rgba(1, 0.231, 0.188, 0.12)
     // The ring around the control that holds the keyboard focus.
     readonly property color focusRing: "white"
@@ -70,9 +70,9 @@ QtObject {
     readonly property color textMuted: "#8C8C8C"
     readonly property color textSecondary: "#BDBDBD"
     readonly property color versionText: Qt.rgba(1, 1, 1, 0.4)
-    readonly property color primarySelected: Qt.rgba(0x4E / 255, 0x60 / 255, 1, 0.12)
-    readonly property color primaryTint: Qt.rgba(0x4E / 255, 0x60 / 255, 1, 0.1)
-    readonly property color primaryBorder: Qt.rgba(0x4E / 255, 0x60 / 255, 1, 0.4)
+    readonly property color primarySelected: Qt.rgba(primary.r, primary.g, primary.b, 0.12)
+    readonly property color primaryTint: Qt.rgba(primary.r, primary.g, primary.b, 0.1)
+    readonly property color primaryBorder: Qt.rgba(primary.r, primary.g, primary.b, 0.4)
     readonly property color hoverFaint: Qt.rgba(1, 1, 1, 0.04)
     readonly property color pill: "#26262A"
     // The red of an error toast and of destructive actions; the colour
@@ -107,7 +107,7 @@ QtObject {
     // Chips that are pressed or hovered over a dark page.
     readonly property color chip: Qt.rgba(1, 1, 1, 0.05)
     readonly property color chipHover: Qt.rgba(1, 1, 1, 0.10)
-    readonly property color primaryChip: Qt.rgba(0x4E / 255, 0x60 / 255, 1, 0.15)
+    readonly property color primaryChip: Qt.rgba(primary.r, primary.g, primary.b, 0.15)
     // Loading placeholders.
     readonly property color shimmerBase: Qt.rgba(1, 1, 1, 0.04)
     readonly property color shimmerHighlight: Qt.rgba(1, 1, 1, 0.08)
@@ -169,8 +169,8 @@ QtObject {
     // A continue-watching card.
     readonly property color resumeCard: "#18181B"
     readonly property color resumeCardBorder: Qt.rgba(1, 1, 1, 0.05)
-    readonly property color resumeCardBorderHover: Qt.rgba(0x4E / 255, 0x60 / 255, 1, 0.5)
-    readonly property color resumeCardGlow: Qt.rgba(0x4E / 255, 0x60 / 255, 1, 0.2)
+    readonly property color resumeCardBorderHover: Qt.rgba(primary.r, primary.g, primary.b, 0.5)
+    readonly property color resumeCardGlow: Qt.rgba(primary.r, primary.g, primary.b, 0.2)
     readonly property color resumePosterVeil: Qt.rgba(0, 0, 0, 0.54)
     // A carousel's arrow buttons (over an image, and solid) and its page marks.
     readonly property color navButton: Qt.rgba(0, 0, 0, 0.35)
@@ -216,7 +216,7 @@ QtObject {
     readonly property color updateDate: Qt.rgba(1, 1, 1, 0.38)
     readonly property color studioChip: Qt.rgba(1, 1, 1, 13 / 255)
     // The line joining replies to their comment.
-    readonly property color replyLine: Qt.rgba(0x4E / 255, 0x60 / 255, 1, 0.30)
+    readonly property color replyLine: Qt.rgba(primary.r, primary.g, primary.b, 0.30)
     // Episode rows.
     readonly property color episodeRow: Qt.rgba(1, 1, 1, 0.03)
     readonly property color episodeRowHover: Qt.rgba(1, 1, 1, 0.08)

@@ -1,6 +1,7 @@
 #include "features/home/home_rows_model.h"
 
 #include "features/home/home_row_views.h"
+#include "features/home/list_changes.h"
 #include "models/variant_list.h"
 
 #include <QSet>
@@ -68,25 +69,7 @@ QVariant RowCardsModel::get(int row) const
 
 void RowCardsModel::update(const QVariantList &cards)
 {
-    const QVariantList old = items();
-    const int oldCount = int(old.size());
-    const int newCount = int(cards.size());
-    int head = 0;
-    while (head < oldCount && head < newCount && old.at(head) == cards.at(head))
-        ++head;
-    int tail = 0;
-    while (tail < oldCount - head && tail < newCount - head
-           && old.at(oldCount - 1 - tail) == cards.at(newCount - 1 - tail))
-        ++tail;
-    const int oldMiddle = oldCount - head - tail;
-    const int newMiddle = newCount - head - tail;
-    const int shared = qMin(oldMiddle, newMiddle);
-    for (int i = 0; i < shared; ++i)
-        setAt(head + i, cards.at(head + i));
-    for (int i = shared; i < oldMiddle; ++i)
-        removeAt(head + shared);
-    for (int i = shared; i < newMiddle; ++i)
-        insert(head + i, cards.at(head + i));
+    changeRows(*this, cards);
 }
 
 HomeRowsModel::HomeRowsModel(QObject *parent) : QAbstractListModel(parent) { }

@@ -30,10 +30,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
     // The card at `row`; undefined outside the list.
     Q_INVOKABLE QVariant get(int row) const;
-    // Becomes `cards`: the cards both lists have at their start and at their
-    // end stay; between them cards change in place, and those left over go
-    // or come there (a removed card is a removed row, not a shift of the
-    // cards after it). Nothing is announced when the list is the same.
+    // Becomes `cards`, changed in place as changeRows says (a removed card
+    // is a removed row, not a shift of the cards after it).
     void update(const QVariantList &cards);
 
 Q_SIGNALS:

@@ -19,7 +19,6 @@ FocusScope {
     }
     readonly property alias feed: feed
     Component.onCompleted: feed.refresh()
-    Component.onDestruction: feed.dispose()
 
     HomeSkeleton {
         anchors.fill: parent

@@ -97,10 +97,9 @@ void HomeProvider::removeContinue(qint64 contentId)
         QStringLiteral("home: remove from continue watching"));
 }
 
-void HomeProvider::dispose()
+void HomeProvider::disposed()
 {
     disconnect(m_playbackClosed);
-    WidgetFeed::dispose();
 }
 
 } // namespace lv

@@ -42,13 +42,13 @@ public:
     [[nodiscard]] QCoro::Task<std::optional<QString>> dismissContinue(qint64 contentId);
     // For views: a failure comes back as continueRemovalFailed.
     Q_INVOKABLE void removeContinue(qint64 contentId);
-    void dispose() override;
 
 Q_SIGNALS:
     void continueRemovalFailed(const QString &message);
 
 protected:
     [[nodiscard]] QCoro::Task<ApiResult<FeedPage>> fetchPage(int page) override;
+    void disposed() override;
 
 private:
     Service m_service;

@@ -19,7 +19,7 @@ qint64 WidgetFeed::systemNowUs()
 }
 
 WidgetFeed::WidgetFeed(QObject *parent, Now now)
-    : QObject(parent), m_rows(this), m_now(now ? std::move(now) : Now(&WidgetFeed::systemNowUs))
+    : PageScopedHolder(parent), m_rows(this), m_now(now ? std::move(now) : Now(&WidgetFeed::systemNowUs))
 {
 }
 
@@ -27,7 +27,7 @@ WidgetFeed::~WidgetFeed() = default;
 
 void WidgetFeed::notify()
 {
-    if (!m_disposed)
+    if (!isDisposed())
         Q_EMIT changed();
 }
 
@@ -160,11 +160,6 @@ void WidgetFeed::reset()
     m_page = 0;
     m_firstPageCount = 0;
     notify();
-}
-
-void WidgetFeed::dispose()
-{
-    m_disposed = true;
 }
 
 } // namespace lv

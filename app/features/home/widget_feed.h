@@ -2,6 +2,7 @@
 
 #include "api/api_result.h"
 #include "features/home/home_rows_model.h"
+#include "features/shell/shell_page_scope.h"
 #include "models/feed_models.h"
 
 #include <QCoroTask>
@@ -21,8 +22,10 @@ namespace lv {
 //
 // Rows are identified by id: a later page skips ids already listed, and a
 // silent page-1 reload drops the later rows the new first page lists again.
-// "notify" is one emission of changed(); none once disposed.
-class WidgetFeed : public QObject
+// "notify" is one emission of changed(); none once disposed. A topic page's
+// feed is declared by its page and disposed with it through the page's scope;
+// the home feed lives as long as the application.
+class WidgetFeed : public PageScopedHolder
 {
     Q_OBJECT
     QML_ELEMENT
@@ -68,7 +71,6 @@ public:
     quint64 generation() const { return m_generation; }
     int firstPageCount() const { return m_firstPageCount; }
     const std::optional<qint64> &lastRefreshUs() const { return m_lastRefreshUs; }
-    bool isDisposed() const { return m_disposed; }
 
     // Each completes when its answer is applied or dropped.
     [[nodiscard]] QCoro::Task<> refreshed();
@@ -82,7 +84,6 @@ public:
 
     void updateWidgets(const std::function<QList<HomeWidget>(const QList<HomeWidget> &)> &transform);
     Q_INVOKABLE void reset();
-    Q_INVOKABLE virtual void dispose();
 
 Q_SIGNALS:
     void changed();
@@ -107,7 +108,6 @@ private:
     quint64 m_generation = 0;
     int m_firstPageCount = 0;
     std::optional<qint64> m_lastRefreshUs;
-    bool m_disposed = false;
 };
 
 } // namespace lv

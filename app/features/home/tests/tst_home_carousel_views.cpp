@@ -14,6 +14,8 @@
 #include "features/auth/auth_provider.h"
 #include "features/home/browse_views.h"
 #include "features/home/hero_item_model.h"
+#include "features/home/topic_provider.h"
+#include "features/shell/shell_page_scope.h"
 #include "features/home/home_provider.h"
 #include "features/home/image_slide_item.h"
 #include "features/player/video_player_screen.h"
@@ -29,6 +31,7 @@
 #include "utils/toast_utils.h"
 
 #include "sample_media.h"
+#include "scripted_answers.h"
 #include "kept_rows.h"
 #include "ui/app_rig.h"
 #include "ui/focus_graph.h"
@@ -121,6 +124,7 @@ private Q_SLOTS:
     void continueFailedLaterPageIsAskedForOnce_data();
     void continueFailedLaterPageIsAskedForOnce();
     void topicPageReachesViewAll();
+    void topicFeedGoesWithItsPageScope();
     void everyControlReachableByKeys_data();
     void everyControlReachableByKeys();
 
@@ -785,6 +789,34 @@ void CarouselViewsTest::topicPageReachesViewAll()
     click(find("topicViewAll"));
     QCOMPARE(ShellProvider::instance().currentRoute(), AppRoute::Search);
     QCOMPARE(ShellProvider::instance().searchFilters()->value("scope").toString(), QStringLiteral("topic:") + topic->slug);
+}
+
+// A topic's feed declared inside a page reads the page's visibility from its
+// scope and is disposed by it before the page's views go: a late answer then
+// notifies nothing.
+void CarouselViewsTest::topicFeedGoesWithItsPageScope()
+{
+    auto *scope = new ShellPageScope;
+    scope->setPageId(7);
+    QQuickItem page;
+    page.setParentItem(scope);
+    ScriptedAnswers<TopicPage> answers;
+    TopicProvider topic(QStringLiteral("x"), [&](QString, int p) { return answers.next(p); }, &page);
+    topic.classBegin();
+    topic.componentComplete();
+    QCOMPARE(topic.pageId(), qint64(7));
+    QVERIFY(!topic.pageVisible());
+    scope->setPageVisible(true);
+    QVERIFY(topic.pageVisible());
+
+    topic.refresh();
+    QSignalSpy notified(&topic, &WidgetFeed::changed);
+    delete scope;
+    QVERIFY(topic.isDisposed());
+    TopicPage late;
+    late.topic.title = QStringLiteral("دیر");
+    answers.answer(0, ApiSuccess<TopicPage>{late, {}});
+    QCOMPARE(notified.count(), 0);
 }
 
 // The pages alone, as the shell's page area holds them: every control reached

@@ -77,7 +77,13 @@ void CarouselGuiTest::grabs()
     QTRY_VERIFY_WITH_TIMEOUT(view.find("row_continue"), 5000);
     rows->setProperty("contentY", view.find("row_continue")->y() - 20);
     QTest::qWait(1500);
-    QVERIFY(view.view.grabWindow().save(m_grabs.filePath("home-continue-row.png")));
+    const QImage continueRow = view.view.grabWindow();
+    QVERIFY(continueRow.save(m_grabs.filePath("home-continue-row.png")));
+    // The row's progress cards are drawn (panels, posters, titles).
+    QQuickItem *continueCards = findUnder(view.find("row_continue"), QStringLiteral("rowList"));
+    QVERIFY(continueCards);
+    const double cardsDrawn = drawnShare(grabbedPart(continueRow, continueCards));
+    QVERIFY2(cardsDrawn > 0.3, qPrintable(QString::number(cardsDrawn)));
     // By keys: from the first row's cards down to a progress card, up to its
     // close button, then to the row's heading link.
     QVERIFY(FocusNavigator::instance().focusFirstIn(view.find("homeScreen")));
@@ -86,11 +92,23 @@ void CarouselGuiTest::grabs()
         QTest::qWait(400);
     }
     QTRY_COMPARE(view.view.activeFocusItem()->objectName(), QStringLiteral("continueRemove"));
-    QVERIFY(view.view.grabWindow().save(m_grabs.filePath("home-continue-close-focused.png")));
+    QTest::qWait(400);
+    const QImage closeFocused = view.view.grabWindow();
+    QVERIFY(closeFocused.save(m_grabs.filePath("home-continue-close-focused.png")));
+    // Each focused control shows its ring: its place changes when the focus comes and when it goes.
+    QQuickItem *close = view.view.activeFocusItem();
+    const double closeRing = colourShare(grabbedPart(closeFocused, close, 3), Qt::white, 40);
+    QVERIFY2(closeRing > 0.02, qPrintable(QString::number(closeRing)));
     QTest::keyClick(&view.view, Qt::Key_Up);
     QTRY_COMPARE(view.view.activeFocusItem()->objectName(), QStringLiteral("continueSeeAll"));
     QTest::qWait(400);
-    QVERIFY(view.view.grabWindow().save(m_grabs.filePath("home-continue-heading-focused.png")));
+    const QImage headingFocused = view.view.grabWindow();
+    QVERIFY(headingFocused.save(m_grabs.filePath("home-continue-heading-focused.png")));
+    QQuickItem *seeAll = view.view.activeFocusItem();
+    const double linkChange = changedShare(grabbedPart(closeFocused, seeAll, 3), grabbedPart(headingFocused, seeAll, 3));
+    QVERIFY2(linkChange > 0.02, qPrintable(QString::number(linkChange)));
+    const double closeChange = changedShare(grabbedPart(closeFocused, close, 3), grabbedPart(headingFocused, close, 3));
+    QVERIFY2(closeChange > 0.02, qPrintable(QString::number(closeChange)));
     QTRY_VERIFY_WITH_TIMEOUT([&] {
         if (QQuickItem *s = view.find("row_banners"))
             rows->setProperty("contentY", s->y() - 220);
@@ -99,7 +117,11 @@ void CarouselGuiTest::grabs()
         return view.find("banner0") != nullptr;
     }(), 8000);
     QTest::qWait(1500);
-    QVERIFY(view.view.grabWindow().save(m_grabs.filePath("home-slider.png")));
+    const QImage sliderGrab = view.view.grabWindow();
+    QVERIFY(sliderGrab.save(m_grabs.filePath("home-slider.png")));
+    // The first banner's picture fills its box.
+    const double bannerDrawn = drawnShare(grabbedPart(sliderGrab, view.find("banner0")));
+    QVERIFY2(bannerDrawn > 0.5, qPrintable(QString::number(bannerDrawn)));
 
     // The link dialog of the web banner.
     if (QQuickItem *slider = view.find("imageSlider")) {
@@ -111,7 +133,14 @@ void CarouselGuiTest::grabs()
         QTest::mouseClick(&view.view, Qt::LeftButton, {},
                           banner->mapToScene(QPointF(banner->width() / 2, banner->height() / 2)).toPoint());
         QTest::qWait(600);
-        QVERIFY(view.view.grabWindow().save(m_grabs.filePath("home-link-dialog.png")));
+        const QImage dialog = view.view.grabWindow();
+        QVERIFY(dialog.save(m_grabs.filePath("home-link-dialog.png")));
+        // The dialog stands over a dimmed page.
+        QQuickItem *box = qobject_cast<QQuickItem *>(findInWindow(view.view.contentItem(), QStringLiteral("externalLinkMessage")));
+        QVERIFY(box && box->isVisible());
+        QVERIFY(drawnShare(grabbedPart(dialog, box)) > 0.05);
+        QVERIFY2(meanLightness(dialog) < meanLightness(sliderGrab),
+                 qPrintable(QStringLiteral("%1 %2").arg(meanLightness(dialog)).arg(meanLightness(sliderGrab))));
         QTest::keyClick(&view.view, Qt::Key_Escape);
         QTest::qWait(400);
     }
@@ -124,7 +153,11 @@ void CarouselGuiTest::grabs()
     ShellProvider::instance().openTopic(topic->slug);
     QTRY_VERIFY_WITH_TIMEOUT(view.find("topicScreen"), 5000);
     QTest::qWait(2000);
-    QVERIFY(view.view.grabWindow().save(m_grabs.filePath("topic-page.png")));
+    const QImage topicPage = view.view.grabWindow();
+    QVERIFY(topicPage.save(m_grabs.filePath("topic-page.png")));
+    // The topic's rows are drawn in place of the home feed.
+    QVERIFY(drawnShare(topicPage) > 0.2);
+    QVERIFY(changedShare(topicPage, sliderGrab) > 0.2);
     QQuickItem *topicRows = findUnder(view.find("topicScreen"), QStringLiteral("feedRows"));
     QVERIFY(topicRows);
     QTRY_VERIFY_WITH_TIMEOUT([&] {
@@ -140,7 +173,13 @@ void CarouselGuiTest::grabs()
         topicRows->setProperty("contentY", topicRows->property("contentHeight").toReal()
                                                + topicRows->property("originY").toReal() - topicRows->height());
     QTest::qWait(600);
-    QVERIFY(view.view.grabWindow().save(m_grabs.filePath("topic-page-end.png")));
+    const QImage topicEnd = view.view.grabWindow();
+    QVERIFY(topicEnd.save(m_grabs.filePath("topic-page-end.png")));
+    // The view-all button is drawn in sight (its outline and label).
+    QQuickItem *viewAll = view.find("topicViewAll");
+    QVERIFY(FocusNavigator::inSight(viewAll));
+    const double buttonDrawn = drawnShare(grabbedPart(topicEnd, viewAll));
+    QVERIFY2(buttonDrawn > 0.05, qPrintable(QString::number(buttonDrawn)));
 
     // The continue-watching tab.
     ShellProvider::instance().setTabIndex(2);

@@ -14,6 +14,7 @@
 #include "ui/opengl_display.h"
 #include "ui/grab_checks.h"
 #include "ui/shell_scene.h"
+#include "ui/test_support.h"
 #include "ui/test_view.h"
 
 #include <QDir>
@@ -61,9 +62,19 @@ void HomeGuiTest::grabs()
     QVERIFY(home.save(m_grabs.filePath("home.png")));
     QVERIFY(drawnShare(home) > 0.2);
 
+    // Performance mode: the same page, only the glass of the hero's arrows is
+    // drawn without its blur.
     GlobalDataService::instance().togglePerformanceMode(true);
     QTest::qWait(400);
-    QVERIFY(view.view.grabWindow().save(m_grabs.filePath("home-performance.png")));
+    const QImage plain = view.view.grabWindow();
+    QVERIFY(plain.save(m_grabs.filePath("home-performance.png")));
+    QVERIFY(drawnShare(plain) > 0.2);
+    const double pageChange = changedShare(home, plain);
+    QVERIFY2(pageChange < 0.02, qPrintable(QString::number(pageChange)));
+    QQuickItem *arrow = view.find("heroPrevious");
+    QVERIFY(arrow && arrow->isVisible());
+    const double glassChange = changedShare(grabbedPart(home, arrow), grabbedPart(plain, arrow), 6);
+    QVERIFY2(glassChange > 0.1, qPrintable(QString::number(glassChange)));
     GlobalDataService::instance().togglePerformanceMode(false);
 
     QVERIFY(FocusNavigator::instance().focusFirstIn(view.find("homeScreen")));
@@ -73,7 +84,21 @@ void HomeGuiTest::grabs()
     }
     QTRY_VERIFY_WITH_TIMEOUT(imagesSettled(view.view.contentItem()), 10000);
     QTest::qWait(600);
-    QVERIFY(view.view.grabWindow().save(m_grabs.filePath("home-focus-moved.png")));
+    const QImage moved = view.view.grabWindow();
+    QVERIFY(moved.save(m_grabs.filePath("home-focus-moved.png")));
+    // The page scrolled to the focused card, which is drawn with its ring.
+    QQuickItem *focused = view.view.activeFocusItem();
+    QVERIFY(focused && !focused->objectName().isEmpty());
+    QVERIFY(changedShare(grabbedPart(home, view.find("feedRows")), grabbedPart(moved, view.find("feedRows"))) > 0.2);
+    const double ring = colourShare(grabbedPart(moved, focused, 3), Qt::white, 40);
+    QVERIFY2(ring > 0.01, qPrintable(QString::number(ring)));
+    // One more step along: the ring leaves the card it was on.
+    QTest::keyClick(&view.view, Qt::Key_Left);
+    QTRY_VERIFY(view.view.activeFocusItem() != focused);
+    QTest::qWait(600);
+    const QImage stepped = view.view.grabWindow();
+    const double left = changedShare(grabbedPart(moved, focused, 3), grabbedPart(stepped, focused, 3));
+    QVERIFY2(left > 0.01, qPrintable(QString::number(left)));
     FocusNavigator::instance().detach();
     HomeProvider::instance().reset();
 }

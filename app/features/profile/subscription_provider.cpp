@@ -4,7 +4,6 @@
 #include "core/lv/lv.h"
 #include "features/profile/payment_controller.h"
 #include "features/profile/subscription_math.h"
-#include "features/shell/shell_provider.h"
 #include "repositories/finance_repository.h"
 #include "support/fire_and_forget.h"
 #include "support/this_guard.h"
@@ -53,13 +52,10 @@ QHash<int, QByteArray> SubscriptionPlansModel::roleNames() const
             {IsFeaturedRole, "isFeatured"},   {IconUrlRole, "iconUrl"}};
 }
 
-SubscriptionProvider::SubscriptionProvider(QObject *parent) : QObject(parent)
+SubscriptionProvider::SubscriptionProvider(QObject *parent) : PageScopedHolder(parent)
 {
-    ShellProvider &shell = ShellProvider::instance();
-    connect(&shell, &ShellProvider::changed, this, &SubscriptionProvider::updateShown);
     connect(&PaymentEvents::instance(), &PaymentEvents::completed, this, &SubscriptionProvider::onCompletedPurchase);
     connect(&PaymentController::instance(), &PaymentController::changed, this, &SubscriptionProvider::changed);
-    updateShown();
 }
 
 SubscriptionProvider::~SubscriptionProvider()
@@ -73,19 +69,22 @@ void SubscriptionProvider::notify()
         Q_EMIT changed();
 }
 
-void SubscriptionProvider::updateShown()
+void SubscriptionProvider::pageVisibilityChanged(bool visible)
 {
-    const ShellProvider &shell = ShellProvider::instance();
-    const ShellSnapshot &top = shell.topPage();
-    const bool shown = top.route == AppRoute::Subscription
-        || (top.route == AppRoute::Home && top.sidebarMode == SidebarMode::Profile && shell.currentTabIndex() == 2);
-    if (shown == m_shown)
-        return;
-    m_shown = shown;
-    Q_EMIT shownChanged();
     // Once per turn into view, after the view's build.
-    if (shown)
-        QTimer::singleShot(0, this, &SubscriptionProvider::reload);
+    if (visible)
+        QTimer::singleShot(0, this, [this] {
+            if (!m_disposed)
+                reload();
+        });
+}
+
+void SubscriptionProvider::disposed()
+{
+    // Answers under way change nothing and notify nobody.
+    m_disposed = true;
+    disconnect(&PaymentEvents::instance(), nullptr, this, nullptr);
+    disconnect(&PaymentController::instance(), nullptr, this, nullptr);
 }
 
 void SubscriptionProvider::onCompletedPurchase()

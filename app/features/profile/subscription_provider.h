@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/shell/shell_page_scope.h"
 #include "models/finance_models.h"
 
 #include <QAbstractListModel>
@@ -46,16 +47,17 @@ private:
     QList<Plan> m_plans;
 };
 
-// The subscription screen's state, made and disposed with the screen: the
-// plans and the user's subscription, the chosen plan, a coupon checked for it,
-// and what is to pay. It loads each time the screen comes into view and again
-// after every completed purchase.
-class SubscriptionProvider : public QObject
+// The subscription screen's state, declared by its page and disposed with it:
+// the plans and the user's subscription, the chosen plan, a coupon checked for
+// it, and what is to pay. It loads each time its page comes into view (the
+// account area's tab 2 or the subscription page) and again after every
+// completed purchase.
+class SubscriptionProvider : public PageScopedHolder
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(lv::SubscriptionPlansModel *plans READ plansModel CONSTANT)
-    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
+    Q_PROPERTY(bool shown READ shown NOTIFY pageChanged)
     Q_PROPERTY(bool hasPlansPage READ hasPlansPage NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
@@ -84,8 +86,8 @@ public:
     ~SubscriptionProvider() override;
 
     SubscriptionPlansModel *plansModel() { return &m_plansModel; }
-    // The top page is the subscription route, or the account area's tab 2.
-    bool shown() const { return m_shown; }
+    // Its page is the one in view.
+    bool shown() const { return pageVisible(); }
     bool hasPlansPage() const { return m_page.has_value(); }
     bool loading() const { return m_loading; }
     QString errorText() const { return m_error.value_or(QString()); }
@@ -127,12 +129,14 @@ public:
 
 Q_SIGNALS:
     void changed();
-    void shownChanged();
     void waitingDialogRequested();
+
+protected:
+    void pageVisibilityChanged(bool visible) override;
+    void disposed() override;
 
 private:
     void notify();
-    void updateShown();
     void onCompletedPurchase();
     [[nodiscard]] QCoro::Task<> applyFromView(QString code);
     [[nodiscard]] QCoro::Task<> checkoutTask();
@@ -145,7 +149,6 @@ private:
     std::optional<CouponQuote> m_quote;
     bool m_loading = false;
     bool m_couponChecking = false;
-    bool m_shown = false;
     bool m_disposed = false;
     // A purchase completed while a load ran: load again after it.
     bool m_reloadAfterLoad = false;

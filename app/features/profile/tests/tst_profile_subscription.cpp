@@ -295,26 +295,31 @@ void ProfileSubscriptionTest::purchaseDuringALoadReloadsAfterIt()
 
 void ProfileSubscriptionTest::loadsOncePerTurnIntoView()
 {
-    SubscriptionProvider provider;
-    QVERIFY(!provider.shown());
-    openProfileTab(2);
-    QVERIFY(provider.shown());
+    ShellPageScope page;
+    auto *provider = new SubscriptionProvider(&page);
+    provider->componentComplete();
+    QTest::qWait(30);
+    QVERIFY(!provider->shown());
+    QCOMPARE(asked("GET", "/plans"), 0);
+    page.setPageVisible(true);
+    QVERIFY(provider->shown());
     QTRY_COMPARE(asked("GET", "/plans"), 1);
-    QTRY_VERIFY(!provider.loading());
-    ShellProvider::instance().setTabIndex(2);
-    openProfileTab(0);
-    QVERIFY(!provider.shown());
-    openProfileTab(2);
+    QTRY_VERIFY(!provider->loading());
+    page.setPageVisible(false);
+    QVERIFY(!provider->shown());
+    page.setPageVisible(true);
     QTRY_COMPARE(asked("GET", "/plans"), 2);
     QTest::qWait(50);
     QCOMPARE(asked("GET", "/plans"), 2);
 
-    // The pushed page counts too.
-    ShellProvider::instance().resetToInitialState();
-    QVERIFY(!provider.shown());
-    ShellProvider::instance().openSubscription();
-    QVERIFY(provider.shown());
-    QTRY_COMPARE(asked("GET", "/plans"), 3);
+    // Disposed with its page: neither coming into view nor a purchase loads.
+    QTRY_VERIFY(!provider->loading());
+    provider->dispose();
+    page.setPageVisible(false);
+    page.setPageVisible(true);
+    PaymentEvents::notifyCompleted(Purchase{});
+    QTest::qWait(50);
+    QCOMPARE(asked("GET", "/plans"), 2);
 }
 
 void ProfileSubscriptionTest::answersAfterDisposalChangeNothing()

@@ -96,6 +96,13 @@ void PagedListModel::pageArrived(bool hasMore, int added)
 
 void PagedListModel::pageFailed(const QString &errorText)
 {
+    if (m_failedFirstPageEmpties && m_loadingPage == 1) {
+        // As before any page: nothing more to ask for but the first again.
+        dropRows();
+        m_nextPage = 1;
+        m_loaded = false;
+        m_hasMore = false;
+    }
     m_loading = false;
     m_failed = true;
     m_errorText = errorText;

@@ -103,6 +103,10 @@ protected:
     // At most `pages` pages (0, the default: no limit); the last one ends the
     // list whatever the service says.
     void setPageLimit(int pages) { m_pageLimit = pages; }
+    // A failed first page (also a reload's) empties the list as before any
+    // page, where by default the rows shown stay: a listing whose error
+    // stands for all of it.
+    void setFailedFirstPageEmpties(bool empties) { m_failedFirstPageEmpties = empties; }
     // A list loaded whole before it is shown: each page that arrives asks for
     // the next at once, and `loading` holds until the last one (or a failure).
     void setLoadsEveryPage(bool every) { m_loadsEveryPage = every; }
@@ -123,6 +127,7 @@ private:
     bool m_failed = false;
     bool m_viewportFilled = true;
     bool m_loadsEveryPage = false;
+    bool m_failedFirstPageEmpties = false;
     int m_pageLimit = 0;
     QString m_errorText;
 };

@@ -170,14 +170,12 @@ Popup {
                             width: body.width
                             spacing: 8
                             Repeater {
-                                // By count: a redraw of the groups keeps the sections and their focus.
-                                model: filterState.groups.length
+                                // Changed in place: a redraw of the groups keeps the sections and their focus.
+                                model: filterState.groups
                                 FilterGroupSection {
-                                    required property int index
                                     width: sections.width
                                     dialogState: filterState
-                                    group: filterState.groups[index]
-                                    objectName: "filterGroup_" + (group ? group.key : index)
+                                    objectName: "filterGroup_" + key
                                     onActiveFocusChanged: if (activeFocus) body.contentY = Math.max(0, Math.min(y, body.contentHeight - body.height))
                                 }
                             }

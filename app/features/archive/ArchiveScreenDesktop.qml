@@ -53,28 +53,24 @@ Item {
                 // The window's navigator moves the focus; the view's own keys
                 // would move its current tab instead, away from the focus.
                 keyNavigationEnabled: false
-                model: page.provider.tabs.length
-                currentIndex: {
-                    for (let i = 0; i < page.provider.tabs.length; ++i)
-                        if (page.provider.tabs[i].id === page.provider.selectedTab)
-                            return i
-                    return 0
-                }
+                model: page.provider.tabs
+                currentIndex: page.provider.selectedTabIndex
                 delegate: FocusableControl {
                     id: tab
                     required property int index
-                    readonly property var entry: page.provider.tabs[index]
-                    readonly property bool selected: entry && entry.id === page.provider.selectedTab
+                    required property string tabId
+                    required property string title
+                    readonly property bool selected: tabId === page.provider.selectedTab
                     objectName: "archiveTab" + index
                     width: tabText.implicitWidth + 8
                     height: 44
                     focusRadius: Theme.radiusSmall
                     Accessible.name: tabText.text
-                    onClicked: page.provider.onTabSelected(entry.id)
+                    onClicked: page.provider.onTabSelected(tabId)
                     Text {
                         id: tabText
                         anchors.centerIn: parent
-                        text: tab.entry ? tab.entry.title : ""
+                        text: tab.title
                         textFormat: Text.PlainText
                         color: tab.selected ? Theme.text : Theme.textMuted
                         font.family: tab.selected ? Theme.fontFamilyBold : Theme.fontFamily
@@ -114,25 +110,26 @@ Item {
             objectName: "archiveSubtopics"
             width: parent.width
             height: 36
-            visible: page.provider.subtopics.length > 0
+            visible: page.provider.subtopics.count > 0
             orientation: ListView.Horizontal
             spacing: 8
             clip: true
             boundsBehavior: Flickable.DragAndOvershootBounds
             keyNavigationEnabled: false
-            model: page.provider.subtopics.length + 1
+            model: page.provider.subtopics
             delegate: FocusableControl {
                 id: chip
                 required property int index
-                // The first chip is "all": no subtopic.
-                readonly property var entry: index > 0 ? page.provider.subtopics[index - 1] : null
-                readonly property bool selected: index === 0 ? !page.provider.hasSelectedSubtopic
-                                                             : entry && page.provider.selectedSubtopic === entry.slug
+                // The first chip is "all": no slug, no subtopic.
+                required property string slug
+                required property string title
+                readonly property bool selected: slug === "" ? !page.provider.hasSelectedSubtopic
+                                                             : page.provider.selectedSubtopic === slug
                 objectName: "archiveSubtopic" + index
                 width: chipText.implicitWidth + 28
                 height: 34
                 focusRadius: 17
-                onClicked: page.provider.onSubtopicSelected(entry ? entry.slug : "")
+                onClicked: page.provider.onSubtopicSelected(slug)
                 Rectangle {
                     anchors.fill: parent
                     radius: 17
@@ -144,7 +141,7 @@ Item {
                 Text {
                     id: chipText
                     anchors.centerIn: parent
-                    text: chip.entry ? chip.entry.title : "همه"
+                    text: chip.title
                     textFormat: Text.PlainText
                     color: chip.selected ? Theme.text : Theme.textDimmed
                     font.family: chip.selected ? Theme.fontFamilyBold : Theme.fontFamily

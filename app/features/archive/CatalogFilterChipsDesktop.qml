@@ -12,8 +12,8 @@ Item {
     property Item fallbackFocus: null
     signal clearAll()
 
-    readonly property var chips: feed ? feed.activeFilters : []
-    visible: chips.length > 0
+    readonly property int chipCount: feed ? feed.chips.count : 0
+    visible: chipCount > 0
     implicitHeight: visible ? 38 : 0
 
     // The row redraws when a chip goes: the focus goes to the close button now
@@ -24,7 +24,7 @@ Item {
     }
     function focusChipAt(index) {
         row.forceLayout()
-        const chip = root.chips.length > 0 ? row.itemAtIndex(Math.min(index, root.chips.length - 1)) : null
+        const chip = root.chipCount > 0 ? row.itemAtIndex(Math.min(index, root.chipCount - 1)) : null
         const next = chip ? chip.closeButton : root.fallbackFocus
         if (next)
             next.forceActiveFocus(Qt.TabFocusReason)
@@ -39,11 +39,11 @@ Item {
         boundsBehavior: Flickable.DragAndOvershootBounds
         // The chips' close buttons take the arrows from the window's navigator.
         keyNavigationEnabled: false
-        model: root.chips.length
+        model: root.feed ? root.feed.chips : null
         delegate: Rectangle {
             id: chip
             required property int index
-            readonly property var entry: root.chips[index]
+            required property string label
             readonly property alias closeButton: close
             objectName: "filterChip" + index
             height: 34
@@ -58,7 +58,7 @@ Item {
                 spacing: 8
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: chip.entry ? chip.entry.label : ""
+                    text: chip.label
                     textFormat: Text.PlainText
                     color: Theme.text
                     font.family: Theme.fontFamily

@@ -175,12 +175,12 @@ Item {
             cell.card.forceActiveFocus()
     }
 
-    // Asks for the next page when less than 400 units are left below the view.
+    // Less than 400 units left below the view asks the listing for its next
+    // page; after a failed page only the footer's retry asks again.
     function checkLoadMore() {
-        if (!root.feed || !grid.visible || root.feed.hasLoadMoreError)
+        if (!root.feed || !grid.visible)
             return
         const left = Math.max(0, grid.contentHeight - (grid.contentY - grid.originY) - grid.height)
-        if (left <= 400)
-            root.feed.requestLoadMore()
+        root.feed.items.viewportFilled = left > 400
     }
 }

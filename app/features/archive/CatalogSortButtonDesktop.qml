@@ -9,9 +9,9 @@ FocusableControl {
     id: button
     objectName: "catalogSortButton"
     required property CatalogFeed provider
-    readonly property var options: provider ? provider.sortChoices : []
+    readonly property int optionCount: provider ? provider.sorts.count : 0
 
-    visible: options.length > 0
+    visible: optionCount > 0
     implicitWidth: visible ? content.implicitWidth + 28 : 0
     implicitHeight: 40
     focusRadius: Theme.radiusMedium
@@ -74,19 +74,20 @@ FocusableControl {
             FocusArea.enabled: true
             Repeater {
                 id: optionList
-                model: button.options.length
+                model: button.provider ? button.provider.sorts : null
                 FocusableControl {
                     id: option
                     required property int index
-                    readonly property var choice: button.options[index]
-                    readonly property bool current: choice && choice.key === button.provider.currentSortKey
+                    required property string key
+                    required property string label
+                    readonly property bool current: key === button.provider.currentSortKey
                     objectName: "sortOption" + index
                     width: menu.availableWidth
                     height: 38
                     focusRadius: Theme.radiusSmall
                     onClicked: {
                         menu.close()
-                        button.provider.changeSort(choice.key)
+                        button.provider.changeSort(option.key)
                     }
                     Keys.onUpPressed: (event) => { event.accepted = index > 0; if (index > 0) optionList.itemAt(index - 1).forceActiveFocus() }
                     Keys.onDownPressed: (event) => { event.accepted = index < optionList.count - 1; if (event.accepted) optionList.itemAt(index + 1).forceActiveFocus() }
@@ -99,7 +100,7 @@ FocusableControl {
                         anchors.verticalCenter: parent.verticalCenter
                         anchors.left: parent.left
                         anchors.leftMargin: 12
-                        text: option.choice ? option.choice.label : ""
+                        text: option.label
                         textFormat: Text.PlainText
                         color: option.current ? Theme.primary : Theme.text
                         font.family: option.current ? Theme.fontFamilyBold : Theme.fontFamily

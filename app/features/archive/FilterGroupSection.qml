@@ -9,9 +9,11 @@ import Lumivor.Browse
 Column {
     id: groupSection
     required property FilterDialogState dialogState
-    // A FilterGroupRow.
-    property var group
-    readonly property bool expanded: group ? group.expanded : false
+    // The section's row of the dialog's group model.
+    required property string key
+    required property filterGroupRow group
+    required property FilterOptionModel options
+    readonly property bool expanded: group.expanded
     spacing: 6
 
     FocusableControl {
@@ -20,8 +22,8 @@ Column {
         width: groupSection.width
         height: 46
         focusRadius: Theme.radiusMedium
-        Accessible.name: groupSection.group ? groupSection.group.label : ""
-        onClicked: groupSection.dialogState.toggleGroup(groupSection.group.key)
+        Accessible.name: groupSection.group.label
+        onClicked: groupSection.dialogState.toggleGroup(groupSection.key)
         // An open range's controls lie off the header's middle, where Down
         // would pass them by for the next header.
         Keys.onDownPressed: (event) => {
@@ -40,7 +42,7 @@ Column {
             spacing: 8
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: groupSection.group ? groupSection.group.label : ""
+                text: groupSection.group.label
                 textFormat: Text.PlainText
                 color: Theme.text
                 font.family: Theme.fontFamilyBold
@@ -49,7 +51,7 @@ Column {
             Rectangle {
                 objectName: "groupBadge"
                 anchors.verticalCenter: parent.verticalCenter
-                visible: groupSection.group && groupSection.group.activeCount > 0
+                visible: groupSection.group.activeCount > 0
                 width: Math.max(20, badge.implicitWidth + 10)
                 height: 20
                 radius: 10
@@ -57,7 +59,7 @@ Column {
                 Text {
                     id: badge
                     anchors.centerIn: parent
-                    text: groupSection.group ? String(groupSection.group.activeCount) : ""
+                    text: String(groupSection.group.activeCount)
                     textFormat: Text.PlainText
                     color: Theme.text
                     font.family: Theme.fontFamilyBold
@@ -81,8 +83,7 @@ Column {
         width: groupSection.width
         active: groupSection.expanded
         visible: active
-        sourceComponent: !groupSection.group ? null
-                         : groupSection.group.kind === "range" ? rangeBody
+        sourceComponent: groupSection.group.kind === "range" ? rangeBody
                          : groupSection.group.kind === "toggles" ? switchRows : optionList
     }
 
@@ -122,16 +123,19 @@ Column {
                 boundsBehavior: Flickable.StopAtBounds
                 // The focus moves by the window's navigator, not by the view's current row.
                 keyNavigationEnabled: false
-                model: groupSection.group.options.length
+                model: groupSection.options
                 delegate: FocusableControl {
                     id: row
                     required property int index
-                    readonly property var option: groupSection.group.options[index]
-                    objectName: "option_" + (option ? option.value : index)
+                    required property string value
+                    required property string text
+                    required property int count
+                    required property int selection
+                    objectName: "option_" + value
                     width: options.width
                     height: 36
                     focusRadius: Theme.radiusSmall
-                    onClicked: groupSection.dialogState.tapOption(groupSection.group.key, option.value)
+                    onClicked: groupSection.dialogState.tapOption(groupSection.key, value)
                     onActiveFocusChanged: if (activeFocus) options.positionViewAtIndex(index, ListView.Contain)
                     Row {
                         anchors.left: parent.left
@@ -144,28 +148,29 @@ Column {
                             width: 18
                             height: 18
                             radius: 5
-                            color: row.option.state === 1 ? Theme.primary : row.option.state === 2 ? Theme.error : "transparent"
-                            border.width: row.option.state === 0 ? 1 : 0
+                            color: row.selection === 1 ? Theme.primary : row.selection === 2 ? Theme.error : "transparent"
+                            border.width: row.selection === 0 ? 1 : 0
                             border.color: Theme.faint
                             LvIcon {
                                 anchors.centerIn: parent
-                                visible: row.option.state !== 0
-                                glyph: row.option.state === 2 ? 0xEB18 : 0xEC3B
+                                visible: row.selection !== 0
+                                glyph: row.selection === 2 ? 0xEB18 : 0xEC3B
                                 size: 14
                             }
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: row.option.text
+                            text: row.text
                             textFormat: Text.PlainText
-                            color: row.option.state === 2 ? Theme.error : row.option.state === 1 ? Theme.text : Theme.textDimmed
-                            font.family: row.option.state === 1 ? Theme.fontFamilyBold : Theme.fontFamily
+                            color: row.selection === 2 ? Theme.error : row.selection === 1 ? Theme.text : Theme.textDimmed
+                            font.family: row.selection === 1 ? Theme.fontFamilyBold : Theme.fontFamily
                             font.pixelSize: 13
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
-                            visible: row.option.count > 0
-                            text: String(row.option.count)
+                            visible: row.count > 0
+                            text: String(row.count)
+                            textFormat: Text.PlainText
                             color: Theme.textMuted
                             font.family: Theme.fontFamily
                             font.pixelSize: 11
@@ -180,22 +185,23 @@ Column {
         id: switchRows
         Column {
             Repeater {
-                model: groupSection.group.options.length
+                model: groupSection.options
                 FocusableControl {
                     id: toggle
-                    required property int index
-                    readonly property var option: groupSection.group.options[index]
-                    readonly property bool on: option.state === 1
-                    objectName: "toggle_" + option.value
+                    required property string value
+                    required property string label
+                    required property int selection
+                    readonly property bool on: selection === 1
+                    objectName: "toggle_" + value
                     width: groupSection.width
                     height: 42
                     focusRadius: Theme.radiusSmall
-                    onClicked: groupSection.dialogState.setToggle(groupSection.group.key, option.value, !on)
+                    onClicked: groupSection.dialogState.setToggle(groupSection.key, value, !on)
                     Text {
                         anchors.left: parent.left
                         anchors.leftMargin: 14
                         anchors.verticalCenter: parent.verticalCenter
-                        text: toggle.option.label
+                        text: toggle.label
                         textFormat: Text.PlainText
                         color: toggle.on ? Theme.text : Theme.textDimmed
                         font.family: toggle.on ? Theme.fontFamilyBold : Theme.fontFamily
@@ -207,7 +213,7 @@ Column {
                         checked: toggle.on
                         focusPolicy: Qt.NoFocus
                         Material.accent: Theme.primary
-                        onToggled: groupSection.dialogState.setToggle(groupSection.group.key, toggle.option.value, checked)
+                        onToggled: groupSection.dialogState.setToggle(groupSection.key, toggle.value, checked)
                     }
                 }
             }
@@ -242,7 +248,7 @@ Column {
                     width: removeText.implicitWidth + 12
                     height: 28
                     focusRadius: Theme.radiusSmall
-                    onClicked: groupSection.dialogState.removeRange(groupSection.group.key)
+                    onClicked: groupSection.dialogState.removeRange(groupSection.key)
                     Text {
                         id: removeText
                         anchors.centerIn: parent
@@ -265,7 +271,7 @@ Column {
                 value: groupSection.group.lower
                 activeFocusOnTab: visible
                 Material.accent: Theme.primary
-                onMoved: groupSection.dialogState.setMinimum(groupSection.group.key, value)
+                onMoved: groupSection.dialogState.setMinimum(groupSection.key, value)
                 ToolTip {
                     parent: minSlider.handle
                     visible: minSlider.pressed || minSlider.activeFocus
@@ -296,8 +302,8 @@ Column {
                     if (event.accepted)
                         twoThumbs.first.handle.forceActiveFocus(Qt.TabFocusReason)
                 }
-                first.onMoved: groupSection.dialogState.setBounds(groupSection.group.key, first.value, second.value)
-                second.onMoved: groupSection.dialogState.setBounds(groupSection.group.key, first.value, second.value)
+                first.onMoved: groupSection.dialogState.setBounds(groupSection.key, first.value, second.value)
+                second.onMoved: groupSection.dialogState.setBounds(groupSection.key, first.value, second.value)
             }
         }
     }

@@ -1,15 +1,56 @@
 #include "archive_provider.h"
 
 #include "api/failure_text.h"
-#include "models/variant_list.h"
+#include "list_rows.h"
 #include "support/fire_and_forget.h"
 #include "support/this_guard.h"
 
 namespace lv {
 
+QVariant ArchiveTabModel::data(const QModelIndex &index, int role) const
+{
+    const ArchiveTab *tab = itemAt(index);
+    if (!tab)
+        return {};
+    switch (role) {
+    case TabIdRole: return tab->id;
+    case TitleRole: return tab->title;
+    default: return {};
+    }
+}
+
+QVariant SubtopicChipModel::data(const QModelIndex &index, int role) const
+{
+    const ArchiveSubtopic *chip = itemAt(index);
+    if (!chip)
+        return {};
+    switch (role) {
+    case SlugRole: return chip->slug;
+    case TitleRole: return chip->title;
+    default: return {};
+    }
+}
+
 ArchiveProvider::ArchiveProvider(CatalogSource catalog, TopicSource topics, QObject *parent)
     : CatalogFeed(std::move(catalog), parent), m_topicSource(std::move(topics))
 {
+    m_tabs.setParent(this);
+    m_subtopicChips.setParent(this);
+    updateRowModels();
+    connect(this, &CatalogFeed::changed, this, &ArchiveProvider::updateRowModels);
+}
+
+void ArchiveProvider::updateRowModels()
+{
+    updateRows(m_tabs, tabs());
+    QList<ArchiveSubtopic> chips;
+    const QList<TopicCard> children = subtopics();
+    if (!children.isEmpty()) {
+        chips.append({QString(), QStringLiteral("همه")});
+        for (const TopicCard &card : children)
+            chips.append({card.slug, card.title});
+    }
+    updateRows(m_subtopicChips, chips);
 }
 
 QCoro::Task<> ArchiveProvider::ensureLoaded()
@@ -43,25 +84,21 @@ QList<ArchiveTab> ArchiveProvider::tabs() const
     return out;
 }
 
+int ArchiveProvider::selectedTabIndex() const
+{
+    const QList<ArchiveTab> &listed = m_tabs.items();
+    for (int row = 0; row < listed.size(); ++row)
+        if (listed.at(row).id == m_selectedTab)
+            return row;
+    return 0;
+}
+
 QList<TopicCard> ArchiveProvider::subtopics() const
 {
     for (const TopicGroup &group : m_groups)
         if (group.slug == m_selectedTab)
             return group.children;
     return {};
-}
-
-QVariantList ArchiveProvider::tabsList() const
-{
-    return variantListOf(tabs());
-}
-
-QVariantList ArchiveProvider::subtopicsList() const
-{
-    QVariantList out;
-    for (const TopicCard &card : subtopics())
-        out.append(QVariant::fromValue(ArchiveSubtopic{card.slug, card.title}));
-    return out;
 }
 
 void ArchiveProvider::onTabSelected(const QString &id)

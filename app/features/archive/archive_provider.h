@@ -34,6 +34,50 @@ struct ArchiveSubtopic
 public:
     QString slug;
     QString title;
+    bool operator==(const ArchiveSubtopic &) const = default;
+};
+
+// The topic tabs: "all", then one per topic group.
+class ArchiveTabModel : public ItemListModel<ArchiveTab>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the archive")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { TabIdRole = Qt::UserRole + 1, TitleRole };
+    using ItemListModel::ItemListModel;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override { return {{TabIdRole, "tabId"}, {TitleRole, "title"}}; }
+
+Q_SIGNALS:
+    void countChanged();
+
+protected:
+    void announceCount() override { Q_EMIT countChanged(); }
+};
+
+// The subtopic chips of the selected group: "all" (no slug) first, then each
+// subtopic; none while the group has no subtopics.
+class SubtopicChipModel : public ItemListModel<ArchiveSubtopic>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the archive")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { SlugRole = Qt::UserRole + 1, TitleRole };
+    using ItemListModel::ItemListModel;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override { return {{SlugRole, "slug"}, {TitleRole, "title"}}; }
+
+Q_SIGNALS:
+    void countChanged();
+
+protected:
+    void announceCount() override { Q_EMIT countChanged(); }
 };
 
 // The archive tab: the catalogue by topic tabs and subtopics. Lives as long as
@@ -45,9 +89,11 @@ class ArchiveProvider : public CatalogFeed
     QML_ELEMENT
     QML_SINGLETON
     LV_GLOBAL_HOLDER(ArchiveProvider)
-    Q_PROPERTY(QVariantList tabs READ tabsList NOTIFY changed)
-    Q_PROPERTY(QVariantList subtopics READ subtopicsList NOTIFY changed)
+    Q_PROPERTY(lv::ArchiveTabModel *tabs READ tabModel CONSTANT)
+    Q_PROPERTY(lv::SubtopicChipModel *subtopics READ subtopicModel CONSTANT)
     Q_PROPERTY(QString selectedTab READ selectedTab NOTIFY changed)
+    // The selected tab's row in `tabs`, 0 when it is not listed.
+    Q_PROPERTY(int selectedTabIndex READ selectedTabIndex NOTIFY changed)
     Q_PROPERTY(QString selectedSubtopic READ selectedSubtopicText NOTIFY changed)
     Q_PROPERTY(bool hasSelectedSubtopic READ hasSelectedSubtopic NOTIFY changed)
     Q_PROPERTY(bool topicLoading READ topicLoading NOTIFY changed)
@@ -70,6 +116,7 @@ public:
     const QList<TopicGroup> &groups() const { return m_groups; }
     bool topicsLoaded() const { return m_topicsLoaded; }
     QString selectedTab() const { return m_selectedTab; }
+    int selectedTabIndex() const;
     const std::optional<QString> &selectedSubtopic() const { return m_selectedSubtopic; }
     QString selectedSubtopicText() const { return m_selectedSubtopic.value_or(QString()); }
     bool hasSelectedSubtopic() const { return m_selectedSubtopic.has_value(); }
@@ -80,8 +127,8 @@ public:
     bool isLoading() const { return m_topicLoading || loading(); }
     bool isCached(const QString &slug) const { return m_archiveLinks.contains(slug); }
 
-    QVariantList tabsList() const;
-    QVariantList subtopicsList() const;
+    ArchiveTabModel *tabModel() { return &m_tabs; }
+    SubtopicChipModel *subtopicModel() { return &m_subtopicChips; }
     bool blocking() const override { return loading() || m_topicLoading; }
     QString failureText() const override { return m_topicError ? *m_topicError : errorText(); }
 
@@ -90,6 +137,7 @@ public:
 
 private:
     void startSelection(std::optional<QString> slug);
+    void updateRowModels();
 
     TopicSource m_topicSource;
     QList<TopicGroup> m_groups;
@@ -101,6 +149,8 @@ private:
     std::optional<QString> m_topicError;
     int m_selectGeneration = 0;
     bool m_userSorted = false;
+    ArchiveTabModel m_tabs;
+    SubtopicChipModel m_subtopicChips;
 };
 
 } // namespace lv

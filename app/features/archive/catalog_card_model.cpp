@@ -2,13 +2,12 @@
 
 #include "features/home/post_item.h"
 
+#include <QSet>
+
 namespace lv {
 
-QVariant CatalogCardModel::data(const QModelIndex &index, int role) const
+QVariant CardRoles::data(const ContentCard &card, int role, bool hideFree)
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const ContentCard &card = m_cards.at(index.row());
     switch (role) {
     case CardIdRole: return card.id;
     case TypeRole: return card.type == ContentType::series ? QStringLiteral("series") : QStringLiteral("movies");
@@ -16,39 +15,44 @@ QVariant CatalogCardModel::data(const QModelIndex &index, int role) const
     case PosterRole: return card.posterUrl.value_or(QString());
     case YearRole: return card.year ? QVariant(QString::number(*card.year)) : QVariant();
     case ImdbRole: return card.ratings.imdb ? QVariant(*card.ratings.imdb) : QVariant();
-    case IsFreeRole: return card.isFree && !m_hideFree;
-    case ItemRole: return QVariant::fromValue(PostItem::fromCard(card, {.hideFree = m_hideFree, .updateReason = std::nullopt}));
+    case IsFreeRole: return card.isFree && !hideFree;
+    case ItemRole: return QVariant::fromValue(PostItem::fromCard(card, {.hideFree = hideFree, .updateReason = std::nullopt}));
     default: return {};
     }
 }
 
-QHash<int, QByteArray> CatalogCardModel::roleNames() const
+QHash<int, QByteArray> CardRoles::names()
 {
     return {{CardIdRole, "cardId"}, {TypeRole, "type"},   {TitleRole, "title"},   {PosterRole, "poster"},
             {YearRole, "year"},     {ImdbRole, "imdb"},   {IsFreeRole, "isFree"}, {ItemRole, "item"}};
 }
 
-void CatalogCardModel::replace(const QList<ContentCard> &cards)
+CatalogCardModel::CatalogCardModel(Fetch fetch, QObject *parent) : PagedList(parent), m_fetch(std::move(fetch))
 {
-    if (!m_cards.isEmpty()) {
-        beginRemoveRows({}, 0, int(m_cards.size()) - 1);
-        m_cards.clear();
-        endRemoveRows();
-    }
-    append(cards);
-    if (cards.isEmpty())
-        Q_EMIT countChanged();
+    setEmptyPageEndsList(true);
+    // The rows stay while a new listing loads and go when it fails.
+    setFailedFirstPageEmpties(true);
 }
 
-void CatalogCardModel::append(const QList<ContentCard> &cards)
+QVariant CatalogCardModel::data(const QModelIndex &index, int role) const
 {
-    if (cards.isEmpty())
-        return;
-    const int first = int(m_cards.size());
-    beginInsertRows({}, first, first + int(cards.size()) - 1);
-    m_cards.append(cards);
-    endInsertRows();
-    Q_EMIT countChanged();
+    const ContentCard *card = itemAt(index);
+    return card ? CardRoles::data(*card, role, m_hideFree) : QVariant();
+}
+
+QList<ContentCard> CatalogCardModel::laterRows(const QList<ContentCard> &page) const
+{
+    QSet<qint64> listed;
+    for (const ContentCard &card : items())
+        listed.insert(card.id);
+    QList<ContentCard> fresh;
+    for (const ContentCard &card : page) {
+        if (!listed.contains(card.id)) {
+            listed.insert(card.id);
+            fresh.append(card);
+        }
+    }
+    return fresh;
 }
 
 void CatalogCardModel::setHideFree(bool hide)
@@ -56,8 +60,14 @@ void CatalogCardModel::setHideFree(bool hide)
     if (hide == m_hideFree)
         return;
     m_hideFree = hide;
-    if (!m_cards.isEmpty())
-        Q_EMIT dataChanged(index(0), index(int(m_cards.size()) - 1), {IsFreeRole, ItemRole});
+    if (count() > 0)
+        Q_EMIT dataChanged(index(0), index(count() - 1), {CardRoles::IsFreeRole, CardRoles::ItemRole});
+}
+
+QVariant CardListModel::data(const QModelIndex &index, int role) const
+{
+    const ContentCard *card = itemAt(index);
+    return card ? CardRoles::data(*card, role, false) : QVariant();
 }
 
 } // namespace lv

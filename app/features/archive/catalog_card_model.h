@@ -1,55 +1,85 @@
 #pragma once
 
+#include "models/item_list_model.h"
+#include "models/paged_list.h"
 #include "models/title_card_models.h"
 
-#include <QAbstractListModel>
-#include <QList>
 #include <QQmlEngine>
+
+#include <functional>
 
 namespace lv {
 
-// The cards of a catalogue listing as the grid draws them. Pages are appended
-// with row insertions; a new first page replaces the rows by removal and
-// insertion, never by a reset.
-class CatalogCardModel : public QAbstractListModel
+// The roles of a title card as the poster grids and rows draw it.
+namespace CardRoles {
+enum Role {
+    CardIdRole = Qt::UserRole + 1,
+    TypeRole,
+    TitleRole,
+    PosterRole,
+    YearRole,
+    ImdbRole,
+    IsFreeRole,
+    ItemRole, // the PostItem the poster card draws
+};
+QVariant data(const ContentCard &card, int role, bool hideFree);
+QHash<int, QByteArray> names();
+} // namespace CardRoles
+
+// The cards of a catalogue listing, paged: the feed that owns it supplies the
+// fetch of a page. A later page adds only titles not listed yet, and a page
+// without cards ends the listing whatever the service says.
+class CatalogCardModel : public PagedList<ContentCard>
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by its feed")
+
+public:
+    using Role = CardRoles::Role;
+    static constexpr Role IsFreeRole = CardRoles::IsFreeRole;
+    using Fetch = std::function<QCoro::Task<ApiResult<Paged<ContentCard>>>(int page)>;
+
+    explicit CatalogCardModel(Fetch fetch, QObject *parent = nullptr);
+
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override { return CardRoles::names(); }
+
+    const QList<ContentCard> &cards() const { return items(); }
+    // The free badge is hidden while the listing is free-only.
+    void setHideFree(bool hide);
+    // Whether the answer of a fetch begun for `generation` will be taken.
+    bool takes(quint64 generation) const { return acceptAnswer(generation); }
+
+protected:
+    QCoro::Task<ApiResult<Paged<ContentCard>>> fetchPage(int page) override { return m_fetch(page); }
+    QList<ContentCard> laterRows(const QList<ContentCard> &page) const override;
+
+private:
+    Fetch m_fetch;
+    bool m_hideFree = false;
+};
+
+// The cards of one answer (the titles of a live search), changed row by row.
+class CardListModel : public ItemListModel<ContentCard>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by its page's state")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
-    enum Role {
-        CardIdRole = Qt::UserRole + 1,
-        TypeRole,
-        TitleRole,
-        PosterRole,
-        YearRole,
-        ImdbRole,
-        IsFreeRole,
-        ItemRole, // the PostItem the poster card draws
-    };
+    using ItemListModel::ItemListModel;
 
-    explicit CatalogCardModel(QObject *parent = nullptr) : QAbstractListModel(parent) { }
-
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_cards.size()); }
     QVariant data(const QModelIndex &index, int role) const override;
-    QHash<int, QByteArray> roleNames() const override;
-    int count() const { return int(m_cards.size()); }
-
-    const QList<ContentCard> &cards() const { return m_cards; }
-    void replace(const QList<ContentCard> &cards);
-    void append(const QList<ContentCard> &cards);
-    void clear() { replace({}); }
-    // The free badge is hidden while the listing is free-only.
-    void setHideFree(bool hide);
+    QHash<int, QByteArray> roleNames() const override { return CardRoles::names(); }
+    const QList<ContentCard> &cards() const { return items(); }
 
 Q_SIGNALS:
     void countChanged();
 
-private:
-    QList<ContentCard> m_cards;
-    bool m_hideFree = false;
+protected:
+    void announceCount() override { Q_EMIT countChanged(); }
 };
 
 } // namespace lv

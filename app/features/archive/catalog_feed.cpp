@@ -1,17 +1,68 @@
 #include "catalog_feed.h"
 
-#include "api/failure_text.h"
-#include "models/variant_list.h"
-#include "support/fire_and_forget.h"
+#include "list_rows.h"
 #include "support/this_guard.h"
 
-#include <QSet>
+#include <QCoroSignal>
+#include <QTimer>
 
 namespace lv {
 
-CatalogFeed::CatalogFeed(CatalogSource source, QObject *parent) : QObject(parent), m_source(std::move(source))
+QVariant SortChoiceModel::data(const QModelIndex &index, int role) const
+{
+    const SortChoice *choice = itemAt(index);
+    if (!choice)
+        return {};
+    switch (role) {
+    case KeyRole: return choice->key;
+    case LabelRole: return choice->label;
+    default: return {};
+    }
+}
+
+QVariant FilterChipModel::data(const QModelIndex &index, int role) const
+{
+    const FilterChip *chip = itemAt(index);
+    if (!chip)
+        return {};
+    switch (role) {
+    case GroupRole: return chip->group;
+    case LabelRole: return chip->label;
+    case ValueRole: return chip->valueText();
+    case IsRangeRole: return chip->isRange();
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> FilterChipModel::roleNames() const
+{
+    return {{GroupRole, "group"}, {LabelRole, "label"}, {ValueRole, "value"}, {IsRangeRole, "isRange"}};
+}
+
+CatalogFeed::CatalogFeed(CatalogSource source, QObject *parent)
+    : QObject(parent), m_source(std::move(source)), m_items([this](int page) { return fetchCards(page); })
 {
     m_items.setParent(this);
+    m_chips.setParent(this);
+    m_sorts.setParent(this);
+    connect(&m_items, &PagedListModel::changed, this, &CatalogFeed::notify);
+    connect(&m_items, &PagedListModel::changed, this, [this] { releaseWaiters(); });
+}
+
+CatalogFeed::~CatalogFeed()
+{
+    releaseWaiters(true);
+}
+
+void CatalogFeed::releaseWaiters(bool all)
+{
+    for (qsizetype i = m_waiters.size() - 1; i >= 0; --i) {
+        const Waiter &waiter = m_waiters.at(i);
+        if (all || m_disposed || waiter.generation != m_items.generation() || !m_items.loading()) {
+            waiter.gate->start(0);
+            m_waiters.removeAt(i);
+        }
+    }
 }
 
 void CatalogFeed::notify()
@@ -19,87 +70,87 @@ void CatalogFeed::notify()
     if (m_disposed)
         return;
     m_items.setHideFree(freeOnly());
+    updateRows(m_chips, activeFilters());
+    QList<SortChoice> sorts;
+    if (m_facets)
+        for (const SortOption &option : m_facets->sorts)
+            sorts.append({option.key, option.label});
+    updateRows(m_sorts, sorts);
     Q_EMIT changed();
+}
+
+std::optional<QString> CatalogFeed::error() const
+{
+    // A failed first page is the listing's; a failed later page is the footer's.
+    if (m_items.hasError() && !m_items.laterPageFailed())
+        return m_items.errorText();
+    return std::nullopt;
+}
+
+std::optional<QString> CatalogFeed::loadMoreError() const
+{
+    if (m_items.laterPageFailed())
+        return m_items.errorText();
+    return std::nullopt;
+}
+
+QCoro::Task<ApiResult<Paged<ContentCard>>> CatalogFeed::fetchCards(int page)
+{
+    const CatalogQuery query = m_query;
+    if (page > 1)
+        co_return co_await m_source.catalog(query, page);
+    const quint64 generation = m_items.generation();
+    const auto self = guardThis(this);
+    // Both start here; awaiting them one after the other waits for both.
+    QCoro::Task<ApiResult<Paged<ContentCard>>> cardsTask = m_source.catalog(query, 1);
+    QCoro::Task<ApiResult<CatalogFilters>> facetsTask = m_source.filters(query);
+    ApiResult<Paged<ContentCard>> cards = co_await std::move(cardsTask);
+    const ApiResult<CatalogFilters> facets = co_await std::move(facetsTask);
+    // Failed facets keep the last ones, and say nothing.
+    if (self && !m_disposed && m_items.takes(generation))
+        if (const auto *success = facets.success())
+            m_facets = success->data;
+    co_return cards;
+}
+
+QCoro::Task<> CatalogFeed::settled(quint64 generation)
+{
+    if (m_disposed || m_items.generation() != generation || !m_items.loading())
+        co_return;
+    // A signal that may fire again before the awaiting frame resumes is no
+    // safe thing to await; a gate of its own fires once.
+    auto gate = std::make_shared<QTimer>();
+    gate->setSingleShot(true);
+    m_waiters.append({generation, gate});
+    co_await qCoro(gate.get(), &QTimer::timeout);
 }
 
 QCoro::Task<> CatalogFeed::refresh()
 {
-    const int generation = ++m_generation;
-    m_loading = true;
-    m_loadingMore = false;
-    m_error.reset();
-    m_loadMoreError.reset();
-    notify();
-
-    const auto self = guardThis(this);
-    const CatalogQuery query = m_query;
-    // Both start here; awaiting them one after the other waits for both.
-    QCoro::Task<ApiResult<Paged<ContentCard>>> cardsTask = m_source.catalog(query, 1);
-    QCoro::Task<ApiResult<CatalogFilters>> facetsTask = m_source.filters(query);
-    const ApiResult<Paged<ContentCard>> cards = co_await std::move(cardsTask);
-    const ApiResult<CatalogFilters> facets = co_await std::move(facetsTask);
-    if (!self || m_disposed || generation != m_generation)
-        co_return;
-
-    if (const auto *success = facets.success())
-        m_facets = success->data;
-    if (const auto *success = cards.success()) {
-        m_items.replace(success->data.items);
-        m_page = 1;
-        m_hasMore = !success->data.items.isEmpty() && success->data.hasMore;
-    } else {
-        m_items.clear();
-        m_error = FailureText::of(*cards.failure());
-    }
-    m_loading = false;
-    notify();
+    m_items.reload();
+    co_await settled(m_items.generation());
 }
 
 QCoro::Task<> CatalogFeed::loadMore()
 {
-    if (!m_hasMore || m_loading || m_loadingMore || m_page == 0)
+    if (m_items.loading())
         co_return;
-    const int generation = m_generation;
-    m_loadingMore = true;
-    m_loadMoreError.reset();
-    notify();
-
-    const auto self = guardThis(this);
-    const ApiResult<Paged<ContentCard>> result = co_await m_source.catalog(m_query, m_page + 1);
-    if (!self || m_disposed || generation != m_generation)
-        co_return;
-    if (const auto *success = result.success()) {
-        QSet<qint64> listed;
-        for (const ContentCard &card : m_items.cards())
-            listed.insert(card.id);
-        QList<ContentCard> fresh;
-        for (const ContentCard &card : success->data.items) {
-            if (!listed.contains(card.id)) {
-                listed.insert(card.id);
-                fresh.append(card);
-            }
-        }
-        m_items.append(fresh);
-        ++m_page;
-        m_hasMore = !success->data.items.isEmpty() && success->data.hasMore;
-    } else {
-        m_loadMoreError = FailureText::of(*result.failure());
-    }
-    m_loadingMore = false;
-    notify();
+    m_items.loadMore();
+    co_await settled(m_items.generation());
 }
 
-QCoro::Task<> CatalogFeed::apply(CatalogQuery query, std::optional<bool> scopeFreeOnly)
+void CatalogFeed::applyLater(CatalogQuery query, std::optional<bool> scopeFreeOnly)
 {
     m_query = std::move(query);
     if (scopeFreeOnly)
         m_scopeFreeOnly = *scopeFreeOnly;
-    co_await refresh();
+    m_items.reload();
 }
 
-void CatalogFeed::applyLater(CatalogQuery query)
+QCoro::Task<> CatalogFeed::apply(CatalogQuery query, std::optional<bool> scopeFreeOnly)
 {
-    fireAndForget(apply(std::move(query)), QStringLiteral("catalogue: apply"));
+    applyLater(std::move(query), scopeFreeOnly);
+    co_await settled(m_items.generation());
 }
 
 void CatalogFeed::changeSort(const QString &key)
@@ -131,14 +182,15 @@ void CatalogFeed::removeFilter(const FilterChip &chip)
 
 void CatalogFeed::removeFilterAt(int index)
 {
-    const QList<FilterChip> chips = activeFilters();
-    if (index >= 0 && index < chips.size())
-        removeFilter(chips.at(index));
+    if (index >= 0 && index < m_chips.count())
+        removeFilter(m_chips.items().at(index));
 }
 
 void CatalogFeed::dispose()
 {
     m_disposed = true;
+    m_items.abandon();
+    releaseWaiters(true);
 }
 
 bool CatalogFeed::freeOnly() const
@@ -149,38 +201,13 @@ bool CatalogFeed::freeOnly() const
     return features && features->contains(QStringLiteral("free"));
 }
 
-void CatalogFeed::requestRefresh()
-{
-    fireAndForget(refresh(), QStringLiteral("catalogue: refresh"));
-}
-
-void CatalogFeed::requestLoadMore()
-{
-    fireAndForget(loadMore(), QStringLiteral("catalogue: load more"));
-}
-
-QVariantList CatalogFeed::activeFiltersList() const
-{
-    return variantListOf(activeFilters());
-}
-
-QVariantList CatalogFeed::sortChoices() const
-{
-    QVariantList out;
-    if (m_facets) {
-        for (const SortOption &option : m_facets->sorts)
-            out.append(QVariant::fromValue(SortChoice{option.key, option.label}));
-    }
-    return out;
-}
-
 std::optional<SortOption> CatalogFeed::currentSort() const
 {
     if (!m_facets || m_facets->sorts.isEmpty())
         return std::nullopt;
-    const std::optional<QString> wanted = m_query.sort ? m_query.sort : m_facets->defaultSort;
+    const QString wanted = chosenSortKey();
     for (const SortOption &option : m_facets->sorts)
-        if (wanted && option.key == *wanted)
+        if (option.key == wanted)
             return option;
     return m_facets->sorts.first();
 }
@@ -195,6 +222,13 @@ QString CatalogFeed::currentSortLabel() const
 {
     const auto sort = currentSort();
     return sort ? sort->label : QString();
+}
+
+QString CatalogFeed::chosenSortKey() const
+{
+    if (m_query.sort)
+        return *m_query.sort;
+    return m_facets ? m_facets->defaultSort.value_or(QString()) : QString();
 }
 
 } // namespace lv

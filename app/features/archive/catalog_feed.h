@@ -3,18 +3,21 @@
 #include "catalog_card_model.h"
 #include "catalog_source.h"
 #include "filter_chip.h"
+#include "models/item_list_model.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
-#include <QVariantList>
 
+#include <memory>
 #include <optional>
+
+class QTimer;
 
 namespace lv {
 
-// One sort choice as the sort menu shows it.
+// One sort choice as the sort menu and the sort bar show it.
 struct SortChoice
 {
     Q_GADGET
@@ -25,17 +28,64 @@ struct SortChoice
 public:
     QString key;
     QString label;
+    bool operator==(const SortChoice &) const = default;
+};
+
+// The facets' sort options, in their order.
+class SortChoiceModel : public ItemListModel<SortChoice>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by its feed")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { KeyRole = Qt::UserRole + 1, LabelRole };
+    using ItemListModel::ItemListModel;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override { return {{KeyRole, "key"}, {LabelRole, "label"}}; }
+
+Q_SIGNALS:
+    void countChanged();
+
+protected:
+    void announceCount() override { Q_EMIT countChanged(); }
+};
+
+// The chips of the active filters, in the order the feed builds them.
+class FilterChipModel : public ItemListModel<FilterChip>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by its feed")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { GroupRole = Qt::UserRole + 1, LabelRole, ValueRole, IsRangeRole };
+    using ItemListModel::ItemListModel;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+Q_SIGNALS:
+    void countChanged();
+
+protected:
+    void announceCount() override { Q_EMIT countChanged(); }
 };
 
 // One filtered, sorted, paged listing of the catalogue with its filter facets.
-// Every first-page load moves the generation on; answers of a superseded load
-// are dropped, as is everything after dispose().
+// The cards page through the shared paged-list base: every first-page load
+// moves its generation on, and answers of a superseded load are dropped, as is
+// everything after dispose(). The first page and the facets are asked for
+// together and taken together.
 class CatalogFeed : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the archive and the search page")
     Q_PROPERTY(lv::CatalogCardModel *items READ items CONSTANT)
+    Q_PROPERTY(lv::FilterChipModel *chips READ chips CONSTANT)
+    Q_PROPERTY(lv::SortChoiceModel *sorts READ sorts CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY changed)
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
@@ -46,37 +96,44 @@ class CatalogFeed : public QObject
     Q_PROPERTY(bool hasLoadMoreError READ hasLoadMoreError NOTIFY changed)
     Q_PROPERTY(bool hasFacets READ hasFacets NOTIFY changed)
     Q_PROPERTY(bool freeOnly READ freeOnly NOTIFY changed)
-    Q_PROPERTY(QVariantList activeFilters READ activeFiltersList NOTIFY changed)
     Q_PROPERTY(int activeFilterCount READ activeFilterCount NOTIFY changed)
-    Q_PROPERTY(QVariantList sortChoices READ sortChoices NOTIFY changed)
+    // The archive's sort button: the query's sort, else the facets' default, else the first option.
     Q_PROPERTY(QString currentSortKey READ currentSortKey NOTIFY changed)
     Q_PROPERTY(QString currentSortLabel READ currentSortLabel NOTIFY changed)
+    // The search page's sort bar: the query's sort, else the facets' default; no other.
+    Q_PROPERTY(QString chosenSortKey READ chosenSortKey NOTIFY changed)
     // Which feed the grid draws: an archive has topic states of its own.
     Q_PROPERTY(bool blocking READ blocking NOTIFY changed)
     Q_PROPERTY(QString failureText READ failureText NOTIFY changed)
 
 public:
     explicit CatalogFeed(CatalogSource source, QObject *parent = nullptr);
+    ~CatalogFeed() override;
 
     const CatalogQuery &query() const { return m_query; }
     bool scopeFreeOnly() const { return m_scopeFreeOnly; }
     const std::optional<CatalogFilters> &facets() const { return m_facets; }
     CatalogCardModel *items() { return &m_items; }
+    FilterChipModel *chips() { return &m_chips; }
+    SortChoiceModel *sorts() { return &m_sorts; }
     const QList<ContentCard> &cards() const { return m_items.cards(); }
-    bool loading() const { return m_loading; }
-    bool loadingMore() const { return m_loadingMore; }
-    bool hasMore() const { return m_hasMore; }
-    int page() const { return m_page; }
-    int generation() const { return m_generation; }
-    const std::optional<QString> &error() const { return m_error; }
-    const std::optional<QString> &loadMoreError() const { return m_loadMoreError; }
+    // A first page (with the facets) is under way.
+    bool loading() const { return m_items.loading() && !m_items.loadingMore(); }
+    bool loadingMore() const { return m_items.loadingMore(); }
+    bool hasMore() const { return m_items.hasMore(); }
+    // The pages listed; 0 before the first arrives.
+    int page() const { return m_items.pagesLoaded(); }
+    int generation() const { return int(m_items.generation()); }
+    std::optional<QString> error() const;
+    std::optional<QString> loadMoreError() const;
     bool disposed() const { return m_disposed; }
-    QString errorText() const { return m_error.value_or(QString()); }
-    bool hasError() const { return m_error.has_value(); }
-    QString loadMoreErrorText() const { return m_loadMoreError.value_or(QString()); }
-    bool hasLoadMoreError() const { return m_loadMoreError.has_value(); }
+    QString errorText() const { return error().value_or(QString()); }
+    bool hasError() const { return error().has_value(); }
+    QString loadMoreErrorText() const { return loadMoreError().value_or(QString()); }
+    bool hasLoadMoreError() const { return loadMoreError().has_value(); }
     bool hasFacets() const { return m_facets.has_value(); }
 
+    // Awaited: each completes when its answers are applied or dropped.
     [[nodiscard]] QCoro::Task<> refresh();
     [[nodiscard]] QCoro::Task<> loadMore();
     [[nodiscard]] QCoro::Task<> apply(CatalogQuery query, std::optional<bool> scopeFreeOnly = std::nullopt);
@@ -89,19 +146,18 @@ public:
     bool freeOnly() const;
 
     // The views' entry points: the same operations, not awaited.
-    Q_INVOKABLE void requestRefresh();
-    Q_INVOKABLE void requestLoadMore();
+    Q_INVOKABLE void requestRefresh() { m_items.refresh(); }
+    Q_INVOKABLE void requestLoadMore() { m_items.loadMore(); }
     Q_INVOKABLE void removeFilterAt(int index);
-    void applyLater(CatalogQuery query);
+    void applyLater(CatalogQuery query, std::optional<bool> scopeFreeOnly = std::nullopt);
 
-    QVariantList activeFiltersList() const;
-    int activeFilterCount() const { return int(activeFilters().size()); }
-    QVariantList sortChoices() const;
+    int activeFilterCount() const { return m_chips.count(); }
     // The facets' option for the query's sort, else the default sort's, else the first.
     std::optional<SortOption> currentSort() const;
     QString currentSortKey() const;
     QString currentSortLabel() const;
-    virtual bool blocking() const { return m_loading; }
+    QString chosenSortKey() const;
+    virtual bool blocking() const { return loading(); }
     virtual QString failureText() const { return errorText(); }
 
 Q_SIGNALS:
@@ -112,19 +168,28 @@ protected:
     void notify();
 
 private:
+    [[nodiscard]] QCoro::Task<ApiResult<Paged<ContentCard>>> fetchCards(int page);
+    // Until the load of `generation` has answered or was superseded.
+    [[nodiscard]] QCoro::Task<> settled(quint64 generation);
+    // Opens the gates of the loads that are over.
+    void releaseWaiters(bool all = false);
+
     CatalogSource m_source;
     CatalogQuery m_query;
     bool m_scopeFreeOnly = false;
     std::optional<CatalogFilters> m_facets;
     CatalogCardModel m_items;
-    bool m_loading = false;
-    bool m_loadingMore = false;
-    bool m_hasMore = false;
-    int m_page = 0;
-    int m_generation = 0;
-    std::optional<QString> m_error;
-    std::optional<QString> m_loadMoreError;
+    FilterChipModel m_chips;
+    SortChoiceModel m_sorts;
     bool m_disposed = false;
+    // One single-shot gate per awaited load: it fires once, also when the
+    // feed goes first.
+    struct Waiter
+    {
+        quint64 generation = 0;
+        std::shared_ptr<QTimer> gate;
+    };
+    QList<Waiter> m_waiters;
 };
 
 } // namespace lv

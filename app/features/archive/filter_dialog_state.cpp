@@ -2,6 +2,7 @@
 
 #include "catalog_feed.h"
 #include "filter_chip.h"
+#include "list_rows.h"
 #include "range_rules.h"
 #include "support/clock.h"
 #include "support/fire_and_forget.h"
@@ -39,13 +40,16 @@ double asDouble(const RangeNumber &n)
 
 } // namespace
 
-FilterDialogState::FilterDialogState(QObject *parent) : QObject(parent) { }
+FilterDialogState::FilterDialogState(QObject *parent) : QObject(parent)
+{
+    m_groups.setParent(this);
+}
 
 void FilterDialogState::start(CatalogFilters filters, CatalogQuery query)
 {
     m_filters = std::move(filters);
     m_draft = std::move(query);
-    Q_EMIT changed();
+    redraw();
 }
 
 void FilterDialogState::startFrom(CatalogFeed *feed)
@@ -60,7 +64,7 @@ void FilterDialogState::setOptionFilter(const QString &text)
     if (text == m_optionFilter)
         return;
     m_optionFilter = text;
-    Q_EMIT changed();
+    redraw();
 }
 
 const FilterGroup *FilterDialogState::group(const QString &key) const
@@ -83,9 +87,74 @@ FilterOptionRow::State FilterDialogState::stateOf(const QString &key, const QStr
     return FilterOptionRow::None;
 }
 
-QVariantList FilterDialogState::groups() const
+QVariant FilterOptionModel::data(const QModelIndex &index, int role) const
 {
-    QVariantList out;
+    const FilterOptionRow *option = itemAt(index);
+    if (!option)
+        return {};
+    switch (role) {
+    case ValueRole: return option->value;
+    case LabelRole: return option->label;
+    case TextRole: return option->text;
+    case CountRole: return option->count;
+    case StateRole: return option->state;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> FilterOptionModel::roleNames() const
+{
+    return {{ValueRole, "value"}, {LabelRole, "label"}, {TextRole, "text"}, {CountRole, "count"}, {StateRole, "selection"}};
+}
+
+QVariant FilterGroupModel::data(const QModelIndex &index, int role) const
+{
+    const FilterGroupRow *group = itemAt(index);
+    if (!group)
+        return {};
+    switch (role) {
+    case KeyRole: return group->key;
+    case GroupRole: return QVariant::fromValue(*group);
+    case OptionsRole: return QVariant::fromValue(m_options.value(group->key));
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> FilterGroupModel::roleNames() const
+{
+    return {{KeyRole, "key"}, {GroupRole, "group"}, {OptionsRole, "options"}};
+}
+
+FilterOptionModel *FilterGroupModel::optionsOf(const QString &key)
+{
+    FilterOptionModel *&model = m_options[key];
+    if (!model)
+        model = new FilterOptionModel(this);
+    return model;
+}
+
+QList<FilterOptionRow> FilterDialogState::options(const QString &key) const
+{
+    QList<FilterOptionRow> out;
+    const FilterGroup *g = group(key);
+    if (!g)
+        return out;
+    const bool searchable = g->options.size() > 6 && g->kind != FilterKind::toggles;
+    const QString needle = m_expandedKey == key ? m_optionFilter.toLower() : QString();
+    for (const FilterOption &option : g->options) {
+        if (searchable && !needle.isEmpty() && !option.label.toLower().contains(needle))
+            continue;
+        FilterOptionRow o{option.value, option.label, option.label, option.count, stateOf(g->key, option.value)};
+        if (o.state == FilterOptionRow::Excluded)
+            o.text = QStringLiteral("به\u200Cجز ") + option.label;
+        out.append(o);
+    }
+    return out;
+}
+
+QList<FilterGroupRow> FilterDialogState::groups() const
+{
+    QList<FilterGroupRow> out;
     for (const FilterGroup &g : m_filters.groups) {
         FilterGroupRow row;
         row.key = g.key;
@@ -96,15 +165,6 @@ QVariantList FilterDialogState::groups() const
         if (g.kind == FilterKind::multiExclude)
             row.hint = QStringLiteral("دوبار بزنید: «به\u200Cجز»");
         row.searchable = g.options.size() > 6 && g.kind != FilterKind::toggles;
-        const QString needle = row.expanded ? m_optionFilter.toLower() : QString();
-        for (const FilterOption &option : g.options) {
-            if (row.searchable && !needle.isEmpty() && !option.label.toLower().contains(needle))
-                continue;
-            FilterOptionRow o{option.value, option.label, option.label, option.count, stateOf(g.key, option.value)};
-            if (o.state == FilterOptionRow::Excluded)
-                o.text = QStringLiteral("به\u200Cجز ") + option.label;
-            row.options.append(QVariant::fromValue(o));
-        }
         if (g.range && g.range->max > g.range->min) {
             const FilterRange &r = *g.range;
             row.showsRange = true;
@@ -126,9 +186,18 @@ QVariantList FilterDialogState::groups() const
                 row.rangeLabel = RangeRules::label(row.lower, row.decimals) + QStringLiteral(" تا ")
                     + RangeRules::label(row.upper, row.decimals);
         }
-        out.append(QVariant::fromValue(row));
+        out.append(row);
     }
     return out;
+}
+
+void FilterDialogState::redraw()
+{
+    // The options first: a section's row that changes finds its options ready.
+    for (const FilterGroup &g : m_filters.groups)
+        updateRows(*m_groups.optionsOf(g.key), options(g.key));
+    updateRows(m_groups, groups());
+    Q_EMIT changed();
 }
 
 void FilterDialogState::update(CatalogQuery draft)
@@ -136,7 +205,7 @@ void FilterDialogState::update(CatalogQuery draft)
     if (m_finished)
         return;
     m_draft = std::move(draft);
-    Q_EMIT changed();
+    redraw();
     fireAndForget(countAfterDelay(++m_edit), QStringLiteral("filter dialog: counts"));
 }
 
@@ -155,7 +224,7 @@ QCoro::Task<> FilterDialogState::countAfterDelay(int edit)
         co_return;
     if (const auto *success = result.success()) {
         m_filters = success->data;
-        Q_EMIT changed();
+        redraw();
     }
 }
 
@@ -247,7 +316,7 @@ void FilterDialogState::toggleGroup(const QString &key)
         m_expandedKey = key;
         m_optionFilter.clear();
     }
-    Q_EMIT changed();
+    redraw();
 }
 
 void FilterDialogState::finish(std::optional<CatalogQuery> answer)

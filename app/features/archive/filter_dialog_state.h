@@ -2,11 +2,12 @@
 
 #include "catalog_feed.h"
 #include "catalog_source.h"
+#include "models/item_list_model.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
-#include <QVariantList>
+#include <QHash>
 
 #include <optional>
 
@@ -32,6 +33,29 @@ public:
     QString text; // "به‌جز " and the label when excluded
     qint64 count = 0;
     int state = None;
+    bool operator==(const FilterOptionRow &) const = default;
+};
+
+// The options of one group as its section lists them (filtered by the search
+// text while the group is open).
+class FilterOptionModel : public ItemListModel<FilterOptionRow>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the filter dialog")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { ValueRole = Qt::UserRole + 1, LabelRole, TextRole, CountRole, StateRole };
+    using ItemListModel::ItemListModel;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+Q_SIGNALS:
+    void countChanged();
+
+protected:
+    void announceCount() override { Q_EMIT countChanged(); }
 };
 
 // One group section of the filter dialog, drawn from the latest facets and the draft.
@@ -46,7 +70,6 @@ struct FilterGroupRow
     Q_PROPERTY(bool expanded MEMBER expanded)
     Q_PROPERTY(QString hint MEMBER hint)
     Q_PROPERTY(bool searchable MEMBER searchable)
-    Q_PROPERTY(QVariantList options MEMBER options)
     Q_PROPERTY(bool showsRange MEMBER showsRange)
     Q_PROPERTY(bool minimumOnly MEMBER minimumOnly)
     Q_PROPERTY(double min MEMBER min)
@@ -67,7 +90,6 @@ public:
     bool expanded = false;
     QString hint;
     bool searchable = false;
-    QVariantList options; // FilterOptionRow, filtered by the search text while open
     bool showsRange = false;
     bool minimumOnly = false;
     double min = 0;
@@ -79,6 +101,34 @@ public:
     double lower = 0;
     double upper = 0;
     QString rangeLabel;
+    bool operator==(const FilterGroupRow &) const = default;
+};
+
+// The group sections of the filter dialog: the role "group" is the section's
+// FilterGroupRow, "options" the model of its options, kept per key while the
+// dialog is open.
+class FilterGroupModel : public ItemListModel<FilterGroupRow>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the filter dialog")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { KeyRole = Qt::UserRole + 1, GroupRole, OptionsRole };
+    using ItemListModel::ItemListModel;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    FilterOptionModel *optionsOf(const QString &key);
+
+Q_SIGNALS:
+    void countChanged();
+
+protected:
+    void announceCount() override { Q_EMIT countChanged(); }
+
+private:
+    QHash<QString, FilterOptionModel *> m_options;
 };
 
 // What one opening of the dialog starts from when no feed holds it: the
@@ -100,7 +150,7 @@ class FilterDialogState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
+    Q_PROPERTY(lv::FilterGroupModel *groups READ groupModel CONSTANT)
     Q_PROPERTY(qint64 total READ total NOTIFY changed)
     Q_PROPERTY(bool hasFilters READ hasFilters NOTIFY changed)
     Q_PROPERTY(bool hasGroups READ hasGroups NOTIFY changed)
@@ -132,7 +182,11 @@ public:
     bool hasGroups() const { return !m_filters.groups.isEmpty(); }
     QString optionFilter() const { return m_optionFilter; }
     void setOptionFilter(const QString &text);
-    QVariantList groups() const;
+    // The sections as they are drawn: one row per group of the facets.
+    QList<FilterGroupRow> groups() const;
+    FilterGroupModel *groupModel() { return &m_groups; }
+    // The options listed in the section of `key`.
+    QList<FilterOptionRow> options(const QString &key) const;
     FilterOptionRow::State stateOf(const QString &key, const QString &value) const;
 
     Q_INVOKABLE void tapOption(const QString &key, const QString &value);
@@ -161,6 +215,8 @@ Q_SIGNALS:
 
 private:
     void update(CatalogQuery draft);
+    // The section rows and their options follow the facets and the draft.
+    void redraw();
     [[nodiscard]] QCoro::Task<> countAfterDelay(int edit);
     const FilterGroup *group(const QString &key) const;
     void finish(std::optional<CatalogQuery> answer);
@@ -175,6 +231,7 @@ private:
     int m_edit = 0; // moves on with every edit: a pending delay of an older edit does nothing
     bool m_finished = false;
     std::optional<CatalogQuery> m_answer;
+    FilterGroupModel m_groups;
 };
 
 } // namespace lv

@@ -5,12 +5,14 @@
 #include "features/archive/filter_chip.h"
 #include "features/archive/filter_dialog_state.h"
 #include "held_answers.h"
+#include "row_signals.h"
 #include "features/archive/range_rules.h"
 #include "repositories/catalog_repository.h"
 #include "repositories/discover_repository.h"
 #include "support/clock.h"
 #include "support/service_rig.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -154,6 +156,9 @@ private Q_SLOTS:
     void selectionRaces();
     void selectionKeepsTheUserSort();
     void topicFailureAndRetry();
+    void feedRowsChangeInPlace();
+    void archiveRowsChangeInPlace();
+    void dialogRowsChangeInPlace();
     void dialogEdits_data();
     void dialogEdits();
     void dialogCountDebounce();
@@ -252,9 +257,12 @@ void ArchiveCatalogTest::refreshAndPages()
 {
     FakeCatalog fake;
     CatalogFeed feed(fake.source());
+    QAbstractItemModelTester tester(feed.items(), QAbstractItemModelTester::FailureReportingMode::QtTest);
     QSignalSpy changes(&feed, &CatalogFeed::changed);
     QCoro::Task<> refreshing = feed.refresh();
     QVERIFY(feed.loading());
+    QVERIFY(!changes.isEmpty()); // the start is told
+    changes.clear();
     QCOMPARE(feed.generation(), 1);
     QCOMPARE(fake.catalogCalls.size(), 1);
     QCOMPARE(fake.filtersCalls.size(), 1); // both asked at once
@@ -269,7 +277,7 @@ void ArchiveCatalogTest::refreshAndPages()
     QCOMPARE(feed.page(), 1);
     QVERIFY(feed.hasMore());
     QVERIFY(feed.hasFacets());
-    QCOMPARE(changes.size(), 2);
+    QCOMPARE(changes.size(), 1); // the cards and the facets, told together
 
     // A later page that repeats cards appends only the new ones.
     QCoro::Task<> more = feed.loadMore();
@@ -333,13 +341,15 @@ void ArchiveCatalogTest::staleAnswersAreDropped()
     QVERIFY(feed.hasFacets());
 
     // After dispose nothing changes and nothing is notified.
-    QSignalSpy changes(&feed, &CatalogFeed::changed);
     QCoro::Task<> late = feed.refresh();
+    const QList<qint64> shown = ids(feed);
+    QSignalSpy changes(&feed, &CatalogFeed::changed);
     feed.dispose();
-    fake.answerRefresh(cardsPage({40}, false));
+    fake.answerRefresh(cardsPage({40}, false), success(CatalogFilters{}));
     QCoro::waitFor(std::move(late));
-    QCOMPARE(ids(feed), (QList<qint64>{30}));
-    QCOMPARE(changes.size(), 1); // the start of the refresh only
+    QCOMPARE(ids(feed), shown);
+    QCOMPARE(feed.facets()->total, sampleFacets().total);
+    QCOMPARE(changes.size(), 0);
 }
 
 void ArchiveCatalogTest::loadMoreGuards()
@@ -374,16 +384,28 @@ void ArchiveCatalogTest::failures()
     QCOMPARE(feed.items()->count(), 2);
     QCOMPARE(feed.page(), 1);
 
-    // A failed first page empties the list; failed facets keep the last ones.
+    // The footer's retry asks for that page again.
+    more = feed.loadMore();
+    QCOMPARE(fake.catalogCalls.last().page, 2);
+    QVERIFY(!feed.hasLoadMoreError());
+    fake.catalogCalls.last().held.release(serverFailure("صفحه بعد نیامد"));
+    QCoro::waitFor(std::move(more));
+
+    // A failed first page empties the list and is no later page's failure;
+    // failed facets keep the last ones. Nothing follows it but a refresh.
     refreshing = feed.refresh();
     QVERIFY(!feed.hasLoadMoreError());
     fake.answerRefresh(serverFailure("فهرست نیامد"), serverFailure("x"));
     QCoro::waitFor(std::move(refreshing));
     QCOMPARE(feed.errorText(), QStringLiteral("فهرست نیامد"));
+    QVERIFY(!feed.hasLoadMoreError());
     QCOMPARE(feed.items()->count(), 0);
-    QCOMPARE(feed.page(), 1);
-    QVERIFY(feed.hasMore());
+    QCOMPARE(feed.page(), 0);
     QCOMPARE(feed.facets()->total, 42);
+    const qsizetype asked = fake.catalogCalls.size();
+    QCoro::waitFor(feed.loadMore());
+    feed.items()->setViewportFilled(false);
+    QCOMPARE(fake.catalogCalls.size(), asked);
 }
 
 void ArchiveCatalogTest::sortAndFreeOnly()
@@ -536,6 +558,136 @@ void ArchiveCatalogTest::topicFailureAndRetry()
     QCOMPARE(fake.topicCalls.size(), 2);
 }
 
+// ---- the rows the views draw: changed in place, quiet when nothing changed
+
+void ArchiveCatalogTest::feedRowsChangeInPlace()
+{
+    FakeCatalog fake;
+    CatalogFeed feed(fake.source());
+    RowSignals chips(feed.chips());
+    RowSignals sorts(feed.sorts());
+    const CatalogQuery query{.selected = {{"genres", {"drama"}}, {"countries", {"ir"}}},
+                             .ranges = {{"year", {qint64(1990), std::nullopt}}}};
+    feed.applyLater(query);
+    QCOMPARE(chips.inserted, 3); // labelled by their keys until the facets come
+    fake.answerRefresh(cardsPage({1}, false), success(sampleFacets()));
+    QCOMPARE(chips.changed, 3); // now by the facets' labels
+    QCOMPARE(sorts.inserted, 2);
+    QCOMPARE(feed.chips()->items().at(0).label, QStringLiteral("ژانر: درام"));
+    QCOMPARE(feed.sorts()->data(feed.sorts()->index(1), SortChoiceModel::LabelRole), QVariant(QStringLiteral("عنوان")));
+
+    // The same listing again: nothing to tell.
+    chips.clear();
+    sorts.clear();
+    feed.requestRefresh();
+    fake.answerRefresh(cardsPage({1}, false), success(sampleFacets()));
+    QVERIFY(chips.quiet());
+    QVERIFY(sorts.quiet());
+
+    // A chip removed: the rows after it move up in place, the last goes.
+    feed.removeFilterAt(0);
+    fake.answerRefresh(cardsPage({1}, false), success(sampleFacets()));
+    QCOMPARE(chips.removed, 1);
+    QCOMPARE(chips.changed, 2);
+    QCOMPARE(feed.activeFilterCount(), 2);
+    QCOMPARE(chips.resets + sorts.resets, 0);
+    QVERIFY(sorts.quiet());
+}
+
+void ArchiveCatalogTest::archiveRowsChangeInPlace()
+{
+    FakeCatalog fake;
+    ArchiveProvider archive(fake.source(), fake.topics(), nullptr);
+    RowSignals tabs(archive.tabModel());
+    RowSignals subtopics(archive.subtopicModel());
+    QCOMPARE(archive.tabModel()->count(), 1); // "all" before the groups come
+    QCoro::Task<> loading = archive.ensureLoaded();
+    fake.groupCalls.last().release(success(QList<TopicGroup>{topicGroup("movies", {"action", "drama"}),
+                                                             topicGroup("series", {})}));
+    fake.answerRefresh(cardsPage({1}, false), success(sampleFacets()));
+    QCoro::waitFor(std::move(loading));
+    QCOMPARE(tabs.inserted, 2);
+    QCOMPARE(archive.tabModel()->data(archive.tabModel()->index(1), ArchiveTabModel::TabIdRole), QVariant("movies"));
+    QCOMPARE(archive.selectedTabIndex(), 0);
+    QVERIFY(subtopics.quiet()); // "all" has no subtopics
+
+    // A group with subtopics: "all" first, then each of them.
+    tabs.clear();
+    archive.onTabSelected("movies");
+    QCOMPARE(archive.selectedTabIndex(), 1);
+    QCOMPARE(subtopics.inserted, 3);
+    QCOMPARE(archive.subtopicModel()->data(archive.subtopicModel()->index(0), SubtopicChipModel::SlugRole), QVariant(""));
+    QCOMPARE(archive.subtopicModel()->data(archive.subtopicModel()->index(2), SubtopicChipModel::TitleRole),
+             QVariant("DRAMA"));
+
+    // A subtopic chosen, the listing refreshed: the rows stay as they are.
+    subtopics.clear();
+    archive.onSubtopicSelected("drama");
+    fake.topicCalls.last().held.release(topicAnswer(std::nullopt));
+    archive.requestRefresh();
+    fake.answerRefresh(cardsPage({1}, false), success(sampleFacets()));
+    QVERIFY(tabs.quiet());
+    QVERIFY(subtopics.quiet());
+
+    // A group without subtopics: the chips go, "all" with them.
+    archive.onTabSelected("series");
+    QCOMPARE(subtopics.removed, 3);
+    QCOMPARE(tabs.resets + subtopics.resets, 0);
+}
+
+void ArchiveCatalogTest::dialogRowsChangeInPlace()
+{
+    FakeCatalog fake;
+    ManualClock clock;
+    FilterDialogState state;
+    state.setSource(fake.source());
+    state.setClock(&clock);
+    RowSignals groups(state.groupModel());
+    RowSignals genres(state.groupModel()->optionsOf("genres"));
+    RowSignals countries(state.groupModel()->optionsOf("countries"));
+    state.start(sampleFacets(), CatalogQuery{});
+    QCOMPARE(groups.inserted, sampleFacets().groups.size());
+    QCOMPARE(genres.inserted, 2);
+    QCOMPARE(countries.inserted, 1);
+    const QModelIndex first = state.groupModel()->index(0);
+    QCOMPARE(state.groupModel()->data(first, FilterGroupModel::OptionsRole).value<FilterOptionModel *>(),
+             state.groupModel()->optionsOf("genres"));
+    groups.clear();
+    genres.clear();
+    countries.clear();
+
+    // One option tapped: its group's row (its badge) and that option alone.
+    state.tapOption("genres", "comedy");
+    QCOMPARE(groups.changed, 1);
+    QCOMPARE(genres.changed, 1);
+    QCOMPARE(state.groupModel()->optionsOf("genres")->items().at(1).state, int(FilterOptionRow::Included));
+    QVERIFY(countries.quiet());
+
+    // The counts answer with the same facets: nothing to tell.
+    groups.clear();
+    genres.clear();
+    clock.advanceMs(FilterDialogState::kCountDelayMs);
+    QTRY_COMPARE(fake.filtersCalls.size(), 1);
+    fake.filtersCalls.last().held.release(success(sampleFacets()));
+    QTest::qWait(0);
+    QVERIFY(groups.quiet());
+    QVERIFY(genres.quiet());
+
+    // New counts change the options that have them.
+    CatalogFilters counted = sampleFacets();
+    counted.groups[1].options[0].count = 5;
+    state.tapOption("type", "movie");
+    groups.clear();
+    clock.advanceMs(FilterDialogState::kCountDelayMs);
+    QTRY_COMPARE(fake.filtersCalls.size(), 2);
+    fake.filtersCalls.last().held.release(success(counted));
+    QTest::qWait(0);
+    QCOMPARE(countries.changed, 1);
+    QVERIFY(groups.quiet());
+    QVERIFY(genres.quiet());
+    QCOMPARE(groups.resets + genres.resets + countries.resets, 0);
+}
+
 // ---- filter dialog
 
 void ArchiveCatalogTest::dialogEdits_data()
@@ -678,9 +830,9 @@ void ArchiveCatalogTest::dialogRanges()
     state.setClock(&clock);
     state.start(sampleFacets(), CatalogQuery{});
     const auto row = [&state](const QString &key) {
-        for (const QVariant &g : state.groups())
-            if (g.value<FilterGroupRow>().key == key)
-                return g.value<FilterGroupRow>();
+        for (const FilterGroupRow &g : state.groupModel()->items())
+            if (g.key == key)
+                return g;
         return FilterGroupRow{};
     };
     QCOMPARE(row("year").rangeLabel, QStringLiteral("همه"));
@@ -757,12 +909,14 @@ void ArchiveCatalogTest::dialogOptionSearch()
         genres.options.append({QString::number(i), QStringLiteral("Drama %1").arg(i), i});
     facets.groups = {genres};
     FilterDialogState state;
+    QAbstractItemModelTester tester(state.groupModel()->optionsOf("genres"),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     state.start(facets, CatalogQuery{});
     state.toggleGroup("genres");
     state.setOptionFilter(filter);
-    const FilterGroupRow row = state.groups().first().value<FilterGroupRow>();
+    const FilterGroupRow row = state.groupModel()->items().first();
     QCOMPARE(row.searchable, searchable);
-    QCOMPARE(row.options.size(), shown);
+    QCOMPARE(state.groupModel()->optionsOf("genres")->count(), shown);
 }
 
 // The sample catalogue filtered for real: the feed's query reaches the service

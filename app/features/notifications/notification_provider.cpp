@@ -168,15 +168,13 @@ QCoro::Task<> NotificationProvider::markAllAsRead(QObject *context)
     const QPointer<QObject> page(context);
     for (int row = 0; row < m_items.count(); ++row)
         m_items.setAt(row, m_items.items().at(row).copyWith());
-    const int countBefore = m_unreadCount;
+    // The seen step's count is known now: one notification tells both.
+    m_unreadCount = 0;
     Q_EMIT changed();
     const auto self = guardThis(this);
     co_await markSeen(m_items.items());
     if (!self)
         co_return;
-    // The dot follows the count it shows.
-    if (m_unreadCount != countBefore)
-        Q_EMIT changed();
     if (page)
         ToastUtils::instance().showSuccess(QStringLiteral("همه اعلان\u200Cها خوانده شدند"), page);
 }

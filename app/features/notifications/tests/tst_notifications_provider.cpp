@@ -303,7 +303,11 @@ void NotificationsProviderTest::markAllAsRead()
     rig.counts.answer(0, count(4, 32)); // more came meanwhile
     QTRY_COMPARE(rig.provider.unreadCount(), 4);
 
+    // One notification, and what it tells is already all read and seen.
     QObject page;
+    QList<QPair<int, bool>> notified; // the count and whether any is unread, at each
+    connect(&rig.provider, &NotificationProvider::changed, this,
+            [&] { notified.append({rig.provider.unreadCount(), rig.provider.hasUnreadItems()}); });
     rig.provider.requestMarkAllAsRead(&page);
     for (const NotificationModel &item : rig.provider.items())
         QCOMPARE(item.status, QString("read"));
@@ -314,6 +318,7 @@ void NotificationsProviderTest::markAllAsRead()
     rig.seen.answer(1, ApiSuccess<qint64>{2, {}});
     QTRY_VERIFY(ToastUtils::instance().isVisible());
     QCOMPARE(ToastUtils::instance().message(), QString("همه اعلان\u200Cها خوانده شدند"));
+    QCOMPARE(notified, (QList<QPair<int, bool>>{{0, false}}));
 
     // Nothing unread: nothing happens.
     ToastUtils::instance().hide();

@@ -89,6 +89,22 @@ bool focusWindowOf(qint64 pid)
     return false;
 }
 
+// The sample user's password sign-in by keys; the focus is moved to the
+// identifier field by Tab as often as it takes, since the panel's slide may
+// take longer than a fixed wait on a loaded machine.
+bool signIn(Journey &j)
+{
+    const auto user = QStringLiteral("sara");
+    return j.waitForScreen(QStringLiteral("CinematicAuthScreen"), 30000)
+        && j.waitUntil([&j] { return Journey::blackShare(j.grab()) < 0.5; }, 15000, QStringLiteral("the intro loop"))
+        && j.key(QStringLiteral("a")) && (QTest::qWait(1500), true)
+        && j.moveFocusUntil(QStringLiteral("Tab"), QStringLiteral("name=loginIdentifierInput")) && j.type(user)
+        && j.key(QStringLiteral("Tab")) && j.waitForFocus(QStringLiteral("name=loginPasswordInput"))
+        && j.type(lv::testservice::sampleAuth::saraPassword()) && j.key(QStringLiteral("Return"))
+        && j.waitForScreen(QStringLiteral("MainShell"), 30000)
+        && j.waitForFocus(QStringLiteral("path=AppWindow/rootNavigator/mainShell/"), 15000);
+}
+
 // Posters for the plain list, the size the home screen's cards decode theirs at.
 bool writePosters(const QString &folder)
 {
@@ -247,7 +263,7 @@ int main(int argc, char *argv[])
             JourneyOptions options;
             options.environment.insert(QStringLiteral("QT_LOGGING_RULES"),
                                        QStringLiteral("lv.startup.debug=true\nlv.journey.debug=true\n") + kFrameRule);
-            if (!j.start(options) || !signInByKeys(j) || !j.waitForPage(QStringLiteral("page home"))) {
+            if (!j.start(options) || !signIn(j) || !j.waitForPage(QStringLiteral("page home"))) {
                 std::fprintf(stderr, "the app did not reach the home screen: %s\n", qPrintable(j.error()));
                 return 1;
             }

@@ -13,9 +13,9 @@ FocusScope {
     readonly property alias provider: search
     readonly property Item initialFocus: box.field
 
+    // Disposed with its page by the page's scope.
     SearchProvider { id: search }
     Component.onCompleted: search.start(screen.filters ? screen.filters : {})
-    Component.onDestruction: search.dispose()
 
     function searchFor(text) {
         box.field.text = text

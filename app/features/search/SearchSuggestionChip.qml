@@ -14,6 +14,10 @@ FocusScope {
     signal clicked()
     signal remove()
 
+    // The focus on the chip itself, not on the part last focused in it (its
+    // close glyph, when the arrows passed there).
+    function focusChip(reason) { body.forceActiveFocus(reason) }
+
     width: body.width + (removable ? removeButton.width + 4 : 0)
     height: 36
 

@@ -16,7 +16,9 @@ Item {
     function focusRecent(index) {
         const next = recentChips.count > 0 ? recentChips.itemAt(Math.min(index, recentChips.count - 1))
                    : trendingChips.count > 0 ? trendingChips.itemAt(0) : root.fallbackFocus
-        if (next)
+        if (next && next.focusChip)
+            next.focusChip(Qt.TabFocusReason)
+        else if (next)
             next.forceActiveFocus(Qt.TabFocusReason)
     }
     function removeRecent(index, text) {
@@ -24,7 +26,7 @@ Item {
         Qt.callLater(root.focusRecent, index)
     }
 
-    readonly property bool empty: provider.recent.length === 0 && provider.trending.length === 0
+    readonly property bool empty: provider.recent.count === 0 && provider.trending.count === 0
 
     Column {
         objectName: "searchHint"
@@ -51,7 +53,7 @@ Item {
             spacing: 12
 
             Item {
-                visible: root.provider.recent.length > 0
+                visible: root.provider.recent.count > 0
                 width: parent.width
                 height: 32
                 Text {
@@ -84,28 +86,28 @@ Item {
                 }
             }
             Flow {
-                visible: root.provider.recent.length > 0
+                visible: root.provider.recent.count > 0
                 width: parent.width
                 spacing: 8
                 Repeater {
                     id: recentChips
                     model: root.provider.recent
                     SearchSuggestionChip {
-                        required property string modelData
+                        required property string text
                         required property int index
                         objectName: "recentChip" + index
-                        label: modelData
+                        label: text
                         glyph: 59846
                         removable: true
-                        onClicked: root.select(modelData)
-                        onRemove: root.removeRecent(index, modelData)
+                        onClicked: root.select(text)
+                        onRemove: root.removeRecent(index, text)
                     }
                 }
             }
-            Item { visible: root.provider.recent.length > 0; width: 1; height: 12 }
+            Item { visible: root.provider.recent.count > 0; width: 1; height: 12 }
 
             Text {
-                visible: root.provider.trending.length > 0
+                visible: root.provider.trending.count > 0
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
                 text: "پرجستجوترین\u200Cها"
@@ -114,19 +116,19 @@ Item {
                 font.pixelSize: Theme.fontTitle
             }
             Flow {
-                visible: root.provider.trending.length > 0
+                visible: root.provider.trending.count > 0
                 width: parent.width
                 spacing: 8
                 Repeater {
                     id: trendingChips
                     model: root.provider.trending
                     SearchSuggestionChip {
-                        required property string modelData
+                        required property string text
                         required property int index
                         objectName: "trendingChip" + index
-                        label: modelData
+                        label: text
                         glyph: 60487
-                        onClicked: root.select(modelData)
+                        onClicked: root.select(text)
                     }
                 }
             }

@@ -6,6 +6,7 @@
 #include "services/plain_preferences.h"
 #include "support/fire_and_forget.h"
 #include "support/this_guard.h"
+#include "features/home/list_changes.h"
 
 namespace lv {
 
@@ -69,6 +70,12 @@ QVariant PersonCardModel::data(const QModelIndex &index, int role) const
     }
 }
 
+QVariant SuggestionModel::data(const QModelIndex &index, int role) const
+{
+    const QString *text = itemAt(index);
+    return text && role == TextRole ? QVariant(*text) : QVariant();
+}
+
 QHash<int, QByteArray> PersonCardModel::roleNames() const
 {
     return {{PersonIdRole, "personId"}, {NameRole, "name"}, {SubtitleRole, "subtitle"}, {ImageUrlRole, "imageUrl"}};
@@ -94,10 +101,12 @@ SearchProvider::SearchProvider(QObject *parent)
 }
 
 SearchProvider::SearchProvider(SearchSource source, std::unique_ptr<OneShotTimer> debounce, QObject *parent)
-    : QObject(parent), m_source(std::move(source)), m_debounce(std::move(debounce))
+    : PageScopedHolder(parent), m_source(std::move(source)), m_debounce(std::move(debounce))
 {
     m_results.setParent(this);
     m_people.setParent(this);
+    m_trendingRows.setParent(this);
+    m_recentRows.setParent(this);
     m_feed = new CatalogFeed(m_source.catalog, this);
     // The feed's changes are the page's changes until dispose().
     connect(m_feed, &CatalogFeed::changed, this, &SearchProvider::changed);
@@ -105,8 +114,8 @@ SearchProvider::SearchProvider(SearchSource source, std::unique_ptr<OneShotTimer
 
 SearchProvider::~SearchProvider()
 {
-    if (!m_disposed)
-        dispose();
+    // Made outside a page (a test's view), it goes without its scope's disposal.
+    dispose();
 }
 
 void SearchProvider::start(const QVariantMap &filters)
@@ -121,8 +130,12 @@ void SearchProvider::start(const QVariantMap &filters)
 
 void SearchProvider::notify()
 {
-    if (!m_disposed)
-        Q_EMIT changed();
+    if (isDisposed())
+        return;
+    // A removed search is a removed chip: the chips after it keep their views.
+    changeRows(m_trendingRows, m_trending);
+    changeRows(m_recentRows, m_recent);
+    Q_EMIT changed();
 }
 
 bool SearchProvider::hasSearched() const
@@ -148,7 +161,7 @@ void SearchProvider::onQueryChanged(const QString &text)
     }
     if (trimmed.isEmpty()) {
         ++m_generation;
-        m_results.clear();
+        m_results.replace({});
         m_people.replace({});
         m_isLoading = false;
         m_error.reset();
@@ -161,7 +174,7 @@ void SearchProvider::onQueryChanged(const QString &text)
 
 void SearchProvider::applyToFeed(const QString &text)
 {
-    fireAndForget(m_feed->apply(m_feed->query().copyWith({.q = text})), QStringLiteral("search: filtered catalogue"));
+    m_feed->applyLater(m_feed->query().copyWith({.q = text}));
 }
 
 void SearchProvider::searchLater(QString text, bool track)
@@ -180,7 +193,7 @@ QCoro::Task<> SearchProvider::search(QString text, bool track)
 
     const auto self = guardThis(this);
     const ApiResult<SearchResults> answer = co_await m_source.search(text, track);
-    if (!self || m_disposed || generation != m_generation)
+    if (!self || isDisposed() || generation != m_generation)
         co_return;
     if (const auto *success = answer.success()) {
         m_results.replace(success->data.content);
@@ -234,7 +247,10 @@ QCoro::Task<> SearchProvider::retry()
 
 void SearchProvider::requestRetry()
 {
-    fireAndForget(retry(), QStringLiteral("search: retry"));
+    if (m_filterMode)
+        m_feed->requestRefresh();
+    else
+        searchLater(m_query.trimmed(), m_lastTracked);
 }
 
 void SearchProvider::openFilters(const QVariantMap &map)
@@ -243,7 +259,7 @@ void SearchProvider::openFilters(const QVariantMap &map)
     m_filterMode = true;
     const QVariant freeOnly = map.value(QStringLiteral("free_only"));
     const bool scopeFreeOnly = freeOnly.typeId() == QMetaType::Bool && freeOnly.toBool();
-    fireAndForget(m_feed->apply(queryFromPayload(map), scopeFreeOnly), QStringLiteral("search: filters"));
+    m_feed->applyLater(queryFromPayload(map), scopeFreeOnly);
     notify();
 }
 
@@ -290,7 +306,7 @@ void SearchProvider::applyFilters(CatalogQuery query)
     query = query.copyWith({.q = m_query.trimmed()});
     if (query.hasFilters() || query.scope) {
         m_filterMode = true;
-        fireAndForget(m_feed->apply(std::move(query)), QStringLiteral("search: apply filters"));
+        m_feed->applyLater(std::move(query));
         notify();
     } else {
         resetFilters();
@@ -337,7 +353,7 @@ QCoro::Task<SearchProvider::FilterOptions> SearchProvider::filterOptions()
 
 bool SearchProvider::openFilterDialog()
 {
-    if (m_openingFilters || m_disposed)
+    if (m_openingFilters || isDisposed())
         return false;
     fireAndForget(fetchFilterDialog(), QStringLiteral("search: filter options"));
     return true;
@@ -349,7 +365,7 @@ QCoro::Task<> SearchProvider::fetchFilterDialog()
     notify();
     const auto self = guardThis(this);
     FilterOptions options = co_await filterOptions();
-    if (!self || m_disposed)
+    if (!self || isDisposed())
         co_return;
     m_openingFilters = false;
     notify();
@@ -415,7 +431,7 @@ QCoro::Task<> SearchProvider::loadSuggestions()
 {
     const auto self = guardThis(this);
     const ApiResult<QStringList> answer = co_await m_source.trending();
-    if (!self || m_disposed)
+    if (!self || isDisposed())
         co_return;
     if (const auto *success = answer.success())
         m_trending = success->data;
@@ -425,11 +441,8 @@ QCoro::Task<> SearchProvider::loadSuggestions()
     notify();
 }
 
-void SearchProvider::dispose()
+void SearchProvider::disposed()
 {
-    if (m_disposed)
-        return;
-    m_disposed = true;
     m_debounce->cancel();
     disconnect(m_feed, nullptr, this, nullptr);
     m_feed->dispose();

@@ -4,6 +4,7 @@
 #include "features/archive/catalog_feed.h"
 #include "features/archive/catalog_source.h"
 #include "features/archive/filter_dialog_state.h"
+#include "features/shell/shell_page_scope.h"
 #include "models/catalog_models.h"
 #include "models/catalog_query.h"
 #include "models/item_list_model.h"
@@ -71,6 +72,27 @@ protected:
     void announceCount() override { Q_EMIT countChanged(); }
 };
 
+// The recent or the trending searches as their chips show them.
+class SuggestionModel : public ItemListModel<QString>
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the search page")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role { TextRole = Qt::UserRole + 1 };
+    using ItemListModel::ItemListModel;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override { return {{TextRole, "text"}}; }
+
+Q_SIGNALS:
+    void countChanged();
+
+protected:
+    void announceCount() override { Q_EMIT countChanged(); }
+};
+
 // The service and the disk behind a search page, replaceable in tests.
 struct SearchSource
 {
@@ -85,13 +107,14 @@ struct SearchSource
 };
 
 // The state of one search page: live search with a debounce, or a filtered
-// catalogue; the recent and trending searches.
-class SearchProvider : public QObject
+// catalogue; the recent and trending searches. Declared by its page and
+// disposed with it; "notify" is one changed(), none once disposed.
+class SearchProvider : public PageScopedHolder
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(lv::CatalogFeed *feed READ feed CONSTANT)
-    Q_PROPERTY(lv::CatalogCardModel *results READ resultsModel CONSTANT)
+    Q_PROPERTY(lv::CardListModel *results READ resultsModel CONSTANT)
     Q_PROPERTY(lv::PersonCardModel *people READ peopleModel CONSTANT)
     Q_PROPERTY(QString query READ query NOTIFY changed)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
@@ -99,8 +122,8 @@ class SearchProvider : public QObject
     Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
     Q_PROPERTY(bool hasSearched READ hasSearched NOTIFY changed)
     Q_PROPERTY(bool filterMode READ filterMode NOTIFY changed)
-    Q_PROPERTY(QStringList trending READ trending NOTIFY changed)
-    Q_PROPERTY(QStringList recent READ recent NOTIFY changed)
+    Q_PROPERTY(lv::SuggestionModel *trending READ trendingModel CONSTANT)
+    Q_PROPERTY(lv::SuggestionModel *recent READ recentModel CONSTANT)
     // The facets' title while a scoped catalogue is shown, else empty.
     Q_PROPERTY(QString pageTitle READ pageTitle NOTIFY changed)
     // The facets' number of matching titles, 0 without facets.
@@ -121,8 +144,10 @@ public:
     Q_INVOKABLE void start(const QVariantMap &filters = {});
 
     CatalogFeed *feed() { return m_feed; }
-    CatalogCardModel *resultsModel() { return &m_results; }
+    CardListModel *resultsModel() { return &m_results; }
     PersonCardModel *peopleModel() { return &m_people; }
+    SuggestionModel *trendingModel() { return &m_trendingRows; }
+    SuggestionModel *recentModel() { return &m_recentRows; }
     const QList<ContentCard> &results() const { return m_results.cards(); }
     const QList<PersonCard> &people() const { return m_people.items(); }
     const QString &query() const { return m_query; }
@@ -169,7 +194,6 @@ public:
 
     Q_INVOKABLE void removeRecent(const QString &text);
     Q_INVOKABLE void clearRecent();
-    Q_INVOKABLE void dispose();
 
     // Done once the trending request has answered and the stored list is read.
     bool suggestionsLoaded() const { return m_recentLoaded; }
@@ -179,6 +203,9 @@ Q_SIGNALS:
     void changed();
     void filterDialogReady(const lv::FilterDialogStart &start);
     void filterOptionsFailed(const QString &message);
+
+protected:
+    void disposed() override;
 
 private:
     [[nodiscard]] QCoro::Task<> search(QString text, bool track);
@@ -195,8 +222,10 @@ private:
     std::unique_ptr<OneShotTimer> m_debounce;
     CatalogFeed *m_feed = nullptr;
     QString m_query;
-    CatalogCardModel m_results;
+    CardListModel m_results;
     PersonCardModel m_people;
+    SuggestionModel m_trendingRows;
+    SuggestionModel m_recentRows;
     bool m_isLoading = false;
     std::optional<QString> m_error;
     std::optional<QString> m_lastQuery;
@@ -205,7 +234,6 @@ private:
     QStringList m_trending;
     QStringList m_recent;
     int m_generation = 0;
-    bool m_disposed = false;
     bool m_started = false;
     bool m_openingFilters = false;
     // Until the stored list is read, edits are kept apart so that a save never

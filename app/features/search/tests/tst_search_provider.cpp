@@ -3,7 +3,10 @@
 // recent searches on disk, and the filter map read into a catalogue query.
 #include "../../archive/tests/held_answers.h"
 #include "features/search/search_provider.h"
+#include "features/shell/shell_page_scope.h"
 
+#include <QAbstractItemModelTester>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -279,16 +282,64 @@ private Q_SLOTS:
             QCOMPARE(f.stored, std::optional<QStringList>(expected));
     }
 
+    // The chips' lists are models changed row by row: a removed search is
+    // one removed row (the chips after it keep their views), a search made
+    // again moves to the front.
     void recentEdits()
     {
         Fixture f(QStringList{"a", "b", "c"});
+        SuggestionModel *recent = f.provider->recentModel();
+        SuggestionModel *trending = f.provider->trendingModel();
+        QAbstractItemModelTester recentTester(recent, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester trendingTester(trending, QAbstractItemModelTester::FailureReportingMode::QtTest);
         f.trending.release(success(QStringList{"t1", "t2"}));
         QCOMPARE(f.provider->trending(), (QStringList{"t1", "t2"}));
+        QCOMPARE(trending->count(), 2);
+        QCOMPARE(trending->index(1).data(SuggestionModel::TextRole).toString(), QStringLiteral("t2"));
+        QCOMPARE(recent->count(), 3);
+
+        QSignalSpy removed(recent, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(recent, &QAbstractItemModel::dataChanged);
+        QSignalSpy trendingChanged(trending, &QAbstractItemModel::dataChanged);
         f.provider->removeRecent("b");
         QCOMPARE(f.stored, std::optional<QStringList>({"a", "c"}));
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(removed.at(0).at(1).toInt(), 1);
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(trendingChanged.count(), 0);
+        QCOMPARE(recent->index(1).data(SuggestionModel::TextRole).toString(), QStringLiteral("c"));
+
+        f.provider->searchFor("c");
+        QCOMPARE(f.provider->recent(), (QStringList{"c", "a"}));
+        QCOMPARE(recent->index(0).data(SuggestionModel::TextRole).toString(), QStringLiteral("c"));
+
         f.provider->clearRecent();
         QCOMPARE(f.stored, std::optional<QStringList>(QStringList{}));
         QVERIFY(f.provider->recent().isEmpty());
+        QCOMPARE(recent->count(), 0);
+    }
+
+    // Declared inside a page, the search state is disposed by the page's
+    // scope before the page's views go: a late answer then changes nothing.
+    void disposedWithItsPage()
+    {
+        auto *scope = new ShellPageScope;
+        scope->setPageVisible(true);
+        QQuickItem page;
+        page.setParentItem(scope);
+        Fixture f;
+        f.provider->setParent(&page);
+        f.provider->classBegin();
+        f.provider->componentComplete();
+        QVERIFY(f.provider->pageVisible());
+        QSignalSpy notified(f.provider.get(), &SearchProvider::changed);
+        delete scope;
+        QVERIFY(f.provider->isDisposed());
+        f.trending.release(success(QStringList{"late"}));
+        QTest::qWait(1);
+        QCOMPARE(notified.count(), 0);
+        QCOMPARE(f.provider->trendingModel()->count(), 0);
+        f.provider->setParent(nullptr);
     }
 
     void queryFromPayload_data()
@@ -358,6 +409,45 @@ private Q_SLOTS:
         f.provider->reset();
         QVERIFY(f.provider->query().isEmpty());
         QVERIFY(!f.pending());
+    }
+
+    // The sort bar's chips are the facets' options; the selected one is the
+    // query's sort, else the facets' default, and never any other option.
+    void sortBarChoice_data()
+    {
+        QTest::addColumn<QString>("querySort"); // empty: none
+        QTest::addColumn<QString>("defaultSort"); // empty: none
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("the query's sort") << "imdb" << "newest" << "imdb";
+        QTest::newRow("the default without one") << "" << "newest" << "newest";
+        QTest::newRow("a default that is no option") << "" << "rating" << "rating";
+        QTest::newRow("no default: none chosen") << "" << "" << "";
+    }
+    void sortBarChoice()
+    {
+        QFETCH(QString, querySort);
+        QFETCH(QString, defaultSort);
+        QFETCH(QString, chosen);
+        QVariantMap filters{{"genres", "1"}};
+        if (!querySort.isEmpty())
+            filters.insert("sort", querySort);
+        Fixture f(std::nullopt, filters);
+        QTRY_COMPARE(f.facetCalls.size(), 1);
+        CatalogFilters facets;
+        facets.sorts = {SortOption{"newest", "Newest"}, SortOption{"imdb", "IMDb"}};
+        if (!defaultSort.isEmpty())
+            facets.defaultSort = defaultSort;
+        f.facetCalls.last().release(success(facets));
+        SortChoiceModel *sorts = f.provider->feed()->sorts();
+        QTRY_COMPARE(sorts->count(), 2);
+        QCOMPARE(sorts->index(1).data(SortChoiceModel::KeyRole).toString(), QStringLiteral("imdb"));
+        QCOMPARE(sorts->index(1).data(SortChoiceModel::LabelRole).toString(), QStringLiteral("IMDb"));
+        QCOMPARE(f.provider->feed()->chosenSortKey(), chosen);
+        // No chip stands for a key that is no option.
+        int selected = 0;
+        for (int row = 0; row < sorts->count(); ++row)
+            selected += sorts->index(row).data(SortChoiceModel::KeyRole).toString() == chosen;
+        QCOMPARE(selected, chosen == "rating" || chosen.isEmpty() ? 0 : 1);
     }
 
     // The dialog's answer goes through the search: the typed text is kept, and

@@ -3,14 +3,15 @@ import Lumivor
 import Lumivor.Browse
 
 // The sort chips of the filtered catalogue and, once its first page is in,
-// the number of matching titles. Hidden without sort options.
+// the number of matching titles. Hidden without sort options. The chip of the
+// query's sort, else of the facets' default, is the selected one; when neither
+// names an option, none is.
 Item {
     id: bar
     required property CatalogFeed feed
     property int total: 0
-    readonly property var choices: feed ? feed.sortChoices : []
 
-    visible: choices.length > 0
+    visible: feed && feed.sorts.count > 0
     height: visible ? 38 : 0
 
     ListView {
@@ -22,17 +23,18 @@ Item {
         spacing: 8
         clip: true
         keyNavigationEnabled: false
-        model: bar.choices.length
+        model: bar.feed ? bar.feed.sorts : null
         delegate: FocusableControl {
             id: chip
             required property int index
-            readonly property var choice: bar.choices[index]
-            readonly property bool selected: choice.key === bar.feed.currentSortKey
+            required property string key
+            required property string label
+            readonly property bool selected: key === bar.feed.chosenSortKey
             objectName: "sortChip" + index
-            width: label.implicitWidth + 28
+            width: labelText.implicitWidth + 28
             height: 36
             focusRadius: 18
-            onClicked: bar.feed.changeSort(choice.key)
+            onClicked: bar.feed.changeSort(key)
             Rectangle {
                 anchors.fill: parent
                 radius: 18
@@ -41,9 +43,9 @@ Item {
                 border.color: chip.selected ? Theme.primary : Theme.glassBorder
             }
             Text {
-                id: label
+                id: labelText
                 anchors.centerIn: parent
-                text: chip.choice.label
+                text: chip.label
                 textFormat: Text.PlainText
                 color: chip.selected ? Theme.primary : Theme.textDimmed
                 font.family: chip.selected ? Theme.fontFamilyBold : Theme.fontFamily

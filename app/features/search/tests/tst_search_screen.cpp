@@ -502,8 +502,8 @@ private Q_SLOTS:
             QTRY_VERIFY(filterDialog(view)->property("opened").toBool() && popupItem(view, "filterApply"));
             QTRY_VERIFY(view.view.activeFocusItem() && view.view.activeFocusItem()->activeFocusOnTab());
         }
-        QQuickItem *item = popupItem(view, control.toUtf8().constData());
-        QVERIFY(item);
+        QQuickItem *item = nullptr;
+        QTRY_VERIFY((item = popupItem(view, control.toUtf8().constData())) && item->isVisible());
         item->forceActiveFocus();
         QTRY_VERIFY(item->hasActiveFocus());
         QTest::keyClick(&view.view, Qt::Key(key));

@@ -325,7 +325,8 @@ void ProfileJourney::purchaseHistoryListsIt()
     // (The dashboard asked for the recent purchases too: the history's own load is the next one.)
     const int loads = j().requests(QStringLiteral("GET"), QStringLiteral("/me/purchases"));
     JOURNEY_VERIFY(openTab(3));
-    JOURNEY_VERIFY(j().waitForFocus(QStringLiteral("name=historyList")));
+    // On the list, or already on its first row's control.
+    JOURNEY_VERIFY(j().waitForFocus(QStringLiteral("historyList")));
     JOURNEY_VERIFY(j().waitForRequest(QStringLiteral("GET"), QStringLiteral("/me/purchases"), loads + 1));
     JOURNEY_VERIFY(j().step(QStringLiteral("history")));
     // The first row's copy button copies the new purchase's code: it is listed first.

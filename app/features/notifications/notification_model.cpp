@@ -22,6 +22,12 @@ NotificationModel NotificationModel::copyWith() const
     return read;
 }
 
+NotificationListModel::NotificationListModel(Fetch fetch, QObject *parent)
+    : PagedList(parent), m_fetch(std::move(fetch))
+{
+    setEmptyPageEndsList(true);
+}
+
 QVariant NotificationListModel::data(const QModelIndex &index, int role) const
 {
     const NotificationModel *item = itemAt(index);

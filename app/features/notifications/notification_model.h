@@ -1,12 +1,14 @@
 #pragma once
 
-#include "models/item_list_model.h"
+#include "models/paged_list.h"
 #include "models/lv_action.h"
 #include "models/notification_models.h"
 
 #include <QList>
 #include <QQmlEngine>
 #include <QString>
+
+#include <functional>
 
 namespace lv {
 
@@ -34,13 +36,13 @@ struct NotificationModel
     friend bool operator==(const NotificationModel &, const NotificationModel &) = default;
 };
 
-// The listed notifications.
-class NotificationListModel : public ItemListModel<NotificationModel>
+// The listed notifications, a page at a time; a page without rows ends the
+// list whatever the service says of more.
+class NotificationListModel : public PagedList<NotificationModel>
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by the notifications")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role {
@@ -53,17 +55,18 @@ public:
         UnreadRole,
         ClickableRole,
     };
+    using Fetch = std::function<QCoro::Task<ApiResult<Paged<NotificationModel>>>(int page)>;
 
-    using ItemListModel::ItemListModel;
+    explicit NotificationListModel(Fetch fetch, QObject *parent = nullptr);
 
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-Q_SIGNALS:
-    void countChanged();
-
 protected:
-    void announceCount() override { Q_EMIT countChanged(); }
+    QCoro::Task<ApiResult<Paged<NotificationModel>>> fetchPage(int page) override { return m_fetch(page); }
+
+private:
+    Fetch m_fetch;
 };
 
 } // namespace lv

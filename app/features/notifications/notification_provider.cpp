@@ -10,6 +10,7 @@
 #include "utils/open_action.h"
 #include "utils/toast_utils.h"
 
+#include <QCoroSignal>
 #include <QPointer>
 
 namespace lv {
@@ -39,14 +40,15 @@ NotificationProvider::Service withDefaults(NotificationProvider::Service s)
 } // namespace
 
 NotificationProvider::NotificationProvider(QObject *parent, Service service)
-    : QObject(parent), m_service(withDefaults(std::move(service)))
+    : QObject(parent), m_service(withDefaults(std::move(service))),
+      m_items(new NotificationListModel([this](int page) { return fetchPage(page); }, this))
 {
-    m_items.setParent(this);
+    connect(m_items, &PagedListModel::changed, this, &NotificationProvider::changed);
 }
 
 bool NotificationProvider::hasUnreadItems() const
 {
-    for (const NotificationModel &item : m_items.items())
+    for (const NotificationModel &item : m_items->items())
         if (item.isUnread())
             return true;
     return false;
@@ -79,55 +81,35 @@ QCoro::Task<> NotificationProvider::fetchUnreadCountTask()
 
 QCoro::Task<> NotificationProvider::fetchNotifications(bool refresh)
 {
-    if (refresh) {
-        ++m_generation;
-        m_page = 0;
-        m_isLoading = true;
-        m_errorText.clear();
-        m_items.replace({});
-    } else {
-        // One later page at a time, none while the first is under way.
-        if (m_isLoadingMore || m_isLoading || !m_hasMore)
-            co_return;
-        m_isLoadingMore = true;
-    }
-    Q_EMIT changed();
-    const quint64 generation = m_generation;
-    const quint64 load = ++m_lastLoad;
-    const int page = m_page + 1;
+    if (refresh)
+        m_items->refresh(); // emptied at once
+    else if (!isLoadingMore())
+        m_items->loadMore();
+    co_await settled();
+}
 
+QCoro::Task<> NotificationProvider::settled()
+{
     const auto self = guardThis(this);
+    while (self && m_items->loading())
+        co_await qCoro(m_items, &PagedListModel::changed);
+}
+
+QCoro::Task<ApiResult<Paged<NotificationModel>>> NotificationProvider::fetchPage(int page)
+{
+    const auto self = guardThis(this);
+    const quint64 generation = m_items->generation();
     const ApiResult<Paged<AppNotification>> result = co_await m_service.list(page);
-    if (!self)
-        co_return;
-    if (generation == m_generation) {
-        if (const auto *success = result.success()) {
-            QList<NotificationModel> models;
-            for (const AppNotification &notification : success->data.items)
-                models.append(NotificationModel::fromV3(notification));
-            if (page == 1) {
-                // The list shows once the seen step is done.
-                co_await markSeen(models);
-                if (!self)
-                    co_return;
-            }
-            if (generation == m_generation) {
-                if (page == 1)
-                    m_items.replace(models);
-                else
-                    m_items.append(models);
-                m_page = page;
-                m_hasMore = success->data.hasMore && !models.isEmpty();
-            }
-        } else if (page == 1) {
-            m_errorText = FailureText::of(*result.failure());
-        }
-    }
-    if (load == m_lastLoad) {
-        m_isLoading = false;
-        m_isLoadingMore = false;
-    }
-    Q_EMIT changed();
+    const ApiResult<Paged<NotificationModel>> models = result.map([](const Paged<AppNotification> &listed) {
+        Paged<NotificationModel> out{{}, listed.hasMore};
+        for (const AppNotification &notification : listed.items)
+            out.items.append(NotificationModel::fromV3(notification));
+        return out;
+    });
+    // The first page shows once the seen step is done; a superseded one takes none.
+    if (page == 1 && models.success() && self && generation == m_items->generation())
+        co_await markSeen(models.success()->data.items);
+    co_return models;
 }
 
 QCoro::Task<> NotificationProvider::markSeen(QList<NotificationModel> list)
@@ -149,12 +131,12 @@ QCoro::Task<> NotificationProvider::markSeen(QList<NotificationModel> list)
 
 void NotificationProvider::markAsRead(qint64 id)
 {
-    const QList<NotificationModel> &listed = m_items.items();
+    const QList<NotificationModel> &listed = m_items->items();
     for (int row = 0; row < listed.size(); ++row) {
         if (listed.at(row).id != id)
             continue;
         if (listed.at(row).isUnread()) {
-            m_items.setAt(row, listed.at(row).copyWith());
+            m_items->setItem(row, listed.at(row).copyWith());
             Q_EMIT changed();
         }
         return;
@@ -166,13 +148,13 @@ QCoro::Task<> NotificationProvider::markAllAsRead(QObject *context)
     if (!hasUnreadItems())
         co_return;
     const QPointer<QObject> page(context);
-    for (int row = 0; row < m_items.count(); ++row)
-        m_items.setAt(row, m_items.items().at(row).copyWith());
+    for (int row = 0; row < m_items->count(); ++row)
+        m_items->setItem(row, m_items->items().at(row).copyWith());
     // The seen step's count is known now: one notification tells both.
     m_unreadCount = 0;
     Q_EMIT changed();
     const auto self = guardThis(this);
-    co_await markSeen(m_items.items());
+    co_await markSeen(m_items->items());
     if (!self)
         co_return;
     if (page)
@@ -181,14 +163,9 @@ QCoro::Task<> NotificationProvider::markAllAsRead(QObject *context)
 
 void NotificationProvider::clearData()
 {
-    ++m_generation;
     ++m_countGeneration;
-    m_items.replace({});
     m_unreadCount = 0;
-    m_page = 0;
-    m_hasMore = false;
-    m_errorText.clear();
-    Q_EMIT changed();
+    m_items->clear(); // notifies once
 }
 
 void NotificationProvider::fetchUnreadCount()
@@ -208,9 +185,9 @@ void NotificationProvider::requestMarkAllAsRead(QObject *context)
 
 void NotificationProvider::open(int row)
 {
-    if (row < 0 || row >= m_items.count())
+    if (row < 0 || row >= m_items->count())
         return;
-    const NotificationModel item = m_items.items().at(row);
+    const NotificationModel item = m_items->items().at(row);
     if (!item.isClickable())
         return;
     markAsRead(item.id);

@@ -20,6 +20,7 @@ class KeyValueStore;
 // The in-app notifications for the whole run: the unread count behind the
 // header's dot, the paged list of the notifications page and the seen marker
 // (the service's for a signed-in user, "notifications.seen_id" otherwise).
+// The list pages through the paged-list base, and only by the page's button.
 // A refresh or clearData() drops the answers of every load started before it,
 // so a late page or count never reaches a newer list or the next user.
 class NotificationProvider : public QObject
@@ -52,15 +53,18 @@ public:
 
     explicit NotificationProvider(QObject *parent, Service service = {});
 
-    NotificationListModel *itemsModel() { return &m_items; }
-    const QList<NotificationModel> &items() const { return m_items.items(); }
+    NotificationListModel *itemsModel() { return m_items; }
+    const QList<NotificationModel> &items() const { return m_items->items(); }
     int unreadCount() const { return m_unreadCount; }
-    bool isLoading() const { return m_isLoading; }
-    bool isLoadingMore() const { return m_isLoadingMore; }
-    int page() const { return m_page; }
-    bool hasMore() const { return m_hasMore; }
+    // The first page is under way.
+    bool isLoading() const { return m_items->loading() && !m_items->loadingMore(); }
+    bool isLoadingMore() const { return m_items->loadingMore(); }
+    // The last page loaded, 0 for none.
+    int page() const { return m_items->pagesLoaded(); }
+    bool hasMore() const { return m_items->hasMore(); }
     bool hasUnreadItems() const;
-    QString errorText() const { return m_errorText; }
+    // Only a failed first page's: a failed later page keeps its button.
+    QString errorText() const { return m_items->laterPageFailed() ? QString() : m_items->errorText(); }
 
     [[nodiscard]] QCoro::Task<> fetchUnreadCountTask();
     [[nodiscard]] QCoro::Task<> fetchNotifications(bool refresh = false);
@@ -82,22 +86,16 @@ Q_SIGNALS:
     void changed();
 
 private:
+    [[nodiscard]] QCoro::Task<ApiResult<Paged<NotificationModel>>> fetchPage(int page);
     [[nodiscard]] QCoro::Task<> markSeen(QList<NotificationModel> list);
+    // Until the load under way has answered or was superseded.
+    [[nodiscard]] QCoro::Task<> settled();
 
     Service m_service;
-    NotificationListModel m_items;
+    NotificationListModel *m_items;
     int m_unreadCount = 0;
-    bool m_isLoading = false;
-    bool m_isLoadingMore = false;
-    int m_page = 0;
-    bool m_hasMore = false;
-    QString m_errorText;
-    // Moves on with every refresh and clearData(): older answers are dropped.
-    quint64 m_generation = 0;
     // Moves on with every clearData(): a count asked for earlier is dropped.
     quint64 m_countGeneration = 0;
-    // The newest load; only it clears the busy flags.
-    quint64 m_lastLoad = 0;
 };
 
 } // namespace lv

@@ -4,6 +4,7 @@
 #include "services/plain_preferences.h"
 
 #include "auth/token_pair.h"
+#include "account_endpoints.h"
 #include "support/clock.h"
 #include "ui/app_rig.h"
 
@@ -171,6 +172,12 @@ void ProfileProviderTest::failedLoadsKeepWhatWasThere()
     QCOMPARE(after["subscription"].isNull(), subscriptionNull);
     if (dashboardFails && profileFails)
         QCOMPARE(after, before);
+    // What failed is told, for the error views; the next success clears it.
+    QCOMPARE(m_profile->dashboardError().isEmpty(), !dashboardFails);
+    QCOMPARE(m_profile->profileError().isEmpty(), !profileFails);
+    testservice::addAccountEndpoints(m_rig->service);
+    QCoro::waitFor(m_profile->fetchFullProfile());
+    QVERIFY(m_profile->dashboardError().isEmpty() && m_profile->profileError().isEmpty());
 }
 
 void ProfileProviderTest::saveSendsOnlyWhatChanged_data()
@@ -333,6 +340,10 @@ void ProfileProviderTest::sessionsFailureKeepsTheList()
     QCoro::waitFor(m_profile->fetchSessions());
     QCOMPARE(m_profile->sessions().size(), 3);
     QVERIFY(!m_profile->isSessionsLoading());
+    QVERIFY(!m_profile->sessionsError().isEmpty());
+    // The per-user reset forgets it with the list.
+    m_profile->clearProfileState();
+    QVERIFY(m_profile->sessionsError().isEmpty());
 }
 
 void ProfileProviderTest::revokeOneAndAll()

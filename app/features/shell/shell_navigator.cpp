@@ -33,6 +33,15 @@ void ShellNavigator::push(PlainRoute route, const QVariantMap &properties)
     Q_EMIT changed();
 }
 
+void ShellNavigator::replace(PlainRoute route, const QVariantMap &properties)
+{
+    bool replacesPage = true;
+    if (hasPlainRouteOnTop())
+        replacesPage = m_plain.takeLast().replacesPage;
+    m_plain.append({m_nextKey--, m_shell.topPageId(), route, properties, replacesPage});
+    Q_EMIT changed();
+}
+
 bool ShellNavigator::hasPlainRouteOnTop() const
 {
     return !m_plain.isEmpty() && m_plain.last().pageId == m_shell.topPageId();
@@ -40,7 +49,7 @@ bool ShellNavigator::hasPlainRouteOnTop() const
 
 bool ShellNavigator::pop()
 {
-    if (!hasPlainRouteOnTop())
+    if (!hasPlainRouteOnTop() || m_plain.last().replacesPage)
         return false;
     m_plain.removeLast();
     Q_EMIT changed();
@@ -55,12 +64,12 @@ void ShellNavigator::back()
 
 bool ShellNavigator::canGoBack() const
 {
-    return hasPlainRouteOnTop() || m_shell.canGoBack();
+    return (hasPlainRouteOnTop() && !m_plain.last().replacesPage) || m_shell.canGoBack();
 }
 
 bool ShellNavigator::showsBackButton() const
 {
-    return hasPlainRouteOnTop() || m_shell.showsBackButton();
+    return (hasPlainRouteOnTop() && !m_plain.last().replacesPage) || m_shell.showsBackButton();
 }
 
 void ShellNavigator::dropOrphans()

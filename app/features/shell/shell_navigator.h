@@ -31,6 +31,8 @@ public:
         qint64 pageId;
         PlainRoute route;
         QVariantMap properties;
+        // It took the place of its page: there is nothing under it to go back to.
+        bool replacesPage = false;
     };
 
     static ShellNavigator &instance();
@@ -38,7 +40,11 @@ public:
 
     // Pushes `route` above the top page.
     Q_INVOKABLE void push(lv::Shell::PlainRoute route, const QVariantMap &properties = {});
-    // Closes the top plain route; false when the top page has none.
+    // Puts `route` in the place of the top route: the top plain route, or
+    // the top page itself when it has none.
+    Q_INVOKABLE void replace(lv::Shell::PlainRoute route, const QVariantMap &properties = {});
+    // Closes the top plain route; false when the top page has none, or when
+    // the one on top took the page's place.
     Q_INVOKABLE bool pop();
     // The one way back: the mouse's back button, the header and the Back key.
     Q_INVOKABLE void back();

@@ -108,7 +108,7 @@ Item {
                     focusRadius: Theme.radiusMedium
                     Accessible.name: signInText.text
                     // The sign-in screen takes the page's place on the shell's navigator.
-                    onClicked: ShellNavigator.push(Shell.SignIn)
+                    onClicked: ShellNavigator.replace(Shell.SignIn)
                     Rectangle {
                         anchors.fill: parent
                         radius: Theme.radiusMedium

@@ -375,11 +375,17 @@ void WatchlistScreenTest::guestViewOpensTheSignIn()
     QQuickItem *button = view.find("watchlistSignIn");
     QVERIFY(button);
     button->forceActiveFocus();
-    const int routes = int(ShellNavigator::instance().plainRoutes().size());
+    ShellNavigator &navigator = ShellNavigator::instance();
+    QVERIFY(!navigator.canGoBack()); // the home tab's root
+    const int routes = int(navigator.plainRoutes().size());
     QTest::keyClick(&view.view, Qt::Key_Return);
-    QCOMPARE(ShellNavigator::instance().plainRoutes().size(), routes + 1);
-    QCOMPARE(ShellNavigator::instance().plainRoutes().last().route, PlainRoute::SignIn);
-    ShellNavigator::instance().pop();
+    QCOMPARE(navigator.plainRoutes().size(), routes + 1);
+    QCOMPARE(navigator.plainRoutes().last().route, PlainRoute::SignIn);
+    // In the page's place: Back has no page under it to return to.
+    QVERIFY(!navigator.canGoBack());
+    QVERIFY(!navigator.showsBackButton());
+    navigator.back();
+    QCOMPARE(navigator.plainRoutes().size(), routes + 1);
     signIn();
 }
 

@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -252,6 +253,47 @@ private Q_SLOTS:
         QVERIFY(view.find("searchFilterBadge")->isVisible());
         QCOMPARE(field(view)->property("text").toString(), QStringLiteral("River"));
         grab(view, "search-filter-mode");
+    }
+
+    // The sort bar selects the query's sort, else the facets' default; when
+    // neither names an option no chip is selected (not the first in their place).
+    void sortBarSelection_data()
+    {
+        QTest::addColumn<QString>("defaultSort"); // empty: the facets give none
+        QTest::addColumn<QString>("querySort");   // empty: the query has none
+        QTest::addColumn<int>("selected");        // -1: no chip
+        QTest::newRow("the facets' default") << "imdb" << "" << 1;
+        QTest::newRow("the query's sort over the default") << "imdb" << "newest" << 0;
+        QTest::newRow("neither: none") << "" << "" << -1;
+    }
+    void sortBarSelection()
+    {
+        QFETCH(QString, defaultSort);
+        QFETCH(QString, querySort);
+        QFETCH(int, selected);
+        m_rig->service.route("GET", "/catalog/filters", [defaultSort](const testservice::Call &) {
+            QJsonObject facets{
+                {"total", 3},
+                {"sorts", QJsonArray{QJsonObject{{"key", "newest"}, {"label", "جدیدترین"}, {"default_order", "desc"}},
+                                     QJsonObject{{"key", "imdb"}, {"label", "امتیاز IMDb"}, {"default_order", "desc"}}}},
+                {"groups", QJsonArray{}}};
+            if (!defaultSort.isEmpty())
+                facets.insert("default_sort", defaultSort);
+            return testservice::Reply::ok(facets);
+        });
+        TestView view(kSearchScene, {1280, 820});
+        QVERIFY(view.ready());
+        SearchProvider *search = provider(view);
+        QTRY_VERIFY(search->suggestionsLoaded());
+        CatalogQuery query{.selected = {{"genres", {"drama"}}}};
+        if (!querySort.isEmpty())
+            query.sort = querySort;
+        search->applyFilters(query);
+        QTRY_VERIFY(search->filterMode() && !search->feed()->loading() && view.find("sortChip1"));
+        QVERIFY(!view.find("sortChip2"));
+        for (int i = 0; i < 2; ++i)
+            QVERIFY2(view.find(QByteArray("sortChip") + QByteArray::number(i))->property("selected").toBool() == (i == selected),
+                     qPrintable(QString::number(i)));
     }
 
     void filterOptionsFailureToast()

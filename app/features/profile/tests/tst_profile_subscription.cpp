@@ -325,12 +325,23 @@ void ProfileSubscriptionTest::loadsOncePerTurnIntoView()
 void ProfileSubscriptionTest::answersAfterDisposalChangeNothing()
 {
     m_rig->service.route("GET", "/plans", [](const Call &) { return Reply::hold(); });
-    auto provider = std::make_unique<SubscriptionProvider>();
-    provider->reload();
+    SubscriptionProvider provider;
+    provider.reload();
     QTRY_COMPARE(m_rig->service.heldCount(), 1);
-    provider.reset();
+    QVERIFY(provider.loading());
+    QSignalSpy changed(&provider, &SubscriptionProvider::changed);
+    QSignalSpy rows(provider.plansModel(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(provider.plansModel(), &QAbstractItemModel::modelReset);
+    provider.dispose();
     m_rig->service.answerHeld(plansReply({planJson(1, 500, 400)}));
-    QTest::qWait(50);
+    // The answer arrives and is dropped: no plan, no selection, no notification.
+    QTRY_COMPARE(m_rig->service.heldCount(), 0);
+    QTest::qWait(100);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(rows.count() + reset.count(), 0);
+    QVERIFY(!provider.hasPlansPage());
+    QCOMPARE(provider.plansModel()->count(), 0);
+    QVERIFY(!provider.hasSelection());
 }
 
 void ProfileSubscriptionTest::historyPagesSkipRepeats()

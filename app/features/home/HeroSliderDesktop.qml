@@ -74,34 +74,20 @@ Item {
     Keys.onSelectPressed: openCurrent()
     Keys.onSpacePressed: openCurrent()
 
-    // The box's shape, 24 px upper corners and 4 px lower ones, drawn once
-    // into a texture that each slide and the shades are cut by. A layer over
-    // the whole box would draw it all again on every frame a slide moves; the
-    // slides' own layers only when their picture changes.
-    Item {
-        id: cornerShape
-        width: box.width
-        height: box.height
-        visible: false
-        Rectangle { width: parent.width; height: parent.height; radius: 24 }
-        Rectangle { y: parent.height / 2; width: parent.width; height: parent.height / 2; radius: 4 }
-    }
-    ShaderEffectSource {
-        id: corners
-        width: box.width
-        height: box.height
-        visible: false
-        sourceItem: cornerShape
-    }
-    component Rounded: OpacityMask {
-        maskSource: corners
-        cached: true
-    }
-
     Item {
         id: box
         anchors.fill: parent
         visible: !hero.empty
+        // 24 px upper corners, 4 px lower ones.
+        layer.enabled: true
+        layer.effect: OpacityMask {
+            maskSource: Item {
+                width: box.width
+                height: box.height
+                Rectangle { width: parent.width; height: parent.height; radius: 24 }
+                Rectangle { y: parent.height / 2; width: parent.width; height: parent.height / 2; radius: 4 }
+            }
+        }
 
         CarouselPager {
             id: pager
@@ -116,8 +102,6 @@ Item {
                 objectName: "heroSlide" + index
                 width: pager.width
                 height: pager.height
-                layer.enabled: true
-                layer.effect: Rounded { }
                 color: Theme.heroBackdrop
                 LvImage {
                     objectName: "heroBackdrop"
@@ -141,8 +125,6 @@ Item {
         Item {
             anchors.fill: parent
             LayoutMirroring.enabled: false
-            layer.enabled: true
-            layer.effect: Rounded { }
             LinearGradient {
                 anchors.fill: parent
                 start: Qt.point(0, height)

@@ -6,6 +6,7 @@
 #include "repositories/notifications_repository.h"
 #include "storage/key_value_store.h"
 #include "support/fire_and_forget.h"
+#include "support/single_flight.h"
 #include "support/this_guard.h"
 #include "utils/open_action.h"
 #include "utils/toast_utils.h"
@@ -90,9 +91,20 @@ QCoro::Task<> NotificationProvider::fetchNotifications(bool refresh)
 
 QCoro::Task<> NotificationProvider::settled()
 {
-    const auto self = guardThis(this);
-    while (self && m_items->loading())
-        co_await qCoro(m_items, &PagedListModel::changed);
+    if (!m_items->loading())
+        co_return;
+    // Awaited through a signal of its own, emitted once: the list's changes
+    // come in bursts, and QCoro 0.8 delivers a queued emission to a waiter
+    // that has already gone.
+    auto done = std::make_unique<FlightSignal>();
+    FlightSignal *signal = done.get();
+    connect(m_items, &PagedListModel::changed, signal, [items = m_items, signal] {
+        if (items->loading())
+            return;
+        QObject::disconnect(items, nullptr, signal, nullptr);
+        Q_EMIT signal->done();
+    });
+    co_await qCoro(signal, &FlightSignal::done);
 }
 
 QCoro::Task<ApiResult<Paged<NotificationModel>>> NotificationProvider::fetchPage(int page)

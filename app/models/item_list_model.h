@@ -5,16 +5,29 @@
 
 namespace lv {
 
+// What every item list shows QML beside its rows: their count, announced
+// when rows come or go (a template cannot declare properties or signals).
+class CountedListModel : public QAbstractListModel
+{
+    Q_OBJECT
+    Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+Q_SIGNALS:
+    void countChanged();
+};
+
 // A list model over a list of T, changed row by row: insertions, removals and
 // changed rows, never a reset. A new list changes the rows both lists have in
 // place, so their delegates (and the keyboard focus on one) stay, and removes
-// or adds the rest. A subclass gives the roles and says how the count is
-// announced.
+// or adds the rest. A subclass gives the roles.
 template<typename T>
-class ItemListModel : public QAbstractListModel
+class ItemListModel : public CountedListModel
 {
 public:
-    using QAbstractListModel::QAbstractListModel;
+    using CountedListModel::CountedListModel;
 
     int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_items.size()); }
     int count() const { return int(m_items.size()); }
@@ -83,7 +96,7 @@ protected:
             : nullptr;
     }
     // The number of rows changed.
-    virtual void announceCount() = 0;
+    virtual void announceCount() { Q_EMIT countChanged(); }
 
 private:
     QList<T> m_items;

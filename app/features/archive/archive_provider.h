@@ -43,19 +43,12 @@ class ArchiveTabModel : public ItemListModel<ArchiveTab>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by the archive")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role { TabIdRole = Qt::UserRole + 1, TitleRole };
     using ItemListModel::ItemListModel;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override { return {{TabIdRole, "tabId"}, {TitleRole, "title"}}; }
-
-Q_SIGNALS:
-    void countChanged();
-
-protected:
-    void announceCount() override { Q_EMIT countChanged(); }
 };
 
 // The subtopic chips of the selected group: "all" (no slug) first, then each
@@ -65,19 +58,12 @@ class SubtopicChipModel : public ItemListModel<ArchiveSubtopic>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by the archive")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role { SlugRole = Qt::UserRole + 1, TitleRole };
     using ItemListModel::ItemListModel;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override { return {{SlugRole, "slug"}, {TitleRole, "title"}}; }
-
-Q_SIGNALS:
-    void countChanged();
-
-protected:
-    void announceCount() override { Q_EMIT countChanged(); }
 };
 
 // The archive tab: the catalogue by topic tabs and subtopics. Lives as long as

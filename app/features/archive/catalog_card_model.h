@@ -66,7 +66,6 @@ class CardListModel : public ItemListModel<ContentCard>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by its page's state")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     using ItemListModel::ItemListModel;
@@ -74,12 +73,6 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override { return CardRoles::names(); }
     const QList<ContentCard> &cards() const { return items(); }
-
-Q_SIGNALS:
-    void countChanged();
-
-protected:
-    void announceCount() override { Q_EMIT countChanged(); }
 };
 
 } // namespace lv

@@ -37,19 +37,12 @@ class SortChoiceModel : public ItemListModel<SortChoice>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by its feed")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role { KeyRole = Qt::UserRole + 1, LabelRole };
     using ItemListModel::ItemListModel;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override { return {{KeyRole, "key"}, {LabelRole, "label"}}; }
-
-Q_SIGNALS:
-    void countChanged();
-
-protected:
-    void announceCount() override { Q_EMIT countChanged(); }
 };
 
 // The chips of the active filters, in the order the feed builds them.
@@ -58,19 +51,12 @@ class FilterChipModel : public ItemListModel<FilterChip>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by its feed")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role { GroupRole = Qt::UserRole + 1, LabelRole, ValueRole, IsRangeRole };
     using ItemListModel::ItemListModel;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-Q_SIGNALS:
-    void countChanged();
-
-protected:
-    void announceCount() override { Q_EMIT countChanged(); }
 };
 
 // One filtered, sorted, paged listing of the catalogue with its filter facets.

@@ -43,19 +43,12 @@ class FilterOptionModel : public ItemListModel<FilterOptionRow>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by the filter dialog")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role { ValueRole = Qt::UserRole + 1, LabelRole, TextRole, CountRole, StateRole };
     using ItemListModel::ItemListModel;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-Q_SIGNALS:
-    void countChanged();
-
-protected:
-    void announceCount() override { Q_EMIT countChanged(); }
 };
 
 // One group section of the filter dialog, drawn from the latest facets and the draft.
@@ -112,7 +105,6 @@ class FilterGroupModel : public ItemListModel<FilterGroupRow>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by the filter dialog")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role { KeyRole = Qt::UserRole + 1, GroupRole, OptionsRole };
@@ -120,12 +112,6 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
     FilterOptionModel *optionsOf(const QString &key);
-
-Q_SIGNALS:
-    void countChanged();
-
-protected:
-    void announceCount() override { Q_EMIT countChanged(); }
 
 private:
     QHash<QString, FilterOptionModel *> m_options;

@@ -75,7 +75,6 @@ class CastListModel : public ItemListModel<Person>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by the title page's state")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     using Item = Person;
@@ -85,12 +84,6 @@ public:
     void update(const QList<Person> &people) { updateRows(*this, people); }
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-Q_SIGNALS:
-    void countChanged();
-
-protected:
-    void announceCount() override { Q_EMIT countChanged(); }
 };
 
 // Poster cards: the related titles, a collection's titles.
@@ -99,7 +92,6 @@ class PostItemListModel : public ItemListModel<PostItem>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by the title page's state")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     using Item = PostItem;
@@ -109,12 +101,6 @@ public:
     void update(const QList<PostItem> &items) { updateRows(*this, items); }
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-Q_SIGNALS:
-    void countChanged();
-
-protected:
-    void announceCount() override { Q_EMIT countChanged(); }
 };
 
 class CollectionListModel : public NestedListModel<CollectionModel, PostItemListModel>
@@ -122,7 +108,6 @@ class CollectionListModel : public NestedListModel<CollectionModel, PostItemList
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by the title page's state")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role { TitleRole = Qt::UserRole + 1, ItemsRole };
@@ -131,12 +116,8 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-Q_SIGNALS:
-    void countChanged();
-
 protected:
     QList<PostItem> childItems(const CollectionModel &collection) const override { return collection.items; }
-    void announceCount() override { Q_EMIT countChanged(); }
 };
 
 class DubStudioListModel : public ItemListModel<DubStudioView>
@@ -144,7 +125,6 @@ class DubStudioListModel : public ItemListModel<DubStudioView>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by the title page's state")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     using Item = DubStudioView;
@@ -154,12 +134,6 @@ public:
     void update(const QList<DubStudioView> &studios) { updateRows(*this, studios); }
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-Q_SIGNALS:
-    void countChanged();
-
-protected:
-    void announceCount() override { Q_EMIT countChanged(); }
 };
 
 // A film's link rows, or a pack's episodes.
@@ -168,7 +142,6 @@ class DownloadLinkListModel : public ItemListModel<DownloadLink>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by the title page's state")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     using Item = DownloadLink;
@@ -178,12 +151,6 @@ public:
     void update(const QList<DownloadLink> &links) { updateRows(*this, links); }
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-Q_SIGNALS:
-    void countChanged();
-
-protected:
-    void announceCount() override { Q_EMIT countChanged(); }
 };
 
 class DownloadPackListModel : public NestedListModel<DownloadPack, DownloadLinkListModel>
@@ -191,7 +158,6 @@ class DownloadPackListModel : public NestedListModel<DownloadPack, DownloadLinkL
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by the title page's state")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     using Item = DownloadPack;
@@ -201,12 +167,8 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-Q_SIGNALS:
-    void countChanged();
-
 protected:
     QList<DownloadLink> childItems(const DownloadPack &pack) const override { return pack.episodes; }
-    void announceCount() override { Q_EMIT countChanged(); }
 };
 
 class SeasonLinkListModel : public NestedListModel<SeasonLinks, DownloadPackListModel>
@@ -214,7 +176,6 @@ class SeasonLinkListModel : public NestedListModel<SeasonLinks, DownloadPackList
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by the title page's state")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role { SeasonTitleRole = Qt::UserRole + 1, PacksRole };
@@ -223,12 +184,8 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-Q_SIGNALS:
-    void countChanged();
-
 protected:
     QList<DownloadPack> childItems(const SeasonLinks &season) const override { return season.packs; }
-    void announceCount() override { Q_EMIT countChanged(); }
 };
 
 // The comment orders in their declared order, each with its chip's label.

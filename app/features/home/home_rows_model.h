@@ -19,7 +19,6 @@ class RowCardsModel : public ItemListModel<QVariant>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the cards of a feed row")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role { CardRole = Qt::UserRole + 1 };
@@ -33,12 +32,6 @@ public:
     // Becomes `cards`, changed in place as changeRows says (a removed card
     // is a removed row, not a shift of the cards after it).
     void update(const QVariantList &cards);
-
-Q_SIGNALS:
-    void countChanged();
-
-protected:
-    void announceCount() override { Q_EMIT countChanged(); }
 };
 
 // The rows of a feed as views draw them: one entry per row with its kind and

@@ -82,19 +82,12 @@ class PersonFactModel : public ItemListModel<PersonFact>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by the person page")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role { LabelRole = Qt::UserRole + 1, GlyphRole, ValueRole };
     using ItemListModel::ItemListModel;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-Q_SIGNALS:
-    void countChanged();
-
-protected:
-    void announceCount() override { Q_EMIT countChanged(); }
 };
 
 // A person's films or series as poster cards: the first `limit` of `works`
@@ -104,7 +97,6 @@ class PersonWorksModel : public ItemListModel<PostItem>
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
     // How many works there are, shown or not.
     Q_PROPERTY(int total READ total NOTIFY worksChanged)
     Q_PROPERTY(QVariantList works READ workList WRITE setWorkList NOTIFY worksChanged)
@@ -125,11 +117,7 @@ public:
     void setLimit(int limit);
 
 Q_SIGNALS:
-    void countChanged();
     void worksChanged();
-
-protected:
-    void announceCount() override { Q_EMIT countChanged(); }
 
 private:
     void showRows();

@@ -34,7 +34,6 @@ class PlayerQualityList : public ItemListModel<PlayerQualityRow>
 {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role { PlayableRole = Qt::UserRole + 1, LabelRole, UrlRole, CurrentRole };
@@ -43,12 +42,6 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
     void refresh();
-
-Q_SIGNALS:
-    void countChanged();
-
-protected:
-    void announceCount() override { Q_EMIT countChanged(); }
 
 private:
     QPointer<PlayerFacade> m_facade;
@@ -68,7 +61,6 @@ class PlayerVersionList : public ItemListModel<PlayerVersionRow>
 {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role { NameRole = Qt::UserRole + 1, LabelRole, SelectedRole };
@@ -77,12 +69,6 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
     void refresh();
-
-Q_SIGNALS:
-    void countChanged();
-
-protected:
-    void announceCount() override { Q_EMIT countChanged(); }
 
 private:
     QPointer<PlayerFacade> m_facade;
@@ -104,7 +90,6 @@ class PlayerEpisodeList : public ItemListModel<PlayerEpisodeRow>
 {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role { PlayableRole = Qt::UserRole + 1, TitleRole, WatchedRole, WatchedTextRole, CurrentRole };
@@ -114,12 +99,6 @@ public:
     QHash<int, QByteArray> roleNames() const override;
     // Changes the rows that differ from `rows`, adds or removes the rest.
     void update(const QList<PlayerEpisodeRow> &rows);
-
-Q_SIGNALS:
-    void countChanged();
-
-protected:
-    void announceCount() override { Q_EMIT countChanged(); }
 };
 
 // One season section of the episode panel.
@@ -140,7 +119,6 @@ class PlayerSeasonList : public ItemListModel<PlayerSeasonRow>
 {
     Q_OBJECT
     QML_ANONYMOUS
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role { SeasonRole = Qt::UserRole + 1, TitleRole, CurrentRole, EpisodesRole };
@@ -149,12 +127,6 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
     void refresh();
-
-Q_SIGNALS:
-    void countChanged();
-
-protected:
-    void announceCount() override { Q_EMIT countChanged(); }
 
 private:
     QPointer<PlayerFacade> m_facade;

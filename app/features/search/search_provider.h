@@ -50,7 +50,6 @@ class PersonCardModel : public ItemListModel<PersonCard>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by the search page")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role {
@@ -64,12 +63,6 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-Q_SIGNALS:
-    void countChanged();
-
-protected:
-    void announceCount() override { Q_EMIT countChanged(); }
 };
 
 // The recent or the trending searches as their chips show them.
@@ -78,19 +71,12 @@ class SuggestionModel : public ItemListModel<QString>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by the search page")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role { TextRole = Qt::UserRole + 1 };
     using ItemListModel::ItemListModel;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override { return {{TextRole, "text"}}; }
-
-Q_SIGNALS:
-    void countChanged();
-
-protected:
-    void announceCount() override { Q_EMIT countChanged(); }
 };
 
 // The service and the disk behind a search page, replaceable in tests.

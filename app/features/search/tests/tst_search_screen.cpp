@@ -431,6 +431,8 @@ private Q_SLOTS:
         QQuickItem *start = view.find(from.toUtf8().constData());
         start->forceActiveFocus();
         QTRY_VERIFY(start->hasActiveFocus());
+        // The row laid out: on a loaded machine its next chip can still be on its way.
+        QTRY_VERIFY(view.find(to.toUtf8().constData()) && FocusNavigator::inSight(view.find(to.toUtf8().constData())));
         QTest::keyClick(&view.view, Qt::Key(key));
         QTRY_COMPARE(focusedName(view), to);
         if (to.endsWith("Remove"))

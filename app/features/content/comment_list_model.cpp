@@ -117,4 +117,27 @@ void CommentListModel::setComments(const QList<CommentModel> &next)
         Q_EMIT countChanged();
 }
 
+QList<CommentModel> CommentPages::laterRows(const QList<CommentModel> &page) const
+{
+    return CommentTree::appendPage(items(), page).mid(items().size());
+}
+
+void CommentPages::apply(const QList<CommentModel> &next)
+{
+    QSet<qint64> nextIds;
+    for (const CommentModel &c : next)
+        nextIds.insert(c.id);
+    for (int row = rowCount() - 1; row >= 0; --row)
+        if (!nextIds.contains(items().at(row).id))
+            removeItem(row);
+    for (int row = 0; row < next.size(); ++row) {
+        if (row < rowCount() && items().at(row).id == next.at(row).id)
+            setItem(row, next.at(row));
+        else
+            insertItem(row, next.at(row));
+    }
+    while (rowCount() > next.size())
+        removeItem(rowCount() - 1);
+}
+
 } // namespace lv

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "features/content/comment_model.h"
+#include "models/paged_list.h"
 
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
+
+#include <functional>
 
 namespace lv {
 
@@ -42,6 +45,30 @@ private:
 
     QList<CommentModel> m_comments;
     QList<CommentListModel *> m_replies;
+};
+
+// The pages of a title's top-level comments (each with its replies), in the
+// order the service gives them. It decides when a page is asked for; views
+// read the comments through a CommentListModel that follows it by id.
+class CommentPages : public PagedList<CommentModel>
+{
+public:
+    using Fetch = std::function<QCoro::Task<ApiResult<Paged<CommentModel>>>(int page)>;
+    explicit CommentPages(Fetch fetch, QObject *parent = nullptr) : PagedList(parent), m_fetch(std::move(fetch)) { }
+
+    QVariant data(const QModelIndex &, int) const override { return {}; }
+
+    // A list changed by the user (a post, an edit, a vote, a deletion) takes
+    // the place of the rows, matched by id.
+    void apply(const QList<CommentModel> &next);
+
+protected:
+    QCoro::Task<ApiResult<Paged<CommentModel>>> fetchPage(int page) override { return m_fetch(page); }
+    // A later page repeats comments that moved down meanwhile: each is shown once.
+    QList<CommentModel> laterRows(const QList<CommentModel> &page) const override;
+
+private:
+    Fetch m_fetch;
 };
 
 } // namespace lv

@@ -1,5 +1,5 @@
-// The comment half of the title page's state: pages, order, post, reply,
-// edit, vote and delete.
+// The comment half of the title page's state: pages (through CommentPages),
+// order, post, reply, edit, vote and delete.
 #include "features/content/content_detail_provider.h"
 
 #include "api/failure_text.h"
@@ -8,8 +8,11 @@
 #include "features/shell/shell_provider.h"
 #include "repositories/comments_repository.h"
 #include "support/fire_and_forget.h"
+#include "support/single_flight.h"
 #include "support/this_guard.h"
 #include "utils/toast_utils.h"
+
+#include <QCoroSignal>
 
 namespace lv {
 
@@ -24,7 +27,8 @@ bool authenticated(AuthProvider *auth)
 
 void ContentDetailProvider::setComments(QList<CommentModel> comments)
 {
-    m_commentList.setComments(comments);
+    m_commentPages.apply(comments);
+    m_commentList.setComments(m_commentPages.items());
 }
 
 QString ContentDetailProvider::ratingSummary() const
@@ -35,54 +39,65 @@ QString ContentDetailProvider::ratingSummary() const
            + QStringLiteral(" رأی");
 }
 
-QCoro::Task<> ContentDetailProvider::fetchComments(int page)
+std::optional<QString> ContentDetailProvider::commentsError() const
+{
+    if (!m_commentPages.hasError() || m_commentPages.laterPageFailed())
+        return std::nullopt;
+    return m_commentPages.errorText();
+}
+
+QCoro::Task<ApiResult<Paged<CommentModel>>> ContentDetailProvider::fetchCommentPage(int page)
 {
     if (!m_detail)
-        co_return;
-    if (page == 1) {
-        ++m_commentsGeneration;
-        m_isLoadingComments = true;
-        m_commentsError.reset();
-    } else {
-        m_isLoadingMoreComments = true;
-    }
-    const qint64 generation = m_commentsGeneration;
-    safeNotify();
-
+        co_return ApiSuccess<Paged<CommentModel>>{};
+    const quint64 generation = m_commentPages.generation();
     const auto repository = Lv::read(commentsRepositoryProvider);
     const auto self = guardThis(this);
     const ApiResult<CommentsPage> result =
         co_await repository->list(m_detail->id, page, CommentOrder::apiValue(m_commentSort));
-    // A newer first-page load owns the list and the flags now.
-    if (!self || isDisposed() || generation != m_commentsGeneration)
-        co_return;
-
-    if (const auto *success = result.success()) {
-        const CommentsPage &answer = success->data;
-        QList<CommentModel> items;
-        for (const Comment &c : answer.items)
-            items << CommentModel::fromV3(c);
-        if (page == 1) {
-            QList<CommentModel> mine;
-            for (const Comment &c : answer.mine)
-                mine << CommentModel::fromV3(c);
-            setComments(CommentTree::firstPage(mine, items));
+    // A newer first page (or the page's end) owns the list now: its answer goes unread.
+    const bool current = self && !isDisposed() && generation == m_commentPages.generation();
+    if (const ApiFailure *failure = result.failure()) {
+        if (current && page > 1)
+            ToastUtils::instance().showError(FailureText::of(*failure));
+        co_return *result.error();
+    }
+    const CommentsPage &answer = result.success()->data;
+    Paged<CommentModel> out{{}, answer.hasMore};
+    for (const Comment &c : answer.items)
+        out.items << CommentModel::fromV3(c);
+    if (page == 1) {
+        QList<CommentModel> mine;
+        for (const Comment &c : answer.mine)
+            mine << CommentModel::fromV3(c);
+        out.items = CommentTree::firstPage(mine, out.items);
+        if (current) {
             m_commentsOpen = answer.commentsOpen;
             m_ratingAverage = answer.rating.average;
             m_ratingVotes = answer.rating.votes;
-        } else {
-            setComments(CommentTree::appendPage(comments(), items));
         }
-        m_hasMoreComments = answer.hasMore;
-        m_commentsPage = page;
-    } else if (page == 1) {
-        m_commentsError = FailureText::of(*result.failure());
-    } else {
-        ToastUtils::instance().showError(FailureText::of(*result.failure()));
     }
-    m_isLoadingComments = false;
-    m_isLoadingMoreComments = false;
-    safeNotify();
+    co_return ApiSuccess<Paged<CommentModel>>{std::move(out), result.success()->meta};
+}
+
+QCoro::Task<> ContentDetailProvider::reloadComments()
+{
+    if (!m_detail || isDisposed())
+        co_return;
+    m_commentPages.reload();
+    if (!m_commentPages.loading())
+        co_return;
+    // Awaited through a signal of its own, emitted once: the list's changes
+    // come in bursts.
+    auto done = std::make_unique<FlightSignal>();
+    FlightSignal *signal = done.get();
+    connect(&m_commentPages, &PagedListModel::changed, signal, [pages = &m_commentPages, signal] {
+        if (pages->loading())
+            return;
+        QObject::disconnect(pages, nullptr, signal, nullptr);
+        Q_EMIT signal->done();
+    });
+    co_await qCoro(signal, &FlightSignal::done);
 }
 
 QCoro::Task<> ContentDetailProvider::changeCommentSort(CommentSort sort)
@@ -90,19 +105,19 @@ QCoro::Task<> ContentDetailProvider::changeCommentSort(CommentSort sort)
     if (sort == m_commentSort)
         co_return;
     m_commentSort = sort;
-    co_await fetchComments(1);
+    co_await reloadComments();
 }
 
 void ContentDetailProvider::loadMoreComments()
 {
-    if (!m_detail || !m_hasMoreComments || m_isLoadingComments || m_isLoadingMoreComments)
-        return;
-    fireAndForget(fetchComments(m_commentsPage + 1), QStringLiteral("title page: next comments"));
+    // Also the way back after a failed later page: only this button asks again.
+    if (m_detail && !isDisposed())
+        m_commentPages.loadMore();
 }
 
 QCoro::Task<> ContentDetailProvider::retryComments()
 {
-    co_await fetchComments(1);
+    co_await reloadComments();
 }
 
 void ContentDetailProvider::showFailure(QObject *context, const ApiFailure &failure)

@@ -32,8 +32,15 @@ std::optional<T> dataOf(const ApiResult<T> &result)
 ContentDetailProvider::ContentDetailProvider(QObject *parent) : ContentDetailProvider(nullptr, parent) { }
 
 ContentDetailProvider::ContentDetailProvider(AuthProvider *auth, QObject *parent)
-    : PageScopedHolder(parent), m_auth(auth)
+    : PageScopedHolder(parent), m_auth(auth), m_commentPages([this](int page) { return fetchCommentPage(page); })
 {
+    // The cards follow the pages by id, so a card that stays keeps its focus.
+    connect(&m_commentPages, &PagedListModel::changed, this, [this] {
+        m_commentList.setComments(m_commentPages.items());
+        m_commentFlags = {m_commentPages.loading() && !m_commentPages.loadingMore(), m_commentPages.loadingMore(),
+                          m_commentPages.hasMore()};
+        safeNotify();
+    });
     m_playbackClosed = connect(&PlaybackEvents::instance(), &PlaybackEvents::closed, this, [this](qint64 contentId) {
         if (m_detail && m_detail->id == contentId)
             fireAndForget(refreshState(), QStringLiteral("title page: refresh the title state"));
@@ -65,6 +72,7 @@ void ContentDetailProvider::disposed()
 {
     disconnect(m_playbackClosed);
     disconnect(m_purchased);
+    m_commentPages.abandon();
 }
 
 void ContentDetailProvider::rebuild(const std::optional<TitleState> &state)
@@ -94,7 +102,13 @@ QCoro::Task<> ContentDetailProvider::fetchDetail(qint64 contentId)
     m_isLoading = true;
     m_error.reset();
     setDetail(std::nullopt);
-    setComments({});
+    {
+        // One notification for the whole skeleton.
+        const QSignalBlocker quiet(m_commentPages);
+        m_commentPages.clear();
+    }
+    m_commentList.setComments({});
+    m_commentFlags = {};
     setDownloadLinks({}, {});
     m_downloadsLoaded = false;
     m_downloadsAvailable = true;
@@ -126,7 +140,7 @@ QCoro::Task<> ContentDetailProvider::fetchDetail(qint64 contentId)
         m_credits = dataOf(credits);
         m_related = dataOf(related);
         rebuild(state);
-        fireAndForget(fetchComments(1), QStringLiteral("title page: comments"));
+        m_commentPages.reload();
     } else {
         m_error = FailureText::of(*detail.failure());
     }

@@ -94,20 +94,22 @@ public:
     // ---- comments
     const QList<CommentModel> &comments() const { return m_commentList.comments(); }
     CommentListModel *commentModel() { return &m_commentList; }
-    bool isLoadingComments() const { return m_isLoadingComments; }
-    bool isLoadingMoreComments() const { return m_isLoadingMoreComments; }
+    bool isLoadingComments() const { return m_commentFlags.loading; }
+    bool isLoadingMoreComments() const { return m_commentFlags.loadingMore; }
     bool isSendingComment() const { return m_isSendingComment; }
-    bool hasMoreComments() const { return m_hasMoreComments; }
+    bool hasMoreComments() const { return m_commentFlags.hasMore; }
     bool commentsOpen() const { return m_commentsOpen; }
     std::optional<double> ratingAverage() const { return m_ratingAverage; }
     QVariant ratingAverageValue() const { return m_ratingAverage ? QVariant(*m_ratingAverage) : QVariant(); }
     qint64 ratingVotes() const { return m_ratingVotes; }
-    const std::optional<QString> &commentsError() const { return m_commentsError; }
-    QString commentsErrorText() const { return m_commentsError.value_or(QString()); }
+    // A failed later page is a toast, not this.
+    std::optional<QString> commentsError() const;
+    QString commentsErrorText() const { return commentsError().value_or(QString()); }
     CommentSort commentSort() const { return m_commentSort; }
     CommentSortListModel *commentSortModel() { return &m_commentSorts; }
     QString ratingSummary() const;
-    int commentsPage() const { return m_commentsPage; }
+    // The last page that arrived (1 before any).
+    int commentsPage() const { return qMax(1, m_commentPages.pagesLoaded()); }
     bool isVoting(qint64 commentId) const { return m_votingIds.contains(commentId); }
 
     [[nodiscard]] QCoro::Task<> changeCommentSort(CommentSort sort);
@@ -169,7 +171,9 @@ private:
     void setDownloadLinks(QList<DownloadLink> movies, QList<SeasonLinks> seasons);
     void safeNotify();
     AuthProvider *auth() const;
-    [[nodiscard]] QCoro::Task<> fetchComments(int page);
+    [[nodiscard]] QCoro::Task<ApiResult<Paged<CommentModel>>> fetchCommentPage(int page);
+    // Page 1 again (the rows stay until it answers); done when it has.
+    [[nodiscard]] QCoro::Task<> reloadComments();
     [[nodiscard]] QCoro::Task<bool> send(QPointer<QObject> context, QCoro::Task<ApiResult<CommentPosted>> request,
                                          std::function<void(const CommentModel &)> apply);
     static void showFailure(QObject *context, const ApiFailure &failure);
@@ -199,19 +203,23 @@ private:
     DownloadLinkListModel m_movieLinkModel;
     SeasonLinkListModel m_seasonLinkModel;
 
+    CommentPages m_commentPages;
     CommentListModel m_commentList;
-    bool m_isLoadingComments = false;
-    bool m_isLoadingMoreComments = false;
+    // The pages' flags as last told: the cards of a page come in before the
+    // flags change, so the "more" button that goes with the last page still
+    // has the focus when the cards are laid out.
+    struct CommentFlags
+    {
+        bool loading = false;
+        bool loadingMore = false;
+        bool hasMore = false;
+    } m_commentFlags;
     bool m_isSendingComment = false;
-    int m_commentsPage = 1;
-    bool m_hasMoreComments = false;
     bool m_commentsOpen = true;
     std::optional<double> m_ratingAverage;
     qint64 m_ratingVotes = 0;
-    std::optional<QString> m_commentsError;
     CommentSort m_commentSort = CommentSort::Newest;
     CommentSortListModel m_commentSorts;
-    qint64 m_commentsGeneration = 0;
     QSet<qint64> m_votingIds;
 };
 

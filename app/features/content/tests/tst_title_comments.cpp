@@ -222,6 +222,8 @@ private Q_SLOTS:
     void seasonLinksSorted();
 
     void firstPageMergesOwnComments();
+    void failedPageWaitsForTheUser_data();
+    void failedPageWaitsForTheUser();
     void votesOneAtATime();
     void postsRepliesAndBuyPlan();
     void downloadsFailurePath();
@@ -486,6 +488,67 @@ void TitleCommentsTest::firstPageMergesOwnComments()
     for (const LoggedRequest &r : m_rig->service.requests())
         sortedTop = sortedTop || (r.rawQuery.contains("sort=top") && r.rawQuery.contains("page=1"));
     QVERIFY(sortedTop);
+}
+
+void TitleCommentsTest::failedPageWaitsForTheUser_data()
+{
+    QTest::addColumn<int>("failing");
+    QTest::newRow("a later page: a toast, the list as it was") << 2;
+    QTest::newRow("the first page: the error with its retry") << 1;
+}
+
+// A failed page is asked for once; only the user's "more" (a later page) or
+// retry (the first) asks again.
+void TitleCommentsTest::failedPageWaitsForTheUser()
+{
+    QFETCH(int, failing);
+    const QString busy = QStringLiteral("سرور مشغول است.");
+    auto down = std::make_shared<bool>(true);
+    m_rig->service.route("GET", "/content/{id}/comments", [failing, down](const Call &call) {
+        const int page = QUrlQuery(QString::fromLatin1(call.request.rawQuery)).queryItemValue("page").toInt();
+        if (page == failing && *down)
+            return Reply::failure(503, "lv_busy", "سرور مشغول است.", "RETRY_LATER");
+        return page == 1 ? commentsPage(ids({1, 2}), true) : commentsPage(ids({3}), false);
+    });
+    const auto asked = [this] {
+        int n = 0;
+        for (const LoggedRequest &r : m_rig->service.requests())
+            n += r.path.endsWith("/comments");
+        return n;
+    };
+    auto provider = loaded(sampleTitles::film);
+    if (failing > 1) {
+        m_rig->service.clearLog();
+        provider->loadMoreComments();
+        QTRY_VERIFY(!provider->isLoadingMoreComments());
+        QCOMPARE(ToastUtils::instance().message(), busy);
+        QVERIFY(ToastUtils::instance().isError());
+        QCOMPARE(shape(provider->comments()), QStringLiteral("1,2"));
+        QCOMPARE(provider->commentsPage(), 1);
+        QVERIFY(provider->hasMoreComments());
+        QCOMPARE(provider->commentsError(), std::nullopt);
+    } else {
+        QCOMPARE(provider->commentsError(), std::optional<QString>(busy));
+        QVERIFY(provider->comments().isEmpty());
+        QVERIFY(!provider->hasMoreComments());
+        provider->loadMoreComments(); // nothing to go on from
+    }
+    QTest::qWait(300);
+    QCOMPARE(asked(), 1);
+
+    *down = false;
+    m_rig->service.clearLog();
+    if (failing > 1) {
+        provider->loadMoreComments();
+        QTRY_VERIFY(!provider->isLoadingMoreComments());
+    } else {
+        QCoro::waitFor(provider->retryComments());
+    }
+    QCOMPARE(asked(), 1);
+    QCOMPARE(shape(provider->comments()), failing > 1 ? QStringLiteral("1,2,3") : QStringLiteral("1,2"));
+    QCOMPARE(provider->commentsPage(), failing);
+    QCOMPARE(provider->hasMoreComments(), failing == 1);
+    QCOMPARE(provider->commentsError(), std::nullopt);
 }
 
 void TitleCommentsTest::votesOneAtATime()

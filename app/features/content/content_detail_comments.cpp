@@ -55,7 +55,7 @@ QCoro::Task<ApiResult<Paged<CommentModel>>> ContentDetailProvider::fetchCommentP
     const auto self = guardThis(this);
     const ApiResult<CommentsPage> result =
         co_await repository->list(m_detail->id, page, CommentOrder::apiValue(m_commentSort));
-    // A newer first page (or the page's end) owns the list now: its answer goes unread.
+    // A newer first page owns the list now (or the page went): its extras go unread.
     const bool current = self && !isDisposed() && generation == m_commentPages.generation();
     if (const ApiFailure *failure = result.failure()) {
         if (current && page > 1)

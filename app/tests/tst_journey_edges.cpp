@@ -61,10 +61,12 @@ void EdgesJourney::sessionExpiry()
     STEP(signInByKeys(j));
     STEP(j.step(QStringLiteral("home"), 1000));
 
-    // The service ends the session; the next signed-in call brings the sign-in
-    // screen back with the service's text.
-    j.service().setSessionRevoked(true);
+    // The service ends the session; the next signed-in call (the notifications
+    // page's) brings the sign-in screen back with the service's text. Ended
+    // once the button has the focus: the home screen's own calls on the way
+    // would end it earlier.
     STEP(focusUntil(j, QStringLiteral("shift+Tab"), QStringLiteral("name=headerNotifications")));
+    j.service().setSessionRevoked(true);
     STEP(j.key(QStringLiteral("Return")));
     STEP(j.waitForToast(texts::sessionRevoked()));
     STEP(j.waitForScreen(QStringLiteral("CinematicAuthScreen")));

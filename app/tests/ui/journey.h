@@ -329,6 +329,10 @@ public:
         return waitForScreen(QStringLiteral("CinematicAuthScreen"), 30000)
             && waitUntil([&] { return blackShare(grab()) < 0.5; }, 15000, QStringLiteral("the intro loop"))
             && key(QStringLiteral("a")) && (QTest::qWait(800), key(QStringLiteral("Tab"))) // the panel slides in
+            // On a loaded machine the Tab can come while the field is still
+            // sliding in out of sight, and the focus lands further on.
+            && waitForFocus(QStringLiteral("/loginForm"))
+            && moveFocusUntil(QStringLiteral("shift+Tab"), QStringLiteral("name=loginIdentifierInput"), 6)
             && waitForFocus(QStringLiteral("name=loginIdentifierInput")) && type(user) && key(QStringLiteral("Tab"))
             && waitForFocus(QStringLiteral("name=loginPasswordInput")) && type(password)
             && key(QStringLiteral("Return")) && waitForScreen(QStringLiteral("MainShell"));

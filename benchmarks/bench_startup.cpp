@@ -7,6 +7,7 @@
 // user's first launch (a new home) followed by a later one (that home again).
 // "--short": one run, for CI.
 #include "bench_stats.h"
+#include "process_probe.h"
 #include "settings_files.h"
 #include "support/keyring_daemon.h"
 #include "test_pki.h"
@@ -47,35 +48,6 @@ std::optional<std::pair<QString, double>> milestoneOf(const QString &line)
     return std::make_pair(match.captured(1), match.captured(2).toDouble());
 }
 
-// Resident memory of a process by what it maps: the heap and anonymous maps
-// (GL buffers of the software renderer among them) and each library or file.
-QList<std::pair<QString, double>> residentByMapping(qint64 pid)
-{
-    QFile smaps(QStringLiteral("/proc/%1/smaps").arg(pid));
-    if (!smaps.open(QIODevice::ReadOnly))
-        return {};
-    QMap<QString, double> kib;
-    QString current;
-    for (const QByteArray &line : smaps.readAll().split('\n')) {
-        if (line.isEmpty())
-            continue;
-        if (std::isxdigit(uchar(line.at(0))) && line.contains('-') && !line.startsWith("Rss")) {
-            const QList<QByteArray> fields = line.simplified().split(' ');
-            current = fields.size() >= 6 ? QString::fromUtf8(fields.mid(5).join(' ')) : QStringLiteral("[anonymous]");
-            current = current.section(QLatin1Char('/'), -1);
-            if (current.startsWith(QLatin1String("memfd:")) || current.startsWith(QLatin1String("SYSV")))
-                current = QStringLiteral("[shared memory]");
-        } else if (line.startsWith("Rss:")) {
-            kib[current] += line.mid(4).trimmed().split(' ').value(0).toDouble();
-        }
-    }
-    QList<std::pair<QString, double>> sorted;
-    for (auto it = kib.cbegin(); it != kib.cend(); ++it)
-        sorted.append({it.key(), it.value() / 1024.0});
-    std::sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
-    return sorted;
-}
-
 // The figures of one kind of launch over the runs: the bare window's and the
 // app's, started one after the other from the same environment.
 class Launches
@@ -114,7 +86,7 @@ public:
         m_handOver << double(next->ms);
         m_resident << double(lumivor.residentKiB()) / 1024.0;
         if (mappings)
-            *mappings = residentByMapping(lumivor.processId());
+            *mappings = lv::bench::residentByMapping(lumivor.processId());
         for (const WatchedProcess::Line &line : lumivor.lines()) {
             const auto milestone = milestoneOf(line.text);
             if (!milestone)

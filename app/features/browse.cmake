@@ -68,7 +68,6 @@ lv_add_area_module(lv_browse Lumivor.Browse
     archive/filter_chip.h
     archive/filter_dialog_state.cpp
     archive/filter_dialog_state.h
-    archive/list_rows.h
     archive/range_rules.cpp
     archive/range_rules.h
     home/archive_info.cpp

@@ -1,7 +1,6 @@
 #include "archive_provider.h"
 
 #include "api/failure_text.h"
-#include "list_rows.h"
 #include "support/fire_and_forget.h"
 #include "support/this_guard.h"
 

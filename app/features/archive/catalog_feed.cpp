@@ -1,6 +1,5 @@
 #include "catalog_feed.h"
 
-#include "list_rows.h"
 #include "support/this_guard.h"
 
 #include <QCoroSignal>

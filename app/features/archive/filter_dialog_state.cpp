@@ -2,7 +2,6 @@
 
 #include "catalog_feed.h"
 #include "filter_chip.h"
-#include "list_rows.h"
 #include "range_rules.h"
 #include "support/clock.h"
 #include "support/fire_and_forget.h"

@@ -14,20 +14,6 @@ namespace lv {
 // state is rebuilt: an equal row stays as it is, so the delegate drawing it
 // (and the focus on one of its controls) stays too.
 
-// Changes the rows that differ, then removes or appends the rest at the end.
-template<typename T>
-void updateRows(ItemListModel<T> &model, const QList<T> &items)
-{
-    const int shared = int(qMin(qsizetype(model.count()), items.size()));
-    for (int row = 0; row < shared; ++row)
-        if (!(model.items().at(row) == items.at(row)))
-            model.setAt(row, items.at(row));
-    while (model.count() > items.size())
-        model.removeAt(model.count() - 1);
-    if (items.size() > shared)
-        model.append(items.mid(shared));
-}
-
 // Rows that each hold a list model of their own (a collection's cards, a
 // season's packs, a pack's episodes). A row's model lives as long as the row:
 // a changed row changes its model's rows in place.

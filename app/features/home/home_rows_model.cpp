@@ -1,7 +1,6 @@
 #include "features/home/home_rows_model.h"
 
 #include "features/home/home_row_views.h"
-#include "features/home/list_changes.h"
 #include "models/variant_list.h"
 
 #include <QSet>

@@ -6,7 +6,6 @@
 #include "repositories/people_repository.h"
 #include "support/fire_and_forget.h"
 #include "support/this_guard.h"
-#include "features/archive/list_rows.h"
 
 
 namespace lv {

@@ -27,21 +27,6 @@ PlayerPageState::ProviderFactory &providerFactory()
     return factory;
 }
 
-// The rows that differ are changed, the rest added or removed at the end.
-template<typename T>
-void updateRows(ItemListModel<T> &model, const QList<T> &rows)
-{
-    const int shared = int(qMin(model.items().size(), rows.size()));
-    for (int row = 0; row < shared; ++row) {
-        if (!(model.items().at(row) == rows.at(row)))
-            model.setAt(row, rows.at(row));
-    }
-    while (model.count() > rows.size())
-        model.removeAt(model.count() - 1);
-    if (rows.size() > shared)
-        model.append(rows.mid(shared));
-}
-
 } // namespace
 
 // --- the quality popup's entries ---

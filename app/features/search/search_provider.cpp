@@ -6,7 +6,6 @@
 #include "services/plain_preferences.h"
 #include "support/fire_and_forget.h"
 #include "support/this_guard.h"
-#include "features/home/list_changes.h"
 
 namespace lv {
 

@@ -432,8 +432,13 @@ void TitlePageTest::chooseTabByKeys(TestView &view, const QString &tab)
         QQuickItem *item = view.view.activeFocusItem();
         return item ? item->objectName() : QString();
     };
-    for (int i = 0; i < 12 && !focusedName().startsWith("tab_"); ++i)
+    // Each press waits for its move: on a loaded machine the page below the
+    // hero can still be laying out.
+    for (int i = 0; i < 12 && !focusedName().startsWith("tab_"); ++i) {
+        const QString before = focusedName();
         QTest::keyClick(&view.view, Qt::Key_Down);
+        static_cast<void>(QTest::qWaitFor([&] { return focusedName() != before; }, 1000)); // a press that moves nothing is seen below
+    }
     QVERIFY2(focusedName().startsWith("tab_"), qPrintable(focusedName()));
     // The first tab is at the right of the right-to-left bar.
     for (int i = 0; i < 6 && focusedName() != "tab_" + tab; ++i)

@@ -109,6 +109,9 @@ ListView {
             slides: row.slides
             itemCount: row.itemCount
             removeHandler: view.removeHandler
+            // Rows kept beyond the view's edges are still drawn into the window
+            // on every change: a carousel there would cost frames nobody sees.
+            inView: row.y + row.height > view.contentY && row.y < view.contentY + view.height
             onLoaded: {
                 const saved = view.rowMemory[row.rowId]
                 if (saved && item && item.list) {

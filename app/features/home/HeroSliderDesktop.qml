@@ -5,15 +5,17 @@ import Lumivor.Browse
 
 // The hero carousel of the home feed: one backdrop per title with its name,
 // ratings, genres and running time over it. It moves on by itself every 8 s
-// unless the pointer is over it, its page is not the one in view or
-// performance mode was on when the timer would start. With the keyboard focus
-// Left and Right change the slide and Enter opens the title; moving by itself
-// never moves the focus.
+// unless the pointer is over it, it is scrolled out of view, its page is not
+// the one in view or performance mode was on when the timer would start.
+// With the keyboard focus Left and Right change the slide and Enter opens the
+// title; moving by itself never moves the focus.
 Item {
     id: hero
     objectName: "heroSlider"
     // HeroItemModel list.
     property var items: []
+    // Whether the feed's view shows it (false while scrolled away).
+    property bool inView: true
 
     readonly property int count: items ? items.length : 0
     readonly property bool empty: count === 0
@@ -48,10 +50,10 @@ Item {
         perPage: 1
         itemCount: hero.count
         hovered: pointer.hovered
-        // Its page in view, in a window the user is on: autoplay rests while
-        // another window is active or this one is minimised, as it does under
-        // another route.
-        routeCurrent: hero.ShellPageScope.pageVisible && hero.Window.active
+        // In view on its page, in a window the user is on: autoplay rests
+        // while scrolled away, while another window is active or this one is
+        // minimised, as it does under another route.
+        routeCurrent: hero.inView && hero.ShellPageScope.pageVisible && hero.Window.active
                       && hero.Window.visibility !== Window.Minimized
         performanceMode: hero.performanceMode
         onAdvanceRequested: (page, automatic) => pager.moveTo(page, automatic ? 700 : 500, automatic ? "standard" : "out")

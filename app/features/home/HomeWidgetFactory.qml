@@ -17,6 +17,8 @@ Loader {
     property int itemCount: 0
     // Takes a content id; only the home screen gives it (continue-watching rows).
     property var removeHandler: null
+    // Whether any of the row shows in its feed's view: carousels move on only then.
+    property bool inView: true
 
     // Whether the row has cards the keyboard can reach.
     readonly property bool focusable: item !== null && item.visible && item.focusEntry !== undefined && itemCount > 0
@@ -71,11 +73,11 @@ Loader {
     }
     Component {
         id: hero
-        HeroSliderDesktop { items: factory.heroItems }
+        HeroSliderDesktop { items: factory.heroItems; inView: factory.inView }
     }
     Component {
         id: imageSlider
-        ImageSliderDesktop { slides: factory.slides }
+        ImageSliderDesktop { slides: factory.slides; inView: factory.inView }
     }
     Component {
         id: continueRow

@@ -3,9 +3,10 @@ import Lumivor
 import Lumivor.Browse
 
 // The banner carousel of the home feed: two banners to a page, moving on by
-// itself every 7 s unless the pointer is over it, its page is not in view or
-// performance mode was on when the timer would start. A banner runs its
-// action; a web address leaves for the browser only after the link dialog.
+// itself every 7 s unless the pointer is over it, it is scrolled out of view,
+// its page is not in view or performance mode was on when the timer would
+// start. A banner runs its action; a web address leaves for the browser only
+// after the link dialog.
 // With the keyboard focus Left and Right move between banners (and pages)
 // and Enter runs the highlighted one; moving by itself never moves the focus.
 Item {
@@ -13,6 +14,8 @@ Item {
     objectName: "imageSlider"
     // ImageSlideItem list.
     property var slides: []
+    // Whether the feed's view shows it (false while scrolled away).
+    property bool inView: true
 
     readonly property int count: slides ? slides.length : 0
     readonly property bool empty: count === 0
@@ -59,10 +62,10 @@ Item {
         perPage: 2
         itemCount: slider.count
         hovered: pointer.hovered
-        // Its page in view, in a window the user is on: autoplay rests while
-        // another window is active or this one is minimised, as it does under
-        // another route.
-        routeCurrent: slider.ShellPageScope.pageVisible && slider.Window.active
+        // In view on its page, in a window the user is on: autoplay rests
+        // while scrolled away, while another window is active or this one is
+        // minimised, as it does under another route.
+        routeCurrent: slider.inView && slider.ShellPageScope.pageVisible && slider.Window.active
                       && slider.Window.visibility !== Window.Minimized
         performanceMode: GlobalDataService.performanceMode
         onAdvanceRequested: (page, automatic) => pager.moveTo(page, automatic ? 600 : 500, automatic ? "standard" : "out")

@@ -111,6 +111,7 @@ private Q_SLOTS:
 
     void heroAdvancesByItselfWithoutTakingTheFocus();
     void heroPausesOnHoverOffItsPageAndOffTheWindow();
+    void carouselsRestWhileScrolledAway();
     void heroInPerformanceModeStaysStill();
     void heroByKeyboardAndArrows();
     void sliderBannersRunTheirActions();
@@ -338,6 +339,40 @@ void CarouselViewsTest::heroPausesOnHoverOffItsPageAndOffTheWindow()
     QVERIFY(backOnIt());
     tick(c);
     QTRY_COMPARE(indexOf(c), 4);
+}
+
+// Rows kept beyond the view are still drawn into the window: a carousel
+// there moves on only once some of it is in sight.
+void CarouselViewsTest::carouselsRestWhileScrolledAway()
+{
+    show("HomeScreen { anchors.fill: parent }");
+    QTRY_VERIFY_WITH_TIMEOUT(find("heroSlider") && find("heroSlider")->property("count").toInt() == 5, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(find("row_banners"), 5000);
+    pointerAway();
+    QQuickItem *rows = find("feedRows");
+    QQuickItem *banners = find("row_banners");
+    QObject *hero = carousel("heroSlider", "heroCarousel");
+    QObject *slider = carousel("imageSlider", "sliderCarousel");
+    const auto bottom = [rows] { return rows->property("contentY").toReal() + rows->height(); };
+    QVERIFY(banners->y() > bottom()); // built below the view
+    tick(slider);
+    tick(hero);
+    QTRY_COMPARE(indexOf(hero), 1);
+    QCOMPARE(indexOf(slider), 0);
+
+    // A strip of the banners in sight is enough; the hero scrolled away rests.
+    rows->setProperty("contentY", banners->y() + 10 - rows->height());
+    QVERIFY(banners->y() < bottom());
+    tick(slider);
+    QTRY_COMPARE(indexOf(slider), 1);
+    QQuickItem *heroRow = find("row_hero");
+    rows->setProperty("contentY", heroRow->y() + heroRow->height() + 1);
+    tick(hero);
+    QTest::qWait(800);
+    QCOMPARE(indexOf(hero), 1);
+    rows->setProperty("contentY", 0);
+    tick(hero);
+    QTRY_COMPARE(indexOf(hero), 2);
 }
 
 void CarouselViewsTest::heroInPerformanceModeStaysStill()

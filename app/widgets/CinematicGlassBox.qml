@@ -43,11 +43,15 @@ Item {
             anchors.fill: parent
             active: box.blurred && box.backdrop !== null
             sourceComponent: Item {
+                // Read and blurred at half the panel's size, then drawn back
+                // at full size: a blur this wide leaves no detail that the
+                // half size loses, and it costs an eighth of the full one.
                 ShaderEffectSource {
                     id: behind
                     anchors.fill: parent
                     visible: false
                     live: true
+                    textureSize: Qt.size(Math.max(1, Math.ceil(panel.width / 2)), Math.max(1, Math.ceil(panel.height / 2)))
                     sourceItem: box.backdrop
                     // The part of the backdrop under the panel; re-read when either moves.
                     sourceRect: {
@@ -59,12 +63,13 @@ Item {
                 }
                 GaussianBlur {
                     id: blur
-                    anchors.fill: parent
+                    width: behind.textureSize.width
+                    height: behind.textureSize.height
                     visible: false
                     source: behind
-                    deviation: box.blurSigma
-                    radius: 32
-                    samples: 65
+                    deviation: box.blurSigma / 2
+                    radius: 16
+                    samples: 33
                 }
                 Rectangle {
                     id: mask

@@ -29,11 +29,13 @@ Item {
         anchors.fill: parent
         active: !button.performanceMode && button.backdrop !== null
         sourceComponent: Item {
+            // At half size, as the glass panels blur theirs.
             ShaderEffectSource {
                 id: behind
                 anchors.fill: parent
                 visible: false
                 live: true
+                textureSize: Qt.size(button.width / 2, button.height / 2)
                 sourceItem: button.backdrop
                 sourceRect: {
                     void (button.x + button.y);
@@ -43,12 +45,13 @@ Item {
             }
             GaussianBlur {
                 id: blur
-                anchors.fill: parent
+                width: button.width / 2
+                height: button.height / 2
                 visible: false
                 source: behind
-                deviation: 8
-                radius: 16
-                samples: 33
+                deviation: 4
+                radius: 8
+                samples: 17
             }
             Rectangle { id: round; anchors.fill: parent; radius: width / 2; visible: false }
             OpacityMask { anchors.fill: parent; source: blur; maskSource: round }

@@ -33,11 +33,14 @@ Item {
     }
 
     layer.enabled: !performanceMode && visible
+    // Kept as a texture: the texts change only with the slide, while the
+    // panel is drawn on every frame the backdrop behind it moves.
     layer.effect: DropShadow {
         verticalOffset: 2
         radius: 8
         samples: 17
         color: Theme.textShadow
+        cached: true
     }
 
     Column {

@@ -94,7 +94,7 @@ FocusableControl {
             color: Theme.freeBadge
             layer.enabled: visible && !card.performanceMode
             layer.effect: DropShadow {
-                verticalOffset: 2; radius: 4; samples: 9; color: Theme.badgeShadow
+                verticalOffset: 2; radius: 4; samples: 9; color: Theme.badgeShadow; cached: true
             }
             Text {
                 id: freeText

@@ -149,7 +149,7 @@ Item {
             radius: 10
             color: Theme.primary
             layer.enabled: visible && !card.performanceMode
-            layer.effect: DropShadow { verticalOffset: 3; radius: 6; samples: 13; color: Theme.badgeShadow }
+            layer.effect: DropShadow { verticalOffset: 3; radius: 6; samples: 13; color: Theme.badgeShadow; cached: true }
             Text {
                 id: reasonText
                 anchors.centerIn: parent

@@ -315,14 +315,16 @@ FocusScope {
                     return c === "yellow" ? Theme.subtitleYellow
                          : c === "cyan" ? Theme.subtitleCyan : Theme.subtitleWhite
                 }
-                // One soft shadow, 1 right and 1 down.
-                layer.enabled: true
+                // One soft shadow, 1 right and 1 down, kept as a texture: the
+                // video under it changes on every frame, the line seldom.
+                layer.enabled: text !== ""
                 layer.effect: DropShadow {
                     horizontalOffset: 1
                     verticalOffset: 1
                     radius: 6
                     samples: 13
                     color: Theme.subtitleShadow
+                    cached: true
                 }
             }
         }

@@ -2,6 +2,7 @@
 
 #include "core/input/focus_navigator.h"
 #include "mpv_library.h"
+#include "utils/frame_pacer.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -35,6 +36,7 @@ QQuickWindow *Injector::window(QQmlApplicationEngine &engine, QString *error)
         window->setPosition(screen->availableGeometry().center() - QPoint(kMinimumWidth / 2, kMinimumHeight / 2));
     // Arrow keys, activation, Escape and the back button on every screen.
     FocusNavigator::instance().attach(window);
+    FramePacer::attach(window);
     s_window = window;
     return window;
 }

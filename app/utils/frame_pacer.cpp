@@ -1,0 +1,80 @@
+#include "frame_pacer.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QThread>
+
+#include <memory>
+
+namespace lv::FramePacer {
+
+using namespace std::chrono;
+
+bool needsPacing(const QString &platform, const QByteArray &renderer)
+{
+    // Off-screen platforms show nothing, so there is no display rate to keep.
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return false;
+    const QByteArray name = renderer.toLower();
+    for (const char *software : {"llvmpipe", "softpipe", "software rasterizer", "swrast"})
+        if (name.contains(software))
+            return true;
+    return false;
+}
+
+nanoseconds waitAfterSwap(nanoseconds sinceLastSwap, nanoseconds interval)
+{
+    if (sinceLastSwap < nanoseconds::zero() || sinceLastSwap >= interval)
+        return nanoseconds::zero();
+    return interval - sinceLastSwap;
+}
+
+void attach(QQuickWindow *window)
+{
+    if (!window)
+        return;
+    struct State
+    {
+        bool known = false;
+        bool pacing = false;
+        QElapsedTimer sinceSwap;
+    };
+    auto state = std::make_shared<State>();
+    // Both on the render thread (the GUI thread under the basic loop): the
+    // context is current while a frame is drawn, and a display's sync would
+    // block there.
+    QObject::connect(
+        window, &QQuickWindow::beforeRendering, window,
+        [state] {
+            if (state->known)
+                return;
+            state->known = true;
+            QOpenGLContext *context = QOpenGLContext::currentContext();
+            const auto *renderer = context ? context->functions()->glGetString(GL_RENDERER) : nullptr;
+            state->pacing = renderer
+                && needsPacing(QGuiApplication::platformName(), QByteArray(reinterpret_cast<const char *>(renderer)));
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [state, window] {
+            if (!state->pacing)
+                return;
+            const qreal hz = window->screen() && window->screen()->refreshRate() >= 1 ? window->screen()->refreshRate()
+                                                                                       : 60.0;
+            const auto interval = duration_cast<nanoseconds>(duration<double>(1.0 / hz));
+            if (state->sinceSwap.isValid()) {
+                const nanoseconds wait = waitAfterSwap(nanoseconds(state->sinceSwap.nsecsElapsed()), interval);
+                if (wait > nanoseconds::zero())
+                    QThread::usleep(duration_cast<microseconds>(wait).count());
+            }
+            state->sinceSwap.start();
+        },
+        Qt::DirectConnection);
+}
+
+} // namespace lv::FramePacer

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 
 namespace lv::FramePacer {
@@ -42,8 +43,16 @@ void attach(QQuickWindow *window)
         bool known = false;
         bool pacing = false;
         QElapsedTimer sinceSwap;
+        // Set on the GUI thread, read on the render thread.
+        std::atomic<qint64> intervalNs{0};
     };
     auto state = std::make_shared<State>();
+    const auto keepRate = [state](QScreen *screen) {
+        const qreal hz = screen && screen->refreshRate() >= 1 ? screen->refreshRate() : 60.0;
+        state->intervalNs = duration_cast<nanoseconds>(duration<double>(1.0 / hz)).count();
+    };
+    keepRate(window->screen());
+    QObject::connect(window, &QWindow::screenChanged, window, keepRate);
     // Both on the render thread (the GUI thread under the basic loop): the
     // context is current while a frame is drawn, and a display's sync would
     // block there.
@@ -61,14 +70,12 @@ void attach(QQuickWindow *window)
         Qt::DirectConnection);
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
-        [state, window] {
+        [state] {
             if (!state->pacing)
                 return;
-            const qreal hz = window->screen() && window->screen()->refreshRate() >= 1 ? window->screen()->refreshRate()
-                                                                                       : 60.0;
-            const auto interval = duration_cast<nanoseconds>(duration<double>(1.0 / hz));
             if (state->sinceSwap.isValid()) {
-                const nanoseconds wait = waitAfterSwap(nanoseconds(state->sinceSwap.nsecsElapsed()), interval);
+                const nanoseconds wait = waitAfterSwap(nanoseconds(state->sinceSwap.nsecsElapsed()),
+                                                       nanoseconds(state->intervalNs.load()));
                 if (wait > nanoseconds::zero())
                     QThread::usleep(duration_cast<microseconds>(wait).count());
             }

@@ -60,11 +60,11 @@ public:
         }
     }
 
+    // Colour only: libmpv's renderer draws flat passes and uses neither depth
+    // nor stencil, which would cost a second buffer of the frame's size.
     QOpenGLFramebufferObject *createFramebufferObject(const QSize &size) override
     {
-        QOpenGLFramebufferObjectFormat format;
-        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-        return new QOpenGLFramebufferObject(size, format);
+        return new QOpenGLFramebufferObject(size, QOpenGLFramebufferObjectFormat());
     }
 
     void render() override

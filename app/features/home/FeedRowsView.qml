@@ -109,8 +109,8 @@ ListView {
             slides: row.slides
             itemCount: row.itemCount
             removeHandler: view.removeHandler
-            // Rows kept beyond the view's edges are still drawn into the window
-            // on every change: a carousel there would cost frames nobody sees.
+            // A carousel in a row kept beyond the view's edges rests: nobody
+            // sees it move, and back in view it goes on from the slide it showed.
             inView: row.y + row.height > view.contentY && row.y < view.contentY + view.height
             onLoaded: {
                 const saved = view.rowMemory[row.rowId]

@@ -1,10 +1,10 @@
 #include "main/static_qml_modules.h"
+#include "ui/qml_sources.h"
 #include "ui/test_view.h"
 #include "utils/app_fonts.h"
 #include "features/shell/shell_snapshot.h"
 #include "utils/lv_icons.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QFontDatabase>
@@ -150,16 +150,13 @@ void AssetsTest::everyGlyphInUseIsInTheTable()
     const QRegularExpression codePoint(QStringLiteral("\\b0x([0-9A-Fa-f]{4})\\b"));
     QStringList missing;
     int views = 0;
-    QDirIterator files(QStringLiteral(":/Lumivor"), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        QFile file(files.next());
-        QVERIFY(file.open(QIODevice::ReadOnly));
+    for (const lv::test::QmlSource &source : lv::test::shippedQmlSources()) {
+        QVERIFY(source.read);
         ++views;
-        const QString text = QString::fromUtf8(file.readAll());
-        for (const QRegularExpressionMatch &m : codePoint.globalMatch(text)) {
+        for (const QRegularExpressionMatch &m : codePoint.globalMatch(source.text)) {
             const int glyph = m.captured(1).toInt(nullptr, 16);
             if (!known.contains(glyph))
-                missing << file.fileName() + QStringLiteral(": ") + m.captured(0);
+                missing << source.path + QStringLiteral(": ") + m.captured(0);
         }
     }
     QVERIFY(views > 20); // the modules' views were found

@@ -6,10 +6,9 @@
 #include "main/static_qml_modules.h"
 
 #include "ui/app_rig.h"
+#include "ui/qml_sources.h"
 #include "ui/test_view.h"
 
-#include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -722,14 +721,9 @@ void PlainTextTest::typesMadeFromText()
 void PlainTextTest::everyShippedTextFromDataIsPlain()
 {
     std::vector<QmlFile> files;
-    QDirIterator it(QStringLiteral(":/"), {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (!path.startsWith(QStringLiteral(":/Lumivor/")))
-            continue;
-        QFile file(path);
-        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
-        files.push_back({path, QString::fromUtf8(file.readAll()), nullptr, nullptr});
+    for (const lv::test::QmlSource &source : lv::test::shippedQmlSources()) {
+        QVERIFY2(source.read, qPrintable(source.path));
+        files.push_back({source.path, source.text, nullptr, nullptr});
     }
     // The scan must reach the screens, or it proves nothing.
     QVERIFY2(files.size() > 100, qPrintable(QString::number(files.size())));

@@ -2,10 +2,9 @@
 // view's source (a hex string, Qt.rgba over numbers, a named colour given to a
 // colour property) is a fault that this check names by file and line.
 #include "main/static_qml_modules.h"
+#include "ui/qml_sources.h"
 
 #include <QColor>
-#include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -129,18 +128,15 @@ void ThemeSourcesTest::viewsTakeColoursFromTheTheme()
     QStringList found;
     int views = 0;
     bool themeSeen = false;
-    QDirIterator files(QStringLiteral(":/Lumivor"), {QStringLiteral("*.qml")}, QDir::Files,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString path = files.next();
+    for (const lv::test::QmlSource &source : lv::test::shippedQmlSources()) {
+        const QString &path = source.path;
         if (mayHoldColours(path)) {
             themeSeen = themeSeen || path.endsWith(u"/widgets/Theme.qml");
             continue;
         }
-        QFile file(path);
-        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+        QVERIFY2(source.read, qPrintable(path));
         ++views;
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+        const QStringList lines = source.text.split(u'\n');
         for (qsizetype i = 0; i < lines.size(); ++i)
             if (const QString literal = colourLiteralIn(lines.at(i)); !literal.isEmpty())
                 found << QStringLiteral("%1:%2: %3").arg(path).arg(i + 1).arg(literal);

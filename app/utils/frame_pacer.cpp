@@ -40,8 +40,7 @@ void attach(QQuickWindow *window)
         return;
     struct State
     {
-        bool known = false;
-        bool pacing = false;
+        QMetaObject::Connection detection;
         QElapsedTimer sinceSwap;
         // Set on the GUI thread, read on the render thread.
         std::atomic<qint64> intervalNs{0};
@@ -55,31 +54,29 @@ void attach(QQuickWindow *window)
     QObject::connect(window, &QWindow::screenChanged, window, keepRate);
     // Both on the render thread (the GUI thread under the basic loop): the
     // context is current while a frame is drawn, and a display's sync would
-    // block there.
-    QObject::connect(
+    // block there. The renderer is asked once; a window that needs no pacing
+    // keeps nothing on its frames.
+    state->detection = QObject::connect(
         window, &QQuickWindow::beforeRendering, window,
-        [state] {
-            if (state->known)
-                return;
-            state->known = true;
+        [state, window] {
+            QObject::disconnect(state->detection);
             QOpenGLContext *context = QOpenGLContext::currentContext();
             const auto *renderer = context ? context->functions()->glGetString(GL_RENDERER) : nullptr;
-            state->pacing = renderer
-                && needsPacing(QGuiApplication::platformName(), QByteArray(reinterpret_cast<const char *>(renderer)));
-        },
-        Qt::DirectConnection);
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, window,
-        [state] {
-            if (!state->pacing)
+            if (!renderer
+                || !needsPacing(QGuiApplication::platformName(), QByteArray(reinterpret_cast<const char *>(renderer))))
                 return;
-            if (state->sinceSwap.isValid()) {
-                const nanoseconds wait = waitAfterSwap(nanoseconds(state->sinceSwap.nsecsElapsed()),
-                                                       nanoseconds(state->intervalNs.load()));
-                if (wait > nanoseconds::zero())
-                    QThread::usleep(duration_cast<microseconds>(wait).count());
-            }
-            state->sinceSwap.start();
+            QObject::connect(
+                window, &QQuickWindow::frameSwapped, window,
+                [state] {
+                    if (state->sinceSwap.isValid()) {
+                        const nanoseconds wait = waitAfterSwap(nanoseconds(state->sinceSwap.nsecsElapsed()),
+                                                               nanoseconds(state->intervalNs.load()));
+                        if (wait > nanoseconds::zero())
+                            QThread::usleep(duration_cast<microseconds>(wait).count());
+                    }
+                    state->sinceSwap.start();
+                },
+                Qt::DirectConnection);
         },
         Qt::DirectConnection);
 }

@@ -37,6 +37,12 @@ double asDouble(const RangeNumber &n)
     return std::visit([](auto v) { return double(v); }, n);
 }
 
+// A long list of options gets a search field; switches never do.
+bool searchable(const FilterGroup &g)
+{
+    return g.options.size() > 6 && g.kind != FilterKind::toggles;
+}
+
 } // namespace
 
 FilterDialogState::FilterDialogState(QObject *parent) : QObject(parent)
@@ -138,10 +144,10 @@ QList<FilterOptionRow> FilterDialogState::options(const QString &key) const
     const FilterGroup *g = group(key);
     if (!g)
         return out;
-    const bool searchable = g->options.size() > 6 && g->kind != FilterKind::toggles;
+    const bool filtered = searchable(*g);
     const QString needle = m_expandedKey == key ? m_optionFilter.toLower() : QString();
     for (const FilterOption &option : g->options) {
-        if (searchable && !needle.isEmpty() && !option.label.toLower().contains(needle))
+        if (filtered && !needle.isEmpty() && !option.label.toLower().contains(needle))
             continue;
         FilterOptionRow o{option.value, option.label, option.label, option.count, stateOf(g->key, option.value)};
         if (o.state == FilterOptionRow::Excluded)
@@ -163,7 +169,7 @@ QList<FilterGroupRow> FilterDialogState::groups() const
         row.expanded = m_expandedKey == g.key;
         if (g.kind == FilterKind::multiExclude)
             row.hint = QStringLiteral("دوبار بزنید: «به\u200Cجز»");
-        row.searchable = g.options.size() > 6 && g.kind != FilterKind::toggles;
+        row.searchable = searchable(g);
         if (g.range && g.range->max > g.range->min) {
             const FilterRange &r = *g.range;
             row.showsRange = true;

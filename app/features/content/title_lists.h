@@ -25,27 +25,19 @@ public:
 
     void update(const QList<T> &next)
     {
-        const int shared = int(qMin(qsizetype(this->count()), next.size()));
-        for (int row = 0; row < shared; ++row) {
-            m_children.at(row)->update(childItems(next.at(row)));
-            if (!(this->items().at(row) == next.at(row)))
-                this->setAt(row, next.at(row));
-        }
-        while (this->count() > next.size()) {
-            const int last = this->count() - 1;
-            this->removeAt(last);
-            m_children.takeAt(last)->deleteLater();
-        }
-        if (next.size() > shared) {
-            // The rows' models exist before the rows are announced.
-            for (qsizetype row = shared; row < next.size(); ++row) {
+        // The rows' models are brought along (or made) before the rows are
+        // announced, and freed once their rows went.
+        for (qsizetype row = 0; row < next.size(); ++row) {
+            if (row == m_children.size()) {
                 auto *child = new Child(this);
                 QQmlEngine::setObjectOwnership(child, QQmlEngine::CppOwnership);
-                child->update(childItems(next.at(row)));
                 m_children.append(child);
             }
-            this->append(next.mid(shared));
+            m_children.at(row)->update(childItems(next.at(row)));
         }
+        updateRows(*this, next);
+        while (m_children.size() > next.size())
+            m_children.takeLast()->deleteLater();
     }
     Child *childAt(int row) const { return row >= 0 && row < m_children.size() ? m_children.at(row) : nullptr; }
 

@@ -137,6 +137,21 @@ private:
         const QRectF r = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
         return a.adjusted(-1, -1, 1, 1).contains(r);
     }
+    // Shows the page, enters it and walks the top-rated row by Left to the
+    // card at `index`, scrolled fully in view.
+    void focusTopRatedCard(int index)
+    {
+        show();
+        QTRY_VERIFY_WITH_TIMEOUT(rowList("row_top-rated") && rowList("row_top-rated")->property("count").toInt() > index,
+                                 5000);
+        enterPage();
+        QQuickItem *topRated = rowList("row_top-rated");
+        QTRY_COMPARE(focusedIndex(topRated), 0);
+        for (int i = 0; i < index; ++i)
+            key(Qt::Key_Left);
+        QTRY_COMPARE(focusedIndex(topRated), index);
+        QTRY_VERIFY(inside(focused(), topRated));
+    }
 
     std::unique_ptr<AppRig> m_rig;
     std::unique_ptr<SampleMedia> m_media;
@@ -219,17 +234,11 @@ void HomeScreenTest::rowsOfTheServiceAreDrawn()
 
 void HomeScreenTest::arrowsMoveThroughRowsAndCards()
 {
-    show();
-    QTRY_VERIFY_WITH_TIMEOUT(find("row_top-rated") && rowList("row_top-rated")->property("count").toInt() > 0, 5000);
-    enterPage();
-    QQuickItem *topRated = rowList("row_top-rated");
-    QTRY_COMPARE(focusedIndex(topRated), 0);
-
     // Right to left: Left moves on along the row, and the card is scrolled fully in view.
-    for (int i = 0; i < 6; ++i)
-        key(Qt::Key_Left);
-    QTRY_COMPARE(focusedIndex(topRated), 6);
-    QTRY_VERIFY(inside(focused(), topRated));
+    focusTopRatedCard(6);
+    if (QTest::currentTestFailed())
+        return;
+    QQuickItem *topRated = rowList("row_top-rated");
     key(Qt::Key_Right);
     QTRY_COMPARE(focusedIndex(topRated), 5);
 
@@ -527,15 +536,10 @@ void HomeScreenTest::silentReloadKeepsTheFocusedCard()
         reply.data = data;
         return reply;
     });
-    show();
-    QTRY_VERIFY_WITH_TIMEOUT(rowList("row_top-rated") && rowList("row_top-rated")->property("count").toInt() > 6, 5000);
-    enterPage();
+    focusTopRatedCard(6);
+    if (QTest::currentTestFailed())
+        return;
     QQuickItem *topRated = rowList("row_top-rated");
-    QTRY_COMPARE(focusedIndex(topRated), 0);
-    for (int i = 0; i < 6; ++i)
-        key(Qt::Key_Left);
-    QTRY_COMPARE(focusedIndex(topRated), 6);
-    QTRY_VERIFY(inside(focused(), topRated));
     QTest::qWait(300); // the scroll animation ends
     const QPointer<QQuickItem> card = focused();
     const qreal contentX = topRated->property("contentX").toReal();

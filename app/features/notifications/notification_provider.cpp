@@ -6,12 +6,10 @@
 #include "repositories/notifications_repository.h"
 #include "storage/key_value_store.h"
 #include "support/fire_and_forget.h"
-#include "support/single_flight.h"
 #include "support/this_guard.h"
 #include "utils/open_action.h"
 #include "utils/toast_utils.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 
 namespace lv {
@@ -78,33 +76,6 @@ QCoro::Task<> NotificationProvider::fetchUnreadCountTask()
         m_unreadCount = success->data.latestId.value_or(0) > seen ? 1 : 0;
     }
     Q_EMIT changed();
-}
-
-QCoro::Task<> NotificationProvider::fetchNotifications(bool refresh)
-{
-    if (refresh)
-        m_items->refresh(); // emptied at once
-    else if (!isLoadingMore())
-        m_items->loadMore();
-    co_await settled();
-}
-
-QCoro::Task<> NotificationProvider::settled()
-{
-    if (!m_items->loading())
-        co_return;
-    // Awaited through a signal of its own, emitted once: the list's changes
-    // come in bursts, and QCoro 0.8 delivers a queued emission to a waiter
-    // that has already gone.
-    auto done = std::make_unique<FlightSignal>();
-    FlightSignal *signal = done.get();
-    connect(m_items, &PagedListModel::changed, signal, [items = m_items, signal] {
-        if (items->loading())
-            return;
-        QObject::disconnect(items, nullptr, signal, nullptr);
-        Q_EMIT signal->done();
-    });
-    co_await qCoro(signal, &FlightSignal::done);
 }
 
 QCoro::Task<ApiResult<Paged<NotificationModel>>> NotificationProvider::fetchPage(int page)
@@ -187,7 +158,10 @@ void NotificationProvider::fetchUnreadCount()
 
 void NotificationProvider::requestNotifications(bool refresh)
 {
-    fireAndForget(fetchNotifications(refresh), QStringLiteral("notifications: load"));
+    if (refresh)
+        m_items->refresh(); // emptied at once
+    else
+        m_items->loadMore(); // nothing while a page loads
 }
 
 void NotificationProvider::requestMarkAllAsRead(QObject *context)

@@ -67,7 +67,6 @@ public:
     QString errorText() const { return m_items->laterPageFailed() ? QString() : m_items->errorText(); }
 
     [[nodiscard]] QCoro::Task<> fetchUnreadCountTask();
-    [[nodiscard]] QCoro::Task<> fetchNotifications(bool refresh = false);
     void markAsRead(qint64 id);
     // Confirms with a toast in the window of `context` while it is still there.
     [[nodiscard]] QCoro::Task<> markAllAsRead(QObject *context);
@@ -88,8 +87,6 @@ Q_SIGNALS:
 private:
     [[nodiscard]] QCoro::Task<ApiResult<Paged<NotificationModel>>> fetchPage(int page);
     [[nodiscard]] QCoro::Task<> markSeen(QList<NotificationModel> list);
-    // Until the load under way has answered or was superseded.
-    [[nodiscard]] QCoro::Task<> settled();
 
     Service m_service;
     NotificationListModel *m_items;

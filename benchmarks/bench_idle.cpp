@@ -12,7 +12,6 @@
 #include "process_probe.h"
 #include "ui/journey_keys.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -21,8 +20,6 @@
 
 #include <cstdio>
 #include <functional>
-
-#include <unistd.h>
 
 using namespace lv::bench;
 using namespace lv::test;
@@ -41,27 +38,6 @@ int framesIn(const QStringList &log)
     for (const QString &line : log)
         frames += line.contains(kFrameLine);
     return frames;
-}
-
-// The process this one started from `binary`, or 0.
-qint64 childRunning(const QString &binary)
-{
-    const QString wanted = QFileInfo(binary).canonicalFilePath();
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.value(1).toLongLong() == getpid()
-            && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() == wanted)
-            return pid;
-    }
-    return 0;
 }
 
 bool xdotool(const QStringList &arguments, QString *out = nullptr)
@@ -87,22 +63,6 @@ bool focusWindowOf(qint64 pid)
         QTest::qWait(100);
     }
     return false;
-}
-
-// The sample user's password sign-in by keys; the focus is moved to the
-// identifier field by Tab as often as it takes, since the panel's slide may
-// take longer than a fixed wait on a loaded machine.
-bool signIn(Journey &j)
-{
-    const auto user = QStringLiteral("sara");
-    return j.waitForScreen(QStringLiteral("CinematicAuthScreen"), 30000)
-        && j.waitUntil([&j] { return Journey::blackShare(j.grab()) < 0.5; }, 15000, QStringLiteral("the intro loop"))
-        && j.key(QStringLiteral("a")) && (QTest::qWait(1500), true)
-        && j.moveFocusUntil(QStringLiteral("Tab"), QStringLiteral("name=loginIdentifierInput")) && j.type(user)
-        && j.key(QStringLiteral("Tab")) && j.waitForFocus(QStringLiteral("name=loginPasswordInput"))
-        && j.type(lv::testservice::sampleAuth::saraPassword()) && j.key(QStringLiteral("Return"))
-        && j.waitForScreen(QStringLiteral("MainShell"), 30000)
-        && j.waitForFocus(QStringLiteral("path=AppWindow/rootNavigator/mainShell/"), 15000);
 }
 
 // Posters for the plain list, the size the home screen's cards decode theirs at.
@@ -263,15 +223,14 @@ int main(int argc, char *argv[])
             JourneyOptions options;
             options.environment.insert(QStringLiteral("QT_LOGGING_RULES"),
                                        QStringLiteral("lv.startup.debug=true\nlv.journey.debug=true\n") + kFrameRule);
-            if (!j.start(options) || !signIn(j) || !j.waitForPage(QStringLiteral("page home"))) {
+            if (!j.start(options)
+                || !j.signInWithPassword(QStringLiteral("sara"), lv::testservice::sampleAuth::saraPassword())
+                || !j.waitForFocus(QStringLiteral("path=AppWindow/rootNavigator/mainShell/"), 15000)
+                || !j.waitForPage(QStringLiteral("page home"))) {
                 std::fprintf(stderr, "the app did not reach the home screen: %s\n", qPrintable(j.error()));
                 return 1;
             }
-            const qint64 pid = childRunning(QStringLiteral(LV_APP_BINARY));
-            if (pid == 0) {
-                std::fprintf(stderr, "the app's process is not found\n");
-                return 1;
-            }
+            const qint64 pid = j.processId();
             const auto log = [&j] { return j.log(); };
             // The rows' images arrive and the entry animations end.
             idleFor(5000, log);

@@ -151,6 +151,8 @@ public:
     testservice::TestService &service() { return *m_service; }
     int base() const { return m_base; }
     QString error() const { return m_error; }
+    // The app's process, for what a benchmark reads of it from /proc.
+    qint64 processId() const { return m_app.processId(); }
 
     // --- Input (XTEST through xdotool) ---------------------------------------
 

@@ -172,7 +172,6 @@ class CommentSortListModel : public ItemListModel<CommentSort>
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by the title page's state")
-    Q_PROPERTY(int count READ count CONSTANT)
 
 public:
     enum Role { SortRole = Qt::UserRole + 1, LabelRole };
@@ -180,9 +179,6 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-protected:
-    void announceCount() override { }
 };
 
 } // namespace lv

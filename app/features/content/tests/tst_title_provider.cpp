@@ -1,6 +1,7 @@
 // The title page's state against the local test service: the four requests of
 // a load go out together, the id already shown is not loaded again, purchases
 // and closing players refresh it, and nothing happens after the page is gone.
+#include "../../archive/tests/row_signals.h"
 #include "auth/auth_session.h"
 #include "auth/token_pair.h"
 #include "content_endpoints.h"
@@ -13,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace lv;
 using namespace lv::test;
 using namespace lv::testservice;
@@ -24,26 +27,6 @@ testservice::Reply notFoundReply()
 {
     return Reply::failure(404, "content_not_found", "عنوان مورد نظر پیدا نشد.", "NONE");
 }
-
-} // namespace
-
-namespace {
-
-// Counts every change a list model announces.
-class ListChanges
-{
-public:
-    explicit ListChanges(std::initializer_list<QAbstractItemModel *> models)
-    {
-        for (QAbstractItemModel *model : models) {
-            for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-                QObject::connect(model, signal, model, [this] { ++count; });
-            QObject::connect(model, &QAbstractItemModel::dataChanged, model, [this] { ++count; });
-            QObject::connect(model, &QAbstractItemModel::modelReset, model, [this] { ++count; });
-        }
-    }
-    int count = 0;
-};
 
 } // namespace
 
@@ -292,8 +275,8 @@ void TitleProviderTest::closingPlayerRefreshesTheState()
     m_rig->service.clearLog();
     QSignalSpy changed(&provider, &ContentDetailProvider::changed);
     QSignalSpy detailChanged(&provider, &ContentDetailProvider::detailChanged);
-    const ListChanges lists{provider.castModel(), provider.relatedModel(), provider.collectionModel(),
-                            provider.dubStudioModel()};
+    const RowSignals lists[] = {RowSignals(provider.castModel()), RowSignals(provider.relatedModel()),
+                                RowSignals(provider.collectionModel()), RowSignals(provider.dubStudioModel())};
 
     PlaybackEvents::notifyClosed(sameTitle ? sampleTitles::film : sampleTitles::series);
     QFETCH(int, stateRequests);
@@ -302,7 +285,7 @@ void TitleProviderTest::closingPlayerRefreshesTheState()
         QTRY_COMPARE(changed.size(), 1);
         QVERIFY(provider.detail()->inWatchlist); // the new state is in the model
         QCOMPARE(detailChanged.size(), 1);
-        QCOMPARE(lists.count, 0); // the page's lists did not change
+        QVERIFY(std::ranges::all_of(lists, &RowSignals::quiet)); // the page's lists did not change
     } else {
         QTest::qWait(300);
         QCOMPARE(changed.size(), 0);
@@ -323,14 +306,14 @@ void TitleProviderTest::completedPurchaseReloads()
     m_rig->service.clearLog();
     QSignalSpy changed(&provider, &ContentDetailProvider::changed);
     QSignalSpy detailChanged(&provider, &ContentDetailProvider::detailChanged);
-    const ListChanges lists{provider.castModel(), provider.relatedModel(), provider.collectionModel(),
-                            provider.dubStudioModel()};
+    const RowSignals lists[] = {RowSignals(provider.castModel()), RowSignals(provider.relatedModel()),
+                                RowSignals(provider.collectionModel()), RowSignals(provider.dubStudioModel())};
     PaymentEvents::notifyCompleted(Purchase{});
     // Detail and title state, also for a guest; the page stays on its content.
     QTRY_COMPARE(changed.size(), 1);
     // The same title again: neither the view model nor its lists change.
     QCOMPARE(detailChanged.size(), 0);
-    QCOMPARE(lists.count, 0);
+    QVERIFY(std::ranges::all_of(lists, &RowSignals::quiet));
     const QString id = QString::number(sampleTitles::series);
     QCOMPARE(pathsSeen(), QStringList({"GET /content/" + id, "GET /content/" + id + "/me"}));
     QVERIFY(!provider.isLoading());

@@ -40,9 +40,6 @@ public:
         const QString *name = itemAt(index);
         return name && role == Qt::DisplayRole ? QVariant(*name) : QVariant();
     }
-
-protected:
-    void announceCount() override { }
 };
 
 class FakeList : public PagedList<QString>
@@ -164,6 +161,8 @@ private Q_SLOTS:
     void changedItemIsOneRowChange();
     void replacedListKeepsSharedRows_data();
     void replacedListKeepsSharedRows();
+    void rowsBroughtInPlace_data();
+    void rowsBroughtInPlace();
     void reloadKeepsTheRowsUntilItsAnswer_data();
     void reloadKeepsTheRowsUntilItsAnswer();
     void listOptions_data();
@@ -398,6 +397,61 @@ void PagedListTest::replacedListKeepsSharedRows()
     QCOMPARE(resets.size(), 0);
     for (int row = 0; row < after.size(); ++row)
         QCOMPARE(model.data(model.index(row), Qt::DisplayRole).toString(), after.at(row));
+}
+
+// updateRows changes the rows that differ at each place; changeRows keeps the
+// rows both lists start and end with, so an entry taken out or put in is one
+// row removed or inserted. Neither says anything of a list that stays.
+void PagedListTest::rowsBroughtInPlace_data()
+{
+    QTest::addColumn<bool>("keepsEnds"); // changeRows, else updateRows
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("changed");
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<int>("inserted");
+    const QStringList abcd{"a", "b", "c", "d"};
+    for (const bool keepsEnds : {false, true}) {
+        const char *helper = keepsEnds ? "changeRows" : "updateRows";
+        QTest::addRow("%s: the same", helper) << keepsEnds << abcd << abcd << 0 << 0 << 0;
+        QTest::addRow("%s: one changed", helper) << keepsEnds << abcd << QStringList{"a", "x", "c", "d"} << 1 << 0 << 0;
+        QTest::addRow("%s: one taken out", helper)
+            << keepsEnds << abcd << QStringList{"a", "c", "d"} << (keepsEnds ? 0 : 2) << 1 << 0;
+        QTest::addRow("%s: one put in", helper)
+            << keepsEnds << abcd << QStringList{"a", "x", "b", "c", "d"} << (keepsEnds ? 0 : 3) << 0 << 1;
+        QTest::addRow("%s: emptied", helper) << keepsEnds << abcd << QStringList{} << 0 << 4 << 0;
+        QTest::addRow("%s: from empty", helper) << keepsEnds << QStringList{} << abcd << 0 << 0 << 4;
+    }
+}
+
+void PagedListTest::rowsBroughtInPlace()
+{
+    QFETCH(bool, keepsEnds);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    QFETCH(int, changed);
+    QFETCH(int, removed);
+    QFETCH(int, inserted);
+    Names model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.append(before);
+    int changedRows = 0, removedRows = 0, insertedRows = 0;
+    connect(&model, &QAbstractItemModel::dataChanged, this,
+            [&](const QModelIndex &first, const QModelIndex &last) { changedRows += last.row() - first.row() + 1; });
+    connect(&model, &QAbstractItemModel::rowsRemoved, this,
+            [&](const QModelIndex &, int first, int last) { removedRows += last - first + 1; });
+    connect(&model, &QAbstractItemModel::rowsInserted, this,
+            [&](const QModelIndex &, int first, int last) { insertedRows += last - first + 1; });
+    QSignalSpy counts(&model, &CountedListModel::countChanged);
+    if (keepsEnds)
+        changeRows(model, after);
+    else
+        updateRows(model, after);
+    QCOMPARE(model.items(), after);
+    QCOMPARE(changedRows, changed);
+    QCOMPARE(removedRows, removed);
+    QCOMPARE(insertedRows, inserted);
+    QCOMPARE(counts.isEmpty(), before.size() == after.size());
 }
 
 void PagedListTest::reloadKeepsTheRowsUntilItsAnswer_data()

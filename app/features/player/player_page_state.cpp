@@ -134,11 +134,6 @@ QHash<int, QByteArray> PlayerEpisodeList::roleNames() const
             {CurrentRole, "current"}};
 }
 
-void PlayerEpisodeList::update(const QList<PlayerEpisodeRow> &rows)
-{
-    updateRows(*this, rows);
-}
-
 PlayerSeasonList::PlayerSeasonList(PlayerFacade *facade, QObject *parent)
     : ItemListModel(parent), m_facade(facade)
 {
@@ -191,7 +186,7 @@ void PlayerSeasonList::refresh()
             episodes = new PlayerEpisodeList(this);
             QQmlEngine::setObjectOwnership(episodes, QQmlEngine::CppOwnership);
         }
-        episodes->update(rows);
+        updateRows(*episodes, rows);
         const QString seasonTitle = group.first().seasonTitle().value_or(QString());
         sections.append({it.key(),
                          seasonTitle.isEmpty() ? QStringLiteral("فصل %1").arg(it.key()) : seasonTitle,

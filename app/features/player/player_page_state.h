@@ -97,8 +97,6 @@ public:
     using ItemListModel::ItemListModel;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-    // Changes the rows that differ from `rows`, adds or removes the rest.
-    void update(const QList<PlayerEpisodeRow> &rows);
 };
 
 // One season section of the episode panel.

@@ -174,6 +174,14 @@ struct ModelChanges
         changedRows.clear();
         structural = 0;
     }
+    // The rows changed, each once, in order.
+    QList<int> distinctRows() const
+    {
+        QList<int> rows = changedRows;
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        return rows;
+    }
     QObject context;
     QList<int> changedRows;
     int structural = 0; // inserts, removals, moves, resets
@@ -1207,10 +1215,7 @@ void PlayerPageTest::listsFollowTheFacadeInPlace()
         qualities->data(qualities->index(other), PlayerQualityList::PlayableRole).value<PlayableItem>()));
     QTRY_COMPARE(currentRows(qualities, PlayerQualityList::CurrentRole), QList<int>{other});
     QTest::qWait(50);
-    std::sort(qualityChanges.changedRows.begin(), qualityChanges.changedRows.end());
-    qualityChanges.changedRows.erase(std::unique(qualityChanges.changedRows.begin(), qualityChanges.changedRows.end()),
-                                     qualityChanges.changedRows.end());
-    QCOMPARE(qualityChanges.changedRows, (QList<int>{0, 1}));
+    QCOMPARE(qualityChanges.distinctRows(), (QList<int>{0, 1}));
     QCOMPARE(versionChanges.changedRows, QList<int>());
     QCOMPARE(seasonChanges.changedRows, QList<int>());
     QCOMPARE(structural(), 0);
@@ -1220,10 +1225,7 @@ void PlayerPageTest::listsFollowTheFacadeInPlace()
     QCoro::waitFor(facade()->playback()->playNext());
     QTRY_COMPARE(currentRows(first, PlayerEpisodeList::CurrentRole), QList<int>{2});
     QTest::qWait(50);
-    std::sort(firstChanges.changedRows.begin(), firstChanges.changedRows.end());
-    firstChanges.changedRows.erase(std::unique(firstChanges.changedRows.begin(), firstChanges.changedRows.end()),
-                                   firstChanges.changedRows.end());
-    QCOMPARE(firstChanges.changedRows, (QList<int>{1, 2}));
+    QCOMPARE(firstChanges.distinctRows(), (QList<int>{1, 2}));
     QCOMPARE(secondChanges.changedRows, QList<int>());
     QCOMPARE(seasonChanges.changedRows, QList<int>());
     QCOMPARE(structural(), 0);

@@ -12,12 +12,6 @@ namespace lv {
 // One tab of the archive: "all" or a topic group.
 struct ArchiveTab
 {
-    Q_GADGET
-    QML_VALUE_TYPE(archiveTab)
-    Q_PROPERTY(QString id MEMBER id)
-    Q_PROPERTY(QString title MEMBER title)
-
-public:
     QString id;
     QString title;
     bool operator==(const ArchiveTab &) const = default;
@@ -26,12 +20,6 @@ public:
 // One subtopic chip of the selected group.
 struct ArchiveSubtopic
 {
-    Q_GADGET
-    QML_VALUE_TYPE(archiveSubtopic)
-    Q_PROPERTY(QString slug MEMBER slug)
-    Q_PROPERTY(QString title MEMBER title)
-
-public:
     QString slug;
     QString title;
     bool operator==(const ArchiveSubtopic &) const = default;
@@ -140,6 +128,3 @@ private:
 };
 
 } // namespace lv
-
-Q_DECLARE_METATYPE(lv::ArchiveTab)
-Q_DECLARE_METATYPE(lv::ArchiveSubtopic)

@@ -20,12 +20,6 @@ namespace lv {
 // One sort choice as the sort menu and the sort bar show it.
 struct SortChoice
 {
-    Q_GADGET
-    QML_VALUE_TYPE(sortChoice)
-    Q_PROPERTY(QString key MEMBER key)
-    Q_PROPERTY(QString label MEMBER label)
-
-public:
     QString key;
     QString label;
     bool operator==(const SortChoice &) const = default;
@@ -179,5 +173,3 @@ private:
 };
 
 } // namespace lv
-
-Q_DECLARE_METATYPE(lv::SortChoice)

@@ -4,8 +4,6 @@
 #include "models/catalog_query.h"
 
 #include <QList>
-#include <QMetaType>
-#include <QQmlEngine>
 #include <QString>
 
 #include <optional>
@@ -16,14 +14,6 @@ namespace lv {
 // value (group ends with "!") or a range (no value).
 struct FilterChip
 {
-    Q_GADGET
-    QML_VALUE_TYPE(filterChip)
-    Q_PROPERTY(QString group MEMBER group)
-    Q_PROPERTY(QString label MEMBER label)
-    Q_PROPERTY(QString value READ valueText)
-    Q_PROPERTY(bool isRange READ isRange)
-
-public:
     QString group;
     QString label;
     std::optional<QString> value;
@@ -46,5 +36,3 @@ QList<FilterChip> activeFilterChips(const CatalogQuery &query, const std::option
 CatalogQuery withoutChip(const CatalogQuery &query, const FilterChip &chip);
 
 } // namespace lv
-
-Q_DECLARE_METATYPE(lv::FilterChip)

@@ -18,15 +18,6 @@ class Clock;
 // One option row of the filter dialog.
 struct FilterOptionRow
 {
-    Q_GADGET
-    QML_VALUE_TYPE(filterOptionRow)
-    Q_PROPERTY(QString value MEMBER value)
-    Q_PROPERTY(QString label MEMBER label)
-    Q_PROPERTY(QString text MEMBER text)
-    Q_PROPERTY(qint64 count MEMBER count)
-    Q_PROPERTY(int state MEMBER state)
-
-public:
     enum State { None, Included, Excluded };
     QString value;
     QString label;
@@ -222,6 +213,5 @@ private:
 
 } // namespace lv
 
-Q_DECLARE_METATYPE(lv::FilterOptionRow)
 Q_DECLARE_METATYPE(lv::FilterGroupRow)
 Q_DECLARE_METATYPE(lv::FilterDialogStart)

@@ -618,7 +618,10 @@ void ArchiveScreenTest::rangeThumbsByArrows()
     QTRY_VERIFY(state->draft().ranges.value("year") == (RangeBounds{qint64(1991), qint64(2023)}));
     QTest::keyClick(&view.view, Qt::Key_Up);
     QTRY_VERIFY(thumb("first")->hasActiveFocus());
+    // Each step waits for its move: a second Down pressed while the first
+    // still scrolls the dialog can land elsewhere on a loaded machine.
     QTest::keyClick(&view.view, Qt::Key_Down);
+    QTRY_VERIFY(thumb("second")->hasActiveFocus());
     QTest::keyClick(&view.view, Qt::Key_Down);
     QTRY_VERIFY(findUnder(popupItem(view, "filterGroup_imdb_min"), "groupHeader")->hasActiveFocus());
 }

@@ -1,11 +1,15 @@
 import QtQuick
 import QtQuick.Window
+import Qt5Compat.GraphicalEffects
 import Lumivor
 
 // The one network image view: an http(s) address, decoded at the size it is
 // shown times the pixel ratio, stored in the shared disk cache, fading in once
 // loaded. While it loads the placeholder shows; when it fails, or the address
 // is empty or not http(s), the fallback shows and nothing is requested.
+// With a radius the picture is drawn through one shader that cuts the corners
+// and zooms inside the box, so a card needs no offscreen layer to round it;
+// only the placeholder or fallback goes through a mask while it shows.
 Item {
     id: root
 
@@ -21,6 +25,10 @@ Item {
     property int fadeDuration: 200
     property Component placeholder: plainBox
     property Component fallback: iconBox
+    // Rounded corners (cropping or stretching fill modes only), and a zoom
+    // about the centre that stays inside the box.
+    property real radius: 0
+    property real zoom: 1
 
     readonly property bool loadable: NetworkImage.isLoadable(source)
     // Image.Null, Loading, Ready or Error; a refused address is an error.
@@ -30,9 +38,14 @@ Item {
     clip: fillMode === Image.PreserveAspectCrop
 
     Loader {
+        id: standIn
         anchors.fill: parent
         active: root.status !== Image.Ready || image.opacity < 1
         sourceComponent: root.failed ? root.fallback : root.placeholder
+        layer.enabled: root.radius > 0 && active
+        layer.effect: OpacityMask {
+            maskSource: Rectangle { width: standIn.width; height: standIn.height; radius: root.radius }
+        }
     }
 
     Image {
@@ -49,11 +62,28 @@ Item {
         verticalAlignment: root.verticalAlignment
         sourceSize: Qt.size(pixels.width / ratio, pixels.height / ratio)
         source: root.loadable ? root.source : ""
+        visible: root.radius <= 0
+        scale: root.radius <= 0 ? root.zoom : 1
         opacity: status === Image.Ready ? 1 : 0
         Behavior on opacity {
             enabled: root.fadeDuration > 0
             NumberAnimation { duration: root.fadeDuration }
         }
+    }
+
+    ShaderEffect {
+        anchors.fill: parent
+        visible: root.radius > 0 && image.status === Image.Ready
+        opacity: image.opacity
+        readonly property Item source: image
+        readonly property size boxSize: Qt.size(width, height)
+        readonly property real radius: Math.min(root.radius, width / 2, height / 2)
+        readonly property real zoom: Math.max(1, root.zoom)
+        // The centred part of the texture that the fill mode shows.
+        readonly property real shownX: image.paintedWidth > width ? width / image.paintedWidth : 1
+        readonly property real shownY: image.paintedHeight > height ? height / image.paintedHeight : 1
+        readonly property vector4d crop: Qt.vector4d((1 - shownX) / 2, (1 - shownY) / 2, shownX, shownY)
+        fragmentShader: "shaders/rounded_image.frag.qsb"
     }
 
     Component {

@@ -35,11 +35,7 @@ Item {
     Item {
         id: face
         anchors.fill: parent
-        layer.enabled: true
-        layer.effect: OpacityMask {
-            maskSource: Rectangle { width: face.width; height: face.height; radius: 16 }
-        }
-        Rectangle { anchors.fill: parent; color: Theme.posterPlaceholder }
+        Rectangle { anchors.fill: parent; radius: 16; color: Theme.posterPlaceholder }
         LvImage {
             objectName: "bannerImage"
             anchors.fill: parent
@@ -50,8 +46,9 @@ Item {
             fallbackDecodeSize: Qt.size(800, 0)
             placeholder: darkBox
             fallback: failedBox
-            scale: banner.lifted ? 1.04 : 1.0
-            Behavior on scale { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
+            radius: 16
+            zoom: banner.lifted ? 1.04 : 1.0
+            Behavior on zoom { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
         }
         Rectangle {
             objectName: "bannerLabel"

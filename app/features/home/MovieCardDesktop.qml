@@ -52,13 +52,10 @@ FocusableControl {
         // Badges sit by the physical corners whatever the reading direction.
         LayoutMirroring.enabled: false
         LayoutMirroring.childrenInherit: true
-        layer.enabled: true
-        layer.effect: OpacityMask {
-            maskSource: Rectangle { width: posterBox.width; height: posterBox.height; radius: 16 }
-        }
 
         Rectangle {
             anchors.fill: parent
+            radius: 16
             color: Theme.cardBackdrop
         }
 
@@ -73,8 +70,9 @@ FocusableControl {
             fallbackDecodeSize: Qt.size(350, 500)
             placeholder: Shimmer { }
             fallback: placeholderBox
-            scale: card.zoomed ? 1.05 : 1.0
-            Behavior on scale { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
+            radius: 16
+            zoom: card.zoomed ? 1.05 : 1.0
+            Behavior on zoom { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
         }
         Loader {
             anchors.fill: parent
@@ -172,6 +170,7 @@ FocusableControl {
     Component {
         id: placeholderBox
         Rectangle {
+            radius: 16
             color: Theme.posterPlaceholder
             LvIcon {
                 anchors.centerIn: parent

@@ -110,18 +110,15 @@ Item {
             y: 14
             width: 310
             height: 180
-            layer.enabled: true
-            layer.effect: OpacityMask {
-                maskSource: Rectangle { width: box.width; height: box.height; radius: 16 }
-            }
             LvImage {
                 anchors.fill: parent
                 source: card.item.poster
                 decodeWidth: 310
                 decodeHeight: 180
                 fallbackDecodeSize: Qt.size(600, 0)
-                scale: card.hovered && !card.performanceMode ? 1.07 : 1
-                Behavior on scale { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
+                radius: 16
+                zoom: card.hovered && !card.performanceMode ? 1.07 : 1
+                Behavior on zoom { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
             }
         }
         Text {

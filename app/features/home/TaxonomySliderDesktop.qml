@@ -74,17 +74,11 @@ Item {
         Item {
             id: box
             anchors.fill: parent
-            layer.enabled: true
-            layer.effect: OpacityMask {
-                maskSource: Rectangle { width: box.width; height: box.height; radius: 16 }
-            }
-            Rectangle { anchors.fill: parent; color: Theme.topicTile }
+            Rectangle { anchors.fill: parent; radius: 16; color: Theme.topicTile }
             Loader {
                 anchors.fill: parent
                 active: card.hasImage
                 sourceComponent: Item {
-                    scale: card.hovered && !card.performanceMode ? 1.08 : 1
-                    Behavior on scale { NumberAnimation { duration: 300 } }
                     LvImage {
                         anchors.fill: parent
                         source: card.item.image
@@ -93,11 +87,14 @@ Item {
                         fallbackDecodeSize: Qt.size(350, 0)
                         placeholder: darkBox
                         fallback: darkBox
+                        radius: 16
+                        zoom: card.hovered && !card.performanceMode ? 1.08 : 1
+                        Behavior on zoom { NumberAnimation { duration: 300 } }
                     }
-                    Rectangle { anchors.fill: parent; color: Theme.topicTileShade }
+                    Rectangle { anchors.fill: parent; radius: 16; color: Theme.topicTileShade }
                 }
             }
-            Rectangle { anchors.fill: parent; color: Theme.topicTileVeil }
+            Rectangle { anchors.fill: parent; radius: 16; color: Theme.topicTileVeil }
         }
         Text {
             anchors.centerIn: parent

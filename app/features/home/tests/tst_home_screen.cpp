@@ -714,9 +714,9 @@ void HomeScreenTest::performanceModeDropsShadowsAndZoom()
     QTest::mouseMove(&m_view->view, centre.toPoint());
     QTRY_VERIFY(card->property("hovered").toBool());
     QTest::qWait(350);
-    QCOMPARE(card->findChild<QQuickItem *>("posterImage")->scale(), 1.0);
+    QCOMPARE(card->findChild<QQuickItem *>("posterImage")->property("zoom").toReal(), 1.0);
     GlobalDataService::instance().togglePerformanceMode(false);
-    QTRY_COMPARE(card->findChild<QQuickItem *>("posterImage")->scale(), 1.05);
+    QTRY_COMPARE(card->findChild<QQuickItem *>("posterImage")->property("zoom").toReal(), 1.05);
 }
 
 void HomeScreenTest::returningToTheTabLoadsAnEmptyFeedAgain()

@@ -1,5 +1,6 @@
 #include "features/settings/settings_dialog_state.h"
 #include "ui/app_rig.h"
+#include "ui/opengl_display.h"
 #include "ui/test_view.h"
 #include "utils/image_cache.h"
 #include "utils/network_image.h"
@@ -126,6 +127,51 @@ private:
     int m_serial = 0;
 };
 
+// A 200 by 150 picture: red, green and blue columns (50, 100 and 50 wide)
+// under a white band 30 high. Shown cropped in a 100 by 150 box, only the
+// green column and the band's middle are in view.
+QByteArray bandedImage()
+{
+    QByteArray ppm = "P6\n200 150\n255\n";
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const bool band = y < 30;
+            ppm.append(char(band || x < 50 ? 255 : 0));
+            ppm.append(char(band || (x >= 50 && x < 150) ? 255 : 0));
+            ppm.append(char(band || x >= 150 ? 255 : 0));
+        }
+    return ppm;
+}
+
+const QByteArray kRoundedScene = R"(
+import QtQuick
+import Lumivor
+Rectangle {
+    property alias source: picture.source
+    property alias zoom: picture.zoom
+    readonly property alias picture: picture
+    color: "black"
+    LvImage {
+        id: picture
+        objectName: "picture"
+        x: 10; y: 10; width: 100; height: 150
+        fadeDuration: 0
+        radius: 20
+    }
+}
+)";
+
+// Whether any item under `item` still draws through an offscreen layer.
+bool anyLayer(QQuickItem *item)
+{
+    if (auto *layer = qvariant_cast<QObject *>(item->property("layer")); layer && layer->property("enabled").toBool())
+        return true;
+    for (QQuickItem *child : item->childItems())
+        if (anyLayer(child))
+            return true;
+    return false;
+}
+
 } // namespace
 
 class ImagesTest : public QObject
@@ -144,6 +190,8 @@ private Q_SLOTS:
     void unusableAddressShowsTheFallback();
     void settingsClearingEmptiesTheDiskCache();
     void imagesTrustWhatTheCoreTrusts();
+    void roundedImageCutsCornersCropsAndZooms_data();
+    void roundedImageCutsCornersCropsAndZooms();
 
 private:
     QSslConfiguration m_systemDefault;
@@ -372,5 +420,48 @@ void ImagesTest::imagesTrustWhatTheCoreTrusts()
     QCOMPARE(m_host->hits(poster), 1);
 }
 
-QTEST_MAIN(ImagesTest)
+void ImagesTest::roundedImageCutsCornersCropsAndZooms_data()
+{
+    // Points in the box; the colour the grab shows there.
+    QTest::addColumn<qreal>("zoom");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QColor>("expected");
+    const QColor black(Qt::black), white(Qt::white), green(Qt::green);
+    QTest::newRow("corner cut") << 1.0 << QPoint(1, 1) << black;
+    QTest::newRow("lower corner cut") << 1.0 << QPoint(98, 148) << black;
+    QTest::newRow("inside the curve") << 1.0 << QPoint(8, 8) << white;
+    QTest::newRow("band in view") << 1.0 << QPoint(50, 10) << white;
+    QTest::newRow("left edge: cropped to the middle") << 1.0 << QPoint(2, 100) << green;
+    QTest::newRow("right edge: cropped to the middle") << 1.0 << QPoint(97, 100) << green;
+    QTest::newRow("zoomed: the band moves out") << 2.0 << QPoint(50, 10) << green;
+    QTest::newRow("zoomed: corners still cut") << 2.0 << QPoint(1, 1) << black;
+}
+
+void ImagesTest::roundedImageCutsCornersCropsAndZooms()
+{
+    QFETCH(qreal, zoom);
+    QFETCH(QPoint, at);
+    QFETCH(QColor, expected);
+    const QUrl banded = m_host->add(QStringLiteral("/posters/banded.ppm"), bandedImage());
+    TestView view(kRoundedScene, {120, 170});
+    QVERIFY(view.ready());
+    view.root()->setProperty("zoom", zoom);
+    view.root()->setProperty("source", banded);
+    auto *picture = view.find("picture");
+    QTRY_COMPARE(picture->property("status").toInt(), kReady);
+    // Once the picture shows, nothing is drawn through a layer.
+    QTRY_VERIFY(!anyLayer(picture));
+    QImage grab;
+    QTRY_VERIFY((grab = view.view.grabWindow(), grab.pixelColor(60, 85) != QColor(Qt::black)));
+    const QColor seen = grab.pixelColor(at + QPoint(10, 10));
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 40; };
+    QVERIFY2(near(seen.red(), expected.red()) && near(seen.green(), expected.green()) && near(seen.blue(), expected.blue()),
+             qPrintable(seen.name()));
+}
+
+// Drawn with OpenGL, as the app draws: the rounded pictures are a shader.
+LV_TEST_MAIN(argc, argv)
+{
+    return lv::test::runOnPrivateDisplay<ImagesTest>(argc, argv, {400, 300});
+}
 #include "tst_app_images.moc"

@@ -1,15 +1,14 @@
 import QtQuick
 import QtQuick.Window
-import Qt5Compat.GraphicalEffects
 import Lumivor
 
 // The one network image view: an http(s) address, decoded at the size it is
 // shown times the pixel ratio, stored in the shared disk cache, fading in once
 // loaded. While it loads the placeholder shows; when it fails, or the address
 // is empty or not http(s), the fallback shows and nothing is requested.
-// With a radius the picture is drawn through one shader that cuts the corners
+// With rounded corners the picture is drawn through one shader that cuts them
 // and zooms inside the box, so a card needs no offscreen layer to round it;
-// only the placeholder or fallback goes through a mask while it shows.
+// only the placeholder or fallback goes through one while it shows.
 Item {
     id: root
 
@@ -28,7 +27,17 @@ Item {
     // Rounded corners (cropping or stretching fill modes only), and a zoom
     // about the centre that stays inside the box.
     property real radius: 0
+    property real topLeftRadius: radius
+    property real topRightRadius: radius
+    property real bottomRightRadius: radius
+    property real bottomLeftRadius: radius
     property real zoom: 1
+    readonly property vector4d cornerRadii: {
+        const most = Math.min(width, height) / 2
+        return Qt.vector4d(Math.min(topLeftRadius, most), Math.min(topRightRadius, most),
+                           Math.min(bottomRightRadius, most), Math.min(bottomLeftRadius, most))
+    }
+    readonly property bool rounded: cornerRadii.x > 0 || cornerRadii.y > 0 || cornerRadii.z > 0 || cornerRadii.w > 0
 
     readonly property bool loadable: NetworkImage.isLoadable(source)
     // Image.Null, Loading, Ready or Error; a refused address is an error.
@@ -42,9 +51,13 @@ Item {
         anchors.fill: parent
         active: root.status !== Image.Ready || image.opacity < 1
         sourceComponent: root.failed ? root.fallback : root.placeholder
-        layer.enabled: root.radius > 0 && active
-        layer.effect: OpacityMask {
-            maskSource: Rectangle { width: standIn.width; height: standIn.height; radius: root.radius }
+        layer.enabled: root.rounded && active
+        layer.effect: ShaderEffect {
+            readonly property size boxSize: Qt.size(width, height)
+            readonly property vector4d radii: root.cornerRadii
+            readonly property real zoom: 1
+            readonly property vector4d crop: Qt.vector4d(0, 0, 1, 1)
+            fragmentShader: "shaders/rounded_image.frag.qsb"
         }
     }
 
@@ -62,8 +75,8 @@ Item {
         verticalAlignment: root.verticalAlignment
         sourceSize: Qt.size(pixels.width / ratio, pixels.height / ratio)
         source: root.loadable ? root.source : ""
-        visible: root.radius <= 0
-        scale: root.radius <= 0 ? root.zoom : 1
+        visible: !root.rounded
+        scale: root.rounded ? 1 : root.zoom
         opacity: status === Image.Ready ? 1 : 0
         Behavior on opacity {
             enabled: root.fadeDuration > 0
@@ -73,16 +86,18 @@ Item {
 
     ShaderEffect {
         anchors.fill: parent
-        visible: root.radius > 0 && image.status === Image.Ready
+        visible: root.rounded && image.status === Image.Ready
         opacity: image.opacity
         readonly property Item source: image
         readonly property size boxSize: Qt.size(width, height)
-        readonly property real radius: Math.min(root.radius, width / 2, height / 2)
+        readonly property vector4d radii: root.cornerRadii
         readonly property real zoom: Math.max(1, root.zoom)
-        // The centred part of the texture that the fill mode shows.
+        // The part of the texture that the fill mode shows, placed by the alignment.
         readonly property real shownX: image.paintedWidth > width ? width / image.paintedWidth : 1
         readonly property real shownY: image.paintedHeight > height ? height / image.paintedHeight : 1
-        readonly property vector4d crop: Qt.vector4d((1 - shownX) / 2, (1 - shownY) / 2, shownX, shownY)
+        readonly property real alignX: root.horizontalAlignment === Image.AlignLeft ? 0 : root.horizontalAlignment === Image.AlignRight ? 1 : 0.5
+        readonly property real alignY: root.verticalAlignment === Image.AlignTop ? 0 : root.verticalAlignment === Image.AlignBottom ? 1 : 0.5
+        readonly property vector4d crop: Qt.vector4d((1 - shownX) * alignX, (1 - shownY) * alignY, shownX, shownY)
         fragmentShader: "shaders/rounded_image.frag.qsb"
     }
 

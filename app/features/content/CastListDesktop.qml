@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Lumivor
 import Lumivor.Title
 
@@ -47,10 +46,6 @@ ListView {
             height: 80
             radius: 40
             color: Theme.avatarCircle
-            layer.enabled: true
-            layer.effect: OpacityMask {
-                maskSource: Rectangle { width: 80; height: 80; radius: 40 }
-            }
             scale: castItem.hovered && !list.performanceMode ? 1.1 : 1.0
             Behavior on scale { NumberAnimation { duration: 300 } }
             LvImage {
@@ -59,6 +54,7 @@ ListView {
                 source: castItem.imageUrl
                 placeholder: noPhoto
                 fallback: noPhoto
+                radius: 40
             }
             Loader {
                 anchors.fill: parent

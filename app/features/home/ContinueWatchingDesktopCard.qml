@@ -100,11 +100,10 @@ Item {
         anchors.fill: parent
         radius: 16
         color: Theme.resumeCard
-        layer.enabled: true
-        layer.effect: OpacityMask {
-            maskSource: Rectangle { width: panel.width; height: panel.height; radius: 16 }
-        }
 
+        // The panel's corners are cut without a layer: the poster rounds its
+        // own leading corners, and what spans a whole side is a rounded box
+        // cut to that side by a plain clip.
         Item {
             id: posterBox
             objectName: "continuePoster"
@@ -112,7 +111,15 @@ Item {
             anchors.left: parent.left
             width: 120
             height: parent.height
-            Rectangle { anchors.fill: parent; color: Theme.posterBlank }
+            clip: true
+            readonly property bool mirrored: LayoutMirroring.enabled
+            Rectangle {
+                anchors.left: parent.left
+                width: parent.width + 16
+                height: parent.height
+                radius: 16
+                color: Theme.posterBlank
+            }
             LvImage {
                 anchors.fill: parent
                 source: card.item ? card.item.posterUrl : ""
@@ -121,11 +128,23 @@ Item {
                 fallbackDecodeSize: Qt.size(350, 500)
                 placeholder: blank
                 fallback: blank
+                topLeftRadius: posterBox.mirrored ? 0 : 16
+                bottomLeftRadius: topLeftRadius
+                topRightRadius: posterBox.mirrored ? 16 : 0
+                bottomRightRadius: topRightRadius
             }
             Rectangle {
                 objectName: "continueOverlay"
-                anchors.fill: parent
+                anchors.left: parent.left
+                width: parent.width + 16
+                height: parent.height
+                radius: 16
                 color: Theme.resumePosterVeil
+                opacity: card.isHovered ? 1 : 0
+                Behavior on opacity { NumberAnimation { duration: 200 } }
+            }
+            Item {
+                anchors.fill: parent
                 opacity: card.isHovered ? 1 : 0
                 Behavior on opacity { NumberAnimation { duration: 200 } }
                 LvIcon {
@@ -205,13 +224,21 @@ Item {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 4
-            Rectangle {
+            Item {
                 objectName: "progressFill"
-                // From the leading side.
+                // From the leading side, along the panel's rounded lower edge.
                 anchors.left: parent.left
                 width: parent.width * Math.max(0, Math.min(1, card.progress))
                 height: parent.height
-                color: Theme.primary
+                clip: true
+                Rectangle {
+                    anchors.left: parent.left
+                    anchors.bottom: parent.bottom
+                    width: panel.width
+                    height: panel.height
+                    radius: 16
+                    color: Theme.primary
+                }
             }
         }
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import Lumivor
 import Lumivor.Browse
 
@@ -44,10 +43,7 @@ FocusableControl {
             anchors.fill: parent
             visible: row.imageUrl !== "" && !failed
             source: row.imageUrl
-            layer.enabled: true
-            layer.effect: OpacityMask {
-                maskSource: Rectangle { width: 48; height: 48; radius: 24 }
-            }
+            radius: 24
         }
     }
     Column {

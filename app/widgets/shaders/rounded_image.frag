@@ -7,7 +7,8 @@ layout(std140, binding = 0) uniform buf {
     mat4 qt_Matrix;
     float qt_Opacity;
     vec2 boxSize;
-    float radius;
+    // Corner radii: top left, top right, bottom right, bottom left.
+    vec4 radii;
     float zoom;
     // The texture's visible part: offset, then size, in texture coordinates.
     vec4 crop;
@@ -17,7 +18,10 @@ layout(binding = 1) uniform sampler2D source;
 void main()
 {
     vec2 p = qt_TexCoord0 * boxSize;
-    vec2 q = abs(p - boxSize * 0.5) - (boxSize * 0.5 - vec2(radius));
+    vec2 centre = boxSize * 0.5;
+    float radius = p.y < centre.y ? (p.x < centre.x ? radii.x : radii.y)
+                                  : (p.x < centre.x ? radii.w : radii.z);
+    vec2 q = abs(p - centre) - (centre - vec2(radius));
     float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
     float coverage = clamp(0.5 - d, 0.0, 1.0);
     vec2 t = vec2(0.5) + (qt_TexCoord0 - vec2(0.5)) / zoom;

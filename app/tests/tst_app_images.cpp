@@ -149,6 +149,7 @@ import Lumivor
 Rectangle {
     property alias source: picture.source
     property alias zoom: picture.zoom
+    property alias topLeftRadius: picture.topLeftRadius
     readonly property alias picture: picture
     color: "black"
     LvImage {
@@ -424,28 +425,33 @@ void ImagesTest::roundedImageCutsCornersCropsAndZooms_data()
 {
     // Points in the box; the colour the grab shows there.
     QTest::addColumn<qreal>("zoom");
+    QTest::addColumn<qreal>("topLeftRadius");
     QTest::addColumn<QPoint>("at");
     QTest::addColumn<QColor>("expected");
     const QColor black(Qt::black), white(Qt::white), green(Qt::green);
-    QTest::newRow("corner cut") << 1.0 << QPoint(1, 1) << black;
-    QTest::newRow("lower corner cut") << 1.0 << QPoint(98, 148) << black;
-    QTest::newRow("inside the curve") << 1.0 << QPoint(8, 8) << white;
-    QTest::newRow("band in view") << 1.0 << QPoint(50, 10) << white;
-    QTest::newRow("left edge: cropped to the middle") << 1.0 << QPoint(2, 100) << green;
-    QTest::newRow("right edge: cropped to the middle") << 1.0 << QPoint(97, 100) << green;
-    QTest::newRow("zoomed: the band moves out") << 2.0 << QPoint(50, 10) << green;
-    QTest::newRow("zoomed: corners still cut") << 2.0 << QPoint(1, 1) << black;
+    QTest::newRow("corner cut") << 1.0 << 20.0 << QPoint(1, 1) << black;
+    QTest::newRow("lower corner cut") << 1.0 << 20.0 << QPoint(98, 148) << black;
+    QTest::newRow("inside the curve") << 1.0 << 20.0 << QPoint(8, 8) << white;
+    QTest::newRow("band in view") << 1.0 << 20.0 << QPoint(50, 10) << white;
+    QTest::newRow("left edge: cropped to the middle") << 1.0 << 20.0 << QPoint(2, 100) << green;
+    QTest::newRow("right edge: cropped to the middle") << 1.0 << 20.0 << QPoint(97, 100) << green;
+    QTest::newRow("zoomed: the band moves out") << 2.0 << 20.0 << QPoint(50, 10) << green;
+    QTest::newRow("zoomed: corners still cut") << 2.0 << 20.0 << QPoint(1, 1) << black;
+    QTest::newRow("one square corner") << 1.0 << 0.0 << QPoint(1, 1) << white;
+    QTest::newRow("the others still cut") << 1.0 << 0.0 << QPoint(98, 1) << black;
 }
 
 void ImagesTest::roundedImageCutsCornersCropsAndZooms()
 {
     QFETCH(qreal, zoom);
+    QFETCH(qreal, topLeftRadius);
     QFETCH(QPoint, at);
     QFETCH(QColor, expected);
     const QUrl banded = m_host->add(QStringLiteral("/posters/banded.ppm"), bandedImage());
     TestView view(kRoundedScene, {120, 170});
     QVERIFY(view.ready());
     view.root()->setProperty("zoom", zoom);
+    view.root()->setProperty("topLeftRadius", topLeftRadius);
     view.root()->setProperty("source", banded);
     auto *picture = view.find("picture");
     QTRY_COMPARE(picture->property("status").toInt(), kReady);

@@ -4,8 +4,9 @@ import Lumivor
 import Lumivor.Browse
 
 // Below a feed's rows: a spinner while a later page loads, its failure with a
-// retry button, else nothing.
-Item {
+// retry button, else nothing. A scope, so that the focus on the retry stays in
+// the footer while the spinner shows and is back on the button when it fails again.
+FocusScope {
     id: footer
     objectName: "feedFooter"
     // A WidgetFeed.

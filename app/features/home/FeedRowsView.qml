@@ -35,9 +35,13 @@ ListView {
 
     readonly property real extentBelow: contentHeight + originY - contentY - height
     // After a failed page only scrolling (or the footer's retry) asks again:
-    // the failure's own change must not start the next request at once.
+    // the failure's own change must not start the next request at once. Nor
+    // does the scroll that brings the focused retry into view: it would take
+    // the button away from under the focus.
+    property bool footerFocused: false
     function checkMore(scrolled) {
-        if (feed && feed.count > 0 && extentBelow < 600 && (scrolled === true || !feed.hasLoadMoreError))
+        if (feed && feed.count > 0 && extentBelow < 600
+                && (scrolled === true && !footerFocused || !feed.hasLoadMoreError))
             feed.loadMore()
     }
     // The view pulls its position back onto its end itself when the content
@@ -66,7 +70,11 @@ ListView {
 
     footer: Column {
         width: view.width
-        FeedFooter { width: parent.width; feed: view.feed }
+        FeedFooter {
+            width: parent.width
+            feed: view.feed
+            onActiveFocusChanged: view.footerFocused = activeFocus
+        }
         Loader { width: parent.width; sourceComponent: view.extraFooter }
         Item { width: 1; height: 100 }
     }

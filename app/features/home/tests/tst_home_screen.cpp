@@ -92,6 +92,7 @@ private Q_SLOTS:
     void verticalWheelOverARowScrollsThePage();
     void failedFirstLoadShowsTheErrorViewWithRetry();
     void failedLaterPageShowsTheFooterWithRetry();
+    void footerRetryReachedByKeysKeepsTheFocus();
     void shortFirstPageAsksForTheNext();
     void performanceModeDropsShadowsAndZoom();
     void returningToTheTabLoadsAnEmptyFeedAgain();
@@ -686,6 +687,40 @@ void HomeScreenTest::failedLaterPageShowsTheFooterWithRetry()
     QVERIFY(!find("footerError")->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(HomeProvider::instance().page() >= 2, 5000);
     m_rig->service.setAnswerDelay(0, 0);
+}
+
+// Down from the last row onto the retry scrolls it into view: that scroll
+// asks for nothing, or the button would go from under the focus. A retry that
+// fails again gives the focus back to the button.
+void HomeScreenTest::footerRetryReachedByKeysKeepsTheFocus()
+{
+    testservice::setHomeRowsPerPage(8);
+    const Reply failure = Reply::failure(503, QStringLiteral("busy"), QStringLiteral("سرویس شلوغ است"), QStringLiteral("retry"));
+    m_rig->service.route("GET", QStringLiteral("/home"), [failure](const Call &call) {
+        return call.query.value("page").text == "1" ? testservice::homePage(call) : failure;
+    });
+    show();
+    QTRY_VERIFY_WITH_TIMEOUT(find("row_top-rated"), 5000);
+    enterPage();
+    QTRY_VERIFY(focused() && focused()->objectName().startsWith("movieCard"));
+    const auto onRetry = [this] { return focused() && focused()->objectName() == QLatin1String("footerRetry"); };
+    // Row by row; the scrolls on the way may ask again, so each press waits.
+    for (int i = 0; i < 40 && !onRetry(); ++i) {
+        QTRY_VERIFY_WITH_TIMEOUT(!HomeProvider::instance().loadingMore(), 5000);
+        key(Qt::Key_Down);
+        QTest::qWait(50);
+    }
+    QVERIFY2(onRetry(), qPrintable(focusgraph::describe(focused())));
+    const int asked = homeRequests(m_rig->service, 2);
+    QTest::qWait(400);
+    QVERIFY(QQuickTest::qWaitForPolish(&m_view->view));
+    QCOMPARE(homeRequests(m_rig->service, 2), asked);
+    QVERIFY(onRetry());
+
+    key(Qt::Key_Return);
+    QTRY_VERIFY(homeRequests(m_rig->service, 2) > asked);
+    QTRY_VERIFY(!HomeProvider::instance().loadingMore() && find("footerRetry")->isVisible());
+    QTRY_VERIFY(onRetry());
 }
 
 void HomeScreenTest::shortFirstPageAsksForTheNext()

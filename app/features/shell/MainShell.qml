@@ -19,12 +19,18 @@ Rectangle {
         id: backdropLayer
         objectName: "shellBackdrop"
         anchors.fill: parent
+        // A wash centred at (85 %, 5 %) of the window, 60 % of it wide and
+        // high. Drawn only over the part it colours: beyond its ellipse it is
+        // transparent, and a full-window pass costs the software renderer
+        // several milliseconds a frame.
         RadialGradient {
-            anchors.fill: parent
-            horizontalOffset: width * 0.35
-            verticalOffset: -height * 0.45
-            horizontalRadius: width * 0.6
-            verticalRadius: height * 0.6
+            x: parent.width * 0.25
+            width: parent.width * 0.75
+            height: parent.height * 0.65
+            horizontalOffset: parent.width * 0.85 - (x + width / 2)
+            verticalOffset: parent.height * 0.05 - height / 2
+            horizontalRadius: parent.width * 0.6
+            verticalRadius: parent.height * 0.6
             gradient: Gradient {
                 GradientStop { position: 0; color: Theme.primaryWash }
                 GradientStop { position: 1; color: "transparent" }

@@ -92,7 +92,6 @@ private Q_SLOTS:
     void verticalWheelOverARowScrollsThePage();
     void failedFirstLoadShowsTheErrorViewWithRetry();
     void failedLaterPageShowsTheFooterWithRetry();
-    void footerRetryReachedByKeysKeepsTheFocus();
     void shortFirstPageAsksForTheNext();
     void performanceModeDropsShadowsAndZoom();
     void returningToTheTabLoadsAnEmptyFeedAgain();
@@ -351,7 +350,9 @@ void HomeScreenTest::upFromARowReachesItsHeadingLink()
 }
 
 // Down the rows to the footer's retry after a failed later page; Up from it
-// goes back to the last row, not to the top of the page.
+// goes back to the last row, not to the top of the page. The scroll that
+// brings the retry into view asks for nothing, or the button would go from
+// under the focus; a retry that fails again leaves the focus on the button.
 void HomeScreenTest::footerRetryByKeys()
 {
     testservice::setHomeRowsPerPage(8);
@@ -363,12 +364,18 @@ void HomeScreenTest::footerRetryByKeys()
     QTRY_VERIFY_WITH_TIMEOUT(find("row_top-rated") && rowList("row_top-rated")->property("count").toInt() > 0, 5000);
     enterPage();
     QQuickItem *retry = find("footerRetry");
+    int beforeLanding = 0;
     for (int i = 0; i < 10 && focused() != retry; ++i) {
+        // The scrolls on the way may ask again: each press waits for the answer.
+        QTRY_VERIFY_WITH_TIMEOUT(!HomeProvider::instance().loadingMore(), 5000);
+        beforeLanding = homeRequests(m_rig->service, 2);
         key(Qt::Key_Down);
         QTest::qWait(300); // each row scrolls in
     }
     QTRY_COMPARE(focused(), retry);
-    QTRY_VERIFY(!HomeProvider::instance().loadingMore() && retry->isVisible());
+    QVERIFY(QQuickTest::qWaitForPolish(&m_view->view));
+    QCOMPARE(homeRequests(m_rig->service, 2), beforeLanding);
+    QVERIFY(!HomeProvider::instance().loadingMore() && retry->isVisible());
     key(Qt::Key_Left);
     QCOMPARE(focused(), retry);
     key(Qt::Key_Up);
@@ -379,6 +386,8 @@ void HomeScreenTest::footerRetryByKeys()
     QTRY_COMPARE(focused(), retry);
     key(Qt::Key_Return);
     QTRY_VERIFY(homeRequests(m_rig->service, 2) > asked);
+    QTRY_VERIFY(!HomeProvider::instance().loadingMore() && retry->isVisible());
+    QTRY_COMPARE(focused(), retry);
 }
 
 // The page's first row is a slider (the hero, or banners when a feed starts
@@ -687,40 +696,6 @@ void HomeScreenTest::failedLaterPageShowsTheFooterWithRetry()
     QVERIFY(!find("footerError")->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(HomeProvider::instance().page() >= 2, 5000);
     m_rig->service.setAnswerDelay(0, 0);
-}
-
-// Down from the last row onto the retry scrolls it into view: that scroll
-// asks for nothing, or the button would go from under the focus. A retry that
-// fails again gives the focus back to the button.
-void HomeScreenTest::footerRetryReachedByKeysKeepsTheFocus()
-{
-    testservice::setHomeRowsPerPage(8);
-    const Reply failure = Reply::failure(503, QStringLiteral("busy"), QStringLiteral("سرویس شلوغ است"), QStringLiteral("retry"));
-    m_rig->service.route("GET", QStringLiteral("/home"), [failure](const Call &call) {
-        return call.query.value("page").text == "1" ? testservice::homePage(call) : failure;
-    });
-    show();
-    QTRY_VERIFY_WITH_TIMEOUT(find("row_top-rated"), 5000);
-    enterPage();
-    QTRY_VERIFY(focused() && focused()->objectName().startsWith("movieCard"));
-    const auto onRetry = [this] { return focused() && focused()->objectName() == QLatin1String("footerRetry"); };
-    // Row by row; the scrolls on the way may ask again, so each press waits.
-    for (int i = 0; i < 40 && !onRetry(); ++i) {
-        QTRY_VERIFY_WITH_TIMEOUT(!HomeProvider::instance().loadingMore(), 5000);
-        key(Qt::Key_Down);
-        QTest::qWait(50);
-    }
-    QVERIFY2(onRetry(), qPrintable(focusgraph::describe(focused())));
-    const int asked = homeRequests(m_rig->service, 2);
-    QTest::qWait(400);
-    QVERIFY(QQuickTest::qWaitForPolish(&m_view->view));
-    QCOMPARE(homeRequests(m_rig->service, 2), asked);
-    QVERIFY(onRetry());
-
-    key(Qt::Key_Return);
-    QTRY_VERIFY(homeRequests(m_rig->service, 2) > asked);
-    QTRY_VERIFY(!HomeProvider::instance().loadingMore() && find("footerRetry")->isVisible());
-    QTRY_VERIFY(onRetry());
 }
 
 void HomeScreenTest::shortFirstPageAsksForTheNext()

@@ -623,7 +623,8 @@ void ArchiveScreenTest::rangeThumbsByArrows()
     QTest::keyClick(&view.view, Qt::Key_Down);
     QTRY_VERIFY(thumb("second")->hasActiveFocus());
     QTest::keyClick(&view.view, Qt::Key_Down);
-    QTRY_VERIFY(findUnder(popupItem(view, "filterGroup_imdb_min"), "groupHeader")->hasActiveFocus());
+    QQuickItem *nextHeader = findUnder(popupItem(view, "filterGroup_imdb_min"), "groupHeader");
+    QTRY_VERIFY2(nextHeader->hasActiveFocus(), qPrintable(focusgraph::describe(view.view.activeFocusItem())));
 }
 
 // Where the focus is after a control's action, by keys: on a control in

@@ -179,7 +179,12 @@ inline FocusGraph exploreFocus(QQuickWindow &window, const QString &screen, cons
         if (!origin)
             continue;
         bool arrowLeads = false;
+        // A control hidden or rebuilt before every key was tried from it (a
+        // footer's retry while the request that a scroll made is under way)
+        // is no trap: not every arrow was tried from it.
+        bool everyKeyTried = true;
         for (const Press &press : presses) {
+            everyKeyTried = false;
             if (!origin || !origin->isVisible())
                 break;
             origin->forceActiveFocus(Qt::TabFocusReason);
@@ -202,8 +207,9 @@ inline FocusGraph exploreFocus(QQuickWindow &window, const QString &screen, cons
             }
             if (options.afterPress)
                 options.afterPress();
+            everyKeyTried = true;
         }
-        if (!arrowLeads && origin)
+        if (!arrowLeads && everyKeyTried && origin)
             trapped << origin;
     }
     graph.nodes = int(seen.size());

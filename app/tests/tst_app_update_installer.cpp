@@ -127,24 +127,26 @@ private:
             std::move(options)));
     }
     QString installerFile() const { return m_platform.folder + QStringLiteral("/Lumivor_Setup.exe"); }
-    // The redirect hops asked for, in order. Qt may send a request again on a
-    // fresh connection, so repeats in a row count once.
-    QList<int> hopsSeen() const
+    // The redirect hops asked for, in the order of their first request, as
+    // "0,1,2". Qt may send a request again on a fresh connection, and one of
+    // the row before may come late, so each hop counts once.
+    QString hopsSeen() const
     {
-        QList<int> hops;
+        QStringList hops;
         for (const auto &request : m_service->requests()) {
-            const int hop = QUrlQuery(QString::fromUtf8(request.rawQuery)).queryItemValue("hop").toInt();
-            if (hops.isEmpty() || hops.last() != hop)
+            const QString hop = QString::number(
+                QUrlQuery(QString::fromUtf8(request.rawQuery)).queryItemValue("hop").toInt());
+            if (!hops.contains(hop))
                 hops << hop;
         }
-        return hops;
+        return hops.join(',');
     }
-    static QList<int> expectedHops(int count)
+    static QString expectedHops(int count)
     {
-        QList<int> hops;
+        QStringList hops;
         for (int hop = 0; hop <= count; ++hop)
-            hops << hop;
-        return hops;
+            hops << QString::number(hop);
+        return hops.join(',');
     }
     QStringList folderEntries() const
     {

@@ -220,8 +220,10 @@ private Q_SLOTS:
             r.timestamp -= 301;
             return signedHeaders(r, key);
         }, 401, QStringLiteral("lv_api_timestamp_out_of_window"), QStringLiteral("REAUTH_APP"));
-        row("time stamp 301 s ahead", [](SignedRequest &r, const QByteArray &key) {
-            r.timestamp += 301;
+        // The service reads its clock a moment after the request was signed:
+        // a stamp just past the window ahead can fall back into it.
+        row("time stamp 305 s ahead", [](SignedRequest &r, const QByteArray &key) {
+            r.timestamp += 305;
             return signedHeaders(r, key);
         }, 401, QStringLiteral("lv_api_timestamp_out_of_window"), QStringLiteral("REAUTH_APP"));
         row("X-Platform missing", [](SignedRequest &r, const QByteArray &key) {

@@ -24,8 +24,8 @@ Item {
     property int fadeDuration: 200
     property Component placeholder: plainBox
     property Component fallback: iconBox
-    // Rounded corners (cropping or stretching fill modes only), and a zoom
-    // about the centre that stays inside the box.
+    // Rounded corners (cropping or stretching fill modes only), and for a
+    // rounded picture a zoom about the centre that stays inside the box.
     property real radius: 0
     property real topLeftRadius: radius
     property real topRightRadius: radius
@@ -76,7 +76,6 @@ Item {
         sourceSize: Qt.size(pixels.width / ratio, pixels.height / ratio)
         source: root.loadable ? root.source : ""
         visible: !root.rounded
-        scale: root.rounded ? 1 : root.zoom
         opacity: status === Image.Ready ? 1 : 0
         Behavior on opacity {
             enabled: root.fadeDuration > 0

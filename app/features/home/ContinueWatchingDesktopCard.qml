@@ -133,20 +133,18 @@ Item {
                 topRightRadius: posterBox.mirrored ? 16 : 0
                 bottomRightRadius: topRightRadius
             }
-            Rectangle {
-                objectName: "continueOverlay"
-                anchors.left: parent.left
-                width: parent.width + 16
-                height: parent.height
-                radius: 16
-                color: Theme.resumePosterVeil
-                opacity: card.isHovered ? 1 : 0
-                Behavior on opacity { NumberAnimation { duration: 200 } }
-            }
             Item {
+                objectName: "continueOverlay"
                 anchors.fill: parent
                 opacity: card.isHovered ? 1 : 0
                 Behavior on opacity { NumberAnimation { duration: 200 } }
+                Rectangle {
+                    anchors.left: parent.left
+                    width: parent.width + 16
+                    height: parent.height
+                    radius: 16
+                    color: Theme.resumePosterVeil
+                }
                 LvIcon {
                     anchors.centerIn: parent
                     visible: !card.isLoading

@@ -182,9 +182,8 @@ inline FocusGraph exploreFocus(QQuickWindow &window, const QString &screen, cons
         // A control hidden or rebuilt before every key was tried from it (a
         // footer's retry while the request that a scroll made is under way)
         // is no trap: not every arrow was tried from it.
-        bool everyKeyTried = true;
+        qsizetype tried = 0;
         for (const Press &press : presses) {
-            everyKeyTried = false;
             if (!origin || !origin->isVisible())
                 break;
             origin->forceActiveFocus(Qt::TabFocusReason);
@@ -207,9 +206,9 @@ inline FocusGraph exploreFocus(QQuickWindow &window, const QString &screen, cons
             }
             if (options.afterPress)
                 options.afterPress();
-            everyKeyTried = true;
+            ++tried;
         }
-        if (!arrowLeads && everyKeyTried && origin)
+        if (!arrowLeads && tried == presses.size() && origin)
             trapped << origin;
     }
     graph.nodes = int(seen.size());

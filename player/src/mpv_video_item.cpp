@@ -4,161 +4,43 @@
 #include "media_kit_engine.h"
 #include "mpv_video_controller.h"
 #include "support/fire_and_forget.h"
+#include "video_node.h"
 
-#include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
-#include <QOpenGLFunctions>
-#include <QQuickOpenGLUtils>
 #include <QQuickWindow>
 
 #include <mpv/client.h>
-#include <mpv/render_gl.h>
-
-#include <mutex>
 
 namespace lv {
 
-// Lets libmpv's threads and the render thread reach the item safely: the
-// item detaches itself on destruction, and posts go through the event loop.
-struct RenderRelay
-{
-    std::mutex mutex;
-    MpvVideoItem *item = nullptr;
-
-    void post(const char *method)
-    {
-        std::lock_guard lock(mutex);
-        if (item)
-            QMetaObject::invokeMethod(item, method, Qt::QueuedConnection);
-    }
-    void detach()
-    {
-        std::lock_guard lock(mutex);
-        item = nullptr;
-    }
-};
-
-// Lives on the render thread. It owns the render context, which must be
-// freed with the GL context current and before the player goes.
-class MpvRenderer : public QQuickFramebufferObject::Renderer
-{
-public:
-    explicit MpvRenderer(std::shared_ptr<RenderRelay> relay) : m_relay(std::move(relay)) {}
-
-    ~MpvRenderer() override { freeContext(); }
-
-    void synchronize(QQuickFramebufferObject *item) override
-    {
-        // The GUI thread waits here, so the item may be read.
-        auto *video = static_cast<MpvVideoItem *>(item);
-        MpvHandle handle;
-        if (video->m_engine && video->m_engine->videoController())
-            handle = video->m_engine->videoController()->handle();
-        if (handle != m_handle) {
-            freeContext();
-            m_handle = std::move(handle);
-        }
-    }
-
-    // Colour only: libmpv's renderer draws flat passes and uses neither depth
-    // nor stencil, which would cost a second buffer of the frame's size.
-    QOpenGLFramebufferObject *createFramebufferObject(const QSize &size) override
-    {
-        return new QOpenGLFramebufferObject(size, QOpenGLFramebufferObjectFormat());
-    }
-
-    void render() override
-    {
-        if (m_handle && !m_context)
-            createContext();
-        QOpenGLFramebufferObject *fbo = framebufferObject();
-        if (!m_context) {
-            QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
-            gl->glClearColor(0, 0, 0, 1);
-            gl->glClear(GL_COLOR_BUFFER_BIT);
-            return;
-        }
-        const bool newFrame = mpv_render_context_update(m_context) & MPV_RENDER_UPDATE_FRAME;
-        mpv_opengl_fbo target{int(fbo->handle()), fbo->width(), fbo->height(), 0};
-        int flipY = 0;
-        mpv_render_param params[] = {
-            {MPV_RENDER_PARAM_OPENGL_FBO, &target},
-            {MPV_RENDER_PARAM_FLIP_Y, &flipY},
-            {MPV_RENDER_PARAM_INVALID, nullptr},
-        };
-        mpv_render_context_render(m_context, params);
-        QQuickOpenGLUtils::resetOpenGLState();
-        if (newFrame)
-            m_relay->post("onFrameDrawn");
-    }
-
-private:
-    static void *procAddress(void *, const char *name)
-    {
-        QOpenGLContext *context = QOpenGLContext::currentContext();
-        return context ? reinterpret_cast<void *>(context->getProcAddress(name)) : nullptr;
-    }
-
-    static void onUpdate(void *relay)
-    {
-        // libmpv's thread: only ask for a new frame.
-        static_cast<RenderRelay *>(relay)->post("update");
-    }
-
-    void createContext()
-    {
-        mpv_opengl_init_params gl{&MpvRenderer::procAddress, nullptr};
-        int advanced = 1;
-        mpv_render_param params[] = {
-            {MPV_RENDER_PARAM_API_TYPE, const_cast<char *>(MPV_RENDER_API_TYPE_OPENGL)},
-            {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
-            {MPV_RENDER_PARAM_ADVANCED_CONTROL, &advanced},
-            {MPV_RENDER_PARAM_INVALID, nullptr},
-        };
-        if (mpv_render_context_create(&m_context, m_handle.get(), params) < 0) {
-            m_context = nullptr;
-            m_handle.reset();
-            return;
-        }
-        mpv_render_context_set_update_callback(m_context, &MpvRenderer::onUpdate, m_relay.get());
-        m_relay->post("onRenderContextReady");
-    }
-
-    void freeContext()
-    {
-        if (m_context) {
-            mpv_render_context_free(m_context); // the GL context is current on this thread
-            m_context = nullptr;
-        }
-        m_handle.reset();
-    }
-
-    std::shared_ptr<RenderRelay> m_relay;
-    MpvHandle m_handle;
-    mpv_render_context *m_context = nullptr;
-};
-
 MpvVideoItem::MpvVideoItem(QQuickItem *parent)
-    : QQuickFramebufferObject(parent),
+    : QQuickItem(parent),
       m_relay(std::make_shared<RenderRelay>()),
       m_keepAwake(new DisplayKeepAwake(this))
 {
     m_relay->item = this;
-    setMirrorVertically(false);
+    setFlag(ItemHasContents, true);
     connect(this, &QQuickItem::visibleChanged, this, &MpvVideoItem::updateKeepAwake);
 }
 
 MpvVideoItem::~MpvVideoItem()
 {
     m_relay->detach();
-    // The renderer keeps the player alive until its render context is freed.
+    // The node keeps the player alive until its render context is freed.
     if (m_ownEngine)
         delete m_ownEngine;
 }
 
-QQuickFramebufferObject::Renderer *MpvVideoItem::createRenderer() const
+QSGNode *MpvVideoItem::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
-    return new MpvRenderer(m_relay);
+    // The GUI thread waits here, so the item may be read.
+    auto *node = old ? static_cast<VideoNode *>(old) : new VideoNode(m_relay);
+    MpvHandle handle;
+    if (m_engine && m_engine->videoController())
+        handle = m_engine->videoController()->handle();
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    node->synchronize(std::move(handle), boundingRect(), ratio);
+    node->markDirty(QSGNode::DirtyMaterial);
+    return node;
 }
 
 void MpvVideoItem::setEngine(MediaKitEngine *engine)

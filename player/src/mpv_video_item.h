@@ -4,7 +4,7 @@
 #include "playback_snapshot.h"
 
 #include <QPointer>
-#include <QQuickFramebufferObject>
+#include <QQuickItem>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -19,7 +19,11 @@ struct RenderRelay;
 // engine's state as typed properties, each with its own change signal, so a
 // position tick re-evaluates only what shows the position. Given a source and
 // no engine, it makes an engine of its own.
-class MpvVideoItem : public QQuickFramebufferObject
+//
+// libmpv draws each new frame into a framebuffer of the item's own, which is
+// copied straight into the scene where it sits (video_node.h): no textured
+// pass over the picture unless the item is faded or turned.
+class MpvVideoItem : public QQuickItem
 {
     Q_OBJECT
     QML_ELEMENT
@@ -44,8 +48,6 @@ public:
 
     explicit MpvVideoItem(QQuickItem *parent = nullptr);
     ~MpvVideoItem() override;
-
-    Renderer *createRenderer() const override;
 
     MediaKitEngine *engine() const { return m_engine; }
     void setEngine(MediaKitEngine *engine);
@@ -90,13 +92,14 @@ Q_SIGNALS:
     // The first picture of the current media has been drawn.
     void firstFrameDrawn();
 
+protected:
+    QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
+
 private Q_SLOTS:
     void onRenderContextReady();
     void onFrameDrawn();
 
 private:
-    friend class MpvRenderer;
-
     void applySnapshot(const PlaybackSnapshot &snapshot);
     void applyOutputSettings();
     void openSource();

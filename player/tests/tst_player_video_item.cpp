@@ -10,7 +10,9 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -51,6 +53,48 @@ double changedShare(const QImage &a, const QImage &b)
     return double(changed) / double(x.width() * x.height());
 }
 
+// A still picture, red over its top half and blue over its bottom half, so
+// that a grab shows where the picture went and which way up.
+QString makeTwoColourClip(const QString &dir)
+{
+    const QString path = dir + QStringLiteral("/two-colour.mp4");
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                  QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("color=c=red:s=320x180:r=25:d=4,drawbox=x=0:y=90:w=320:h=90:color=blue:t=fill"),
+                  QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                  path});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) {
+        qWarning("ffmpeg: %s", ffmpeg.readAll().constData());
+        return {};
+    }
+    return path;
+}
+
+struct Probe
+{
+    QPoint at;
+    QColor colour;
+};
+
+// The probes that do not show their colour, each as "x,y: got #rrggbb".
+QStringList misses(const QImage &grab, const QList<Probe> &probes)
+{
+    QStringList out;
+    for (const Probe &probe : probes) {
+        const QColor got = grab.pixelColor(probe.at);
+        if (std::abs(got.red() - probe.colour.red()) > 48 || std::abs(got.green() - probe.colour.green()) > 48
+            || std::abs(got.blue() - probe.colour.blue()) > 48)
+            out << QStringLiteral("%1,%2: got %3 for %4")
+                       .arg(probe.at.x())
+                       .arg(probe.at.y())
+                       .arg(got.name(), probe.colour.name());
+    }
+    return out;
+}
+
 QString grabPath(const QString &name)
 {
     QDir().mkpath(QStringLiteral(LV_GRAB_DIR));
@@ -58,6 +102,8 @@ QString grabPath(const QString &name)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(QList<Probe>)
 
 // The video item on real OpenGL (Mesa's software renderer) under a private X server.
 class TestVideoItem : public QObject
@@ -69,6 +115,8 @@ private Q_SLOTS:
     void showsMovingFrames();
     void coverAndContain_data();
     void coverAndContain();
+    void placedInTheScene_data();
+    void placedInTheScene();
     void videoPlayerControls();
     void teardownReleasesThePlayer();
 
@@ -83,11 +131,14 @@ private:
                                           QSize size, MpvVideoItem **itemOut);
 
     std::unique_ptr<test::MediaRig> m_rig;
+    QTemporaryDir m_dir;
+    QString m_twoColour;
 };
 
 void TestVideoItem::initTestCase()
 {
     m_rig = std::make_unique<test::MediaRig>();
+    m_twoColour = makeTwoColourClip(m_dir.path());
 }
 
 std::unique_ptr<QQuickView> TestVideoItem::showVideo(const QByteArray &qml, MediaKitEngine &engine,
@@ -163,6 +214,83 @@ void TestVideoItem::coverAndContain()
         QVERIFY2(litShare(grab, topBand) < 0.02, qPrintable(QString::number(litShare(grab, topBand))));
     else
         QVERIFY2(litShare(grab, topBand) > 0.3, qPrintable(QString::number(litShare(grab, topBand))));
+}
+
+void TestVideoItem::placedInTheScene_data()
+{
+    // The scene: a white 400x300 window, the item as the row places it, and
+    // a green square over part of it, above the item in stacking order.
+    QTest::addColumn<QByteArray>("scene");
+    QTest::addColumn<QList<Probe>>("probes");
+    const QColor red(255, 0, 0), blue(0, 0, 255), white(255, 255, 255), green(0, 255, 0);
+    const QByteArray square = "Rectangle { x: 10; y: 10; width: 20; height: 20; color: \"#00ff00\" }";
+    // 160x90 at (40, 30): red from y 30 to 75, blue to 120.
+    const QList<Probe> placed{{{120, 50}, red}, {{120, 100}, blue}, {{20, 150}, white}, {{300, 200}, white},
+                              {{20, 20}, green}};
+
+    QTest::newRow("filling the window") << "MpvVideoItem { objectName: \"video\"; anchors.fill: parent }\n" + square
+                                        << QList<Probe>{{{200, 60}, red}, {{200, 240}, blue}, {{20, 20}, green}};
+    QTest::newRow("placed in it")
+        << QByteArray("MpvVideoItem { objectName: \"video\"; x: 40; y: 30; width: 160; height: 90 }\n"
+                      "Rectangle { x: 10; y: 10; width: 40; height: 30; color: \"#00ff00\" }")
+        << QList<Probe>{{{120, 50}, red}, {{120, 100}, blue}, {{20, 150}, white}, {{300, 200}, white},
+                        {{45, 35}, green}};
+    QTest::newRow("clipped by its parent")
+        << "Item { x: 40; y: 30; width: 80; height: 90; clip: true\n"
+           "  MpvVideoItem { objectName: \"video\"; width: 160; height: 90 } }\n" + square
+        << QList<Probe>{{{60, 50}, red}, {{60, 100}, blue}, {{160, 50}, white}, {{160, 100}, white}, {{20, 20}, green}};
+    QTest::newRow("half shown over white")
+        << "MpvVideoItem { objectName: \"video\"; x: 40; y: 30; width: 160; height: 90; opacity: 0.5 }\n" + square
+        << QList<Probe>{{{120, 50}, QColor(255, 128, 128)}, {{120, 100}, QColor(128, 128, 255)}, {{300, 200}, white},
+                        {{20, 20}, green}};
+    QTest::newRow("in a layer")
+        << "Item { x: 40; y: 30; width: 160; height: 90; layer.enabled: true\n"
+           "  MpvVideoItem { objectName: \"video\"; anchors.fill: parent } }\n" + square
+        << placed;
+    QTest::newRow("in a layer's part")
+        << "Item { x: 20; y: 10; width: 200; height: 130; layer.enabled: true\n"
+           "  MpvVideoItem { objectName: \"video\"; x: 20; y: 20; width: 160; height: 90 } }\n" + square
+        << placed;
+    QTest::newRow("half size")
+        << "MpvVideoItem { objectName: \"video\"; x: 40; y: 30; width: 160; height: 90; scale: 0.5 }\n" + square
+        << QList<Probe>{{{120, 60}, red}, {{120, 90}, blue}, {{120, 45}, white}, {{70, 75}, white}, {{20, 20}, green}};
+    QTest::newRow("upside down")
+        << "MpvVideoItem { objectName: \"video\"; x: 40; y: 30; width: 160; height: 90; rotation: 180 }\n" + square
+        << QList<Probe>{{{120, 50}, blue}, {{120, 100}, red}, {{20, 150}, white}, {{20, 20}, green}};
+    // Turned a quarter clockwise about its centre (120, 75): its top on the right.
+    QTest::newRow("turned a quarter")
+        << "MpvVideoItem { objectName: \"video\"; x: 40; y: 30; width: 160; height: 90; rotation: 90 }\n" + square
+        << QList<Probe>{{{150, 75}, red}, {{90, 75}, blue}, {{140, 10}, red}, {{40, 75}, white}, {{20, 20}, green}};
+}
+
+// Wherever the scene puts the item, the picture lands there upright, under
+// what lies above it, clipped and faded as the scene says.
+void TestVideoItem::placedInTheScene()
+{
+    QFETCH(QByteArray, scene);
+    QFETCH(QList<Probe>, probes);
+    QVERIFY(!m_twoColour.isEmpty());
+    MediaKitEngine engine(options());
+    auto view = std::make_unique<QQuickView>();
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->resize(400, 300);
+    QQmlComponent component(view->engine());
+    component.setData("import QtQuick\nimport Lumivor.Player\nRectangle { color: \"white\"\n" + scene + "\n}",
+                      QUrl(QStringLiteral("qrc:/test/Placed.qml")));
+    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+    view->setContent(QUrl(), &component, component.create());
+    view->show();
+    auto *item = view->rootObject()->findChild<MpvVideoItem *>(QStringLiteral("video"));
+    QVERIFY(item);
+    item->setEngine(&engine);
+    QCoro::waitFor(engine.openLocalFile(m_twoColour));
+    QTRY_VERIFY_WITH_TIMEOUT(item->position() > 300, 10000);
+    QImage grab;
+    QStringList missed;
+    QTRY_VERIFY2_WITH_TIMEOUT((grab = view->grabWindow(), missed = misses(grab, probes)).isEmpty(),
+                              qPrintable(missed.join(QStringLiteral("; "))), 5000);
+    grab.save(grabPath(QStringLiteral("video-placed-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'))));
+    QCoro::waitFor(engine.dispose());
 }
 
 void TestVideoItem::videoPlayerControls()

@@ -65,6 +65,18 @@ void main()
 }
 )";
 
+// The scene's rectangular clip; its other clips are in the stencil buffer.
+void clipAsTheScene(QOpenGLFunctions *gl, const QSGRenderNode::RenderState *state)
+{
+    if (state->scissorEnabled()) {
+        const QRect clip = state->scissorRect();
+        gl->glEnable(GL_SCISSOR_TEST);
+        gl->glScissor(clip.x(), clip.y(), clip.width(), clip.height());
+    } else {
+        gl->glDisable(GL_SCISSOR_TEST);
+    }
+}
+
 } // namespace
 
 bool TargetPlacement::axisAligned() const
@@ -254,13 +266,7 @@ void VideoNode::drawPicture(unsigned framebuffer, QSize size, bool flipY)
 void VideoNode::copyPicture(const RenderState *state, const TargetPlacement::Edges &to)
 {
     QOpenGLExtraFunctions *gl = QOpenGLContext::currentContext()->extraFunctions();
-    if (state->scissorEnabled()) {
-        const QRect clip = state->scissorRect();
-        gl->glEnable(GL_SCISSOR_TEST);
-        gl->glScissor(clip.x(), clip.y(), clip.width(), clip.height());
-    } else {
-        gl->glDisable(GL_SCISSOR_TEST);
-    }
+    clipAsTheScene(gl, state);
     const bool sameSize = std::abs(to.x1 - to.x0) == m_fbo->width() && std::abs(to.y1 - to.y0) == m_fbo->height();
     gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo->handle());
     gl->glBlitFramebuffer(0, 0, m_fbo->width(), m_fbo->height(), to.x0, to.y0, to.x1, to.y1, GL_COLOR_BUFFER_BIT,
@@ -306,13 +312,7 @@ void VideoNode::drawTextured(const RenderState *state, const QMatrix4x4 &mvp)
     gl->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl->glEnable(GL_BLEND);
     gl->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); // premultiplied, as the scene blends
-    if (state->scissorEnabled()) {
-        const QRect clip = state->scissorRect();
-        gl->glEnable(GL_SCISSOR_TEST);
-        gl->glScissor(clip.x(), clip.y(), clip.width(), clip.height());
-    } else {
-        gl->glDisable(GL_SCISSOR_TEST);
-    }
+    clipAsTheScene(gl, state);
     if (state->stencilEnabled()) {
         gl->glEnable(GL_STENCIL_TEST);
         gl->glStencilFunc(GL_EQUAL, state->stencilValue(), 0xff);

@@ -53,7 +53,8 @@ const QStringList kLikeTheEngine{
     QStringLiteral("--no-osc"), QStringLiteral("--load-stats-overlay=no"), QStringLiteral("--load-osd-console=no"),
     QStringLiteral("--load-auto-profiles=no"), QStringLiteral("--input-default-bindings=no"),
     QStringLiteral("--input-vo-keyboard=no"), QStringLiteral("--audio-display=no"), QStringLiteral("--hwdec=no"),
-    QStringLiteral("--keep-open=yes"), QStringLiteral("--sid=no"), QStringLiteral("--sub-visibility=no"),
+    QStringLiteral("--keep-open=yes"), QStringLiteral("--video-timing-offset=0"),
+    QStringLiteral("--sid=no"), QStringLiteral("--sub-visibility=no"),
     QStringLiteral("--ao=null"), QStringLiteral("--vo=gpu"), QStringLiteral("--gpu-context=x11egl")};
 
 QProcessEnvironment displayEnvironment(const QString &display)

@@ -112,6 +112,10 @@ void MediaKitEngine::configure(const MediaKitEngineOptions &options)
     // Software decoding: no probing of hardware decoder interfaces.
     option("hwdec", QStringLiteral("no"));
     option("gpu-hwdec-interop", QStringLiteral("no"));
+    // Each frame is handed to the view at its display time, so drawing it never
+    // waits: a wait on the render thread would hold every animation of the
+    // scene to the video's frame rate.
+    option("video-timing-offset", QStringLiteral("0"));
     // Completion and seeks after the end need the file kept open.
     option("keep-open", QStringLiteral("yes"));
     option("idle", QStringLiteral("yes"));

@@ -1,4 +1,5 @@
 #include "media_kit_engine.h"
+#include "mpv_video_controller.h"
 #include "mpv_video_item.h"
 #include "support/media_rig.h"
 
@@ -16,6 +17,9 @@
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <mpv/client.h>
+
+#include <atomic>
 #include <clocale>
 
 Q_IMPORT_QML_PLUGIN(Lumivor_PlayerPlugin)
@@ -117,6 +121,7 @@ private Q_SLOTS:
     void coverAndContain();
     void placedInTheScene_data();
     void placedInTheScene();
+    void animationsKeepTheirRate();
     void videoPlayerControls();
     void teardownReleasesThePlayer();
 
@@ -290,6 +295,47 @@ void TestVideoItem::placedInTheScene()
     QTRY_VERIFY2_WITH_TIMEOUT((grab = view->grabWindow(), missed = misses(grab, probes)).isEmpty(),
                               qPrintable(missed.join(QStringLiteral("; "))), 5000);
     grab.save(grabPath(QStringLiteral("video-placed-%1.png").arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'))));
+    QCoro::waitFor(engine.dispose());
+}
+
+// Something moving over the playing video (a spinner, controls fading) is
+// drawn at the scene's rate, not held to the video's 25 frames a second by
+// the drawing of the video's frames.
+void TestVideoItem::animationsKeepTheirRate()
+{
+    QVERIFY(!m_twoColour.isEmpty());
+    MediaKitEngine engine(options());
+    MpvVideoItem *item = nullptr;
+    const QByteArray qml = "import QtQuick\nimport Lumivor.Player\n"
+                           "Item { MpvVideoItem { objectName: \"video\"; anchors.fill: parent }\n"
+                           "  Rectangle { width: 20; height: 20\n"
+                           "    RotationAnimation on rotation { from: 0; to: 360; duration: 1000; loops: Animation.Infinite } } }";
+    auto view = std::make_unique<QQuickView>();
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->resize(320, 180);
+    QQmlComponent component(view->engine());
+    component.setData(qml, QUrl(QStringLiteral("qrc:/test/Animated.qml")));
+    view->setContent(QUrl(), &component, component.create());
+    std::atomic<int> sceneFrames = 0;
+    connect(view.get(), &QQuickWindow::frameSwapped, this, [&sceneFrames] { ++sceneFrames; }, Qt::DirectConnection);
+    view->show();
+    item = view->rootObject()->findChild<MpvVideoItem *>(QStringLiteral("video"));
+    QVERIFY(item);
+    item->setEngine(&engine);
+    QCoro::waitFor(engine.openLocalFile(m_twoColour));
+    QTRY_VERIFY_WITH_TIMEOUT(item->position() > 300, 10000);
+    const auto videoFrames = [&engine] {
+        int64_t shown = -1;
+        mpv_get_property(engine.videoController()->handle().get(), "estimated-frame-number", MPV_FORMAT_INT64, &shown);
+        return shown;
+    };
+    const int scene0 = sceneFrames;
+    const int64_t video0 = videoFrames();
+    QTest::qWait(1500);
+    const int scenes = sceneFrames - scene0;
+    const int64_t videos = videoFrames() - video0;
+    QVERIFY2(videos > 20, qPrintable(QString::number(videos)));
+    QVERIFY2(scenes > videos * 3 / 2, qPrintable(QStringLiteral("%1 scene frames for %2 video frames").arg(scenes).arg(videos)));
     QCoro::waitFor(engine.dispose());
 }
 

@@ -20,9 +20,9 @@ struct RenderRelay;
 // position tick re-evaluates only what shows the position. Given a source and
 // no engine, it makes an engine of its own.
 //
-// libmpv draws each new frame into a framebuffer of the item's own, which is
-// copied straight into the scene where it sits (video_node.h): no textured
-// pass over the picture unless the item is faded or turned.
+// Filling the window, libmpv draws straight into it; placed elsewhere, its
+// frames are copied into place (video_node.h): no textured pass over the
+// picture unless the item is faded or turned.
 class MpvVideoItem : public QQuickItem
 {
     Q_OBJECT

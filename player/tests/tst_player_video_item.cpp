@@ -131,7 +131,8 @@ private:
         return {QStringLiteral("libmpv"), QStringLiteral("null"), test::MediaRig::kNetworkTimeoutSeconds,
                 m_rig->caFile()};
     }
-    // A view of the given QML with its video item playing the URL.
+    // A view of the given QML with its video item playing the URL; a file's
+    // URL is opened as the app opens its own files.
     std::unique_ptr<QQuickView> showVideo(const QByteArray &qml, MediaKitEngine &engine, const QUrl &url,
                                           QSize size, MpvVideoItem **itemOut);
 
@@ -162,7 +163,8 @@ std::unique_ptr<QQuickView> TestVideoItem::showVideo(const QByteArray &qml, Medi
     *itemOut = view->rootObject() ? view->rootObject()->findChild<MpvVideoItem *>(QStringLiteral("video")) : nullptr;
     if (*itemOut) {
         (*itemOut)->setEngine(&engine);
-        QCoro::waitFor(engine.open(url.toString(), {}, {}, {}));
+        QCoro::waitFor(url.isLocalFile() ? engine.openLocalFile(url.toLocalFile())
+                                         : engine.open(url.toString(), {}, {}, {}));
     }
     return view;
 }
@@ -276,19 +278,10 @@ void TestVideoItem::placedInTheScene()
     QFETCH(QList<Probe>, probes);
     QVERIFY(!m_twoColour.isEmpty());
     MediaKitEngine engine(options());
-    auto view = std::make_unique<QQuickView>();
-    view->setResizeMode(QQuickView::SizeRootObjectToView);
-    view->resize(400, 300);
-    QQmlComponent component(view->engine());
-    component.setData("import QtQuick\nimport Lumivor.Player\nRectangle { color: \"white\"\n" + scene + "\n}",
-                      QUrl(QStringLiteral("qrc:/test/Placed.qml")));
-    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-    view->setContent(QUrl(), &component, component.create());
-    view->show();
-    auto *item = view->rootObject()->findChild<MpvVideoItem *>(QStringLiteral("video"));
+    MpvVideoItem *item = nullptr;
+    auto view = showVideo("import QtQuick\nimport Lumivor.Player\nRectangle { color: \"white\"\n" + scene + "\n}", engine,
+                          QUrl::fromLocalFile(m_twoColour), {400, 300}, &item);
     QVERIFY(item);
-    item->setEngine(&engine);
-    QCoro::waitFor(engine.openLocalFile(m_twoColour));
     QTRY_VERIFY_WITH_TIMEOUT(item->position() > 300, 10000);
     QImage grab;
     QStringList missed;
@@ -310,19 +303,11 @@ void TestVideoItem::animationsKeepTheirRate()
                            "Item { MpvVideoItem { objectName: \"video\"; anchors.fill: parent }\n"
                            "  Rectangle { width: 20; height: 20\n"
                            "    RotationAnimation on rotation { from: 0; to: 360; duration: 1000; loops: Animation.Infinite } } }";
-    auto view = std::make_unique<QQuickView>();
-    view->setResizeMode(QQuickView::SizeRootObjectToView);
-    view->resize(320, 180);
-    QQmlComponent component(view->engine());
-    component.setData(qml, QUrl(QStringLiteral("qrc:/test/Animated.qml")));
-    view->setContent(QUrl(), &component, component.create());
+    // Counted on the render thread, so it outlives the view.
     std::atomic<int> sceneFrames = 0;
-    connect(view.get(), &QQuickWindow::frameSwapped, this, [&sceneFrames] { ++sceneFrames; }, Qt::DirectConnection);
-    view->show();
-    item = view->rootObject()->findChild<MpvVideoItem *>(QStringLiteral("video"));
+    auto view = showVideo(qml, engine, QUrl::fromLocalFile(m_twoColour), {320, 180}, &item);
     QVERIFY(item);
-    item->setEngine(&engine);
-    QCoro::waitFor(engine.openLocalFile(m_twoColour));
+    connect(view.get(), &QQuickWindow::frameSwapped, this, [&sceneFrames] { ++sceneFrames; }, Qt::DirectConnection);
     QTRY_VERIFY_WITH_TIMEOUT(item->position() > 300, 10000);
     const auto videoFrames = [&engine] {
         int64_t shown = -1;

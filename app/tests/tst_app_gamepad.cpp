@@ -56,7 +56,7 @@ Row {
     // Two regions the shoulder buttons step between; arrows cross them.
     Row {
         spacing: 10
-        FocusArea.step: true
+        FocusArea.region: true
         Repeater {
             model: ["first", "second", "third"]
             Button { objectName: modelData; width: 100; height: 40; onClicked: root.log.push(modelData) }
@@ -64,7 +64,7 @@ Row {
     }
     Row {
         spacing: 10
-        FocusArea.step: true
+        FocusArea.region: true
         Repeater {
             model: ["fourth", "fifth"]
             Button { objectName: modelData; width: 100; height: 40; onClicked: root.log.push(modelData) }
@@ -135,6 +135,8 @@ void GamepadTest::heldDpadRepeats()
 void GamepadTest::shouldersStepBetweenAreas()
 {
     const QStringList clicked = m_view->root()->property("log").toStringList();
+    // Each region gets back the control it last had.
+    m_view->find("fourth")->forceActiveFocus();
     m_view->find("second")->forceActiveFocus();
     const auto tap = [this](SDL_GameControllerButton button) {
         press(button, true);
@@ -145,7 +147,7 @@ void GamepadTest::shouldersStepBetweenAreas()
     tap(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
     QTRY_COMPARE(focused(), QStringLiteral("fourth"));
     tap(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
-    QTRY_COMPARE(focused(), QStringLiteral("first"));
+    QTRY_COMPARE(focused(), QStringLiteral("second"));
     QCOMPARE(m_view->root()->property("log").toStringList(), clicked); // a step activates nothing
 }
 

@@ -263,14 +263,12 @@ void InputTest::escapeLeavesAFieldBeforeItGoesBack()
     QVERIFY(view.ready());
     FocusNavigator::instance().attach(&view.view);
     QSignalSpy back(&FocusNavigator::instance(), &FocusNavigator::back);
-    QSignalSpy dismiss(&FocusNavigator::instance(), &FocusNavigator::dismiss);
     view.find("field")->forceActiveFocus();
     QTest::keyClick(&view.view, Qt::Key_Escape);
     QCOMPARE(view.view.activeFocusItem()->objectName(), QStringLiteral("below"));
-    QCOMPARE(back.count() + dismiss.count(), 0);
+    QCOMPARE(back.count(), 0);
     QTest::keyClick(&view.view, Qt::Key_Escape);
     QCOMPARE(back.count(), 1);
-    QCOMPARE(dismiss.count(), 0);
 }
 
 void InputTest::escapeInADialogFieldLeavesItBeforeClosing()
@@ -314,14 +312,14 @@ import QtQuick.Controls
 import Lumivor
 Item {
     Column {
-        FocusArea.step: true
+        FocusArea.region: true
         property Item initialFocus: selected
         Button { objectName: "entry0"; width: 100; height: 40 }
         Button { id: selected; objectName: "entry1"; width: 100; height: 40 }
     }
     Row {
         x: 120
-        FocusArea.step: true
+        FocusArea.region: true
         Button { objectName: "search"; width: 100; height: 40 }
     }
     Column {
@@ -341,8 +339,9 @@ Item {
     QCOMPARE(focused(), QStringLiteral("entry1")); // wraps to the first area, at its named control
     QTest::keyClick(&view.view, Qt::Key_Tab, Qt::ControlModifier);
     QCOMPARE(focused(), QStringLiteral("search"));
+    // Back in an area, the focus finds the control the area last had.
     QTest::keyClick(&view.view, Qt::Key_Tab, Qt::ControlModifier);
-    QCOMPARE(focused(), QStringLiteral("card0"));
+    QCOMPARE(focused(), QStringLiteral("card1"));
     QTest::keyClick(&view.view, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(focused(), QStringLiteral("search"));
 }
@@ -410,7 +409,6 @@ void InputTest::tabSteps()
 
 void InputTest::escapeAndBack()
 {
-    QSignalSpy dismiss(&FocusNavigator::instance(), &FocusNavigator::dismiss);
     QSignalSpy back(&FocusNavigator::instance(), &FocusNavigator::back);
     focus("a");
     // With no popup open, Escape (the game pad's B) goes back.
@@ -423,15 +421,17 @@ void InputTest::escapeAndBack()
     // Other mouse buttons are the page's.
     QTest::mouseClick(&m_view->view, Qt::LeftButton, {}, QPoint(5, 390));
     QCOMPARE(back.count(), 3);
-    QCOMPARE(dismiss.count(), 0);
-    // A popup open elsewhere is dismissed first.
+    // An open popup takes them first, also while the focus is elsewhere: one
+    // that must be answered stays open, and nothing goes back under it.
     auto *popup = m_view->root()->findChild<QObject *>("notice");
     QMetaObject::invokeMethod(popup, "open");
     QTRY_VERIFY(popup->property("visible").toBool());
     focus("a");
     QTest::keyClick(&m_view->view, Qt::Key_Escape);
-    QCOMPARE(dismiss.count(), 1);
+    QTest::keyClick(&m_view->view, Qt::Key_Back);
+    QTest::mouseClick(&m_view->view, Qt::BackButton, {}, QPoint(5, 390));
     QCOMPARE(back.count(), 3);
+    QVERIFY(popup->property("opened").toBool());
 }
 
 void InputTest::movingScrollsTheTargetIntoView()

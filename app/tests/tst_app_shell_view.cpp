@@ -54,7 +54,7 @@ private Q_SLOTS:
     void logoutByKeyboard();
     void socialLinks();
     void hexagonOutline();
-    void arrowsMoveAcrossSidebarAndHeader();
+    void arrowsCrossTheRegions();
     void backWhereItChangesNothingReachesTheSidebar();
     void everyControlReachableByKeys_data();
     void everyControlReachableByKeys();
@@ -391,40 +391,74 @@ void ShellViewTest::hexagonOutline()
     QVERIFY(PointyRoundedHexagonPainter::outline({4, 4}, 4).boundingRect().width() <= 4);
 }
 
-void ShellViewTest::arrowsMoveAcrossSidebarAndHeader()
+// Right to left: the sidebar at the right, the header above the page, the
+// title bar above both.
+void ShellViewTest::arrowsCrossTheRegions()
 {
     FocusNavigator::instance().attach(&m_view->view);
-    const auto inSidebar = [&](QQuickItem *item) { return under(find("sidebar"), item); };
+    const auto focused = [&] { return m_view->view.activeFocusItem(); };
+    const auto press = [&](Qt::Key key) {
+        QTest::keyClick(&m_view->view, key);
+        QTest::qWait(20);
+    };
     find("navEntry0")->forceActiveFocus();
     QTRY_VERIFY(find("navEntry0")->hasActiveFocus());
 
-    QTest::keyClick(&m_view->view, Qt::Key_Down);
+    // Inside the sidebar the arrows move along it; Enter chooses the entry
+    // and the chosen tab's page takes the focus.
+    press(Qt::Key_Down);
     QTRY_VERIFY(find("navEntry1")->hasActiveFocus());
-    // Enter activates the focused entry; the chosen tab's page takes the focus.
-    QTest::keyClick(&m_view->view, Qt::Key_Return);
+    press(Qt::Key_Return);
     QTRY_COMPARE(ShellProvider::instance().mainTabIndex(), 1);
-    QTRY_VERIFY(under(find("mainTab1"), m_view->view.activeFocusItem()));
-    find("navEntry1")->forceActiveFocus();
+    QTRY_VERIFY(under(find("mainTab1"), focused()));
+    const auto inPageArea = [&] { return under(find("mainTab1"), focused()); };
 
-    // Left leaves the sidebar (at the right edge) for the page beside the entry...
-    QTest::keyClick(&m_view->view, Qt::Key_Left);
-    QTRY_VERIFY(under(find("mainTab1"), m_view->view.activeFocusItem()));
-    // ...whose edges hold the focus: arrows never leave it for the header or the sidebar.
-    for (Qt::Key key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}) {
-        QTest::keyClick(&m_view->view, key);
-        QVERIFY(under(find("mainTab1"), m_view->view.activeFocusItem()));
+    // The page's edge toward the sidebar enters its chosen entry, however the
+    // entries were left; the way back finds the page's last control again.
+    find("navEntry0")->forceActiveFocus();
+    FocusNavigator::instance().restoreFocusIn(find("mainTab1"));
+    QQuickItem *inPage = focused();
+    for (int i = 0; i < 8 && inPageArea(); ++i) {
+        inPage = focused();
+        press(Qt::Key_Right);
     }
+    QCOMPARE(focused(), find("navEntry1"));
+    press(Qt::Key_Left);
+    QCOMPARE(focused(), inPage);
+    // The far edge holds the focus: nothing lies beyond it.
+    for (int i = 0; i < 8; ++i)
+        press(Qt::Key_Left);
+    QVERIFY(inPageArea());
+    inPage = focused();
 
-    // From the top of the sidebar Left reaches the header over the page.
-    find("logoToggle")->forceActiveFocus();
-    QTRY_VERIFY(find("logoToggle")->hasActiveFocus());
-    QTest::keyClick(&m_view->view, Qt::Key_Left);
-    QQuickItem *focused = m_view->view.activeFocusItem();
-    QVERIFY(focused && !inSidebar(focused));
-    QVERIFY(under(find("appHeaderDock"), focused));
-    // Right comes back into the sidebar.
-    QTest::keyClick(&m_view->view, Qt::Key_Right);
-    QTRY_VERIFY(inSidebar(m_view->view.activeFocusItem()));
+    // The page's top enters the header; Down comes back to the same control.
+    for (int i = 0; i < 8 && inPageArea(); ++i) {
+        inPage = focused();
+        press(Qt::Key_Up);
+    }
+    QVERIFY2(under(find("appHeaderDock"), focused()), qPrintable(focusgraph::describe(focused())));
+    press(Qt::Key_Down);
+    QCOMPARE(focused(), inPage);
+
+    // From the header: the title bar above it, the sidebar beside it.
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);
+    QVERIFY2(under(find("systemWindowHeader"), focused()), qPrintable(focusgraph::describe(focused())));
+    press(Qt::Key_Down);
+    QVERIFY2(under(find("appHeaderDock"), focused()), qPrintable(focusgraph::describe(focused())));
+    for (int i = 0; i < 6 && !under(find("sidebar"), focused()); ++i)
+        press(Qt::Key_Right);
+    QCOMPARE(focused(), find("navEntry1"));
+
+    // Beside its logo the sidebar leads to the header, beside its entries to the page.
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);
+    QCOMPARE(focused(), find("logoToggle"));
+    press(Qt::Key_Left);
+    QVERIFY2(under(find("appHeaderDock"), focused()), qPrintable(focusgraph::describe(focused())));
+    find("navEntry2")->forceActiveFocus();
+    press(Qt::Key_Left);
+    QCOMPARE(focused(), inPage);
     FocusNavigator::instance().detach();
 }
 

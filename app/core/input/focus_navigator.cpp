@@ -1,5 +1,7 @@
 #include "core/input/focus_navigator.h"
+#include "core/input/focus_scene.h"
 #include "core/input/gamepad_input.h"
+#include "core/input/spatial_search.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -9,126 +11,86 @@
 #include <QQuickWindow>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 
 namespace lv {
 
 namespace {
 
-constexpr qreal kEdgeTolerance = 1.0;
-
-QRectF sceneRect(const QQuickItem *item)
-{
-    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-}
-
-bool isTextField(const QQuickItem *item)
-{
-    return item && (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"));
-}
+// How long a lost focus waits for a control to come where it stood (the
+// content that replaces an error view after a retry).
+constexpr int kRepairStepMs = 50;
+constexpr int kRepairTries = 100;
+// Qt's QQuickPopup::CloseOnEscape.
+constexpr int kCloseOnEscape = 0x10;
 
 bool isActivationKey(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select;
 }
 
-// Drawn at all: neither the item nor one around it is fully transparent. An
-// open popup counts while it fades in from nothing.
-bool showsAtAll(const QQuickItem *item)
+bool isBackKey(const QKeyEvent *e)
 {
-    for (const QQuickItem *p = item; p && p->parentItem(); p = p->parentItem()) {
-        const QQuickItem *parent = p->parentItem();
-        if (parent->inherits("QQuickOverlay"))
-            return true;
-        // A root screen fades in as a whole (covered and leaving ones are out anyway).
-        if (p->opacity() <= 0 && !parent->inherits("QQuickStackView"))
-            return false;
+    return e->key() == Qt::Key_Back || e->key() == Qt::Key_Escape;
+}
+
+focus::Direction toSearch(FocusNavigator::Direction d)
+{
+    switch (d) {
+    case FocusNavigator::Left: return focus::Direction::Left;
+    case FocusNavigator::Right: return focus::Direction::Right;
+    case FocusNavigator::Up: return focus::Direction::Up;
+    case FocusNavigator::Down: return focus::Direction::Down;
     }
-    return true;
+    return focus::Direction::Down;
 }
 
-bool isAncestor(const QQuickItem *ancestor, const QQuickItem *item)
+QList<QRectF> rectsOf(const QList<QQuickItem *> &items)
 {
-    for (const QQuickItem *p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
-        if (p == ancestor)
-            return true;
+    QList<QRectF> rects;
+    rects.reserve(items.size());
+    for (const QQuickItem *item : items)
+        rects << focus::sceneRect(item);
+    return rects;
+}
+
+QQuickItem *nearestTo(const QRectF &from, const QList<QQuickItem *> &candidates, FocusNavigator::Direction d)
+{
+    const qsizetype index = focus::nearestIndex(from, rectsOf(candidates), toSearch(d));
+    return index < 0 ? nullptr : candidates[index];
+}
+
+// The item an area names for its first focus (a control, or a part of the area
+// to look in), looking at the area and the views it holds, nearest first.
+QQuickItem *namedInitialFocus(QQuickItem *area)
+{
+    QList<QQuickItem *> level{area};
+    for (int depth = 0; depth < 4 && !level.isEmpty(); ++depth) {
+        QList<QQuickItem *> next;
+        for (QQuickItem *item : std::as_const(level)) {
+            auto *named = item->property("initialFocus").value<QQuickItem *>();
+            if (named && named != area && named->isVisible())
+                return named;
+            next += item->childItems();
+        }
+        level = next;
     }
-    return false;
+    return nullptr;
 }
 
-// On screen, or scrolled out of a Flickable that is on screen (moving there
-// scrolls it in); never hidden by a clipping parent or outside the window.
-bool reachable(const QQuickItem *item, const QQuickWindow *window)
+// The control an area's first focus goes to: the one it names, or its first.
+QQuickItem *initialControlIn(QQuickItem *area)
 {
-    QRectF r = sceneRect(item);
-    for (const QQuickItem *a = item->parentItem(); a; a = a->parentItem()) {
-        if (a->inherits("QQuickFlickable"))
-            r = sceneRect(a);
-        else if (a->clip())
-            r = r.intersected(sceneRect(a));
-        if (r.isEmpty())
-            return false;
-    }
-    return !r.intersected(QRectF(0, 0, window->width(), window->height())).isEmpty();
+    QQuickItem *named = namedInitialFocus(area);
+    if (!named)
+        return focus::firstControlIn(area);
+    return focus::canTakeFocus(named) ? named : initialControlIn(named);
 }
 
-// What Tab may land on: what the arrows may land on.
-bool seenIn(const QQuickItem *item, const QQuickWindow *window)
+// Shown enough to hold the focus: what it holds may still be fading in.
+bool areaShows(const QQuickItem *area)
 {
-    return item->width() > 0 && item->height() > 0 && showsAtAll(item) && reachable(item, window);
-}
-
-// Inside a stacked screen that is not the stack's current one: one fading out
-// after it was replaced, or one covered by a pushed screen. It takes no focus.
-bool inOtherScreen(const QQuickItem *item)
-{
-    for (const QQuickItem *p = item; p && p->parentItem(); p = p->parentItem()) {
-        const QQuickItem *stack = p->parentItem();
-        if (!stack->inherits("QQuickStackView"))
-            continue;
-        const auto *current = stack->property("currentItem").value<QQuickItem *>();
-        if (current && current != p)
-            return true;
-    }
-    return false;
-}
-
-// The search's own root counts even while transparent: a popup fades in from
-// nothing, and the keys may come before its first frame.
-void collect(QQuickItem *item, const QQuickItem *from, QList<QQuickItem *> &out, bool root = false)
-{
-    if (!item->isVisible() || !item->isEnabled() || (!root && item->opacity() <= 0) || item == from)
-        return;
-    if (item->parentItem() && item->parentItem()->inherits("QQuickStackView") && inOtherScreen(item))
-        return;
-    if (item->activeFocusOnTab() && item->width() > 0 && item->height() > 0)
-        out << item;
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children)
-        collect(child, from, out);
-}
-
-void ensureVisible(QQuickItem *target)
-{
-    for (QQuickItem *a = target->parentItem(); a; a = a->parentItem()) {
-        if (!a->inherits("QQuickFlickable"))
-            continue;
-        const QRectF r = target->mapRectToItem(a, QRectF(0, 0, target->width(), target->height()));
-        const auto scroll = [a](const char *pos, const char *origin, const char *content, qreal size,
-                                qreal low, qreal high) {
-            qreal value = a->property(pos).toReal();
-            if (low < 0)
-                value += low;
-            else if (high > size)
-                value += high - size;
-            const qreal min = a->property(origin).toReal();
-            const qreal max = qMax(min, min + a->property(content).toReal() - size);
-            a->setProperty(pos, qBound(min, value, max));
-        };
-        scroll("contentX", "originX", "contentWidth", a->width(), r.left(), r.right());
-        scroll("contentY", "originY", "contentHeight", a->height(), r.top(), r.bottom());
-    }
+    return area && area->window() && area->isVisible() && area->isEnabled() && !focus::inOtherScreen(area);
 }
 
 } // namespace
@@ -145,7 +107,19 @@ FocusNavigator *FocusNavigator::create(QQmlEngine *, QJSEngine *)
     return &instance();
 }
 
-FocusNavigator::FocusNavigator() = default;
+FocusNavigator::FocusNavigator()
+{
+    m_repairTimer.setSingleShot(true);
+    m_repairTimer.setInterval(kRepairStepMs);
+    // A closing popup's controls go out of sight a little after the focus
+    // left them: the repair waits while the focus stays where it fell.
+    connect(&m_repairTimer, &QTimer::timeout, this, [this] {
+        if (!(focusOnFallenSpot() || focusedItem() == m_current) || (focusFell() && repair())
+            || ++m_repairTries >= kRepairTries)
+            return;
+        m_repairTimer.start();
+    });
+}
 
 FocusNavigator::~FocusNavigator() = default;
 
@@ -158,13 +132,15 @@ void FocusNavigator::attach(QQuickWindow *window)
     // Keys reach the root item only when no item under it took them.
     window->installEventFilter(this);
     window->contentItem()->installEventFilter(this);
-    m_focusWatch = connect(window, &QQuickWindow::activeFocusItemChanged, this, [this] {
-        watchDialogAround(focusedItem());
-        followFocus();
+    m_windowWatch << connect(window, &QQuickWindow::activeFocusItemChanged, this, &FocusNavigator::focusChanged);
+    // A focused control can fade or slide out of sight without losing Qt's
+    // focus; that shows only when the scene moves.
+    m_windowWatch << connect(window, &QQuickWindow::afterAnimating, this, [this] {
+        if (m_current && !m_repairTimer.isActive() && focusedItem() == m_current && !canTakeFocus(m_current))
+            startRepair();
     });
     // A dialog may hold the focus already.
-    watchDialogAround(focusedItem());
-    followFocus();
+    focusChanged();
     if (!m_gamepad)
         m_gamepad = std::make_unique<GamepadInput>();
     if (window->isExposed()) {
@@ -191,70 +167,101 @@ void FocusNavigator::detach()
         m_window->removeEventFilter(this);
         m_window->contentItem()->removeEventFilter(this);
     }
-    disconnect(m_focusWatch);
-    m_lastOutside = nullptr;
-    m_beforeDialog = nullptr;
+    for (const QMetaObject::Connection &c : std::as_const(m_windowWatch))
+        disconnect(c);
+    m_windowWatch.clear();
     for (const QPointer<QQuickItem> &item : std::as_const(m_dialogItems))
         if (item)
             item->removeEventFilter(this);
     m_dialogItems.clear();
+    m_memory.clear();
+    m_current = nullptr;
+    m_currentAncestors.clear();
+    m_currentArea = nullptr;
+    m_repairTimer.stop();
     m_window = nullptr;
 }
 
-namespace {
-
-// The item of the open popup (dialog) that holds `item`, if any.
-QQuickItem *dialogItemOf(QQuickItem *item)
-{
-    for (QQuickItem *p = item; p && p->parentItem(); p = p->parentItem())
-        if (p->parentItem()->inherits("QQuickOverlay"))
-            return p;
-    return nullptr;
-}
-
-bool isDialogItem(const QObject *object)
-{
-    const auto *item = qobject_cast<const QQuickItem *>(object);
-    return item && item->parentItem() && item->parentItem()->inherits("QQuickOverlay");
-}
-
-} // namespace
-
-void FocusNavigator::followFocus()
+void FocusNavigator::focusChanged()
 {
     QQuickItem *item = focusedItem();
-    if (item && dialogItemOf(item)) {
-        // Entering a dialog: remember the control it was opened from.
-        if (!m_beforeDialog && m_lastOutside)
-            m_beforeDialog = m_lastOutside;
-        return;
-    }
+    watchDialogAround(item);
     if (item && item->activeFocusOnTab()) {
-        m_lastOutside = item;
-        m_beforeDialog = nullptr;
+        m_memory.remember(item);
+        m_current = item;
+        m_currentRect = focus::sceneRect(item);
+        m_currentArea = focus::areaOf(item);
+        m_currentAncestors.clear();
+        for (QQuickItem *p = item->parentItem(); p; p = p->parentItem())
+            m_currentAncestors << p;
+        m_repairTimer.stop();
         return;
     }
-    // A closing popup leaves the focus on the window's root (Qt gives it to
-    // the content item): it goes back to where the dialog was opened from,
-    // once the popup is gone, if nothing else took it meanwhile.
-    const bool onRoot = !item || item->parentItem() == m_window->contentItem();
-    if (!onRoot || !m_beforeDialog)
-        return;
-    QMetaObject::invokeMethod(
-        this,
-        [this, restore = m_beforeDialog] {
-            m_beforeDialog = nullptr;
-            QQuickItem *now = focusedItem();
-            const bool stillOnRoot = !now || now->parentItem() == m_window->contentItem();
-            if (restore && stillOnRoot && !hasOpenPopup() && inSight(restore))
-                restore->forceActiveFocus(Qt::OtherFocusReason);
-        },
-        Qt::QueuedConnection);
+    if (focusOnFallenSpot())
+        startRepair();
+}
+
+bool FocusNavigator::focusOnFallenSpot() const
+{
+    if (!m_window || m_currentAncestors.isEmpty())
+        return false;
+    QQuickItem *now = focusedItem();
+    if (now && now->activeFocusOnTab())
+        return false;
+    // Qt leaves a lost focus on the window's root, on the screen at its top
+    // (after a closed popup) or on a scope around the control.
+    return !now || now->parentItem() == m_window->contentItem()
+        || std::any_of(m_currentAncestors.cbegin(), m_currentAncestors.cend(),
+                       [now](const QPointer<QQuickItem> &p) { return p == now; });
+}
+
+bool FocusNavigator::focusFell() const
+{
+    QQuickItem *now = focusedItem();
+    if (now && now == m_current)
+        return !canTakeFocus(now);
+    // Not when someone put it there while the control is still in sight.
+    return focusOnFallenSpot() && !(m_current && canTakeFocus(m_current));
+}
+
+void FocusNavigator::startRepair()
+{
+    // After the updates queued with the change (a page taking the focus, a
+    // view laying out what replaced the control).
+    m_repairTries = 0;
+    m_repairTimer.start();
+}
+
+bool FocusNavigator::repair()
+{
+    QQuickItem *area = m_currentArea;
+    if (areaShows(area)) {
+        QList<QQuickItem *> controls = focus::controlsIn(area);
+        controls.removeAll(m_current.data());
+        if (controls.isEmpty())
+            return false;
+        const QPointF centre = m_currentRect.center();
+        const auto distance = [&centre](const QQuickItem *item) {
+            const QPointF d = focus::sceneRect(item).center() - centre;
+            return d.x() * d.x() + d.y() * d.y();
+        };
+        focusControl(*std::min_element(controls.cbegin(), controls.cend(), [&](const QQuickItem *a, const QQuickItem *b) {
+            return distance(a) < distance(b);
+        }));
+        return true;
+    }
+    // Its area went with it (a closed popup): back to the latest control
+    // that can take the focus, the one the popup was opened from.
+    QQuickItem *last = m_memory.lastIn(m_window->contentItem());
+    if (!last)
+        return false;
+    focusControl(last, Qt::OtherFocusReason);
+    return true;
 }
 
 void FocusNavigator::watchDialogAround(QQuickItem *item)
 {
-    QQuickItem *dialog = dialogItemOf(item);
+    QQuickItem *dialog = focus::popupItemOf(item);
     if (!dialog || m_dialogItems.contains(dialog))
         return;
     m_dialogItems.removeAll(nullptr);
@@ -270,9 +277,13 @@ bool FocusNavigator::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
+        // The mouse's back button is the Back key, for every page and popup.
         if (watched == m_window && static_cast<QMouseEvent *>(event)->button() == Qt::BackButton) {
-            if (event->type() == QEvent::MouseButtonPress)
-                Q_EMIT back();
+            if (event->type() != QEvent::MouseButtonDblClick) {
+                const bool press = event->type() == QEvent::MouseButtonPress;
+                QKeyEvent key(press ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Back, Qt::NoModifier);
+                QCoreApplication::sendEvent(m_window, &key);
+            }
             return true;
         }
         return false;
@@ -289,14 +300,11 @@ bool FocusNavigator::eventFilter(QObject *watched, QEvent *event)
         if (watched == m_window || watched == m_window->contentItem())
             return handleKey(key);
         // What the dialog's controls left: arrows and activation as anywhere;
-        // Tab and Escape stay the dialog's own (it keeps Tab inside, closes on
-        // Escape), but Escape first leaves a field. Any other key goes on
-        // unaccepted, as from any item that does not take it, so that
+        // Tab stays the dialog's own (it keeps Tab inside). Any other key goes
+        // on unaccepted, as from any item that does not take it, so that
         // activation can tell a control took it.
-        if (isDialogItem(watched)) {
-            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && leaveField())
-                return true;
-            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Escape)
+        if (focus::isPopupItem(watched)) {
+            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
                 return false;
             if (!handleKey(key))
                 key->ignore();
@@ -312,10 +320,12 @@ bool FocusNavigator::eventFilter(QObject *watched, QEvent *event)
 bool FocusNavigator::swallowsRepeat(const QKeyEvent *e) const
 {
     // One activation per press: a held Enter, Select or Space (outside a
-    // field, where it types) would otherwise click again with every repeat.
+    // field, where it types) would otherwise click again with every repeat;
+    // one Back closes one thing.
     if (!e->isAutoRepeat())
         return false;
-    return isActivationKey(e->key()) || (e->key() == Qt::Key_Space && !isTextField(focusedItem()));
+    return isActivationKey(e->key()) || e->key() == Qt::Key_Back
+        || (e->key() == Qt::Key_Space && !focus::isTextField(focusedItem()));
 }
 
 bool FocusNavigator::preempt(QKeyEvent *e)
@@ -323,8 +333,15 @@ bool FocusNavigator::preempt(QKeyEvent *e)
     if (swallowsRepeat(e))
         return true;
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    // With a popup open, Back and Escape close the top one and never reach
+    // the page under it; Escape (the pad's B) leaves a field first.
+    if (isBackKey(e) && mods == Qt::NoModifier && topPopup()) {
+        if (e->key() == Qt::Key_Escape && leaveField())
+            return true;
+        return closeTopPopup();
+    }
     const bool tab = e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab;
-    // The game pad's shoulder buttons: from area to area.
+    // The game pad's shoulder buttons: from region to region.
     if (tab && (mods & Qt::ControlModifier) && !(mods & ~(Qt::ControlModifier | Qt::ShiftModifier))) {
         stepArea(e->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
         return true;
@@ -341,12 +358,11 @@ bool FocusNavigator::preempt(QKeyEvent *e)
 bool FocusNavigator::leaveField()
 {
     QQuickItem *field = focusedItem();
-    if (!isTextField(field))
+    if (!focus::isTextField(field))
         return false;
     for (Direction direction : {Down, Up, Right, Left}) {
         if (QQuickItem *target = nearest(field, direction)) {
-            target->forceActiveFocus(Qt::TabFocusReason);
-            ensureVisible(target);
+            focusControl(target);
             return true;
         }
     }
@@ -361,16 +377,16 @@ bool FocusNavigator::handleKey(QKeyEvent *e)
     case Qt::Key_Left:
     case Qt::Key_Right:
     case Qt::Key_Up:
-    case Qt::Key_Down: {
+    case Qt::Key_Down:
         if (mods != Qt::NoModifier)
             return false;
         // A field gets its arrows first and leaves to us only those its caret
         // cannot follow: Up and Down in one line, Left and Right at its ends.
-        static const std::map<int, Direction> directions = {
-            {Qt::Key_Left, Left}, {Qt::Key_Right, Right}, {Qt::Key_Up, Up}, {Qt::Key_Down, Down}};
-        move(directions.at(e->key()));
+        move(e->key() == Qt::Key_Left    ? Left
+             : e->key() == Qt::Key_Right ? Right
+             : e->key() == Qt::Key_Up    ? Up
+                                         : Down);
         break;
-    }
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Select:
@@ -386,19 +402,15 @@ bool FocusNavigator::handleKey(QKeyEvent *e)
         stepFocus(e->key() == Qt::Key_Tab && !(mods & Qt::ShiftModifier));
         break;
     case Qt::Key_Escape:
+    case Qt::Key_Back:
         if (mods != Qt::NoModifier)
             return false;
-        // A field is left first; then Escape closes the top dialog, and with
-        // none open it is the game pad's B: back.
-        if (!leaveField()) {
-            if (hasOpenPopup())
-                Q_EMIT dismiss();
-            else
-                Q_EMIT back();
-        }
-        break;
-    case Qt::Key_Back:
-        Q_EMIT back();
+        // A field is left first (Escape); then the top popup closes; with
+        // none open it is back.
+        if (e->key() == Qt::Key_Escape && leaveField())
+            break;
+        if (!closeTopPopup())
+            Q_EMIT back();
         break;
     default:
         handled = false;
@@ -416,74 +428,65 @@ QQuickItem *FocusNavigator::focusedItem() const
     return item;
 }
 
-FocusArea *FocusArea::of(const QQuickItem *item)
+QObject *FocusNavigator::topPopup() const
 {
-    // Qt's template caches the lookup on first use, also when that comes
-    // before the module registered the type; this asks again until it has it.
-    static QQmlAttachedPropertiesFunc func = nullptr;
-    if (!func)
-        func = qmlAttachedPropertiesFunction(nullptr, &FocusArea::staticMetaObject);
-    if (!func)
+    if (!m_window)
         return nullptr;
-    return qobject_cast<FocusArea *>(qmlAttachedPropertiesObject(const_cast<QQuickItem *>(item), func, false));
-}
-
-bool FocusArea::isArea(const QQuickItem *item)
-{
-    const FocusArea *area = of(item);
-    return area && area->isEnabled();
-}
-
-QQuickItem *FocusNavigator::searchRoot(QQuickItem *from) const
-{
-    // The nearest focus area; inside an open popup the focus stays in it.
-    for (QQuickItem *p = from; p && p->parentItem(); p = p->parentItem()) {
-        if (FocusArea::isArea(p) || p->parentItem()->inherits("QQuickOverlay"))
-            return p;
-    }
-    return m_window ? m_window->contentItem() : from->window()->contentItem();
-}
-
-namespace {
-
-bool takesFocus(const QQuickItem *item)
-{
-    return item->activeFocusOnTab() && item->isVisible() && item->isEnabled() && item->width() > 0
-        && item->height() > 0;
-}
-
-// The item an area names for its first focus (a control, or a part of the area
-// to look in), looking at the area and the views it holds, nearest first.
-QQuickItem *namedInitialFocus(QQuickItem *area)
-{
-    QList<QQuickItem *> level{area};
-    for (int depth = 0; depth < 4 && !level.isEmpty(); ++depth) {
-        QList<QQuickItem *> next;
-        for (QQuickItem *item : std::as_const(level)) {
-            auto *named = item->property("initialFocus").value<QQuickItem *>();
-            if (named && named != area && named->isVisible())
-                return named;
-            next += item->childItems();
+    // The popups' layer is a child of the window's root item; other items may
+    // live there too (the toasts). The top popup is the last of the highest.
+    QQuickItem *top = nullptr;
+    for (QQuickItem *layer : m_window->contentItem()->childItems()) {
+        if (!layer->inherits("QQuickOverlay"))
+            continue;
+        for (QQuickItem *item : layer->childItems()) {
+            QObject *popup = item->parent();
+            if (focus::isPopupItem(item) && item->isVisible() && popup && popup->property("opened").toBool()
+                && (!top || item->z() >= top->z()))
+                top = item;
         }
-        level = next;
     }
-    return nullptr;
+    return top ? top->parent() : nullptr;
 }
 
-// The area itself may still be fading in; what it holds must show.
-QQuickItem *firstFocusable(QQuickItem *item, bool root = true)
+bool FocusNavigator::closeTopPopup()
 {
-    if (!item->isVisible() || !item->isEnabled() || (!root && item->opacity() <= 0))
-        return nullptr;
-    if (takesFocus(item))
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = firstFocusable(child, false))
-            return found;
-    return nullptr;
+    QObject *popup = topPopup();
+    if (!popup)
+        return false;
+    if (popup->property("closePolicy").toInt() & kCloseOnEscape) {
+        // A dialog is rejected, as Qt's own Escape does.
+        const bool dialog = popup->metaObject()->indexOfMethod("reject()") >= 0;
+        QMetaObject::invokeMethod(popup, dialog ? "reject" : "close");
+    }
+    return true;
 }
 
-} // namespace
+QQuickItem *FocusNavigator::areaOf(QQuickItem *item) const
+{
+    return focus::areaOf(item);
+}
+
+bool FocusNavigator::inSight(const QQuickItem *item)
+{
+    return focus::inSight(item);
+}
+
+bool FocusNavigator::canTakeFocus(const QQuickItem *item)
+{
+    return focus::canTakeFocus(item);
+}
+
+void FocusNavigator::scrollIntoView(QQuickItem *item)
+{
+    focus::scrollIntoView(item);
+}
+
+void FocusNavigator::focusControl(QQuickItem *target, Qt::FocusReason reason)
+{
+    // The tab reason makes controls draw their keyboard-focus frame.
+    target->forceActiveFocus(reason);
+    focus::scrollIntoView(target);
+}
 
 bool FocusNavigator::focusFirstIn(QQuickItem *area)
 {
@@ -491,15 +494,26 @@ bool FocusNavigator::focusFirstIn(QQuickItem *area)
         return false;
     if (QQuickItem *named = namedInitialFocus(area))
         return focusFirstIn(named);
-    QQuickItem *target = firstFocusable(area);
+    QQuickItem *target = focus::firstControlIn(area);
     if (!target)
         target = area;
     target->forceActiveFocus(Qt::OtherFocusReason);
     // A first control below the fold of a small window is scrolled to, as an
     // arrow key would.
     if (target->hasActiveFocus())
-        ensureVisible(target);
+        focus::scrollIntoView(target);
     return target->hasActiveFocus();
+}
+
+bool FocusNavigator::restoreFocusIn(QQuickItem *page)
+{
+    if (!page || !page->isVisible())
+        return false;
+    if (QQuickItem *last = m_memory.lastIn(page)) {
+        focusControl(last);
+        return last->hasActiveFocus();
+    }
+    return focusFirstIn(page);
 }
 
 bool FocusNavigator::passHeldFocus(QQuickItem *page, QQuickItem *area)
@@ -517,217 +531,135 @@ QQuickItem *FocusNavigator::nearest(QQuickItem *from, Direction direction) const
 {
     if (!from || !from->window())
         return nullptr;
-    const QQuickWindow *window = from->window();
-    QList<QQuickItem *> candidates;
-    collect(searchRoot(from), from, candidates, true);
-
-    const QRectF f = sceneRect(from);
-    const bool horizontal = direction == Left || direction == Right;
-    // Distance from our edge to the candidate's near and far edges that way.
-    const auto along = [&](const QRectF &c, bool farEdge) {
-        switch (direction) {
-        case Left: return f.left() - (farEdge ? c.left() : c.right());
-        case Right: return (farEdge ? c.right() : c.left()) - f.right();
-        case Up: return f.top() - (farEdge ? c.top() : c.bottom());
-        case Down: return (farEdge ? c.bottom() : c.top()) - f.bottom();
-        }
-        return qreal(0);
-    };
-    // Sharing our row (or column).
-    const auto inBeam = [&](const QRectF &c) {
-        return horizontal ? c.bottom() > f.top() && c.top() < f.bottom() : c.right() > f.left() && c.left() < f.right();
-    };
-    const auto weighted = [&](const QRectF &c) {
-        const qreal major = qMax<qreal>(0, along(c, false));
-        const qreal minor = horizontal ? c.center().y() - f.center().y() : c.center().x() - f.center().x();
-        return 13 * major * major + minor * minor;
-    };
-    // Whether c is a better target than b: an item in our row wins a
-    // sideways move; up or down it wins unless the other lies wholly nearer.
-    const auto beats = [&](const QRectF &c, const QRectF &b) {
-        const bool cBeam = inBeam(c), bBeam = inBeam(b);
-        if (cBeam && !bBeam && (horizontal || along(c, false) < along(b, true)))
-            return true;
-        if (bBeam && !cBeam && (horizontal || along(b, false) < along(c, true)))
-            return false;
-        return weighted(c) < weighted(b);
-    };
-
-    // The best candidate that way, among those inside `within` when given.
-    const auto best = [&](const QQuickItem *within) -> QQuickItem * {
-        QQuickItem *found = nullptr;
-        QRectF foundRect;
-        for (int pass = 0; pass < 2 && !found; ++pass) {
-            for (QQuickItem *item : std::as_const(candidates)) {
-                if (isAncestor(item, from) || !reachable(item, window) || (within && !isAncestor(within, item)))
-                    continue;
-                const QRectF c = sceneRect(item);
-                // First pass: wholly on that side; second: overlapping us in our
-                // row (or column) with its centre beyond ours.
-                bool inDirection = false;
-                if (pass == 0) {
-                    inDirection = along(c, false) >= -kEdgeTolerance;
-                } else {
-                    const qreal centre = horizontal ? c.center().x() - f.center().x() : c.center().y() - f.center().y();
-                    const bool forward = direction == Right || direction == Down;
-                    inDirection = inBeam(c) && (forward ? centre > 0 : centre < 0);
-                }
-                if (!inDirection)
-                    continue;
-                if (!found || beats(c, foundRect)) {
-                    found = item;
-                    foundRect = c;
-                }
-            }
-        }
-        return found;
-    };
-
+    QList<QQuickItem *> candidates = focus::controlsIn(focus::areaOf(from));
+    // Neither the control itself, what it holds, nor what holds it.
+    candidates.removeIf([from](const QQuickItem *item) {
+        return item == from || focus::isAncestor(from, item) || focus::isAncestor(item, from);
+    });
+    const QRectF f = focus::sceneRect(from);
     // Within a scrolling view the arrows go on to its own items, also those
     // scrolled out beyond its edge, before they leave it: otherwise an item
     // below the fold loses to any nearer one beside the view.
-    const QQuickItem *view = nullptr;
-    for (const QQuickItem *a = from->parentItem(); a && !view; a = a->parentItem())
-        if (a->inherits("QQuickFlickable"))
-            view = a;
-    if (view)
-        if (QQuickItem *found = best(view))
+    for (const QQuickItem *view = from->parentItem(); view; view = view->parentItem()) {
+        if (!view->inherits("QQuickFlickable"))
+            continue;
+        QList<QQuickItem *> inside = candidates;
+        inside.removeIf([view](const QQuickItem *item) { return !focus::isAncestor(view, item); });
+        if (QQuickItem *found = nearestTo(f, inside, direction))
             return found;
-    return best(nullptr);
+        break;
+    }
+    return nearestTo(f, candidates, direction);
 }
 
-bool FocusNavigator::inSight(const QQuickItem *item)
+QQuickItem *FocusNavigator::acrossEdge(QQuickItem *from, Direction direction) const
 {
-    return item && item->window() && item->isVisible() && item->isEnabled() && !inOtherScreen(item)
-        && seenIn(item, item->window());
+    QQuickItem *region = focus::areaOf(from);
+    if (!focus::isRegion(region) || !region->parentItem())
+        return nullptr;
+    QQuickItem *around = focus::areaOf(region->parentItem());
+    const QRectF f = focus::sceneRect(from);
+    QList<QQuickItem *> regions = focus::regionsIn(around);
+    regions.removeIf([region](const QQuickItem *r) { return r == region || !focus::isRegion(r); });
+    const qsizetype index = focus::neighbourIndex(focus::sceneRect(region), f, rectsOf(regions), toSearch(direction));
+    if (index >= 0)
+        return entryOf(regions[index], &f, direction);
+    // Controls that lie in no region (a sign-in form below its title bar).
+    QList<QQuickItem *> loose = focus::controlsIn(around);
+    loose.removeIf([around](QQuickItem *item) { return focus::areaOf(item) != around; });
+    return nearestTo(f, loose, direction);
 }
 
-void FocusNavigator::scrollIntoView(QQuickItem *item)
+QQuickItem *FocusNavigator::entryOf(QQuickItem *region, const QRectF *from, Direction direction) const
 {
-    if (item)
-        ensureVisible(item);
+    const FocusArea *attached = FocusArea::of(region);
+    if (attached && attached->entry() && focus::isAncestor(region, attached->entry())
+        && canTakeFocus(attached->entry()))
+        return attached->entry();
+    if (QQuickItem *last = m_memory.lastIn(region))
+        return last;
+    if (from)
+        if (QQuickItem *found = nearestTo(*from, focus::controlsIn(region), direction))
+            return found;
+    return initialControlIn(region);
 }
 
 bool FocusNavigator::move(Direction direction)
 {
     if (!m_window)
         return false;
+    // A lost focus is put back where the control stood first.
+    if (focusFell() && repair())
+        return true;
     QQuickItem *from = focusedItem();
     QQuickItem *target = nullptr;
     if (!from || !from->activeFocusOnTab()) {
         // Nothing focusable has the focus yet: enter the focus chain.
-        QQuickItem *start = from ? from : m_window->contentItem();
-        target = nextInChain(start, true);
+        target = nextInChain(from ? from : m_window->contentItem(), true);
     } else {
         target = nearest(from, direction);
+        if (!target)
+            target = acrossEdge(from, direction);
     }
     if (!target)
         return false;
-    // The tab reason makes controls draw their keyboard-focus frame.
-    target->forceActiveFocus(Qt::TabFocusReason);
-    ensureVisible(target);
+    focusControl(target);
     return true;
 }
 
 QQuickItem *FocusNavigator::nextInChain(QQuickItem *start, bool forward) const
 {
-    // Past the items of screens that are leaving or covered, and past what
-    // the user cannot see: transparent, clipped away or outside the window.
     QQuickItem *next = start;
     for (int guard = 0; guard < 10000; ++guard) {
         next = next->nextItemInFocusChain(forward);
         if (!next || next == start || next == m_window->contentItem())
             return nullptr;
-        if (!inOtherScreen(next) && seenIn(next, m_window))
+        if (canTakeFocus(next))
             return next;
     }
     return nullptr;
 }
-
-bool FocusNavigator::hasOpenPopup() const
-{
-    if (!m_window)
-        return false;
-    // The popups' overlay is a child of the window's root item; other items
-    // may live there too (the toasts).
-    const QList<QQuickItem *> top = m_window->contentItem()->childItems();
-    return std::any_of(top.cbegin(), top.cend(), [](const QQuickItem *overlay) {
-        if (!overlay->inherits("QQuickOverlay"))
-            return false;
-        const QList<QQuickItem *> popups = overlay->childItems();
-        return std::any_of(popups.cbegin(), popups.cend(),
-                           [](const QQuickItem *p) { return p->isVisible() && p->inherits("QQuickPopupItem"); });
-    });
-}
-
-namespace {
-
-// A part of the window that the shoulder buttons step to: a focus area, or a
-// region marked as a stop for them (the sidebar, the header).
-bool isStepRegion(const QQuickItem *item)
-{
-    const FocusArea *area = FocusArea::of(item);
-    return area && (area->isEnabled() || area->isStep());
-}
-
-// The step regions in the window's order, outermost only.
-void collectRegions(QQuickItem *item, QList<QQuickItem *> &out)
-{
-    if (!item->isVisible() || !item->isEnabled() || item->opacity() <= 0)
-        return;
-    if (item->parentItem() && item->parentItem()->inherits("QQuickStackView") && inOtherScreen(item))
-        return;
-    if (isStepRegion(item)) {
-        out << item;
-        return;
-    }
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children)
-        collectRegions(child, out);
-}
-
-} // namespace
 
 bool FocusNavigator::stepArea(bool forward)
 {
     if (!m_window)
         return false;
     QQuickItem *from = focusedItem();
-    // Inside an open dialog the dialog is the only area.
-    if (from && dialogItemOf(from))
+    // Inside an open popup the popup is the only area.
+    if (from && focus::popupItemOf(from))
         return false;
-    QList<QQuickItem *> regions;
-    collectRegions(m_window->contentItem(), regions);
-    regions.removeIf([](QQuickItem *r) { return !firstFocusable(r); });
+    const QList<QQuickItem *> regions = focus::regionsIn(m_window->contentItem());
     if (regions.isEmpty())
         return false;
     qsizetype current = -1;
     for (qsizetype i = 0; i < regions.size() && from; ++i)
-        if (regions[i] == from || isAncestor(regions[i], from))
+        if (regions[i] == from || focus::isAncestor(regions[i], from))
             current = i;
     const qsizetype n = regions.size();
     const qsizetype next = current < 0 ? (forward ? 0 : n - 1) : (current + (forward ? 1 : n - 1)) % n;
     if (next == current)
         return false;
-    return focusFirstIn(regions[next]);
+    QQuickItem *target = entryOf(regions[next], nullptr, Down);
+    if (!target)
+        return false;
+    focusControl(target);
+    return true;
 }
 
 bool FocusNavigator::stepFocus(bool forward)
 {
     QQuickItem *from = focusedItem();
-    QQuickItem *start = from ? from : m_window->contentItem();
-    QQuickItem *next = nextInChain(start, forward);
+    QQuickItem *next = nextInChain(from ? from : m_window->contentItem(), forward);
     if (!next)
         return false;
-    next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    ensureVisible(next);
+    focusControl(next, forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 
 bool FocusNavigator::activateFocused()
 {
     QQuickItem *item = focusedItem();
-    if (!item || isTextField(item))
+    if (!item || focus::isTextField(item))
         return false;
     const QPointer<QQuickItem> guard(item);
     // Controls click on Space; a press nobody took means the item is no control.

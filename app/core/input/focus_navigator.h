@@ -1,12 +1,14 @@
 #pragma once
 
+#include "core/input/focus_area.h"
+#include "core/input/focus_memory.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-
-#include <QList>
+#include <QTimer>
 
 #include <memory>
 
@@ -14,71 +16,26 @@ namespace lv {
 
 class GamepadInput;
 
-// Marks an item as a focus area (the page area, the sidebar, a dialog): arrow
-// keys move the focus only within the nearest area around the focused item
-// and stop at its edges. In QML: FocusArea.enabled: true.
-class FocusArea : public QObject
-{
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("FocusArea is an attached property")
-    QML_ATTACHED(lv::FocusArea)
-    Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled NOTIFY enabledChanged)
-    // A region the game pad's shoulder buttons step to, whose edges the
-    // arrows cross (the sidebar, the header); every area is one too.
-    Q_PROPERTY(bool step READ isStep WRITE setStep NOTIFY stepChanged)
-
-public:
-    explicit FocusArea(QObject *parent = nullptr) : QObject(parent) { }
-    static FocusArea *qmlAttachedProperties(QObject *object) { return new FocusArea(object); }
-    // The attached object of `item`, if QML made one.
-    static FocusArea *of(const QQuickItem *item);
-    // Whether `item` is marked as an area.
-    static bool isArea(const QQuickItem *item);
-
-    bool isEnabled() const { return m_enabled; }
-    void setEnabled(bool enabled)
-    {
-        if (m_enabled == enabled)
-            return;
-        m_enabled = enabled;
-        Q_EMIT enabledChanged();
-    }
-
-    bool isStep() const { return m_step; }
-    void setStep(bool step)
-    {
-        if (m_step == step)
-            return;
-        m_step = step;
-        Q_EMIT stepChanged();
-    }
-
-Q_SIGNALS:
-    void enabledChanged();
-    void stepChanged();
-
-private:
-    bool m_enabled = false;
-    bool m_step = false;
-};
-
 // Directional input for the whole window, for keyboards, remote controls and
 // game pads. Every key goes to the focused item first; what it leaves unhandled:
-// - arrows move the focus to the nearest visible, enabled, focusable item
-//   (activeFocusOnTab) in that physical direction; a text field keeps those
-//   its caret follows (Left and Right inside the text, Up and Down inside a
-//   multi-line field's lines);
+// - arrows move the focus to the nearest control in that physical direction
+//   within its area (focus_scene.h); at a region's edge they cross into the
+//   neighbouring region (the page's edge toward the sidebar enters its chosen
+//   entry, its top the header, and back returns to the page's last control);
+//   a text field keeps those its caret follows;
 // - Select, Enter and Numpad Enter activate the focused control (as Space
 //   would, or through its clicked() signal);
 // - Tab and Shift+Tab step through the focus chain;
-// - Escape in a text field leaves it for the control below; otherwise it
-//   emits dismiss() while a popup is open, else back(); the Back key and the
-//   mouse's back button emit back().
-// Before any item sees them: a held Enter, Select or Space (outside a field)
-// activates once, not with every repeat; Tab in a multi-line field steps on
-// instead of typing; Ctrl+Tab and Ctrl+Shift+Tab (the game pad's shoulder
-// buttons) step to the next and previous area.
+// - Escape in a text field leaves it for the control below; otherwise, like
+//   the Back key, it emits back().
+// Before any item sees them: with a popup open, Back and Escape close the top
+// one and nothing else; the mouse's back button is a Back key; a held Enter,
+// Select or Space (outside a field) activates once, not with every repeat;
+// Tab in a multi-line field steps on instead of typing; Ctrl+Tab and
+// Ctrl+Shift+Tab (the game pad's shoulder buttons) step between regions.
+// A control that goes away (hidden, disabled, removed) while it has the
+// focus hands it to the nearest control of its area, or back to the control
+// the focus had before a closed popup.
 class FocusNavigator : public QObject
 {
     Q_OBJECT
@@ -103,36 +60,37 @@ public:
     Q_INVOKABLE bool move(Direction direction);
     // Activates the focused control as the activation keys do.
     Q_INVOKABLE bool activateFocused();
-    // The shoulder buttons: the focus goes to the first control of the next
-    // (or previous) area in the window's order, wrapping around.
+    // The shoulder buttons: the focus enters the next (or previous) region
+    // in the window's order, wrapping around.
     Q_INVOKABLE bool stepArea(bool forward);
 
     // Gives the focus to the item `area` names as its "initialFocus" (on it or
-    // on the view it holds), else to its first focusable control, else to the
-    // area itself. False when `area` cannot take it.
+    // on the view it holds), else to its first control, else to the area
+    // itself. False when `area` cannot take it.
     Q_INVOKABLE bool focusFirstIn(QQuickItem *area);
+    // A page uncovered or a tab chosen again: the control that last had the
+    // focus in `page`, where the page left it; else as focusFirstIn.
+    Q_INVOKABLE bool restoreFocusIn(QQuickItem *page);
     // For content that arrives after its page took the focus: while the focus
     // is still on `page` or around it, it moves to the first control of `area`.
     Q_INVOKABLE bool passHeldFocus(QQuickItem *page, QQuickItem *area);
 
     // The item `move` would pick from `from` (tests and custom views).
     QQuickItem *nearest(QQuickItem *from, Direction direction) const;
-    // The area whose edges stop the arrows from `item`: the nearest focus
-    // area or open popup around it, else the window's root item.
-    QQuickItem *areaOf(QQuickItem *item) const { return searchRoot(item); }
-    // Whether the user can see `item` where it stands: visible, enabled, not
-    // transparent, not clipped away or outside the window (scrolled out of a
-    // view on screen counts as seen), not in a covered or leaving screen.
+    // The area whose edges stop the arrows from `item`.
+    QQuickItem *areaOf(QQuickItem *item) const;
+    // Whether the user can see `item` where it stands (focus_scene.h).
     static bool inSight(const QQuickItem *item);
+    // Whether the focus may land on `item`.
+    static bool canTakeFocus(const QQuickItem *item);
     // Scrolls the views around `item` so that it shows, as a focus move does.
     Q_INVOKABLE static void scrollIntoView(QQuickItem *item);
 
     GamepadInput *gamepad() const { return m_gamepad.get(); }
 
 Q_SIGNALS:
-    // Escape that no item took: close the top dialog or panel.
-    void dismiss();
-    // The mouse's back button or a remote's Back key.
+    // Back (the remote's Back, the pad's B or Back, the mouse's back button,
+    // Escape) that neither a popup nor an item took: go back.
     void back();
     // The navigator activated a control (not emitted when the control took the
     // key itself, as a Button does with Select).
@@ -149,28 +107,46 @@ private:
     // Moves the focus out of a focused text field, to the control below it
     // when there is one; false when no field has the focus or nothing is near.
     bool leaveField();
-    bool hasOpenPopup() const;
-    bool deliver(QEvent *event);
-    QQuickItem *searchRoot(QQuickItem *from) const;
+    // The open popup on top, or null.
+    QObject *topPopup() const;
+    // Closes the top popup when its policy lets Escape close it; true when a
+    // popup was open (the key is spent on it either way).
+    bool closeTopPopup();
     QQuickItem *focusedItem() const;
     bool stepFocus(bool forward);
-    // The next item of the focus chain that is not in a leaving or covered
-    // screen; null when there is none but `start`.
+    // The next control of the focus chain; null when there is none but `start`.
     QQuickItem *nextInChain(QQuickItem *start, bool forward) const;
+    // Where an arrow leaving `from`'s region that way lands, or null.
+    QQuickItem *acrossEdge(QQuickItem *from, Direction direction) const;
+    // Where the focus lands when it enters `region` (from the control at
+    // `from` that way, when given).
+    QQuickItem *entryOf(QQuickItem *region, const QRectF *from, Direction direction) const;
+    void focusControl(QQuickItem *target, Qt::FocusReason reason = Qt::TabFocusReason);
     // An open dialog's own item takes every key that reaches it; the
     // navigator watches the one around the focus to keep its keys working.
     void watchDialogAround(QQuickItem *item);
-    // Keeps the control a dialog was opened from, and gives the focus back to
-    // it when the closing dialog leaves it on the window's root.
-    void followFocus();
+    void focusChanged();
+    // The focused control went away: where it stood, in its area.
+    void startRepair();
+    bool repair();
+    // The focus stands where Qt leaves a lost one.
+    bool focusOnFallenSpot() const;
+    // It fell there, or the control holding it went out of sight.
+    bool focusFell() const;
 
     QPointer<QQuickWindow> m_window;
-    QMetaObject::Connection m_focusWatch;
-    QPointer<QQuickItem> m_lastOutside;
-    QPointer<QQuickItem> m_beforeDialog;
+    QList<QMetaObject::Connection> m_windowWatch;
     QList<QPointer<QQuickItem>> m_dialogItems;
+    focus::FocusMemory m_memory;
+    // The control that has (or last had) the focus, its place and what lies
+    // around it, for the repair when it goes.
+    QPointer<QQuickItem> m_current;
+    QRectF m_currentRect;
+    QList<QPointer<QQuickItem>> m_currentAncestors;
+    QPointer<QQuickItem> m_currentArea;
+    QTimer m_repairTimer;
+    int m_repairTries = 0;
     std::unique_ptr<GamepadInput> m_gamepad;
-    bool m_delivering = false;
 };
 
 } // namespace lv

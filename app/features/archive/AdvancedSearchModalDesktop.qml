@@ -63,11 +63,6 @@ Popup {
     // A control takes the focus, not the panel, so arrows and Enter work at once.
     onOpened: Qt.callLater(function() { if (dialog.opened && content.item) FocusNavigator.focusFirstIn(content.item) })
 
-    Connections {
-        target: FocusNavigator
-        function onDismiss() { if (dialog.opened) dialog.close() }
-    }
-
     contentItem: Loader {
         id: content
         LayoutMirroring.enabled: true

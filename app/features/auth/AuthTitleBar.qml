@@ -13,7 +13,7 @@ Item {
     LayoutMirroring.childrenInherit: true
     // A stop of the game pad's shoulder buttons (the idle screen opens the
     // form on any arrow).
-    FocusArea.step: true
+    FocusArea.region: true
 
     readonly property var window: bar.Window.window
     readonly property bool maximized: window !== null && window.visibility === Window.Maximized

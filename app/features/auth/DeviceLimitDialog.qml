@@ -27,12 +27,6 @@ Popup {
             cancelButton.forceActiveFocus()
     }
 
-    // Escape that reached the window's navigator rather than the dialog.
-    Connections {
-        target: FocusNavigator
-        function onDismiss() { if (dialog.opened) dialog.close() }
-    }
-
     contentItem: CinematicGlassBox {
         id: panel
         objectName: "deviceLimitPanel"

@@ -47,11 +47,6 @@ Popup {
             returnFocus.forceActiveFocus(Qt.OtherFocusReason)
     }
 
-    Connections {
-        target: FocusNavigator
-        function onDismiss() { if (dialog.opened) dialog.close() }
-    }
-
     contentItem: FocusScope {
         FocusArea.enabled: true
         focus: true

@@ -31,11 +31,6 @@ Popup {
 
     onAboutToHide: if (modalState) modalState.dispose()
 
-    Connections {
-        target: FocusNavigator
-        function onDismiss() { if (dialog.opened) dialog.close() }
-    }
-
     contentItem: Loader {
         id: content
         LayoutMirroring.enabled: true

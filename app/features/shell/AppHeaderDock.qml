@@ -17,7 +17,7 @@ CinematicGlassBox {
     radius: 16
     padding: 0
     // A stop of the game pad's shoulder buttons.
-    FocusArea.step: true
+    FocusArea.region: true
 
     RowLayout {
         anchors.fill: parent

@@ -20,9 +20,10 @@ Item {
 
     implicitWidth: shownWidth
     clip: true
-    // A stop of the game pad's shoulder buttons, at the chosen entry; arrows
-    // cross its edges into the header and the page.
-    FocusArea.step: true
+    // A region of the shell: an arrow from the page lands on the chosen
+    // entry, and the arrows cross its edges into the header and the page.
+    FocusArea.region: true
+    FocusArea.entry: initialFocus
     readonly property Item initialFocus: entries.count > 0 && ShellProvider.currentTabIndex < entries.count
                                          ? entries.itemAt(ShellProvider.currentTabIndex) : null
 

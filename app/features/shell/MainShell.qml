@@ -100,13 +100,13 @@ Rectangle {
     }
 
     // The mouse's back button, a remote's Back key and the game pad's B,
-    // which the focus navigator takes for the whole window. Where going back
-    // changes nothing (the home tab's root), it takes a pad user to the
-    // sidebar, which no arrow leads to from the page.
+    // which the focus navigator takes for the whole window once no popup is
+    // left to close. Where going back changes nothing (the home tab's root),
+    // it takes the user to the sidebar's chosen entry.
     Connections {
         target: FocusNavigator
         function onBack() {
-            if (!shell.visible || settings.visible)
+            if (!shell.visible)
                 return
             if (ShellNavigator.canGoBack)
                 ShellNavigator.back()

@@ -4,13 +4,15 @@ import Lumivor
 // The shell's page navigator: one page per history entry (the tab root for id
 // 0) and per plain route above it. Pages below the top stay built and keep
 // their state; a page fades in and out over 200 ms. The page on top takes the
-// keyboard focus whenever it changes, and so does a newly chosen tab.
+// keyboard focus whenever it changes, and so does a newly chosen tab: the
+// control it last had, or its entry control the first time.
 Item {
     id: host
     objectName: "shellPageHost"
     clip: true
-    // Arrow keys stay inside the page area.
-    FocusArea.enabled: true
+    // A region of the shell: at its edges the arrows cross into the sidebar
+    // and the header, and coming back they find the page's last control.
+    FocusArea.region: true
     // Where the focus goes when the area is stepped into: the page on top.
     property Item initialFocus: null
 
@@ -33,7 +35,7 @@ Item {
         for (let i = 0; i < repeater.count; ++i) {
             const page = repeater.itemAt(i)
             if (page && page.onTop) {
-                FocusNavigator.focusFirstIn(page)
+                FocusNavigator.restoreFocusIn(page)
                 return
             }
         }
@@ -68,6 +70,8 @@ Item {
             // Visible from the start of its fade-in, so it can take the focus.
             visible: (shown && onTop) || opacity > 0
             enabled: onTop
+            // Its controls take the focus from the start of its fade-in.
+            FocusArea.layer: true
             Behavior on opacity {
                 NumberAnimation { duration: 200; easing.type: Easing.InOutQuad }
             }

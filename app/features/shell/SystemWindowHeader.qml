@@ -12,7 +12,7 @@ Rectangle {
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
     // A stop of the game pad's shoulder buttons.
-    FocusArea.step: true
+    FocusArea.region: true
 
     // "..." until the platform has told the application's version.
     property string version: "..."

@@ -1,13 +1,13 @@
 #pragma once
 
-// The focus graph of a loaded view, explored the way a remote or a game pad
-// user moves: from the focus the view gave itself, each arrow is pressed (and
-// the shoulders' area steps), and where the focus went is recorded. Putting
-// the focus back on the origin before each press is the only move not made by
-// keys. The result names every control the user can see that no key reached,
-// every trap (a control from which no arrow leads anywhere, though its area
-// holds others) and every pointer-only action (a hand-cursor mouse area with
-// no control around it).
+// The focus graph of a loaded view, explored the way a remote control user
+// moves: from the focus the view gave itself, each arrow is pressed (and, when
+// a test asks, Enter, Back or the game pad's shoulders), and where the focus
+// went is recorded. Putting the focus back on the origin before each press is
+// the only move not made by keys. The result names every control the user
+// can see that no key reached, every trap (a control from which no key leads
+// back to the others) and every pointer-only action (a hand-cursor mouse area
+// with no control around it).
 //
 //   const FocusGraph graph = exploreFocus(view.view, "home with hero");
 //   QVERIFY2(graph.clean(), qPrintable(graph.report()));
@@ -29,6 +29,7 @@ namespace lv::test {
 struct FocusGraph
 {
     QString screen;
+    QString keys;     // what counted as a move
     int controls = 0; // in sight
     int reached = 0;  // of those, reached by keys
     int nodes = 0;    // every item the focus stood on
@@ -40,10 +41,12 @@ struct FocusGraph
     bool clean() const { return unreachable.isEmpty() && traps.isEmpty() && pointerOnly.isEmpty(); }
     QString report() const
     {
-        QString line = QStringLiteral("focus graph \"%1\": %2 of %3 controls reached, %4 nodes, %5 presses")
-                           .arg(screen)
+        QString line = QStringLiteral("focus graph \"%1\" by %2: %3 of %4 controls reached, traps %5, %6 nodes, "
+                                      "%7 presses")
+                           .arg(screen, keys)
                            .arg(reached)
                            .arg(controls)
+                           .arg(traps.size())
                            .arg(nodes)
                            .arg(presses);
         const auto list = [&line](const char *what, const QStringList &items) {
@@ -64,6 +67,11 @@ struct FocusGraphOptions
     // Items left out of the count, by object name (a control the screen
     // hides from keys on purpose, with the reason in the test).
     QStringList ignore;
+    // Moves besides the arrows: Enter and Back (a test then undoes in
+    // afterPress what they opened or left), or the shoulders' graph.
+    bool enter = false;
+    bool back = false;
+    bool shoulders = false;
     // Called after every press, before the next restore (a test may close
     // what a key opened).
     std::function<void()> afterPress;
@@ -102,7 +110,7 @@ inline bool isAncestorOrSelf(const QQuickItem *ancestor, const QQuickItem *item)
 
 inline bool isControl(const QQuickItem *item)
 {
-    return item && item->activeFocusOnTab() && FocusNavigator::inSight(item);
+    return FocusNavigator::canTakeFocus(item);
 }
 
 inline bool holdsControl(const QQuickItem *item)
@@ -161,27 +169,40 @@ inline FocusGraph exploreFocus(QQuickWindow &window, const QString &screen, cons
     {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
-        bool arrow;
     };
-    const QList<Press> presses{{Qt::Key_Up, Qt::NoModifier, true},
-                               {Qt::Key_Down, Qt::NoModifier, true},
-                               {Qt::Key_Left, Qt::NoModifier, true},
-                               {Qt::Key_Right, Qt::NoModifier, true},
-                               {Qt::Key_Tab, Qt::ControlModifier, false},
-                               {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, false}};
+    QList<Press> presses{{Qt::Key_Up, Qt::NoModifier},
+                         {Qt::Key_Down, Qt::NoModifier},
+                         {Qt::Key_Left, Qt::NoModifier},
+                         {Qt::Key_Right, Qt::NoModifier}};
+    QStringList keys{QStringLiteral("arrows")};
+    if (options.enter) {
+        presses << Press{Qt::Key_Return, Qt::NoModifier};
+        keys << QStringLiteral("Enter");
+    }
+    if (options.back) {
+        presses << Press{Qt::Key_Back, Qt::NoModifier};
+        keys << QStringLiteral("Back");
+    }
+    if (options.shoulders) {
+        presses << Press{Qt::Key_Tab, Qt::ControlModifier}
+                << Press{Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier};
+        keys << QStringLiteral("shoulders");
+    }
+    graph.keys = keys.join(QStringLiteral(", "));
 
     QQuickItem *start = window.activeFocusItem() ? window.activeFocusItem() : window.contentItem();
     QList<QPointer<QQuickItem>> queue{start};
     QHash<QQuickItem *, bool> seen{{start, true}};
-    QList<QQuickItem *> trapped;
+    // Where each press led, to tell whether every control leads back.
+    QHash<QQuickItem *, QList<QQuickItem *>> ledFrom; // target -> origins
+    QList<QQuickItem *> explored;
     while (!queue.isEmpty() && seen.size() < options.maxNodes) {
         QPointer<QQuickItem> origin = queue.takeFirst();
         if (!origin)
             continue;
-        bool arrowLeads = false;
         // A control hidden or rebuilt before every key was tried from it (a
         // footer's retry while the request that a scroll made is under way)
-        // is no trap: not every arrow was tried from it.
+        // is judged on the keys tried.
         qsizetype tried = 0;
         for (const Press &press : presses) {
             if (!origin || !origin->isVisible())
@@ -198,8 +219,8 @@ inline FocusGraph exploreFocus(QQuickWindow &window, const QString &screen, cons
             ++graph.presses;
             settle();
             QQuickItem *now = window.activeFocusItem();
-            if (press.arrow && now && now != origin)
-                arrowLeads = true;
+            if (now && now != origin)
+                ledFrom[now] << origin;
             if (now && !seen.contains(now)) {
                 seen.insert(now, true);
                 queue << now;
@@ -208,8 +229,8 @@ inline FocusGraph exploreFocus(QQuickWindow &window, const QString &screen, cons
                 options.afterPress();
             ++tried;
         }
-        if (!arrowLeads && tried == presses.size() && origin)
-            trapped << origin;
+        if (origin && tried == presses.size())
+            explored << origin;
     }
     graph.nodes = int(seen.size());
 
@@ -229,9 +250,30 @@ inline FocusGraph exploreFocus(QQuickWindow &window, const QString &screen, cons
     for (QQuickItem *item : std::as_const(pointerOnly))
         if (!ignored(item))
             graph.pointerOnly << describe(item);
-    for (QQuickItem *item : std::as_const(trapped)) {
-        if (!isControl(item) || ignored(item) || !isAncestorOrSelf(scope, item))
+
+    // What leads back to the first control reached: walked backwards over
+    // the presses made.
+    QQuickItem *home = isControl(start) ? start : nullptr;
+    for (qsizetype i = 0; !home && i < explored.size(); ++i)
+        if (isControl(explored[i]))
+            home = explored[i];
+    QHash<QQuickItem *, bool> leadsHome;
+    if (home) {
+        QList<QQuickItem *> back{home};
+        leadsHome.insert(home, true);
+        while (!back.isEmpty()) {
+            QQuickItem *to = back.takeFirst();
+            for (QQuickItem *from : ledFrom.value(to))
+                if (!leadsHome.contains(from)) {
+                    leadsHome.insert(from, true);
+                    back << from;
+                }
+        }
+    }
+    for (QQuickItem *item : std::as_const(explored)) {
+        if (!isControl(item) || ignored(item) || !isAncestorOrSelf(scope, item) || leadsHome.contains(item))
             continue;
+        // A lone control of its area has nowhere to go.
         QQuickItem *area = navigator.areaOf(item);
         const auto others = std::count_if(controls.cbegin(), controls.cend(), [&](const QQuickItem *c) {
             return c != item && isAncestorOrSelf(area, c);

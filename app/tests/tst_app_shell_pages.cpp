@@ -109,7 +109,7 @@ private Q_SLOTS:
     void cleanupTestCase();
 
     void pushedPagesTakeTheFocus();
-    void arrowsStopAtThePageAreaEdges();
+    void arrowsCrossThePageAreaEdges();
     void plainRoutesAndTheBackButton();
     void holdersLiveAndDieWithTheirPage();
 
@@ -176,7 +176,7 @@ void ShellPagesTest::pushedPagesTakeTheFocus()
     QTRY_VERIFY(inTab());
 }
 
-void ShellPagesTest::arrowsStopAtThePageAreaEdges()
+void ShellPagesTest::arrowsCrossThePageAreaEdges()
 {
     ShellProvider::instance().openContent(7);
     QTRY_VERIFY(find("first7") && find("first7")->hasActiveFocus());
@@ -191,12 +191,19 @@ void ShellPagesTest::arrowsStopAtThePageAreaEdges()
     QTest::keyClick(&m_view->view, Qt::Key_Right);
     QTRY_VERIFY(find("first7")->hasActiveFocus());
 
-    // Towards the sidebar, the header above or the empty page below: it stays.
-    struct Case { Qt::Key key; const char *towards; };
-    for (const Case &c : {Case{Qt::Key_Right, "sidebar"}, Case{Qt::Key_Up, "header"}, Case{Qt::Key_Down, "bottom"}}) {
-        QTest::keyClick(&m_view->view, c.key);
-        QVERIFY2(find("first7")->hasActiveFocus(), c.towards);
+    // Towards the sidebar it enters the chosen entry, up the header, and the
+    // way back finds the page's control again; below the page's last row it stays.
+    const auto focusedName = [&] { return focused() ? focused()->objectName() : QString(); };
+    struct Case { Qt::Key out; Qt::Key back; const char *lands; };
+    for (const Case &c : {Case{Qt::Key_Right, Qt::Key_Left, "navEntry0"}, Case{Qt::Key_Up, Qt::Key_Down, "header"}}) {
+        QTest::keyClick(&m_view->view, c.out);
+        QTRY_VERIFY2(!find("first7")->hasActiveFocus(), c.lands);
+        QVERIFY2(focusedName().startsWith(QLatin1String(c.lands)), qPrintable(focusedName()));
+        QTest::keyClick(&m_view->view, c.back);
+        QTRY_VERIFY2(find("first7")->hasActiveFocus(), c.lands);
     }
+    QTest::keyClick(&m_view->view, Qt::Key_Down);
+    QVERIFY(find("first7")->hasActiveFocus());
 }
 
 void ShellPagesTest::plainRoutesAndTheBackButton()

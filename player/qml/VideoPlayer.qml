@@ -35,18 +35,12 @@ Item {
         LayoutMirroring.enabled: false
         LayoutMirroring.childrenInherit: true
 
-        RowLayout {
+        // The seek bar on a row of its own above the buttons: it takes Left
+        // and Right for seeking, so Up and Down lead to and from it, and the
+        // buttons stay reachable from one another.
+        ColumnLayout {
             anchors.fill: parent
-            spacing: 8
-
-            ToolButton {
-                id: playButton
-                objectName: "videoPlayPause"
-                text: video.playing ? "\u275A\u275A" : "\u25B6"
-                focus: true
-                Accessible.name: video.playing ? qsTr("Pause") : qsTr("Play")
-                onClicked: video.playing ? video.pause() : video.play()
-            }
+            spacing: 4
 
             Slider {
                 id: seekBar
@@ -59,17 +53,32 @@ Item {
                 onMoved: video.seek(value)
             }
 
-            Label {
-                objectName: "videoTime"
-                text: root.formatTime(video.position) + " / " + root.formatTime(video.duration)
-                textFormat: Text.PlainText
-            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
 
-            ToolButton {
-                objectName: "videoMute"
-                text: video.muted ? "\u2715" : "\u266A"
-                Accessible.name: video.muted ? qsTr("Unmute") : qsTr("Mute")
-                onClicked: video.muted = !video.muted
+                ToolButton {
+                    id: playButton
+                    objectName: "videoPlayPause"
+                    text: video.playing ? "\u275A\u275A" : "\u25B6"
+                    focus: true
+                    Accessible.name: video.playing ? qsTr("Pause") : qsTr("Play")
+                    onClicked: video.playing ? video.pause() : video.play()
+                }
+
+                Label {
+                    objectName: "videoTime"
+                    Layout.fillWidth: true
+                    text: root.formatTime(video.position) + " / " + root.formatTime(video.duration)
+                    textFormat: Text.PlainText
+                }
+
+                ToolButton {
+                    objectName: "videoMute"
+                    text: video.muted ? "\u2715" : "\u266A"
+                    Accessible.name: video.muted ? qsTr("Unmute") : qsTr("Mute")
+                    onClicked: video.muted = !video.muted
+                }
             }
         }
     }

@@ -18,15 +18,28 @@ namespace lv {
 namespace {
 
 // How long a lost focus waits for a control to come where it stood (the
-// content that replaces an error view after a retry).
-constexpr int kRepairStepMs = 50;
-constexpr int kRepairTries = 100;
+// content that replaces an error view after a retry), and an area that took
+// the focus itself for its first control (a page whose content is laid out
+// after it came on top).
+constexpr int kPendingStepMs = 50;
+constexpr int kPendingTries = 100;
 // Qt's QQuickPopup::CloseOnEscape.
 constexpr int kCloseOnEscape = 0x10;
 
 bool isActivationKey(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Select;
+}
+
+// Shown and not on its way out: a popup still fading in counts, one fading
+// out after it was closed does not.
+bool isUp(const QQuickItem *popupItem)
+{
+    const QObject *popup = popupItem->parent();
+    if (!popup || !popupItem->isVisible())
+        return false;
+    const auto *exit = popup->property("exit").value<QObject *>();
+    return !(exit && exit->property("running").toBool()) || popup->property("opened").toBool();
 }
 
 bool isBackKey(const QKeyEvent *e)
@@ -109,15 +122,12 @@ FocusNavigator *FocusNavigator::create(QQmlEngine *, QJSEngine *)
 
 FocusNavigator::FocusNavigator()
 {
-    m_repairTimer.setSingleShot(true);
-    m_repairTimer.setInterval(kRepairStepMs);
-    // A closing popup's controls go out of sight a little after the focus
-    // left them: the repair waits while the focus stays where it fell.
-    connect(&m_repairTimer, &QTimer::timeout, this, [this] {
-        if (!(focusOnFallenSpot() || focusedItem() == m_current) || (focusFell() && repair())
-            || ++m_repairTries >= kRepairTries)
+    m_pendingTimer.setSingleShot(true);
+    m_pendingTimer.setInterval(kPendingStepMs);
+    connect(&m_pendingTimer, &QTimer::timeout, this, [this] {
+        if (settlePending() || ++m_pendingTries >= kPendingTries)
             return;
-        m_repairTimer.start();
+        m_pendingTimer.start();
     });
 }
 
@@ -136,8 +146,8 @@ void FocusNavigator::attach(QQuickWindow *window)
     // A focused control can fade or slide out of sight without losing Qt's
     // focus; that shows only when the scene moves.
     m_windowWatch << connect(window, &QQuickWindow::afterAnimating, this, [this] {
-        if (m_current && !m_repairTimer.isActive() && focusedItem() == m_current && !canTakeFocus(m_current))
-            startRepair();
+        if (m_current && !m_pendingTimer.isActive() && focusedItem() == m_current && !canTakeFocus(m_current))
+            startPending();
     });
     // A dialog may hold the focus already.
     focusChanged();
@@ -178,7 +188,9 @@ void FocusNavigator::detach()
     m_current = nullptr;
     m_currentAncestors.clear();
     m_currentArea = nullptr;
-    m_repairTimer.stop();
+    m_currentScreen = nullptr;
+    m_holder = nullptr;
+    m_pendingTimer.stop();
     m_window = nullptr;
 }
 
@@ -191,14 +203,21 @@ void FocusNavigator::focusChanged()
         m_current = item;
         m_currentRect = focus::sceneRect(item);
         m_currentArea = focus::areaOf(item);
+        m_currentScreen = nullptr;
         m_currentAncestors.clear();
-        for (QQuickItem *p = item->parentItem(); p; p = p->parentItem())
+        for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
             m_currentAncestors << p;
-        m_repairTimer.stop();
+            if (!m_currentScreen && p->parentItem() && p->parentItem()->inherits("QQuickStackView"))
+                m_currentScreen = p;
+        }
+        m_holder = nullptr;
+        m_pendingTimer.stop();
         return;
     }
-    if (focusOnFallenSpot())
-        startRepair();
+    if (item != m_holder)
+        m_holder = nullptr;
+    if (m_holder || focusOnFallenSpot())
+        startPending();
 }
 
 bool FocusNavigator::focusOnFallenSpot() const
@@ -224,17 +243,45 @@ bool FocusNavigator::focusFell() const
     return focusOnFallenSpot() && !(m_current && canTakeFocus(m_current));
 }
 
-void FocusNavigator::startRepair()
+void FocusNavigator::startPending()
 {
     // After the updates queued with the change (a page taking the focus, a
     // view laying out what replaced the control).
-    m_repairTries = 0;
-    m_repairTimer.start();
+    m_pendingTries = 0;
+    m_pendingTimer.start();
+}
+
+bool FocusNavigator::settlePending()
+{
+    if (m_holder) {
+        if (focusedItem() != m_holder)
+            return true;
+        QQuickItem *first = initialControlIn(m_holder);
+        if (!first)
+            return false;
+        m_holder = nullptr;
+        focusControl(first, Qt::OtherFocusReason);
+        return true;
+    }
+    // A closing popup's controls go out of sight a little after the focus
+    // left them: the repair waits while the focus stays where it fell.
+    if (!(focusOnFallenSpot() || focusedItem() == m_current))
+        return true;
+    // Qt gives the focus back to a control enabled again (a button that waits
+    // for the service's answer).
+    if (m_current && m_current->isVisible() && !m_current->isEnabled())
+        return false;
+    return focusFell() && repair();
 }
 
 bool FocusNavigator::repair()
 {
+    // A screen that went owns what the focus does next.
+    if (m_currentScreen ? focus::inOtherScreen(m_currentScreen) : m_currentAncestors.last().isNull())
+        return false;
     QQuickItem *area = m_currentArea;
+    if (area == m_window->contentItem() && m_currentScreen)
+        area = m_currentScreen;
     if (areaShows(area)) {
         QList<QQuickItem *> controls = focus::controlsIn(area);
         controls.removeAll(m_current.data());
@@ -439,9 +486,7 @@ QObject *FocusNavigator::topPopup() const
         if (!layer->inherits("QQuickOverlay"))
             continue;
         for (QQuickItem *item : layer->childItems()) {
-            QObject *popup = item->parent();
-            if (focus::isPopupItem(item) && item->isVisible() && popup && popup->property("opened").toBool()
-                && (!top || item->z() >= top->z()))
+            if (focus::isPopupItem(item) && isUp(item) && (!top || item->z() >= top->z()))
                 top = item;
         }
     }
@@ -495,8 +540,15 @@ bool FocusNavigator::focusFirstIn(QQuickItem *area)
     if (QQuickItem *named = namedInitialFocus(area))
         return focusFirstIn(named);
     QQuickItem *target = focus::firstControlIn(area);
-    if (!target)
-        target = area;
+    if (!target) {
+        // Until its first control is laid out, the area holds the focus.
+        area->forceActiveFocus(Qt::OtherFocusReason);
+        if (!area->hasActiveFocus())
+            return false;
+        m_holder = area;
+        startPending();
+        return true;
+    }
     target->forceActiveFocus(Qt::OtherFocusReason);
     // A first control below the fold of a small window is scrolled to, as an
     // arrow key would.
@@ -588,9 +640,17 @@ bool FocusNavigator::move(Direction direction)
 {
     if (!m_window)
         return false;
-    // A lost focus is put back where the control stood first.
-    if (focusFell() && repair())
+    // A lost or held focus is put where it belongs first.
+    if (m_holder && focusedItem() == m_holder) {
+        if (QQuickItem *first = initialControlIn(m_holder)) {
+            m_holder = nullptr;
+            focusControl(first);
+            return true;
+        }
+    } else if (focusFell() && repair()) {
+        m_pendingTimer.stop();
         return true;
+    }
     QQuickItem *from = focusedItem();
     QQuickItem *target = nullptr;
     if (!from || !from->activeFocusOnTab()) {

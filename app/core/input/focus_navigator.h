@@ -126,8 +126,11 @@ private:
     // navigator watches the one around the focus to keep its keys working.
     void watchDialogAround(QQuickItem *item);
     void focusChanged();
-    // The focused control went away: where it stood, in its area.
-    void startRepair();
+    // What waits for the scene to settle: an area holding the focus for its
+    // first control, or the repair of a lost focus. True when done.
+    void startPending();
+    bool settlePending();
+    // The focused control went away: the focus goes where it stood, in its area.
     bool repair();
     // The focus stands where Qt leaves a lost one.
     bool focusOnFallenSpot() const;
@@ -144,8 +147,11 @@ private:
     QRectF m_currentRect;
     QList<QPointer<QQuickItem>> m_currentAncestors;
     QPointer<QQuickItem> m_currentArea;
-    QTimer m_repairTimer;
-    int m_repairTries = 0;
+    QPointer<QQuickItem> m_currentScreen;
+    // An area that took the focus itself, waiting for its first control.
+    QPointer<QQuickItem> m_holder;
+    QTimer m_pendingTimer;
+    int m_pendingTries = 0;
     std::unique_ptr<GamepadInput> m_gamepad;
 };
 

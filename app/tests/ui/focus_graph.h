@@ -4,7 +4,8 @@
 // moves: from the focus the view gave itself, each arrow is pressed (and, when
 // a test asks, Enter, Back or the game pad's shoulders), and where the focus
 // went is recorded. Putting the focus back on the origin before each press is
-// the only move not made by keys. The result names every control the user
+// the only move not made by keys (a control that shows only when reached by a
+// key is reached again by that key). The result names every control the user
 // can see that no key reached, every trap (a control from which no key leads
 // back to the others) and every pointer-only action (a hand-cursor mouse area
 // with no control around it).
@@ -195,6 +196,29 @@ inline FocusGraph exploreFocus(QQuickWindow &window, const QString &screen, cons
     QHash<QQuickItem *, bool> seen{{start, true}};
     // Where each press led, to tell whether every control leads back.
     QHash<QQuickItem *, QList<QQuickItem *>> ledFrom; // target -> origins
+    // How each node was first reached, to come back to one that shows only
+    // while reached that way (a card's button shown while its card has the focus).
+    struct Via
+    {
+        QPointer<QQuickItem> from;
+        Press press;
+    };
+    QHash<QQuickItem *, Via> reachedBy;
+    const std::function<bool(QQuickItem *, int)> restore = [&](QQuickItem *node, int depth) {
+        if (node->isVisible()) {
+            node->forceActiveFocus(Qt::TabFocusReason);
+            FocusNavigator::scrollIntoView(node);
+            settle();
+            if (window.activeFocusItem() == node)
+                return true;
+        }
+        const auto via = reachedBy.constFind(node);
+        if (depth > 8 || via == reachedBy.cend() || !via->from || !restore(via->from, depth + 1))
+            return false;
+        QTest::keyClick(&window, via->press.key, via->press.modifiers);
+        settle();
+        return window.activeFocusItem() == node;
+    };
     QList<QQuickItem *> explored;
     while (!queue.isEmpty() && seen.size() < options.maxNodes) {
         QPointer<QQuickItem> origin = queue.takeFirst();
@@ -205,12 +229,7 @@ inline FocusGraph exploreFocus(QQuickWindow &window, const QString &screen, cons
         // is judged on the keys tried.
         qsizetype tried = 0;
         for (const Press &press : presses) {
-            if (!origin || !origin->isVisible())
-                break;
-            origin->forceActiveFocus(Qt::TabFocusReason);
-            FocusNavigator::scrollIntoView(origin);
-            settle();
-            if (window.activeFocusItem() != origin)
+            if (!origin || !restore(origin, 0))
                 break; // it no longer takes the focus (a view rebuilt it)
             // A multi-line field is left from its first line up and its last down.
             if (origin->inherits("QQuickTextEdit") && (press.key == Qt::Key_Up || press.key == Qt::Key_Down))
@@ -223,6 +242,7 @@ inline FocusGraph exploreFocus(QQuickWindow &window, const QString &screen, cons
                 ledFrom[now] << origin;
             if (now && !seen.contains(now)) {
                 seen.insert(now, true);
+                reachedBy.insert(now, Via{origin, press});
                 queue << now;
             }
             if (options.afterPress)

@@ -486,11 +486,11 @@ void SignInFormsViewTest::focusGraph()
     CinematicAuthState *s = state(view);
     FocusGraphOptions options;
     if (button == "-") {
-        // Idle, every arrow opens the form: closed again to go on exploring.
-        options.afterPress = [s] {
-            if (s->formShown())
-                s->closeForm();
-        };
+        // Idle, the first key opens the form, and the keys go on from there:
+        // the title bar's buttons are reached through it. The mute button
+        // shows only while idle, where every key opens the form instead; it is
+        // the mouse's and M's (the intro starts muted).
+        Q_UNUSED(s)
     } else {
         QVERIFY(open(view));
     }

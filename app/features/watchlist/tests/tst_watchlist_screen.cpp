@@ -425,13 +425,8 @@ void WatchlistScreenTest::everyControlReachableByKeys()
     QVERIFY(FocusNavigator::instance().focusFirstIn(page));
     QTRY_VERIFY(view.view.activeFocusItem() && view.view.activeFocusItem()->activeFocusOnTab());
     // A card's remove button shows (and can take the focus) only while its card
-    // has the focus or the pointer, so the graph cannot put the focus back on
-    // it from elsewhere; it is reached by Up from its card and left by every
-    // arrow, as removeByKeyboard shows.
-    FocusGraphOptions options;
-    for (qint64 id : std::as_const(m_saved))
-        options.ignore << QStringLiteral("watchlistRemove%1").arg(id);
-    const FocusGraph graph = exploreFocus(view.view, QStringLiteral("watchlist, ") + QTest::currentDataTag(), options);
+    // has the focus or the pointer: the graph reaches it by Up from its card.
+    const FocusGraph graph = exploreFocus(view.view, QStringLiteral("watchlist, ") + QTest::currentDataTag());
     QVERIFY2(graph.clean(), qPrintable(graph.report()));
     if (guest)
         signIn();

@@ -108,6 +108,11 @@ private Q_SLOTS:
     void arrowsAndActivationInsideAnOpenDialog();
     void arrowsMoveInsideAPopupStillFadingIn();
     void rootScreensAndTheFocus();
+    void backClosesTheTopPopupFirst_data();
+    void backClosesTheTopPopupFirst();
+    void lostFocusGoesToTheNearestControl_data();
+    void lostFocusGoesToTheNearestControl();
+    void aPageGetsBackItsPlace();
 
 private:
     QQuickItem *focused() const { return m_view->view.activeFocusItem(); }
@@ -687,6 +692,212 @@ void InputTest::rootScreensAndTheFocus()
     view.find("notYet")->setVisible(true);
     QTest::keyClick(&view.view, Qt::Key_Down);
     QCOMPARE(focusedName(), QStringLiteral("notYet"));
+}
+
+void InputTest::backClosesTheTopPopupFirst_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the remote's Back") << "Back";
+    QTest::newRow("Escape, the pad's B") << "Escape";
+    QTest::newRow("the mouse's back button") << "mouse";
+}
+
+// A menu opened over a dialog: each Back closes the top one alone, and only
+// with nothing open does it go back; a dialog is rejected, as by Escape.
+void InputTest::backClosesTheTopPopupFirst()
+{
+    QFETCH(QString, how);
+    TestView view(R"(
+import QtQuick
+import QtQuick.Controls
+Item {
+    property var log: []
+    Button { objectName: "page"; width: 80; height: 40 }
+    Dialog {
+        objectName: "dialog"
+        x: 100; width: 200; height: 150
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        onRejected: log.push("rejected")
+        Button { objectName: "inDialog"; width: 80; height: 40 }
+    }
+    Popup {
+        objectName: "menu"
+        x: 150; y: 40
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        Button { objectName: "inMenu"; width: 80; height: 40 }
+    }
+}
+)",
+                  {400, 240});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    QSignalSpy back(&FocusNavigator::instance(), &FocusNavigator::back);
+    auto *dialog = view.root()->findChild<QObject *>("dialog");
+    auto *menu = view.root()->findChild<QObject *>("menu");
+    view.find("page")->forceActiveFocus();
+    QMetaObject::invokeMethod(dialog, "open");
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    view.find("inDialog")->forceActiveFocus();
+    QMetaObject::invokeMethod(menu, "open");
+    QTRY_VERIFY(menu->property("opened").toBool());
+    view.find("inMenu")->forceActiveFocus();
+    const auto press = [&] {
+        if (how == "mouse")
+            QTest::mouseClick(&view.view, Qt::BackButton, {}, QPoint(390, 230));
+        else
+            QTest::keyClick(&view.view, how == "Back" ? Qt::Key_Back : Qt::Key_Escape);
+    };
+
+    press();
+    QTRY_VERIFY(!menu->property("visible").toBool());
+    QVERIFY(dialog->property("opened").toBool());
+    QTRY_COMPARE(view.view.activeFocusItem()->objectName(), QStringLiteral("inDialog"));
+    press();
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QCOMPARE(view.root()->property("log").toStringList(), QStringList{"rejected"});
+    QCOMPARE(back.count(), 0);
+    QTRY_COMPARE(view.view.activeFocusItem()->objectName(), QStringLiteral("page"));
+    press();
+    QCOMPARE(back.count(), 1);
+}
+
+void InputTest::lostFocusGoesToTheNearestControl_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("lands");
+    QTest::newRow("hidden") << "visible = false" << "near";
+    QTest::newRow("removed") << "destroy()" << "near";
+    QTest::newRow("faded out, still holding Qt's focus") << "opacity = 0" << "near";
+    QTest::newRow("its view hidden") << "parent.visible = false" << "near";
+    // Qt gives the focus back once it is enabled again.
+    QTest::newRow("disabled while it waits") << "enabled = false" << "lost";
+    // An error view's retry gives way to content that comes a little later.
+    QTest::newRow("replaced by content that comes later") << "later" << "content";
+}
+
+void InputTest::lostFocusGoesToTheNearestControl()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, lands);
+    TestView view(R"QML(
+import QtQuick
+import QtQuick.Controls
+import Lumivor
+Item {
+    function change(what) {
+        const lost = box.children[0]
+        if (what === "visible = false") lost.visible = false
+        else if (what === "destroy()") lost.destroy()
+        else if (what === "opacity = 0") lost.opacity = 0
+        else if (what === "parent.visible = false") box.visible = false
+        else if (what === "enabled = false") { lost.enabled = false; enableAgain.start() }
+        else if (what === "later") { box.visible = false; arrive.start() }
+    }
+    Timer { id: enableAgain; interval: 300; onTriggered: box.children[0].enabled = true }
+    Timer { id: arrive; interval: 300; onTriggered: content.active = true }
+    Item {
+        objectName: "page"
+        width: 400; height: 200
+        FocusArea.region: true
+        Button { objectName: "far"; x: 300; width: 80; height: 40 }
+        Button { objectName: "near"; x: 0; y: 100; width: 80; height: 40 }
+        Item {
+            id: box
+            x: 110; y: 100; width: 80; height: 40
+            Button { objectName: "lost"; width: 80; height: 40 }
+        }
+        Loader {
+            id: content
+            x: 200; y: 100
+            active: false
+            sourceComponent: Button { objectName: "content"; width: 80; height: 40 }
+        }
+    }
+    Item {
+        objectName: "elsewhere"
+        y: 220; width: 400; height: 60
+        FocusArea.region: true
+        Button { objectName: "otherArea"; x: 110; width: 80; height: 40 }
+    }
+}
+)QML",
+                  {400, 300});
+    QVERIFY(view.ready());
+    FocusNavigator::instance().attach(&view.view);
+    if (change == "later") {
+        // The error view's retry was the page's only control.
+        view.find("near")->setVisible(false);
+        view.find("far")->setVisible(false);
+    }
+    view.find("lost")->forceActiveFocus();
+    QVERIFY(view.find("lost")->hasActiveFocus());
+    QMetaObject::invokeMethod(view.root(), "change", Q_ARG(QVariant, change));
+    const auto focusedName = [&] { return view.view.activeFocusItem() ? view.view.activeFocusItem()->objectName() : QString(); };
+    if (lands == "lost") {
+        QTest::qWait(150);
+        QVERIFY2(focusedName() != "near", qPrintable(focusedName()));
+    }
+    QTRY_COMPARE(focusedName(), lands);
+    QVERIFY(view.view.activeFocusItem()->isVisible() && view.view.activeFocusItem()->opacity() > 0);
+}
+
+// Covered and uncovered, a page gets back the control it last had and stays
+// scrolled where it was; a page never focused gets its first control.
+void InputTest::aPageGetsBackItsPlace()
+{
+    TestView view(R"(
+import QtQuick
+import QtQuick.Controls
+Item {
+    Flickable {
+        id: first
+        objectName: "first"
+        width: 300; height: 200
+        contentHeight: column.height
+        clip: true
+        Column {
+            id: column
+            Repeater {
+                model: 20
+                Button { objectName: "row" + index; width: 200; height: 40 }
+            }
+        }
+    }
+    Item {
+        objectName: "second"
+        visible: !first.visible
+        width: 300; height: 200
+        Button { objectName: "other"; width: 200; height: 40 }
+        Button { objectName: "other2"; y: 50; width: 200; height: 40 }
+    }
+}
+)",
+                  {300, 200});
+    QVERIFY(view.ready());
+    FocusNavigator &navigator = FocusNavigator::instance();
+    navigator.attach(&view.view);
+    QQuickItem *first = view.find("first");
+    QVERIFY(navigator.focusFirstIn(first));
+    for (int i = 0; i < 12; ++i)
+        QTest::keyClick(&view.view, Qt::Key_Down);
+    QCOMPARE(view.view.activeFocusItem()->objectName(), QStringLiteral("row12"));
+    const qreal scrolled = first->property("contentY").toReal();
+    QVERIFY(scrolled > 0);
+
+    first->setVisible(false);
+    QVERIFY(navigator.restoreFocusIn(view.find("second")));
+    QCOMPARE(view.view.activeFocusItem()->objectName(), QStringLiteral("other"));
+    QTest::keyClick(&view.view, Qt::Key_Down);
+    QCOMPARE(view.view.activeFocusItem()->objectName(), QStringLiteral("other2"));
+
+    first->setVisible(true);
+    QVERIFY(navigator.restoreFocusIn(first));
+    QCOMPARE(view.view.activeFocusItem()->objectName(), QStringLiteral("row12"));
+    QCOMPARE(first->property("contentY").toReal(), scrolled);
+    first->setVisible(false);
+    QVERIFY(navigator.restoreFocusIn(view.find("second")));
+    QCOMPARE(view.view.activeFocusItem()->objectName(), QStringLiteral("other2"));
 }
 
 QTEST_MAIN(InputTest)

@@ -58,6 +58,7 @@ private Q_SLOTS:
     void backWhereItChangesNothingReachesTheSidebar();
     void everyControlReachableByKeys_data();
     void everyControlReachableByKeys();
+    void backClosesTheSettingsDialog();
     void windowGrab();
     void cleanupTestCase();
 
@@ -498,24 +499,73 @@ void ShellViewTest::backWhereItChangesNothingReachesTheSidebar()
 void ShellViewTest::everyControlReachableByKeys_data()
 {
     QTest::addColumn<bool>("expanded");
-    QTest::newRow("sidebar collapsed") << false;
-    QTest::newRow("sidebar expanded") << true;
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("sidebar collapsed") << false << "main";
+    QTest::newRow("sidebar expanded") << true << "main";
+    QTest::newRow("account area") << true << "account";
+    QTest::newRow("account area, collapsed") << false << "account";
+    QTest::newRow("episodes page, three seasons") << true << "seasons";
 }
 
+// The whole shell from its page's first focus, by the arrows alone: the
+// title bar, the header, every sidebar entry of the mode and the page.
 void ShellViewTest::everyControlReachableByKeys()
 {
     QFETCH(bool, expanded);
+    QFETCH(QString, mode);
     ShellProvider &shell = ShellProvider::instance();
     if (shell.isSidebarExpanded() != expanded)
         shell.toggleSidebar();
     GlobalDataService::instance().setSocials(QString("https://t.me/lumivor"), QString("https://instagram.com/lumivor"));
+    if (mode == "account")
+        shell.switchToProfileMenu();
+    if (mode == "seasons") {
+        QVariantList seasons;
+        for (int n = 1; n <= 3; ++n)
+            seasons << QVariantMap{{"season_title", QStringLiteral("فصل %1").arg(n)}, {"number", n}};
+        shell.openSeriesEpisodes(9, "سریال", "p.jpg", seasons);
+    }
     QTest::qWait(400);
     FocusNavigator::instance().attach(&m_view->view);
-    QVERIFY(FocusNavigator::instance().focusFirstIn(page(0)));
-    const FocusGraph graph = exploreFocus(m_view->view, QTest::currentDataTag());
+    QVERIFY(FocusNavigator::instance().focusFirstIn(page(shell.topPageId())));
+    const FocusGraph graph = exploreFocus(m_view->view, QStringLiteral("shell, ") + QTest::currentDataTag());
     QVERIFY2(graph.clean(), qPrintable(graph.report()));
+    const int entries = mode == "account" ? 5 : mode == "seasons" ? 3 : 4;
+    for (int i = 0; i < entries; ++i)
+        QVERIFY2(find(qPrintable(QStringLiteral("navEntry%1").arg(i)))->activeFocusOnTab(), qPrintable(graph.report()));
+    QVERIFY(graph.reached > entries);
     if (shell.isSidebarExpanded())
         shell.toggleSidebar();
+}
+
+// Opened by keys from the sidebar, the settings dialog closes on Back and
+// nothing else does: the page under it stays, the focus returns to the button.
+void ShellViewTest::backClosesTheSettingsDialog()
+{
+    FocusNavigator::instance().attach(&m_view->view);
+    ShellProvider &shell = ShellProvider::instance();
+    shell.setTabIndex(2);
+    QTRY_VERIFY(under(find("mainTab2"), m_view->view.activeFocusItem()));
+    QQuickItem *button = find("settingsButton");
+    QVERIFY(button);
+    button->forceActiveFocus();
+    QTest::keyClick(&m_view->view, Qt::Key_Return);
+    auto *dialog = m_view->root()->findChild<QObject *>("settingsDialog");
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QTRY_VERIFY(m_view->view.activeFocusItem() && m_view->view.activeFocusItem() != button);
+    for (Qt::Key key : {Qt::Key_Back, Qt::Key_Escape}) {
+        QTest::keyClick(&m_view->view, key);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QCOMPARE(shell.mainTabIndex(), 2);
+        QTRY_COMPARE(m_view->view.activeFocusItem(), button);
+        QTest::keyClick(&m_view->view, Qt::Key_Return);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+    }
+    backButton();
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QCOMPARE(shell.mainTabIndex(), 2);
+    FocusNavigator::instance().detach();
 }
 
 // The shell as drawn, under gui-grabs/ of the working folder.

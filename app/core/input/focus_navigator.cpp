@@ -561,6 +561,9 @@ bool FocusNavigator::restoreFocusIn(QQuickItem *page)
 {
     if (!page || !page->isVisible())
         return false;
+    // A page coming on top under an open popup leaves the focus in the popup.
+    if (QQuickItem *popup = focus::popupItemOf(focusedItem()); popup && isUp(popup) && !focus::isAncestor(popup, page))
+        return false;
     if (QQuickItem *last = m_memory.lastIn(page)) {
         focusControl(last);
         return last->hasActiveFocus();

@@ -13,7 +13,7 @@ enum class Direction { Left, Right, Up, Down };
 // beyond its centre. Among them one sharing `from`'s row (or column) wins a
 // sideways move, and an up or down move unless another lies wholly nearer;
 // otherwise the nearest, a step along the move weighing as much as about
-// 3.6 steps across it, so that the next row beats a nearer item far aside.
+// 3.6 steps across it.
 qsizetype nearestIndex(const QRectF &from, const QList<QRectF> &candidates, Direction direction);
 
 // The region an arrow enters when it leaves `region` from the control at

@@ -670,6 +670,16 @@ bool FocusNavigator::move(Direction direction)
     return true;
 }
 
+bool FocusNavigator::crossEdge(Direction direction)
+{
+    QQuickItem *from = focusedItem();
+    QQuickItem *target = from ? acrossEdge(from, direction) : nullptr;
+    if (!target)
+        return false;
+    focusControl(target);
+    return true;
+}
+
 QQuickItem *FocusNavigator::nextInChain(QQuickItem *start, bool forward) const
 {
     QQuickItem *next = start;

@@ -58,6 +58,10 @@ public:
 
     // The focus move an arrow would make; false when there is no item that way.
     Q_INVOKABLE bool move(Direction direction);
+    // For a view that takes the arrows itself (a row of cards): at its end
+    // the focus leaves the region that way, as an arrow at its edge does.
+    // False when no region lies that way.
+    Q_INVOKABLE bool crossEdge(Direction direction);
     // Activates the focused control as the activation keys do.
     Q_INVOKABLE bool activateFocused();
     // The shoulder buttons: the focus enters the next (or previous) region

@@ -264,8 +264,15 @@ ListView {
     Keys.onUpPressed: event => { event.accepted = moveRow(-1) }
     Keys.onDownPressed: event => { event.accepted = moveRow(1) }
     // What leaves Left and Right to the page stands alone in its line (a
-    // heading link, a footer's button): the focus stays rather than jump to
-    // a card of another row.
-    Keys.onLeftPressed: event => { event.accepted = focusedRow() >= 0 || holdsFocus(footerItem) }
-    Keys.onRightPressed: event => { event.accepted = focusedRow() >= 0 || holdsFocus(footerItem) }
+    // heading link, a footer's button, a row's end): the focus leaves the
+    // page toward the sidebar, and otherwise stays rather than jump to a card
+    // of another row.
+    Keys.onLeftPressed: event => { event.accepted = leaveLine(event, FocusNavigator.Left) }
+    Keys.onRightPressed: event => { event.accepted = leaveLine(event, FocusNavigator.Right) }
+    function leaveLine(event, direction) {
+        if (focusedRow() < 0 && !holdsFocus(footerItem))
+            return false
+        FocusNavigator.crossEdge(direction)
+        return true
+    }
 }

@@ -45,14 +45,16 @@ Item {
         if (slide)
             BrowseViews.openSlide(slide, url => linkDialog.ask(url))
     }
+    // False at the slider's ends, where the key is left to the page.
     function moveHighlight(step) {
         const at = carousel.currentIndex * 2 + highlight + step
         if (at < 0 || at >= count)
-            return
+            return false
         highlight = at % 2
         const page = Math.floor(at / 2)
         if (page !== carousel.currentIndex)
             carousel.step(page - carousel.currentIndex)
+        return true
     }
 
     CarouselState {
@@ -77,8 +79,8 @@ Item {
 
     HoverHandler { id: pointer }
 
-    Keys.onLeftPressed: moveHighlight(rightToLeft ? 1 : -1)
-    Keys.onRightPressed: moveHighlight(rightToLeft ? -1 : 1)
+    Keys.onLeftPressed: event => { event.accepted = moveHighlight(rightToLeft ? 1 : -1) }
+    Keys.onRightPressed: event => { event.accepted = moveHighlight(rightToLeft ? -1 : 1) }
     Keys.onReturnPressed: open(slideAt(carousel.currentIndex, highlight))
     Keys.onEnterPressed: open(slideAt(carousel.currentIndex, highlight))
     Keys.onSelectPressed: open(slideAt(carousel.currentIndex, highlight))

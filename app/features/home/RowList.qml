@@ -121,10 +121,9 @@ ListView {
         if (at < 0)
             return false
         const next = at + (towardsEnd ? 1 : -1)
-        if (next >= 0 && next < count)
-            focusIndex(next)
-        // At the row's ends the focus stays.
-        return true
+        // At the row's ends the key goes on to the feed, which leaves the
+        // page toward the sidebar or keeps the focus.
+        return next >= 0 && next < count && focusIndex(next)
     }
 
     // A removed card that held the focus leaves it to the list itself: the

@@ -99,6 +99,48 @@ void HomeGuiTest::grabs()
     const QImage stepped = view.view.grabWindow();
     const double left = changedShare(grabbedPart(moved, focused, 3), grabbedPart(stepped, focused, 3));
     QVERIFY2(left > 0.01, qPrintable(QString::number(left)));
+
+    // A title opened from this lower row and closed by Back: the same card
+    // has the focus again and the feed has not moved.
+    QQuickItem *card = view.view.activeFocusItem();
+    QQuickItem *rows = view.find("feedRows");
+    const qreal scrolled = rows->property("contentY").toReal();
+    QVERIFY(scrolled > 0);
+    ShellProvider &shell = ShellProvider::instance();
+    QTest::keyClick(&view.view, Qt::Key_Return);
+    QTRY_COMPARE(shell.history().size(), 2);
+    QTRY_VERIFY(view.view.activeFocusItem() && !rows->isAncestorOf(view.view.activeFocusItem()));
+    QTest::qWait(400);
+    QTest::keyClick(&view.view, Qt::Key_Back);
+    QTRY_COMPARE(shell.history().size(), 1);
+    QTRY_COMPARE(view.view.activeFocusItem(), card);
+    QTest::qWait(300);
+    QCOMPARE(rows->property("contentY").toReal(), scrolled);
+
+    // The arrows leave the page for the sidebar's chosen entry and the header,
+    // each drawn with its focus ring, and come back to the card.
+    const auto pressUntil = [&](Qt::Key key, const char *area) {
+        QQuickItem *target = view.find(area);
+        for (int i = 0; i < 12 && !target->isAncestorOf(view.view.activeFocusItem()); ++i) {
+            QTest::keyClick(&view.view, key);
+            QTest::qWait(150);
+        }
+        return target->isAncestorOf(view.view.activeFocusItem());
+    };
+    QVERIFY(pressUntil(Qt::Key_Right, "sidebar"));
+    QCOMPARE(view.view.activeFocusItem(), view.find("navEntry0"));
+    QTest::qWait(400);
+    const QImage sidebar = view.view.grabWindow();
+    QVERIFY(sidebar.save(m_grabs.filePath("home-sidebar-from-page.png")));
+    QVERIFY2(colourShare(grabbedPart(sidebar, view.find("navEntry0"), 3), Qt::white, 40) > 0.01, "no ring");
+    QTest::keyClick(&view.view, Qt::Key_Left);
+    QTRY_VERIFY(rows->isAncestorOf(view.view.activeFocusItem()));
+    QVERIFY(pressUntil(Qt::Key_Up, "appHeaderDock"));
+    QTest::qWait(400);
+    const QImage header = view.view.grabWindow();
+    QVERIFY(header.save(m_grabs.filePath("home-header-from-page.png")));
+    QTest::keyClick(&view.view, Qt::Key_Down);
+    QTRY_VERIFY(rows->isAncestorOf(view.view.activeFocusItem()) || view.find("homeScreen")->isAncestorOf(view.view.activeFocusItem()));
     FocusNavigator::instance().detach();
     HomeProvider::instance().reset();
 }

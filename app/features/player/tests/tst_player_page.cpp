@@ -189,6 +189,9 @@ struct ModelChanges
 
 } // namespace
 
+// The mouse's back button, among the keys of a table.
+constexpr int kMouseBack = -1;
+
 class PlayerPageTest : public QObject
 {
     Q_OBJECT
@@ -364,7 +367,9 @@ void PlayerPageTest::play(qint64 positionMs, bool playing)
 void PlayerPageTest::press(int key, bool repeat)
 {
     // Through the window system, as a real key comes: shortcuts see it first.
-    if (!repeat) {
+    if (key == kMouseBack) {
+        QTest::mouseClick(&m_view->view, Qt::BackButton, {}, QPoint(20, 20));
+    } else if (!repeat) {
         QTest::keyClick(&m_view->view, Qt::Key(key));
     } else {
         const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();
@@ -425,6 +430,8 @@ void PlayerPageTest::keys_data()
     QTest::newRow("m mutes") << "playing" << int(Qt::Key_M) << none << 0.0 << false << true;
     QTest::newRow("f enters full screen") << "playing" << int(Qt::Key_F) << none << 50.0 << true << true;
     QTest::newRow("escape closes the page") << "playing" << int(Qt::Key_Escape) << close << 50.0 << false << false;
+    QTest::newRow("the remote's back closes it") << "playing" << int(Qt::Key_Back) << close << 50.0 << false << false;
+    QTest::newRow("so does the mouse's back button") << "playing" << kMouseBack << close << 50.0 << false << false;
     QTest::newRow("another key does nothing") << "playing" << int(Qt::Key_K) << none << 50.0 << false << true;
     QTest::newRow("hidden: space pauses") << "hidden" << int(Qt::Key_Space) << pause << 50.0 << false << true;
     QTest::newRow("hidden: right seeks forward") << "hidden" << int(Qt::Key_Right) << forward << 50.0 << false << true;
@@ -438,6 +445,8 @@ void PlayerPageTest::keys_data()
     QTest::newRow("panel: m") << "settings" << int(Qt::Key_M) << none << 0.0 << false << true;
     QTest::newRow("panel: f") << "settings" << int(Qt::Key_F) << none << 50.0 << true << true;
     QTest::newRow("panel: escape closes the panel") << "settings" << int(Qt::Key_Escape) << none << 50.0 << false << true;
+    QTest::newRow("panel: the mouse's back button closes it") << "settings" << kMouseBack << none << 50.0 << false
+                                                               << true;
     // While an error shows, play and seek do nothing; volume, F and Escape work.
     // Space is play and pause there too, not a press of the focused button.
     QTest::newRow("error: space does nothing") << "error" << int(Qt::Key_Space) << none << 50.0 << false << true;
@@ -494,7 +503,7 @@ void PlayerPageTest::keys()
     QCOMPARE(facade()->isFullscreen(), fullScreen);
     QCOMPARE(m_window.fullScreen, fullScreen);
     if (state == "settings")
-        QCOMPARE(facade()->settingsOpen(), key != Qt::Key_Escape);
+        QCOMPARE(facade()->settingsOpen(), key != Qt::Key_Escape && key != kMouseBack);
 }
 
 // Held keys: Right seeks on every repeat, Space, M and F act once.

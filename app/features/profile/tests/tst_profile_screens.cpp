@@ -39,9 +39,18 @@ import Lumivor
 Item {
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true
-    RootStack { anchors.fill: parent; fadeMs: -1 }
-    ShellPageHost { anchors.fill: parent }
+    RootStack { anchors.fill: parent; fadeMs: -1; home: RootNavigator.MainShell }
     ToastHost { anchors.fill: parent }
+}
+)";
+
+// The shell's page host as the root screen, where the device-limit dialog opens.
+const char kShell[] = R"(
+import QtQuick
+import Lumivor
+Item {
+    objectName: "mainShell"
+    ShellPageHost { anchors.fill: parent }
 }
 )";
 
@@ -101,6 +110,11 @@ private:
 void ProfileScreensTest::initTestCase()
 {
     PlainPreferences::instance().setFilePath(m_dir.filePath("settings.ini"));
+    QFile shell(m_dir.filePath("Shell.qml"));
+    QVERIFY(shell.open(QIODevice::WriteOnly));
+    shell.write(kShell);
+    shell.close();
+    RootNavigator::setScreenUrl(RootNavigator::Screen::MainShell, QUrl::fromLocalFile(shell.fileName()));
     ToastUtils::instance().setDurationScale(20); // toasts stay up while the test reads them
 }
 
@@ -451,15 +465,15 @@ void ProfileScreensTest::approvalThroughTheDeviceLimit()
     QTRY_VERIFY(find("confirmApprove")->hasActiveFocus());
     press(Qt::Key_Return);
     QObject *limit = nullptr;
-    QTRY_VERIFY((limit = RootNavigator::instance().stack()->findChild<QObject *>("deviceLimitDialog")));
+    QTRY_VERIFY((limit = popup("deviceLimitDialog")));
     QTRY_VERIFY(limit->property("opened").toBool());
     press(Qt::Key_Escape);
-    QTRY_VERIFY(!RootNavigator::instance().stack()->findChild<QObject *>("deviceLimitDialog"));
+    QTRY_VERIFY(!popup("deviceLimitDialog"));
     QVERIFY(confirm->property("visible").toBool());
     QTRY_VERIFY(find("confirmApprove")->isEnabled());
 
     clickOn("confirmApprove");
-    QTRY_VERIFY((limit = RootNavigator::instance().stack()->findChild<QObject *>("deviceLimitDialog")));
+    QTRY_VERIFY((limit = popup("deviceLimitDialog")));
     auto *choice = limit->property("choice").value<DeviceLimitChoice *>();
     QVERIFY(choice);
     QCOMPARE(choice->count(), 3);

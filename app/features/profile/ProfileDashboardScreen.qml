@@ -17,7 +17,9 @@ Item {
 
     ProfileDashboardState {
         id: dashboardLogic
-        shown: screen.ShellPageScope.pageVisible
+        // The chosen tab, also while a pushed page covers it: closing that
+        // page reloads nothing, so unsaved edits stay.
+        shown: ShellProvider.sidebarMode === Shell.Profile && ShellProvider.currentTabIndex === 0
         onFormFilled: {
             displayName.text = dashboardLogic.savedDisplayName
             username.text = dashboardLogic.savedUsername

@@ -80,6 +80,8 @@ private Q_SLOTS:
     void approvalThroughTheDeviceLimit();
     void enterDuringALookupStartsNoSecond();
     void leavingTheTabEmptiesTheField();
+    void aPageOverTheTabKeepsWhatWasTyped_data();
+    void aPageOverTheTabKeepsWhatWasTyped();
     void seventhCharacterIsRefused_data();
     void seventhCharacterIsRefused();
     void focusGraph_data();
@@ -522,6 +524,43 @@ void ProfileScreensTest::leavingTheTabEmptiesTheField()
     openTab(0);
     openTab(4);
     QTRY_COMPARE(find("easyLoginCode")->property("text").toString(), QString());
+}
+
+// A page pushed over an account tab (search from the header) and closed again:
+// the tab stayed the chosen one, so nothing reloads and nothing is emptied.
+void ProfileScreensTest::aPageOverTheTabKeepsWhatWasTyped_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<QString>("typed"); // what the field shows after "k7m2"
+    QTest::newRow("dashboard") << 0 << QByteArray("displayNameFieldInput") << "k7m2";
+    QTest::newRow("easy-login approval") << 4 << QByteArray("easyLoginCode") << "K7M2";
+}
+
+void ProfileScreensTest::aPageOverTheTabKeepsWhatWasTyped()
+{
+    QFETCH(int, tab);
+    QFETCH(QByteArray, field);
+    QFETCH(QString, typed);
+    openTab(tab);
+    QQuickItem *input = nullptr;
+    QTRY_VERIFY((input = find(field.constData())) && input->hasActiveFocus());
+    if (tab == 0) {
+        QTRY_COMPARE(input->property("text").toString(), QString("کاربر آزمایشی"));
+        QTRY_VERIFY(!ProfileProvider::instance().isLoading());
+    }
+    QTest::keySequence(&m_view->view, QKeySequence::SelectAll);
+    type("k7m2");
+    QCOMPARE(input->property("text").toString(), typed);
+    const qsizetype loads = seen("GET", "/me").size();
+
+    ShellProvider::instance().openSearch();
+    QTRY_VERIFY(!input->isVisible());
+    ShellProvider::instance().goBack();
+    QTRY_VERIFY(input->isVisible());
+    QTest::qWait(300); // a load or an emptying would have come by now
+    QCOMPARE(input->property("text").toString(), typed);
+    QCOMPARE(seen("GET", "/me").size(), loads);
 }
 
 void ProfileScreensTest::seventhCharacterIsRefused_data()

@@ -3,12 +3,14 @@
 // coupon on the subscription page, the waiting dialog until the browser paid on
 // the service's page, the result dialog, and the purchase at the top of the
 // history. Also the subscription page and the dashboard for the service's three
-// subscriptions, and the round avatar. Grabs are saved under gui-grabs/ in the working directory.
+// subscriptions, the gold look of an active one with and without blur, and the
+// round avatar. Grabs are saved under gui-grabs/ in the working directory.
 #include "main/static_qml_modules.h"
 #include "core/input/focus_navigator.h"
 #include "features/profile/payment_controller.h"
 #include "features/profile/profile_provider.h"
 #include "features/shell/shell_provider.h"
+#include "services/app_settings_service.h"
 #include "services/plain_preferences.h"
 #include "utils/app_fonts.h"
 #include "utils/external_url.h"
@@ -92,6 +94,8 @@ private Q_SLOTS:
     void buyAPlanByKeyboard();
     void subscriptionStates_data();
     void subscriptionStates();
+    void activeSubscriptionIsGoldInEveryMode_data();
+    void activeSubscriptionIsGoldInEveryMode();
     void avatarIsARoundPicture();
 
 private:
@@ -286,6 +290,35 @@ void ProfilePaymentGuiTest::subscriptionStates()
         QCOMPARE(active->childItems().first()->property("text").toString(), badge);
     QCOMPARE(find("renewalNote")->isVisible(), !badge.isEmpty());
     QVERIFY(grab("subscription-" + name));
+}
+
+// Blur and the low-performance mode change the glass, not the gold look.
+void ProfilePaymentGuiTest::activeSubscriptionIsGoldInEveryMode_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("blurred") << "blurred";
+    QTest::newRow("blur off") << "blur off";
+    QTest::newRow("low performance") << "low performance";
+}
+
+void ProfilePaymentGuiTest::activeSubscriptionIsGoldInEveryMode()
+{
+    QFETCH(QString, mode);
+    AppSettingsService &settings = AppSettingsService::instance();
+    if (mode == "low performance")
+        settings.setLowPerformanceMode(true);
+    else
+        settings.setEnableBlur(mode == "blurred");
+    start(7);
+    ShellProvider::instance().switchToProfileMenu();
+    QTRY_VERIFY_WITH_TIMEOUT(find("planName") && text("planName") == QString("اشتراک سه‌ماهه"), 10000);
+    const bool grabbed = grab("dashboard-gold-" + mode.replace(' ', '-'));
+    QQuickItem *box = find("subscriptionBox");
+    // Inside the box's padding, beside nothing it holds.
+    const QColor fill(m_view->view.grabWindow().pixel(box->mapToScene({10, box->height() / 2}).toPoint()));
+    settings.setEnableBlur(true);
+    QVERIFY(grabbed);
+    QVERIFY2(fill.red() - fill.blue() > 20, qPrintable(fill.name()));
 }
 
 // The avatar is a circle of the picture: the corners of its box show the

@@ -145,20 +145,29 @@ void ProfileRulesTest::sessionRows()
 
 namespace {
 
-// What a model announces, one line per signal.
-void recordRows(QAbstractItemModel &model, QStringList &log)
+// What a model announces when its rows go from `before` to `after`, one line
+// per signal.
+template<typename Model, typename Row>
+QStringList refreshed(Model &model, const QList<Row> &before, const QList<Row> &after)
 {
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.replace(before);
+    QStringList log;
+    QObject listening; // the connections end with it
     const auto range = [&log](const char *what) {
         return [&log, what](const QModelIndex &, int first, int last) {
             log << QStringLiteral("%1 %2-%3").arg(QLatin1String(what)).arg(first).arg(last);
         };
     };
-    QObject::connect(&model, &QAbstractItemModel::rowsInserted, range("inserted"));
-    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, range("removed"));
-    QObject::connect(&model, &QAbstractItemModel::dataChanged, [&log](const QModelIndex &a, const QModelIndex &b) {
-        log << QStringLiteral("changed %1-%2").arg(a.row()).arg(b.row());
-    });
-    QObject::connect(&model, &QAbstractItemModel::modelReset, [&log] { log << QStringLiteral("reset"); });
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &listening, range("inserted"));
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &listening, range("removed"));
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, &listening,
+                     [&log](const QModelIndex &a, const QModelIndex &b) {
+                         log << QStringLiteral("changed %1-%2").arg(a.row()).arg(b.row());
+                     });
+    QObject::connect(&model, &QAbstractItemModel::modelReset, &listening, [&log] { log << QStringLiteral("reset"); });
+    model.replace(after);
+    return log;
 }
 
 QList<QVariantMap> sessionsOf(const QList<int> &ids)
@@ -201,21 +210,11 @@ void ProfileRulesTest::refreshChangesOnlyTheRowsThatDiffer()
     QFETCH(QStringList, log);
 
     ProfileSessionModel sessions;
-    QAbstractItemModelTester sessionsTester(&sessions, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    sessions.replace(sessionsOf(before));
-    QStringList sessionLog;
-    recordRows(sessions, sessionLog);
-    sessions.replace(sessionsOf(after));
-    QCOMPARE(sessionLog, log);
+    QCOMPARE(refreshed(sessions, sessionsOf(before), sessionsOf(after)), log);
     QCOMPARE(sessions.count(), after.size());
 
     SubscriptionPlansModel plans;
-    QAbstractItemModelTester plansTester(&plans, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    plans.replace(plansOf(before));
-    QStringList planLog;
-    recordRows(plans, planLog);
-    plans.replace(plansOf(after));
-    QCOMPARE(planLog, log);
+    QCOMPARE(refreshed(plans, plansOf(before), plansOf(after)), log);
     QCOMPARE(plans.count(), after.size());
     if (!after.isEmpty())
         QCOMPARE(plans.index(int(after.size()) - 1).data(SubscriptionPlansModel::PlanIdRole).toInt(), after.last());

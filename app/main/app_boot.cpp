@@ -5,6 +5,7 @@
 #include "services/app_action_handler.h"
 #include "services/app_settings_service.h"
 #include "services/global_data_service.h"
+#include "support/fire_and_forget.h"
 #include "telemetry/app_telemetry.h"
 
 #include <QClipboard>
@@ -138,11 +139,11 @@ void AppBoot::retry()
         return;
     m_busy = true;
     Q_EMIT changed();
-    [](AppBoot *self) -> QCoro::Task<> {
+    fireAndForget([](AppBoot *self) -> QCoro::Task<> {
         co_await self->boot();
         self->m_busy = false;
         Q_EMIT self->changed();
-    }(this);
+    }(this), QStringLiteral("Boot retry"));
 }
 
 void AppBoot::showRoot(const QString &file)

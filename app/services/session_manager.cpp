@@ -13,16 +13,6 @@ namespace lv {
 
 namespace {
 
-// The images of the user being cleared: Qt Quick's memory cache as far as Qt
-// lets go of it (images on screen stay), the unused component data, and the
-// shared disk cache of the network image view.
-std::optional<QString> clearImageCaches()
-{
-    if (QQmlEngine *engine = RootNavigator::instance().engine())
-        engine->trimComponentCache();
-    return ImageCache::clearAll();
-}
-
 // Kept in one function's static: the composition registers before main().
 struct Parts
 {
@@ -99,27 +89,28 @@ void SessionManager::clearUserState()
     // Answers still under way belong to the user being cleared.
     UserGeneration::advance();
 
+    // The images of the user being cleared: Qt Quick's memory cache as far as
+    // Qt lets go of it (images on screen stay) and the shared disk cache.
     std::optional<QString> error;
     try {
         const ImageCacheClear &clear = parts().imageCacheClear;
-        error = clear ? clear() : clearImageCaches();
+        error = clear ? clear() : ImageCache::clearAll();
     } catch (...) {
         error = describe(std::current_exception());
     }
-    if (error) {
-        qDebug().noquote() << QStringLiteral("Error clearing user state: ") + *error;
-        return;
-    }
 
+    // Every holder even when the images failed: one failure must not keep the
+    // next user's state dirty.
     for (const StepAction &step : parts().steps) {
         if (!step)
             continue; // that holder was never created
         try {
             step();
         } catch (...) {
-            // One holder's failure must not keep the next user's state dirty.
         }
     }
+    if (error)
+        qDebug().noquote() << QStringLiteral("Error clearing user state: ") + *error;
 }
 
 QCoro::Task<> SessionManager::runLogout(QPointer<QObject> context, bool hasContext)

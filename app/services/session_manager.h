@@ -76,8 +76,8 @@ public:
     // Back to the composition's steps, image clearing and sign-out (tests).
     static void restoreDefaults();
 
-    // The image cache first: when that fails, the error is logged and nothing
-    // else runs. Then every registered step, each on its own.
+    // The image cache first, then every registered step, each on its own; a
+    // failure of the image cache is logged after the steps ran.
     static void clearUserState();
     // Reads the sign-in holder, clears the user state, signs out, and shows the
     // sign-in screen unless `context` (when given) is gone by then. Failures end

@@ -1,6 +1,10 @@
 #include "main/app_boot.h"
+#include "support/fire_and_forget.h"
 
+#include <QQmlApplicationEngine>
 #include <QTest>
+
+#include <stdexcept>
 
 using namespace lv;
 
@@ -12,6 +16,7 @@ private Q_SLOTS:
     void summary_data();
     void summary();
     void missingSettingsMessage();
+    void retryReportsWhatItThrows();
 };
 
 void BootTest::summary_data()
@@ -41,6 +46,26 @@ void BootTest::missingSettingsMessage()
         {"StateError", AppBoot::missingSettingsMessage({"LV_CONFIG_URLS / LV_API_FALLBACKS"})});
     QVERIFY(text.startsWith("StateError: Missing build settings: LV_CONFIG_URLS / LV_API_FALLBACKS"));
     QVERIFY(text.contains("env/<stage>.<platform>.json"));
+}
+
+// Nothing a retry throws is lost: it reaches the uncaught-error handler.
+void BootTest::retryReportsWhatItThrows()
+{
+    QQmlApplicationEngine engine;
+    AppBoot boot(engine);
+    boot.setSteps([]() -> QCoro::Task<std::optional<BootError>> {
+        throw std::runtime_error("the steps broke");
+        co_return std::nullopt;
+    });
+    QStringList reported;
+    const UncaughtErrorHandler previous =
+        setUncaughtErrorHandler([&reported](const QString &, const QString &message, const QString &) {
+            reported << message;
+            return true;
+        });
+    boot.retry();
+    QTRY_COMPARE(reported, QStringList{"the steps broke"});
+    setUncaughtErrorHandler(previous);
 }
 
 QTEST_GUILESS_MAIN(BootTest)

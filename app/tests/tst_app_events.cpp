@@ -202,7 +202,7 @@ void EventsTest::sessionExpiry()
 
     recordSteps();
     SessionManager::registerStep(Step::shell, [] { ShellProvider::instance().resetToInitialState(); });
-    SessionManager::setImageCacheClear({}); // the real one, on this engine
+    SessionManager::setImageCacheClear({}); // the real one
     ShellProvider &shell = ShellProvider::instance();
     shell.setTabIndex(3);
     shell.openContent(7);
@@ -284,7 +284,9 @@ void EventsTest::resetRunsEveryStep_data()
     QTest::newRow("the first fails") << QStringList{"profile"} << "" << all;
     QTest::newRow("every other fails") << QStringList{"payment", "watchlist", "shell"} << "" << all;
     QTest::newRow("all fail") << all << "" << all;
-    QTest::newRow("the image cache fails") << QStringList{} << "cache locked" << QStringList{};
+    // Reported after the holders: the next user never sees this one's state.
+    QTest::newRow("the image cache fails") << QStringList{} << "cache locked" << all;
+    QTest::newRow("the image cache and a holder fail") << QStringList{"watchlist"} << "cache locked" << all;
 }
 
 void EventsTest::resetRunsEveryStep()

@@ -60,7 +60,7 @@ QList<QVariantMap> seasons(int count)
 // One operation per step, steps separated by ";": "content 7 [type]", "person 3",
 // "topic slug", "search", "filters k=v", "notifications", "subscription",
 // "episodes <series> <seasons>", "purchases", "tab i", "profile", "toggle",
-// "back", "removed id", "title id text", "untitle id", "leave", "reset".
+// "back", "title id text", "untitle id", "leave", "reset".
 void run(ShellProvider &shell, const QString &script)
 {
     for (const QString &step : script.split(';', Qt::SkipEmptyParts)) {
@@ -96,8 +96,6 @@ void run(ShellProvider &shell, const QString &script)
             shell.toggleSidebar();
         else if (op == "back")
             shell.goBack();
-        else if (op == "removed")
-            shell.didRemovePage(w.value(1).toLongLong());
         else if (op == "title")
             shell.setPageTitle(w.value(1).toLongLong(), w.value(2));
         else if (op == "untitle")
@@ -231,12 +229,6 @@ void ShellProviderTest::operations_data()
     QTest::newRow("back on the home tab still notifies") << "" << "back" << root << "0/0/0" << 1;
     QTest::newRow("back from the profile root returns to the earlier main tab")
         << "tab 2; profile; tab 3" << "back" << root << "2/3/0" << 1;
-
-    // Pages the page host dropped itself.
-    QTest::newRow("removed page") << "content 7; person 3" << "removed 1"
-                                  << root + " personDetail:main#2[c7 p3]" << "0/0/0" << 1;
-    QTest::newRow("removed root is ignored") << "content 7" << "removed 0" << title7 << "0/0/0" << 0;
-    QTest::newRow("removed id not in the stack") << "content 7" << "removed 5" << title7 << "0/0/0" << 0;
 
     // Leaving the subscription after a payment.
     QTest::newRow("leave the subscription page") << "content 7; subscription" << "leave" << title7 << "0/0/0" << 1;

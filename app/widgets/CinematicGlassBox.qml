@@ -5,6 +5,7 @@ import Lumivor
 // The translucent panel behind headers, sidebars, dialogs and cards. With blur
 // on and low-performance mode off, what lies behind it (the `backdrop` item) is
 // blurred under its rounded area; otherwise it is a solid, almost opaque panel.
+// A panel with a gradient of its own shows it in both forms.
 Item {
     id: box
 
@@ -17,6 +18,9 @@ Item {
     property color color: Theme.glass
     property color borderColor: Theme.divider
     property real borderWidth: 1
+    // An opaque fill of the panel's own in place of the glass: nothing behind
+    // it is blurred, and the low-performance mode keeps it.
+    property Gradient gradient: null
     // What the panel blurs: an item that is drawn behind it and does not hold
     // it. By default the backdrop layer of the screen on show; without one the
     // blurred form shows only its colour.
@@ -41,7 +45,7 @@ Item {
             id: blurLayer
             objectName: "glassBlur"
             anchors.fill: parent
-            active: box.blurred && box.backdrop !== null
+            active: box.blurred && box.backdrop !== null && box.gradient === null
             sourceComponent: Item {
                 // Read and blurred at half the panel's size, then drawn back
                 // at full size: a blur this wide leaves no detail that the
@@ -96,6 +100,7 @@ Item {
             radius: box.radius
             // Solid form: 0xFF1E1E1E at 95 %, so nothing behind shows through.
             color: box.blurred ? box.color : Theme.glassSolid
+            gradient: box.gradient
             border.color: box.borderColor
             border.width: box.borderWidth
         }

@@ -51,7 +51,8 @@ Item {
         anchors.fill: parent
         active: root.status !== Image.Ready || image.opacity < 1
         sourceComponent: root.failed ? root.fallback : root.placeholder
-        layer.enabled: root.rounded && active
+        // No stand-in (a view that draws its own behind): nothing to round.
+        layer.enabled: root.rounded && item !== null
         layer.effect: ShaderEffect {
             readonly property size boxSize: Qt.size(width, height)
             readonly property vector4d radii: root.cornerRadii

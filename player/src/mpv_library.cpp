@@ -12,7 +12,7 @@ static_assert(MPV_CLIENT_API_VERSION >> 16 == 2, "the library's file name follow
 
 namespace {
 
-LV_ON_DEMAND_LIBRARY("libmpv.so.2")
+LV_ON_DEMAND_LIBRARY("mpv", 2)
 
 } // namespace
 
@@ -97,7 +97,7 @@ namespace lv {
 
 bool loadMpvLibrary()
 {
-    return library() != nullptr;
+    return library();
 }
 
 void preloadMpvLibrary()

@@ -419,7 +419,7 @@ void AccountTest::sampleAccountReads()
     QCOMPARE(u.email, std::optional<QString>("user7@example.com"));
     QVERIFY(!u.emailVerified);
     QVERIFY(u.phoneVerified);
-    QVERIFY(!u.avatarUrl);
+    QVERIFY(u.avatarUrl && u.avatarUrl->endsWith("/avatars/7.jpg"));
 
     const auto dashboard = await(repository.dashboard());
     QVERIFY(dashboard.isSuccess());

@@ -347,7 +347,7 @@ void AuthEndpointsTest::answersReadIntoModels()
     QVERIFY(user.emailVerified);
     QCOMPARE(user.phone, std::optional<QString>("09120000007"));
     QCOMPARE(user.gender, QString("female"));
-    QCOMPARE(user.avatarUrl, std::nullopt);
+    QVERIFY(user.avatarUrl && user.avatarUrl->endsWith(QString("/avatars/%1.jpg").arg(authSample::saraId)));
 
     const qint64 before = QDateTime::currentSecsSinceEpoch();
     const auto started = await(f.repository.easyLoginStart());

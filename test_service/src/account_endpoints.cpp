@@ -106,7 +106,7 @@ QJsonObject profileOf(const Account &a, qint64 now)
             {QStringLiteral("gender"), a.gender},
             {QStringLiteral("email"), textOrNull(a.email)},
             {QStringLiteral("phone"), textOrNull(a.phone)},
-            {QStringLiteral("avatar_url"), QJsonValue::Null},
+            {QStringLiteral("avatar_url"), AuthDirectory::avatarJson(a)},
             {QStringLiteral("registered_at"), a.registeredAt},
             {QStringLiteral("username_change"),
              QJsonObject{{QStringLiteral("can_change"), canChange},
@@ -132,7 +132,7 @@ QJsonObject dashboardOf(const Account &a, const QJsonObject &subscription)
                              {QStringLiteral("is_next_episode"), false}};
     return {{QStringLiteral("user"),
              QJsonObject{{QStringLiteral("display_name"), a.displayName},
-                         {QStringLiteral("avatar_url"), QJsonValue::Null},
+                         {QStringLiteral("avatar_url"), AuthDirectory::avatarJson(a)},
                          {QStringLiteral("email_verified"), a.emailVerified},
                          {QStringLiteral("phone_verified"), a.phoneVerified}}},
             {QStringLiteral("subscription"), subscription},

@@ -1,6 +1,7 @@
 #include "auth_endpoints.h"
 
 #include "account_endpoints.h"
+#include "catalogue_sample.h"
 #include "service_texts.h"
 #include "test_service.h"
 
@@ -119,7 +120,7 @@ QJsonObject userJson(const AuthDirectory::User &user)
             {QStringLiteral("phone"), textOrOmitted(user.phone)},
             {QStringLiteral("phone_verified"), user.phoneVerified},
             {QStringLiteral("gender"), user.gender},
-            {QStringLiteral("avatar_url"), QJsonValue()},
+            {QStringLiteral("avatar_url"), user.hasAvatar ? AuthDirectory::avatarJson(user) : QJsonValue()},
             {QStringLiteral("has_password"), !user.password.isEmpty()},
             {QStringLiteral("registered_at"), user.registeredAt}};
 }
@@ -138,6 +139,7 @@ AuthDirectory::User sampleAccountOf(qint64 id)
     a.gender = QStringLiteral("male");
     a.password = sampleAccount::password();
     a.phoneVerified = true;
+    a.hasAvatar = true;
     a.maxSessions = sampleAccount::maxSessions;
     a.registeredAt = QStringLiteral("2023-04-01T06:30:00Z");
     a.sessions = {
@@ -175,6 +177,12 @@ QJsonObject AuthDirectory::sessionJson(const Session &session, bool current)
             {QStringLiteral("revoke_reason"), QJsonValue()}};
 }
 
+QJsonValue AuthDirectory::avatarJson(const User &user)
+{
+    return user.hasAvatar ? QJsonValue(catalogue::mediaBase() + QStringLiteral("/avatars/%1.jpg").arg(user.id))
+                          : QJsonValue(QJsonValue::Null);
+}
+
 AuthDirectory::AuthDirectory(TestService &service) : QObject(&service), m_service(service)
 {
     setObjectName(QLatin1String(kDirectoryName));
@@ -189,6 +197,7 @@ AuthDirectory::AuthDirectory(TestService &service) : QObject(&service), m_servic
     sara.password = sampleAuth::saraPassword();
     sara.emailVerified = true;
     sara.phoneVerified = true;
+    sara.hasAvatar = true;
     sara.registeredAt = QStringLiteral("2023-03-21T08:30:00Z");
     m_users << sara;
 

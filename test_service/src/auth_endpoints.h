@@ -89,6 +89,7 @@ public:
         int maxSessions = authRules::maxSessions;
         QString registeredAt;
         qint64 usernameChangedAt = 0; // service seconds; 0: never
+        bool hasAvatar = false;       // a picture among the catalogue's avatars
         QList<Session> sessions;
         qint64 currentSessionId = 0;  // the session of the latest sign-in
     };
@@ -102,6 +103,8 @@ public:
     qint64 newSessionId() { return m_nextSessionId++; }
     // A session as the service lists it.
     static QJsonObject sessionJson(const Session &session, bool current);
+    // The user's "avatar_url": its picture on the media host, else null.
+    static QJsonValue avatarJson(const User &user);
 
     // The token of the next easy-login ticket (for tickets the service would
     // never mint, such as ones with "/" or "?"); once.

@@ -8,7 +8,11 @@
 
 namespace {
 
-LV_ON_DEMAND_LIBRARY("libSDL2-2.0.so.0")
+#ifdef Q_OS_WIN
+LV_ON_DEMAND_LIBRARY("SDL2", 0)
+#else
+LV_ON_DEMAND_LIBRARY("SDL2-2.0", 0)
+#endif
 
 } // namespace
 

@@ -77,8 +77,11 @@ void DeviceLimitChoice::cancel()
 
 QCoro::Task<std::optional<qint64>> pickSessionToReplace(SessionLimit limit)
 {
-    QQuickItem *host = RootNavigator::instance().stack();
-    QQmlEngine *engine = RootNavigator::instance().engine();
+    // Over the root screen on show, and gone with it like the rest of its
+    // content (a session expiry or a restart replaces it).
+    RootNavigator &navigator = RootNavigator::instance();
+    QQuickItem *host = navigator.currentItem();
+    QQmlEngine *engine = navigator.engine();
     if (!host || !engine)
         co_return std::nullopt;
     // Owned here, not by the dialog: the dialog may go first (its screen replaced).
@@ -94,6 +97,13 @@ QCoro::Task<std::optional<qint64>> pickSessionToReplace(SessionLimit limit)
     }
     dialog->setParent(host);
     QObject::connect(dialog.data(), &QObject::destroyed, choice.get(), &DeviceLimitChoice::cancel);
+    // Another screen on top (the sign-in screen fading in, the player page):
+    // the dialog does not stay over it while its own screen fades out.
+    QObject::connect(&navigator, &RootNavigator::screensChanged, choice.get(),
+                     [&navigator, host, picked = choice.get()] {
+                         if (navigator.currentItem() != host)
+                             picked->cancel();
+                     });
     QMetaObject::invokeMethod(dialog.data(), "open");
     if (!choice->isDone())
         co_await qCoro(choice.get(), &DeviceLimitChoice::finished);

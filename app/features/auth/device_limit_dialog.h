@@ -50,9 +50,9 @@ private:
     bool m_done = false;
 };
 
-// Shows the device-limit dialog above the root navigator's content; completes
-// with the chosen session's id, or nothing when the user cancels (the button,
-// a click outside, Escape) or the dialog goes with its screen.
+// Shows the device-limit dialog over the root screen on show; completes with
+// the chosen session's id, or nothing when the user cancels (the button, a
+// click outside, Escape) or another screen takes that screen's place.
 [[nodiscard]] QCoro::Task<std::optional<qint64>> pickSessionToReplace(SessionLimit limit);
 
 } // namespace lv

@@ -36,12 +36,13 @@ Item {
     function placeFocus() {
         if (!sessionsLogic.shown || (ProfileProvider.isSessionsLoading && screen.sessions.count === 0))
             return
-        // The focus fell onto the list, or past it onto the tab around this
-        // screen, or stayed on a control that is hidden now.
+        // The focus fell onto the list or onto the card the list hands it to
+        // when rows come, or past it onto the tab around this screen, or
+        // stayed on a control that is hidden now.
         const held = screen.Window.activeFocusItem
         if (!held)
             return
-        let fell = held === list
+        let fell = held === list || held.parent === list.contentItem
         for (let up = screen.parent; up && !fell; up = up.parent)
             fell = up === held
         for (let up = held.parent; up && !fell && !held.visible; up = up.parent)

@@ -16,7 +16,9 @@ Item {
 
     EasyLoginState {
         id: loginLogic
-        shown: screen.ShellPageScope.pageVisible
+        // The chosen tab, also while a pushed page covers it: closing that
+        // page keeps the typed code.
+        shown: ShellProvider.sidebarMode === Shell.Profile && ShellProvider.currentTabIndex === 4
         onClearCode: codeField.text = ""
         onConfirmRequested: confirm.open()
         onDialogClosed: confirm.close()

@@ -17,7 +17,9 @@ Item {
 
     ProfileDashboardState {
         id: dashboardLogic
-        shown: screen.ShellPageScope.pageVisible
+        // The chosen tab, also while a pushed page covers it: closing that
+        // page reloads nothing, so unsaved edits stay.
+        shown: ShellProvider.sidebarMode === Shell.Profile && ShellProvider.currentTabIndex === 0
         onFormFilled: {
             displayName.text = dashboardLogic.savedDisplayName
             username.text = dashboardLogic.savedUsername
@@ -192,21 +194,30 @@ Item {
 
                         RowLayout {
                             spacing: 16
-                            Rectangle {
+                            // A circle of the picture (the image view rounds it in
+                            // one pass), or the user icon without one.
+                            Item {
                                 width: 80
                                 height: 80
-                                radius: 40
-                                clip: true
-                                color: Theme.primaryWash
+                                Rectangle {
+                                    anchors.fill: parent
+                                    radius: 40
+                                    visible: avatar.status !== Image.Ready
+                                    color: Theme.primaryWash
+                                }
                                 LvImage {
+                                    id: avatar
                                     objectName: "avatar"
                                     anchors.fill: parent
+                                    radius: 40
                                     visible: dashboardLogic.avatarUrl !== ""
                                     source: dashboardLogic.avatarUrl
+                                    placeholder: null
+                                    fallback: null
                                 }
                                 LvIcon {
                                     anchors.centerIn: parent
-                                    visible: dashboardLogic.avatarUrl === ""
+                                    visible: dashboardLogic.avatarUrl === "" || avatar.failed
                                     glyph: 0xEC52
                                     size: 36
                                     color: Theme.primary

@@ -19,23 +19,26 @@ CinematicGlassBox {
 
     radius: Theme.radiusCard
     padding: 20
-    color: active ? "transparent" : Theme.glass
-    borderColor: active ? Theme.subscriptionGold : Theme.divider
+    // The gold look of an active subscription: the panel's own fill, so that
+    // neither blur nor the low-performance mode hides it.
+    gradient: active ? goldFill : null
+    borderColor: active ? Theme.subscriptionGlow : Theme.divider
+    borderWidth: active ? 3 : 1
+    readonly property Gradient goldFill: Gradient {
+        orientation: Gradient.Horizontal
+        GradientStop { position: 0; color: Theme.subscriptionGradientStart }
+        GradientStop { position: 1; color: Theme.subscriptionGradientEnd }
+    }
 
     Rectangle {
-        // The gold look behind an active subscription.
+        // The gold edge over the glow.
         parent: box
-        z: -1
         anchors.fill: parent
         radius: box.radius
         visible: box.active
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: Theme.subscriptionGradientStart }
-            GradientStop { position: 1; color: Theme.subscriptionGradientEnd }
-        }
-        border.color: Theme.subscriptionGlow
-        border.width: 3
+        color: "transparent"
+        border.color: Theme.subscriptionGold
+        border.width: 1
     }
 
     ColumnLayout {

@@ -18,7 +18,8 @@ class EasyLoginState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    // Whether the tab is the one in view (profile mode, tab 4).
+    // Whether the tab is the chosen one (profile mode, tab 4), also while a
+    // pushed page covers it.
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     // The confirmation dialog: the code it approves, the device asking, its busy flag.

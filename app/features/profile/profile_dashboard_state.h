@@ -43,7 +43,8 @@ class ProfileDashboardState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    // Whether the dashboard tab is the one in view (profile mode, tab 0).
+    // Whether the dashboard tab is the chosen one (profile mode, tab 0), also
+    // while a pushed page covers it.
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
     Q_PROPERTY(bool loadingOnly READ loadingOnly NOTIFY changed)
     // The first load failed: nothing to show but the error with retry.

@@ -36,26 +36,14 @@ int glyph(Kind kind)
 
 } // namespace SessionPlatform
 
-ProfileSessionModel::ProfileSessionModel(QObject *parent) : QAbstractListModel(parent) { }
-
-void ProfileSessionModel::replace(QList<QVariantMap> rows)
-{
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-    Q_EMIT countChanged();
-}
-
-int ProfileSessionModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
+ProfileSessionModel::ProfileSessionModel(QObject *parent) : ItemListModel(parent) { }
 
 QVariant ProfileSessionModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    const QVariantMap *item = itemAt(index);
+    if (!item)
         return {};
-    const QVariantMap &row = m_rows.at(index.row());
+    const QVariantMap &row = *item;
     const auto text = [&row](const char *key) {
         const QVariant v = row.value(QLatin1String(key));
         return v.isNull() ? QString() : v.toString();

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "models/item_list_model.h"
+
 #include <QList>
 #include <QQmlEngine>
 #include <QVariantMap>
@@ -21,13 +22,13 @@ int glyph(Kind kind);
 } // namespace SessionPlatform
 
 // The signed-in sessions as the sessions screen lists them: the session maps of
-// the profile state, one row each, in its order. Removing sessions removes rows.
-class ProfileSessionModel : public QAbstractListModel
+// the profile state, one row each, in its order. A new list changes only the
+// rows that differ, so a refresh keeps the focus and the scroll position.
+class ProfileSessionModel : public ItemListModel<QVariantMap>
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by ProfileProvider")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role {
@@ -44,32 +45,19 @@ public:
 
     explicit ProfileSessionModel(QObject *parent = nullptr);
 
-    int count() const { return int(m_rows.size()); }
-    const QList<QVariantMap> &rows() const { return m_rows; }
-    void replace(QList<QVariantMap> rows);
+    const QList<QVariantMap> &rows() const { return items(); }
+    void replace(const QList<QVariantMap> &rows) { updateRows(*this, rows); }
     // Removes the rows for which `drop` is true.
     template<typename F>
     void removeWhere(F drop)
     {
-        for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
-            if (drop(m_rows.at(i))) {
-                beginRemoveRows({}, i, i);
-                m_rows.removeAt(i);
-                endRemoveRows();
-            }
-        }
-        Q_EMIT countChanged();
+        for (int i = count() - 1; i >= 0; --i)
+            if (drop(items().at(i)))
+                removeAt(i);
     }
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-Q_SIGNALS:
-    void countChanged();
-
-private:
-    QList<QVariantMap> m_rows;
 };
 
 } // namespace lv

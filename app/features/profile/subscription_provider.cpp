@@ -14,24 +14,12 @@
 
 namespace lv {
 
-void SubscriptionPlansModel::replace(const QList<Plan> &plans)
-{
-    beginResetModel();
-    m_plans = plans;
-    endResetModel();
-    Q_EMIT countChanged();
-}
-
-int SubscriptionPlansModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_plans.size());
-}
-
 QVariant SubscriptionPlansModel::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+    const Plan *plan = itemAt(index);
+    if (!plan)
         return {};
-    const Plan &p = m_plans.at(index.row());
+    const Plan &p = *plan;
     switch (role) {
     case PlanIdRole: return p.id;
     case TitleRole: return p.title;

@@ -2,8 +2,8 @@
 
 #include "features/shell/shell_page_scope.h"
 #include "models/finance_models.h"
+#include "models/item_list_model.h"
 
-#include <QAbstractListModel>
 #include <QCoroTask>
 #include <QObject>
 #include <QQmlEngine>
@@ -12,13 +12,13 @@
 
 namespace lv {
 
-// The plans of the subscription screen, in the service's order.
-class SubscriptionPlansModel : public QAbstractListModel
+// The plans of the subscription screen, in the service's order. A reload
+// changes only the plans that differ, so the focused card and the scroll stay.
+class SubscriptionPlansModel : public ItemListModel<Plan>
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("owned by the subscription screen")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     enum Role {
@@ -32,19 +32,11 @@ public:
         IconUrlRole,
     };
 
-    explicit SubscriptionPlansModel(QObject *parent = nullptr) : QAbstractListModel(parent) { }
-    int count() const { return int(m_plans.size()); }
-    void replace(const QList<Plan> &plans);
+    explicit SubscriptionPlansModel(QObject *parent = nullptr) : ItemListModel(parent) { }
+    void replace(const QList<Plan> &plans) { updateRows(*this, plans); }
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-Q_SIGNALS:
-    void countChanged();
-
-private:
-    QList<Plan> m_plans;
 };
 
 // The subscription screen's state, declared by its page and disposed with it:

@@ -210,16 +210,6 @@ void ShellProvider::goBack()
     notify();
 }
 
-void ShellProvider::didRemovePage(qint64 pageId)
-{
-    if (pageId == 0 || m_history.size() < 2)
-        return;
-    const qsizetype before = m_history.size();
-    m_history.removeIf([pageId](const ShellSnapshot &page) { return page.id == pageId; });
-    if (m_history.size() != before)
-        notify();
-}
-
 void ShellProvider::setPageTitle(qint64 pageId, std::optional<QString> title)
 {
     if (!title) {

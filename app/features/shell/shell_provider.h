@@ -74,7 +74,6 @@ public:
     Q_INVOKABLE void switchToProfileMenu();
     Q_INVOKABLE void toggleSidebar();
     Q_INVOKABLE void goBack();
-    Q_INVOKABLE void didRemovePage(qint64 pageId);
     void setPageTitle(qint64 pageId, std::optional<QString> title);
     Q_INVOKABLE void leaveSubscription();
     Q_INVOKABLE void resetToInitialState();

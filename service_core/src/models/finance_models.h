@@ -37,6 +37,7 @@ struct Plan
     std::optional<QString> iconUrl;
 
     static Plan fromJson(const QJsonObject &json);
+    bool operator==(const Plan &) const = default;
 };
 
 // GET "/plans".

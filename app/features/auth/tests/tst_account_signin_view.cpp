@@ -59,6 +59,7 @@ private Q_SLOTS:
     void signInHandsOverToTheShell();
     void deviceLimitByKeyboard_data();
     void deviceLimitByKeyboard();
+    void deviceLimitGoesWithItsScreen();
     void wrongPasswordShowsTheServiceText();
     void screenButtonsByKeys();
     void deviceLimitFocusGraph();
@@ -204,6 +205,29 @@ void SignInViewTest::deviceLimitByKeyboard()
     QTRY_COMPARE(RootNavigator::instance().topScreen(), RootNavigator::Screen::MainShell);
     QCOMPARE(lastLogin(rig.service).value("replace_session_id").toInteger(), sample::rezaSessionIds[1]);
     QTRY_VERIFY(!view.find("deviceLimitPanel"));
+}
+
+// The screen that asked is replaced (a session expiry, a restart): its dialog
+// goes with it, answering nothing, and the new screen is not covered.
+void SignInViewTest::deviceLimitGoesWithItsScreen()
+{
+    QTest::failOnWarning(QRegularExpression("TypeError"));
+    AppRig rig;
+    TestView view(kSignInScene, {1100, 720});
+    QVERIFY(view.ready());
+    QTRY_VERIFY(screen(view) && screen(view)->objectName() == "cinematicAuthScreen");
+    QQuickItem *asking = screen(view);
+    typeCredentials(view, "reza", sample::rezaPassword());
+    QTest::keyClick(&view.view, Qt::Key_Return);
+    QTRY_VERIFY(view.find("deviceLimitPanel") && view.find("deviceLimitPanel")->isVisible());
+
+    QVERIFY(RootNavigator::instance().replaceAll(RootNavigator::Screen::CinematicAuthScreen, 600));
+    QTRY_VERIFY(screen(view) && screen(view) != asking);
+    QTRY_VERIFY(!view.find("deviceLimitPanel") || !view.find("deviceLimitPanel")->isVisible());
+    QTest::qWait(800); // the old screen's fade is over
+    QVERIFY(!view.find("deviceLimitPanel"));
+    QVERIFY(!lastLogin(rig.service).contains("replace_session_id"));
+    QTRY_VERIFY(screen(view)->hasActiveFocus());
 }
 
 void SignInViewTest::wrongPasswordShowsTheServiceText()

@@ -3,17 +3,20 @@
 // coupon on the subscription page, the waiting dialog until the browser paid on
 // the service's page, the result dialog, and the purchase at the top of the
 // history. Also the subscription page and the dashboard for the service's three
-// subscriptions. Grabs are saved under gui-grabs/ in the working directory.
+// subscriptions, the gold look of an active one with and without blur, and the
+// round avatar. Grabs are saved under gui-grabs/ in the working directory.
 #include "main/static_qml_modules.h"
 #include "core/input/focus_navigator.h"
 #include "features/profile/payment_controller.h"
 #include "features/profile/profile_provider.h"
 #include "features/shell/shell_provider.h"
+#include "services/app_settings_service.h"
 #include "services/plain_preferences.h"
 #include "utils/app_fonts.h"
 #include "utils/external_url.h"
 #include "utils/toast_utils.h"
 
+#include "catalogue_images.h"
 #include "finance_endpoints.h"
 #include "ui/app_rig.h"
 #include "ui/grab_checks.h"
@@ -91,6 +94,9 @@ private Q_SLOTS:
     void buyAPlanByKeyboard();
     void subscriptionStates_data();
     void subscriptionStates();
+    void activeSubscriptionIsGoldInEveryMode_data();
+    void activeSubscriptionIsGoldInEveryMode();
+    void avatarIsARoundPicture();
 
 private:
     void start(qint64 userId);
@@ -131,6 +137,7 @@ private:
     std::unique_ptr<AppRig> m_rig;
     std::unique_ptr<TestView> m_view;
     std::unique_ptr<RecordingBrowser> m_browser;
+    std::unique_ptr<testservice::CatalogueImages> m_images; // plan icons and the avatar
 };
 
 void ProfilePaymentGuiTest::initTestCase()
@@ -140,6 +147,9 @@ void ProfilePaymentGuiTest::initTestCase()
     QVERIFY(m_grabs.mkpath("."));
     PlainPreferences::instance().setFilePath(m_dir.filePath("settings.ini"));
     ToastUtils::instance().setDurationScale(20);
+    QSslConfiguration::setDefaultConfiguration(trustingTestCa());
+    m_images = std::make_unique<testservice::CatalogueImages>(sharedPki());
+    QVERIFY(m_images->isListening());
 }
 
 void ProfilePaymentGuiTest::start(qint64 userId)
@@ -280,6 +290,57 @@ void ProfilePaymentGuiTest::subscriptionStates()
         QCOMPARE(active->childItems().first()->property("text").toString(), badge);
     QCOMPARE(find("renewalNote")->isVisible(), !badge.isEmpty());
     QVERIFY(grab("subscription-" + name));
+}
+
+// Blur and the low-performance mode change the glass, not the gold look.
+void ProfilePaymentGuiTest::activeSubscriptionIsGoldInEveryMode_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("blurred") << "blurred";
+    QTest::newRow("blur off") << "blur off";
+    QTest::newRow("low performance") << "low performance";
+}
+
+void ProfilePaymentGuiTest::activeSubscriptionIsGoldInEveryMode()
+{
+    QFETCH(QString, mode);
+    AppSettingsService &settings = AppSettingsService::instance();
+    if (mode == "low performance")
+        settings.setLowPerformanceMode(true);
+    else
+        settings.setEnableBlur(mode == "blurred");
+    start(7);
+    ShellProvider::instance().switchToProfileMenu();
+    QTRY_VERIFY_WITH_TIMEOUT(find("planName") && text("planName") == QString("اشتراک سه‌ماهه"), 10000);
+    const bool grabbed = grab("dashboard-gold-" + mode.replace(' ', '-'));
+    QQuickItem *box = find("subscriptionBox");
+    // Inside the box's padding, beside nothing it holds.
+    const QColor fill(m_view->view.grabWindow().pixel(box->mapToScene({10, box->height() / 2}).toPoint()));
+    settings.setEnableBlur(true);
+    QVERIFY(grabbed);
+    QVERIFY2(fill.red() - fill.blue() > 20, qPrintable(fill.name()));
+}
+
+// The avatar is a circle of the picture: the corners of its box show the
+// panel, as the panel beside the box does.
+void ProfilePaymentGuiTest::avatarIsARoundPicture()
+{
+    start(7);
+    ShellProvider::instance().switchToProfileMenu();
+    QQuickItem *avatar = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((avatar = find("avatar")) && avatar->isVisible()
+                                 && avatar->property("status").toInt() == 1, // Image.Ready
+                             10000);
+    QVERIFY(grab("dashboard-avatar"));
+    const QImage window = m_view->view.grabWindow();
+    const auto at = [&](qreal x, qreal y) { return QColor(window.pixel(avatar->mapToScene({x, y}).toPoint())); };
+    const auto apart = [](const QColor &a, const QColor &b) {
+        return qMax(qAbs(a.red() - b.red()), qMax(qAbs(a.green() - b.green()), qAbs(a.blue() - b.blue())));
+    };
+    const QColor panel = at(-4, 3), corner = at(3, 3), centre = at(avatar->width() / 2, avatar->height() / 2);
+    const QString seen = panel.name() + " " + corner.name() + " " + centre.name();
+    QVERIFY2(apart(corner, panel) <= 16, qPrintable(seen));
+    QVERIFY2(apart(centre, panel) > 40, qPrintable(seen));
 }
 
 LV_TEST_MAIN(argc, argv)

@@ -126,7 +126,7 @@ void ProfileProviderTest::fullProfileBuildsTheDashboardMap()
     QCOMPARE(user["display_name"].toString(), QString("کاربر آزمایشی"));
     QCOMPARE(user["email"].toString(), QString("user7@example.com"));
     QCOMPARE(user["phone_iran"].toString(), QString("09121234567"));
-    QVERIFY(user["avatar_url"].isNull());
+    QVERIFY(user["avatar_url"].toString().endsWith("/avatars/7.jpg"));
     QCOMPARE(user["email_verified"], QVariant(0));
     QCOMPARE(user["phone_verified"], QVariant(1));
     const QVariantMap subscription = data["subscription"].toMap();

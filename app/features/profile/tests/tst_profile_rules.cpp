@@ -1,9 +1,11 @@
 // The account screens' small rules: what a dashboard save sends, when the
 // subscription box warns, the username-lock note, the sessions' platform icons
-// and the easy-login field's edits.
+// the easy-login field's edits, and how a refresh changes the sessions and
+// plans lists.
 #include "features/profile/easy_login_state.h"
 #include "features/profile/profile_dashboard_state.h"
 #include "features/profile/profile_session_model.h"
+#include "features/profile/subscription_provider.h"
 
 #include <QAbstractItemModelTester>
 #include <QDateTime>
@@ -25,6 +27,8 @@ private Q_SLOTS:
     void platformIcons_data();
     void platformIcons();
     void sessionRows();
+    void refreshChangesOnlyTheRowsThatDiffer_data();
+    void refreshChangesOnlyTheRowsThatDiffer();
     void codeFieldEdits_data();
     void codeFieldEdits();
 };
@@ -137,6 +141,83 @@ void ProfileRulesTest::sessionRows()
     QCOMPARE(model.index(1).data(ProfileSessionModel::PlatformTextRole).toString(), QString("android"));
     model.removeWhere([](const QVariantMap &m) { return !m["is_current"].toBool(); });
     QCOMPARE(model.count(), 1);
+}
+
+namespace {
+
+// What a model announces when its rows go from `before` to `after`, one line
+// per signal.
+template<typename Model, typename Row>
+QStringList refreshed(Model &model, const QList<Row> &before, const QList<Row> &after)
+{
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.replace(before);
+    QStringList log;
+    QObject listening; // the connections end with it
+    const auto range = [&log](const char *what) {
+        return [&log, what](const QModelIndex &, int first, int last) {
+            log << QStringLiteral("%1 %2-%3").arg(QLatin1String(what)).arg(first).arg(last);
+        };
+    };
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &listening, range("inserted"));
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &listening, range("removed"));
+    QObject::connect(&model, &QAbstractItemModel::dataChanged, &listening,
+                     [&log](const QModelIndex &a, const QModelIndex &b) {
+                         log << QStringLiteral("changed %1-%2").arg(a.row()).arg(b.row());
+                     });
+    QObject::connect(&model, &QAbstractItemModel::modelReset, &listening, [&log] { log << QStringLiteral("reset"); });
+    model.replace(after);
+    return log;
+}
+
+QList<QVariantMap> sessionsOf(const QList<int> &ids)
+{
+    QList<QVariantMap> rows;
+    for (int id : ids)
+        rows << QVariantMap{{"id", id}, {"is_current", id == 1}, {"device_name", QString("device %1").arg(id)}};
+    return rows;
+}
+
+QList<Plan> plansOf(const QList<int> &ids)
+{
+    QList<Plan> plans;
+    for (int id : ids)
+        plans << Plan{.id = id, .title = QString("plan %1").arg(id), .priceToman = 1000 * id, .finalToman = 900 * id};
+    return plans;
+}
+
+} // namespace
+
+// A refresh keeps the rows (their delegates, the focus on one, the scroll
+// position): rows change in place and the rest come or go at the end, never a
+// reset.
+void ProfileRulesTest::refreshChangesOnlyTheRowsThatDiffer_data()
+{
+    QTest::addColumn<QList<int>>("before");
+    QTest::addColumn<QList<int>>("after");
+    QTest::addColumn<QStringList>("log");
+    QTest::newRow("the same list") << QList<int>{1, 2, 3} << QList<int>{1, 2, 3} << QStringList{};
+    QTest::newRow("one gone") << QList<int>{1, 2, 3} << QList<int>{1, 3} << QStringList{"changed 1-1", "removed 2-2"};
+    QTest::newRow("one more") << QList<int>{1, 2} << QList<int>{1, 2, 3} << QStringList{"inserted 2-2"};
+    QTest::newRow("one other") << QList<int>{1, 2, 3} << QList<int>{1, 4, 3} << QStringList{"changed 1-1"};
+    QTest::newRow("first load") << QList<int>{} << QList<int>{1, 2} << QStringList{"inserted 0-1"};
+}
+
+void ProfileRulesTest::refreshChangesOnlyTheRowsThatDiffer()
+{
+    QFETCH(QList<int>, before);
+    QFETCH(QList<int>, after);
+    QFETCH(QStringList, log);
+
+    ProfileSessionModel sessions;
+    QCOMPARE(refreshed(sessions, sessionsOf(before), sessionsOf(after)), log);
+    QCOMPARE(sessions.count(), after.size());
+
+    SubscriptionPlansModel plans;
+    QCOMPARE(refreshed(plans, plansOf(before), plansOf(after)), log);
+    QCOMPARE(plans.count(), after.size());
+    if (!after.isEmpty())
+        QCOMPARE(plans.index(int(after.size()) - 1).data(SubscriptionPlansModel::PlanIdRole).toInt(), after.last());
 }
 
 void ProfileRulesTest::codeFieldEdits_data()

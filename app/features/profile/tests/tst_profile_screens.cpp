@@ -39,9 +39,18 @@ import Lumivor
 Item {
     LayoutMirroring.enabled: true
     LayoutMirroring.childrenInherit: true
-    RootStack { anchors.fill: parent; fadeMs: -1 }
-    ShellPageHost { anchors.fill: parent }
+    RootStack { anchors.fill: parent; fadeMs: -1; home: RootNavigator.MainShell }
     ToastHost { anchors.fill: parent }
+}
+)";
+
+// The shell's page host as the root screen, where the device-limit dialog opens.
+const char kShell[] = R"(
+import QtQuick
+import Lumivor
+Item {
+    objectName: "mainShell"
+    ShellPageHost { anchors.fill: parent }
 }
 )";
 
@@ -71,6 +80,8 @@ private Q_SLOTS:
     void approvalThroughTheDeviceLimit();
     void enterDuringALookupStartsNoSecond();
     void leavingTheTabEmptiesTheField();
+    void aPageOverTheTabKeepsWhatWasTyped_data();
+    void aPageOverTheTabKeepsWhatWasTyped();
     void seventhCharacterIsRefused_data();
     void seventhCharacterIsRefused();
     void focusGraph_data();
@@ -101,6 +112,11 @@ private:
 void ProfileScreensTest::initTestCase()
 {
     PlainPreferences::instance().setFilePath(m_dir.filePath("settings.ini"));
+    QFile shell(m_dir.filePath("Shell.qml"));
+    QVERIFY(shell.open(QIODevice::WriteOnly));
+    shell.write(kShell);
+    shell.close();
+    RootNavigator::setScreenUrl(RootNavigator::Screen::MainShell, QUrl::fromLocalFile(shell.fileName()));
     ToastUtils::instance().setDurationScale(20); // toasts stay up while the test reads them
 }
 
@@ -451,15 +467,15 @@ void ProfileScreensTest::approvalThroughTheDeviceLimit()
     QTRY_VERIFY(find("confirmApprove")->hasActiveFocus());
     press(Qt::Key_Return);
     QObject *limit = nullptr;
-    QTRY_VERIFY((limit = RootNavigator::instance().stack()->findChild<QObject *>("deviceLimitDialog")));
+    QTRY_VERIFY((limit = popup("deviceLimitDialog")));
     QTRY_VERIFY(limit->property("opened").toBool());
     press(Qt::Key_Escape);
-    QTRY_VERIFY(!RootNavigator::instance().stack()->findChild<QObject *>("deviceLimitDialog"));
+    QTRY_VERIFY(!popup("deviceLimitDialog"));
     QVERIFY(confirm->property("visible").toBool());
     QTRY_VERIFY(find("confirmApprove")->isEnabled());
 
     clickOn("confirmApprove");
-    QTRY_VERIFY((limit = RootNavigator::instance().stack()->findChild<QObject *>("deviceLimitDialog")));
+    QTRY_VERIFY((limit = popup("deviceLimitDialog")));
     auto *choice = limit->property("choice").value<DeviceLimitChoice *>();
     QVERIFY(choice);
     QCOMPARE(choice->count(), 3);
@@ -508,6 +524,43 @@ void ProfileScreensTest::leavingTheTabEmptiesTheField()
     openTab(0);
     openTab(4);
     QTRY_COMPARE(find("easyLoginCode")->property("text").toString(), QString());
+}
+
+// A page pushed over an account tab (search from the header) and closed again:
+// the tab stayed the chosen one, so nothing reloads and nothing is emptied.
+void ProfileScreensTest::aPageOverTheTabKeepsWhatWasTyped_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<QString>("typed"); // what the field shows after "k7m2"
+    QTest::newRow("dashboard") << 0 << QByteArray("displayNameFieldInput") << "k7m2";
+    QTest::newRow("easy-login approval") << 4 << QByteArray("easyLoginCode") << "K7M2";
+}
+
+void ProfileScreensTest::aPageOverTheTabKeepsWhatWasTyped()
+{
+    QFETCH(int, tab);
+    QFETCH(QByteArray, field);
+    QFETCH(QString, typed);
+    openTab(tab);
+    QQuickItem *input = nullptr;
+    QTRY_VERIFY((input = find(field.constData())) && input->hasActiveFocus());
+    if (tab == 0) {
+        QTRY_COMPARE(input->property("text").toString(), QString("کاربر آزمایشی"));
+        QTRY_VERIFY(!ProfileProvider::instance().isLoading());
+    }
+    QTest::keySequence(&m_view->view, QKeySequence::SelectAll);
+    type("k7m2");
+    QCOMPARE(input->property("text").toString(), typed);
+    const qsizetype loads = seen("GET", "/me").size();
+
+    ShellProvider::instance().openSearch();
+    QTRY_VERIFY(!input->isVisible());
+    ShellProvider::instance().goBack();
+    QTRY_VERIFY(input->isVisible());
+    QTest::qWait(300); // a load or an emptying would have come by now
+    QCOMPARE(input->property("text").toString(), typed);
+    QCOMPARE(seen("GET", "/me").size(), loads);
 }
 
 void ProfileScreensTest::seventhCharacterIsRefused_data()

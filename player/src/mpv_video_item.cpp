@@ -8,8 +8,6 @@
 
 #include <QQuickWindow>
 
-#include <mpv/client.h>
-
 namespace lv {
 
 MpvVideoItem::MpvVideoItem(QQuickItem *parent)
@@ -113,12 +111,11 @@ void MpvVideoItem::setVolume(int volume)
 
 void MpvVideoItem::applyOutputSettings()
 {
-    if (!m_engine || !m_engine->videoController() || !m_engine->videoController()->handle())
+    if (!m_engine)
         return;
-    mpv_handle *h = m_engine->videoController()->handle().get();
     // Cover crops the picture to fill the item; contain shows it whole.
-    mpv_set_property_string(h, "panscan", m_fillMode == FillMode::Cover ? "1.0" : "0.0");
-    mpv_set_property_string(h, "mute", m_muted ? "yes" : "no");
+    m_engine->setPlayerProperty("panscan", m_fillMode == FillMode::Cover ? "1.0" : "0.0");
+    m_engine->setPlayerProperty("mute", m_muted ? "yes" : "no");
     fireAndForget(m_engine->setVolume(m_volume), QStringLiteral("video item: volume"));
 }
 

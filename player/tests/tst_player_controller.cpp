@@ -723,6 +723,12 @@ void TestPlayerController::nextAndPrevious()
     auto film = make(titles::film);
     startAndWait(*film);
     QVERIFY(!film->next() && !film->previous());
+
+    // Neighbours listed without sources are not offered.
+    auto gapped = make(titles::gappedSeries, 1, 2);
+    startAndWait(*gapped);
+    QCOMPARE(gapped->episode(), std::optional<qint64>(2));
+    QVERIFY(!gapped->next() && !gapped->previous());
 }
 
 void TestPlayerController::episodeChangeSavesOnlyThePlayingEpisode()
@@ -905,6 +911,8 @@ void TestPlayerController::failedEpisodeChangeSavesNothingOfTheLeftOne()
     QCoro::waitFor(controller->playEpisode(2, empty));
     QCOMPARE(controller->phase(), PlaybackPhase::Failed);
     QCOMPARE(controller->episode(), std::optional<qint64>(1));
+    // The left episode is held still behind the error, without sound.
+    QCOMPARE(engine->calls.last(), QStringLiteral("pause"));
     const qsizetype opened = engine->opens.size();
 
     for (const QChar step : steps) {

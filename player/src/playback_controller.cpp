@@ -335,7 +335,11 @@ namespace {
 QCoro::Task<> disposeAndFree(PlayerEngine *engine)
 {
     const QPointer<PlayerEngine> guard(engine);
-    co_await engine->dispose();
+    try {
+        co_await engine->dispose();
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "PlayerEngine.dispose failed:" << e.what();
+    }
     if (guard)
         guard->deleteLater();
 }
@@ -388,7 +392,19 @@ QCoro::Task<> PlaybackController::open(StreamSource source, milliseconds start)
     if (isSeries() && m_season && m_episode)
         caption = QStringLiteral("S%1 E%2").arg(*m_season).arg(*m_episode);
     m_sentTo = start;
-    co_await m_engine->open(source.url, start, caption, m_request.title);
+    try {
+        co_await m_engine->open(source.url, start, caption, m_request.title);
+    } catch (const EngineFailure &failure) {
+        // Refused outright: shown at once, not after the start watchdog, and a
+        // retry opens this source again (it is the open one now).
+        if (self && !m_disposed) {
+            m_watchdog->stop();
+            m_switchingEpisode = false;
+            m_transientError = failure.error();
+            notify();
+        }
+        throw;
+    }
     if (!self || m_disposed)
         co_return;
     m_switchingEpisode = false;

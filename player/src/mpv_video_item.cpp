@@ -48,13 +48,22 @@ void MpvVideoItem::setEngine(MediaKitEngine *engine)
     disconnect(m_snapshotConnection);
     m_engine = engine;
     m_frameSeen = false;
+    const bool wasKnown = std::exchange(m_playingKnown, false);
     if (m_engine) {
-        m_snapshotConnection = connect(m_engine, &PlayerEngine::snapshots, this, &MpvVideoItem::applySnapshot);
+        m_snapshotConnection = connect(m_engine, &PlayerEngine::snapshots, this, [this](const PlaybackSnapshot &s) {
+            const bool first = !std::exchange(m_playingKnown, true);
+            const bool wasPlaying = m_state.playing;
+            applySnapshot(s);
+            if (first && wasPlaying == s.playing)
+                Q_EMIT playingChanged();
+        });
         applySnapshot(m_engine->current());
         applyOutputSettings();
     } else {
         applySnapshot({});
     }
+    if (wasKnown)
+        Q_EMIT playingChanged();
     Q_EMIT engineChanged();
     update();
 }

@@ -91,6 +91,7 @@ const std::map<int, const char *> &table()
         {0xF8B6, "maximize"},          // fill the view (cover)
         {0xF8B7, "maximize-2"},        // fit inside the view (contain)
         {0xF8B8, "menu-board"},        // the episode list
+        {0xF8B9, "wifi-slash"},        // the player's error box (drawn: "wifi" struck through as the set's slashed icons)
         // The title page.
         {0xED40, "play"},              // play online
         {0xED41, "video-circle"},      // trailer

@@ -21,8 +21,11 @@ using std::chrono::milliseconds;
 // Ids of the observed properties (libmpv's reply user data).
 enum Observed : quint64 {
     TimePos = 1, Duration, CacheTime, Pause, PausedForCache, CoreIdle, EofReached, VideoWidth, VideoHeight,
-    SubText, ObservedEnd
+    SubText, TrackList, ObservedEnd
 };
+
+// The reply of a "loadfile" names the load it answers: this plus its number.
+constexpr quint64 kLoadReply = quint64(1) << 32;
 
 struct ObservedProperty
 {
@@ -42,6 +45,8 @@ constexpr ObservedProperty kObserved[] = {
     {VideoWidth, "video-params/w", MPV_FORMAT_INT64},
     {VideoHeight, "video-params/h", MPV_FORMAT_INT64},
     {SubText, "sub-text", MPV_FORMAT_STRING},
+    // Followed rather than read when a track is chosen: reading waits for the core.
+    {TrackList, "track-list", MPV_FORMAT_NODE},
 };
 
 milliseconds toMs(double seconds)
@@ -52,6 +57,35 @@ milliseconds toMs(double seconds)
 bool isSpecific(const QString &code)
 {
     return code == QLatin1String("ERROR_CODE_IO_BAD_HTTP_STATUS") || code.contains(QLatin1String("NETWORK_CONNECTION"));
+}
+
+// The value under `key` of a node map, or null.
+const mpv_node *valueOf(const mpv_node &map, const char *key)
+{
+    if (map.format != MPV_FORMAT_NODE_MAP)
+        return nullptr;
+    for (int i = 0; i < map.u.list->num; ++i) {
+        if (qstrcmp(map.u.list->keys[i], key) == 0)
+            return &map.u.list->values[i];
+    }
+    return nullptr;
+}
+
+// The ids of the subtitle tracks in a "track-list" value.
+QList<qint64> subtitleTracksOf(const mpv_node &tracks)
+{
+    QList<qint64> out;
+    if (tracks.format != MPV_FORMAT_NODE_ARRAY)
+        return out;
+    for (int i = 0; i < tracks.u.list->num; ++i) {
+        const mpv_node &track = tracks.u.list->values[i];
+        const mpv_node *type = valueOf(track, "type");
+        const mpv_node *id = valueOf(track, "id");
+        if (type && type->format == MPV_FORMAT_STRING && qstrcmp(type->u.string, "sub") == 0 && id
+            && id->format == MPV_FORMAT_INT64)
+            out.append(id->u.int64);
+    }
+    return out;
 }
 
 } // namespace
@@ -77,11 +111,11 @@ MediaKitEngine::MediaKitEngine(MediaKitEngineOptions options, QObject *parent)
 MediaKitEngine::~MediaKitEngine()
 {
     if (!m_disposed) {
-        m_disposed = true;
         if (m_player) {
             mpv_set_wakeup_callback(m_player.get(), nullptr, nullptr);
-            mpv_command_string(m_player.get(), "stop");
+            command({"stop"});
         }
+        m_disposed = true;
         if (m_videoController)
             m_videoController->release();
         m_player.reset();
@@ -135,7 +169,8 @@ void MediaKitEngine::configure(const MediaKitEngineOptions &options)
     }
 
     // Demuxer buffers; the first refusal leaves the rest at libmpv's defaults
-    // (0.35 has no "demuxer-pause-time-within-cache").
+    // (0.35 has no "demuxer-pause-time-within-cache"). Set and checked one by
+    // one: no render context exists yet, so the core waits for nothing of ours.
     const std::pair<const char *, const char *> demuxer[] = {
         {"demuxer-max-bytes", "157286400"},
         {"demuxer-max-back-bytes", "52428800"},
@@ -186,8 +221,12 @@ void MediaKitEngine::handle(const mpv_event &event)
         const auto flag = [&](bool fallback) { return has ? *static_cast<int *>(property->data) != 0 : fallback; };
         const bool ofTheFile = event.reply_userdata == TimePos || event.reply_userdata == Duration
                                || event.reply_userdata == CacheTime || event.reply_userdata == EofReached;
-        if (ofTheFile && m_awaitedEntry)
+        if (ofTheFile && awaitingTheFile())
             return;
+        if (event.reply_userdata == TrackList) {
+            m_subtitleTracks = has ? subtitleTracksOf(*static_cast<mpv_node *>(property->data)) : QList<qint64>();
+            return;
+        }
         const auto integer = [&] { return has ? *static_cast<int64_t *>(property->data) : 0; };
         switch (event.reply_userdata) {
         case TimePos:
@@ -217,8 +256,11 @@ void MediaKitEngine::handle(const mpv_event &event)
             onError(*text);
         return;
     }
+    case MPV_EVENT_COMMAND_REPLY:
+        onLoadReply(event);
+        return;
     case MPV_EVENT_FILE_LOADED:
-        if (m_awaitedEntry)
+        if (awaitingTheFile())
             return;
         m_state.loaded = true;
         readTheFile();
@@ -394,39 +436,47 @@ QList<const char *> argvOf(const QList<QByteArray> &args)
 
 } // namespace
 
-void MediaKitEngine::command(const QList<QByteArray> &args)
+// Nothing the GUI thread asks of libmpv waits for its core: with the render
+// context's advanced control, the core may be waiting for the render thread
+// (a decoder's buffer, a new picture size), which waits for the GUI thread's
+// next frame. Commands and properties go as requests; replies come as events.
+void MediaKitEngine::command(const QList<QByteArray> &args, quint64 reply)
 {
     if (!m_player || m_disposed)
         return;
     QList<const char *> argv = argvOf(args);
-    mpv_command(m_player.get(), argv.data());
+    mpv_command_async(m_player.get(), reply, argv.data());
 }
 
-// The playlist entry of the file asked for, which its start event names.
-std::optional<qint64> MediaKitEngine::loadFile(const QList<QByteArray> &args)
+void MediaKitEngine::setPlayerProperty(const char *name, const QByteArray &value)
 {
     if (!m_player || m_disposed)
-        return std::nullopt;
-    QList<const char *> argv = argvOf(args);
-    mpv_node result;
-    if (mpv_command_ret(m_player.get(), argv.data(), &result) < 0)
-        return std::nullopt;
-    std::optional<qint64> entry;
-    if (result.format == MPV_FORMAT_NODE_MAP) {
-        for (int i = 0; i < result.u.list->num; ++i) {
-            if (qstrcmp(result.u.list->keys[i], "playlist_entry_id") == 0
-                && result.u.list->values[i].format == MPV_FORMAT_INT64)
-                entry = result.u.list->values[i].u.int64;
-        }
-    }
-    mpv_free_node_contents(&result);
-    return entry;
+        return;
+    const char *text = value.constData();
+    mpv_set_property_async(m_player.get(), 0, name, MPV_FORMAT_STRING, &text);
 }
 
-void MediaKitEngine::setProperty(const char *name, const QByteArray &value)
+bool MediaKitEngine::awaitingTheFile() const
 {
-    if (m_player && !m_disposed)
-        mpv_set_property_string(m_player.get(), name, value.constData());
+    return m_pendingLoad || m_awaitedEntry;
+}
+
+// The playlist entry of the file asked for last, which its start event names.
+// libmpv answers a "loadfile" before it starts the file.
+void MediaKitEngine::onLoadReply(const mpv_event &event)
+{
+    if (event.reply_userdata < kLoadReply || !m_pendingLoad || event.reply_userdata - kLoadReply != *m_pendingLoad)
+        return;
+    m_pendingLoad.reset();
+    if (event.error < 0) {
+        // Nothing replaces the last file.
+        onError(QStringLiteral("loadfile: ") + QString::fromUtf8(mpv_error_string(event.error)));
+        return;
+    }
+    const auto *reply = static_cast<const mpv_event_command *>(event.data);
+    if (const mpv_node *entry = reply ? valueOf(reply->result, "playlist_entry_id") : nullptr;
+        entry && entry->format == MPV_FORMAT_INT64)
+        m_awaitedEntry = entry->u.int64;
 }
 
 QCoro::Task<> MediaKitEngine::open(QString url, milliseconds start, std::optional<QString> caption,
@@ -475,24 +525,26 @@ QCoro::Task<> MediaKitEngine::load(QString target, milliseconds start, bool allo
     QList<QByteArray> args{"loadfile", target.toUtf8(), "replace"};
     if (start > milliseconds(0))
         args.append("start=" + QByteArray::number(double(start.count()) / 1000.0, 'f', 3));
-    m_awaitedEntry = loadFile(args);
+    m_pendingLoad = ++m_loads;
+    m_awaitedEntry.reset();
+    command(args, kLoadReply + *m_pendingLoad);
     // From now on the position and length are the new file's, not the last one's end.
-    if (m_awaitedEntry)
-        forgetTheFile();
-    // Unpaused once the file is replaced: a file held open at its end pauses
-    // itself again when unpaused, and that pause would pass to the next file.
-    setProperty("pause", "no");
+    forgetTheFile();
+    // Unpaused once the file is replaced (requests run in order): a file held
+    // open at its end pauses itself again when unpaused, and that pause would
+    // pass to the next file.
+    setPlayerProperty("pause", "no");
 }
 
 QCoro::Task<> MediaKitEngine::play()
 {
-    setProperty("pause", "no");
+    setPlayerProperty("pause", "no");
     co_return;
 }
 
 QCoro::Task<> MediaKitEngine::pause()
 {
-    setProperty("pause", "yes");
+    setPlayerProperty("pause", "yes");
     co_return;
 }
 
@@ -504,13 +556,13 @@ QCoro::Task<> MediaKitEngine::seekTo(milliseconds position)
 
 QCoro::Task<> MediaKitEngine::setSpeed(double rate)
 {
-    setProperty("speed", QByteArray::number(rate, 'g', 6));
+    setPlayerProperty("speed", QByteArray::number(rate, 'g', 6));
     co_return;
 }
 
 QCoro::Task<> MediaKitEngine::setVolume(double volume)
 {
-    setProperty("volume", QByteArray::number(qBound(0.0, volume, 100.0), 'g', 6));
+    setPlayerProperty("volume", QByteArray::number(qBound(0.0, volume, 100.0), 'g', 6));
     co_return;
 }
 
@@ -518,34 +570,18 @@ QCoro::Task<> MediaKitEngine::selectTextTrack(std::optional<QString> id)
 {
     if (!m_player || m_disposed)
         co_return;
+    // The tracks as libmpv last reported them: asking now would wait for the core.
     std::optional<QByteArray> found;
     if (id) {
-        mpv_node tracks;
-        if (mpv_get_property(m_player.get(), "track-list", MPV_FORMAT_NODE, &tracks) >= 0) {
-            if (tracks.format == MPV_FORMAT_NODE_ARRAY) {
-                for (int i = 0; i < tracks.u.list->num && !found; ++i) {
-                    const mpv_node &track = tracks.u.list->values[i];
-                    if (track.format != MPV_FORMAT_NODE_MAP)
-                        continue;
-                    QString type;
-                    qint64 trackId = -1;
-                    for (int k = 0; k < track.u.list->num; ++k) {
-                        const char *key = track.u.list->keys[k];
-                        const mpv_node &value = track.u.list->values[k];
-                        if (qstrcmp(key, "type") == 0 && value.format == MPV_FORMAT_STRING)
-                            type = QString::fromUtf8(value.u.string);
-                        else if (qstrcmp(key, "id") == 0 && value.format == MPV_FORMAT_INT64)
-                            trackId = value.u.int64;
-                    }
-                    if (type == QLatin1String("sub") && QString::number(trackId) == *id)
-                        found = QByteArray::number(trackId);
-                }
+        for (const qint64 track : std::as_const(m_subtitleTracks)) {
+            if (QString::number(track) == *id) {
+                found = QByteArray::number(track);
+                break;
             }
-            mpv_free_node_contents(&tracks);
         }
     }
     m_textTrackOn = found.has_value();
-    setProperty("sid", found.value_or("no"));
+    setPlayerProperty("sid", found.value_or("no"));
     emitSnapshot();
 }
 
@@ -558,11 +594,9 @@ QCoro::Task<> MediaKitEngine::dispose()
         mpv_set_wakeup_callback(h, nullptr, nullptr);
         for (const ObservedProperty &property : kObserved)
             mpv_unobserve_property(h, property.id);
-        mpv_request_log_messages(h, "no");
+        command({"stop"});
     }
     m_disposed = true; // the snapshot stream is closed
-    if (m_player)
-        mpv_command_string(m_player.get(), "stop");
     if (m_videoController)
         m_videoController->release();
     m_player.reset();

@@ -49,6 +49,9 @@ public:
     // stream named by the service: those go through open() and are web URLs.
     [[nodiscard]] QCoro::Task<> openLocalFile(QString path, std::chrono::milliseconds start = {});
 
+    // Sets a libmpv property (as text) without waiting for the player.
+    void setPlayerProperty(const char *name, const QByteArray &value);
+
     MpvVideoController *videoController() const { return m_videoController; }
     bool isDisposed() const { return m_disposed; }
     // The state the next snapshot would carry.
@@ -87,9 +90,9 @@ private:
     void emitSnapshot(bool clearTransientError = false);
     void forgetTheFile();
     void readTheFile();
-    void command(const QList<QByteArray> &args);
-    std::optional<qint64> loadFile(const QList<QByteArray> &args);
-    void setProperty(const char *name, const QByteArray &value);
+    void command(const QList<QByteArray> &args, quint64 reply = 0);
+    bool awaitingTheFile() const;
+    void onLoadReply(const mpv_event &event);
 
     MpvHandle m_player;
     QPointer<MpvVideoController> m_videoController;
@@ -99,8 +102,12 @@ private:
     bool m_libmpvOutput = false;
     State m_state;
     // The file asked for last, until libmpv reports its start: until then what
-    // it reports of position and length is still the replaced file's.
+    // it reports of position and length is still the replaced file's. First
+    // the number of its load, until libmpv answers with its playlist entry.
+    quint64 m_loads = 0;
+    std::optional<quint64> m_pendingLoad;
     std::optional<qint64> m_awaitedEntry;
+    QList<qint64> m_subtitleTracks; // ids of the media's subtitle tracks
     std::atomic<bool> m_drainQueued{false};
 };
 

@@ -8,8 +8,6 @@
 
 #include <QQuickWindow>
 
-#include <mpv/client.h>
-
 namespace lv {
 
 MpvVideoItem::MpvVideoItem(QQuickItem *parent)
@@ -50,13 +48,22 @@ void MpvVideoItem::setEngine(MediaKitEngine *engine)
     disconnect(m_snapshotConnection);
     m_engine = engine;
     m_frameSeen = false;
+    const bool wasKnown = std::exchange(m_playingKnown, false);
     if (m_engine) {
-        m_snapshotConnection = connect(m_engine, &PlayerEngine::snapshots, this, &MpvVideoItem::applySnapshot);
+        m_snapshotConnection = connect(m_engine, &PlayerEngine::snapshots, this, [this](const PlaybackSnapshot &s) {
+            const bool first = !std::exchange(m_playingKnown, true);
+            const bool wasPlaying = m_state.playing;
+            applySnapshot(s);
+            if (first && wasPlaying == s.playing)
+                Q_EMIT playingChanged();
+        });
         applySnapshot(m_engine->current());
         applyOutputSettings();
     } else {
         applySnapshot({});
     }
+    if (wasKnown)
+        Q_EMIT playingChanged();
     Q_EMIT engineChanged();
     update();
 }
@@ -113,12 +120,11 @@ void MpvVideoItem::setVolume(int volume)
 
 void MpvVideoItem::applyOutputSettings()
 {
-    if (!m_engine || !m_engine->videoController() || !m_engine->videoController()->handle())
+    if (!m_engine)
         return;
-    mpv_handle *h = m_engine->videoController()->handle().get();
     // Cover crops the picture to fill the item; contain shows it whole.
-    mpv_set_property_string(h, "panscan", m_fillMode == FillMode::Cover ? "1.0" : "0.0");
-    mpv_set_property_string(h, "mute", m_muted ? "yes" : "no");
+    m_engine->setPlayerProperty("panscan", m_fillMode == FillMode::Cover ? "1.0" : "0.0");
+    m_engine->setPlayerProperty("mute", m_muted ? "yes" : "no");
     fireAndForget(m_engine->setVolume(m_volume), QStringLiteral("video item: volume"));
 }
 

@@ -36,6 +36,9 @@ class MpvVideoItem : public QQuickItem
     Q_PROPERTY(qint64 duration READ duration NOTIFY durationChanged)
     Q_PROPERTY(qint64 buffered READ buffered NOTIFY bufferedChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
+    // The engine has reported its state since the item took it: until then
+    // `playing` is a default, not the engine's word.
+    Q_PROPERTY(bool playingKnown READ playingKnown NOTIFY playingChanged)
     Q_PROPERTY(bool buffering READ buffering NOTIFY bufferingChanged)
     Q_PROPERTY(bool completed READ completed NOTIFY completedChanged)
     Q_PROPERTY(int videoWidth READ videoWidth NOTIFY videoWidthChanged)
@@ -64,6 +67,7 @@ public:
     qint64 duration() const { return m_state.durationMs(); }
     qint64 buffered() const { return m_state.bufferedMs(); }
     bool playing() const { return m_state.playing; }
+    bool playingKnown() const { return m_playingKnown; }
     bool buffering() const { return m_state.buffering; }
     bool completed() const { return m_state.completed; }
     int videoWidth() const { return m_state.width; }
@@ -113,6 +117,7 @@ private:
     bool m_muted = false;
     int m_volume = 100;
     bool m_frameSeen = false;
+    bool m_playingKnown = false;
     PlaybackSnapshot m_state;
     std::shared_ptr<RenderRelay> m_relay;
     DisplayKeepAwake *m_keepAwake = nullptr;

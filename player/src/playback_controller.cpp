@@ -165,18 +165,30 @@ std::optional<QString> PlaybackController::subtitleText() const
     return track->textAt(m_snapshot.position - m_style.delay);
 }
 
+namespace {
+
+// An episode listed without sources is not offered: stepping to it could only fail.
+std::optional<EpisodeInSeason> playable(std::optional<EpisodeInSeason> neighbour)
+{
+    if (neighbour && neighbour->episode.sources.isEmpty())
+        return std::nullopt;
+    return neighbour;
+}
+
+} // namespace
+
 std::optional<EpisodeInSeason> PlaybackController::next() const
 {
     if (!isSeries() || !m_season || !m_episode)
         return std::nullopt;
-    return m_options->next(*m_season, *m_episode);
+    return playable(m_options->next(*m_season, *m_episode));
 }
 
 std::optional<EpisodeInSeason> PlaybackController::previous() const
 {
     if (!isSeries() || !m_season || !m_episode)
         return std::nullopt;
-    return m_options->previous(*m_season, *m_episode);
+    return playable(m_options->previous(*m_season, *m_episode));
 }
 
 // --- start ---
@@ -291,11 +303,14 @@ QCoro::Task<> PlaybackController::playEpisodeAt(qint64 seasonNumber, StreamEpiso
     m_episodeTitle = episode.title;
     m_sources = episode.sources;
     if (m_sources.isEmpty()) {
-        // Nothing of this episode plays: no tick, no stall to report.
+        // Nothing of this episode plays: no tick, no stall to report, and the
+        // episode left neither goes on playing nor is heard behind the error.
         m_progressTimer->stop();
         m_watchdog->stop();
         m_phase = PlaybackPhase::Failed;
         notify();
+        if (const QPointer<PlayerEngine> engine = m_engine)
+            co_await engine->pause();
         co_return;
     }
     co_await openPreferred(start);
@@ -320,7 +335,11 @@ namespace {
 QCoro::Task<> disposeAndFree(PlayerEngine *engine)
 {
     const QPointer<PlayerEngine> guard(engine);
-    co_await engine->dispose();
+    try {
+        co_await engine->dispose();
+    } catch (const std::exception &e) {
+        qDebug().noquote() << "PlayerEngine.dispose failed:" << e.what();
+    }
     if (guard)
         guard->deleteLater();
 }
@@ -373,7 +392,19 @@ QCoro::Task<> PlaybackController::open(StreamSource source, milliseconds start)
     if (isSeries() && m_season && m_episode)
         caption = QStringLiteral("S%1 E%2").arg(*m_season).arg(*m_episode);
     m_sentTo = start;
-    co_await m_engine->open(source.url, start, caption, m_request.title);
+    try {
+        co_await m_engine->open(source.url, start, caption, m_request.title);
+    } catch (const EngineFailure &failure) {
+        // Refused outright: shown at once, not after the start watchdog, and a
+        // retry opens this source again (it is the open one now).
+        if (self && !m_disposed) {
+            m_watchdog->stop();
+            m_switchingEpisode = false;
+            m_transientError = failure.error();
+            notify();
+        }
+        throw;
+    }
     if (!self || m_disposed)
         co_return;
     m_switchingEpisode = false;

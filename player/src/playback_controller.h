@@ -114,6 +114,7 @@ public:
     QList<StreamSource> qualities() const;
     QList<VersionType> versions() const;
     std::optional<QString> subtitleText() const;
+    // The neighbouring episode, when it has sources.
     std::optional<EpisodeInSeason> next() const;
     std::optional<EpisodeInSeason> previous() const;
 

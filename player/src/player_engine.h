@@ -8,8 +8,26 @@
 
 #include <chrono>
 #include <optional>
+#include <stdexcept>
 
 namespace lv {
+
+// An operation the engine could not carry out at all (the host that plays
+// refused it or could not be reached), thrown from that operation. What goes
+// wrong while a media plays is no exception: it comes in the snapshots.
+class EngineFailure : public std::runtime_error
+{
+public:
+    EngineFailure(PlaybackError error, const QString &what)
+        : std::runtime_error(what.toStdString()), m_error(std::move(error))
+    {
+    }
+
+    const PlaybackError &error() const { return m_error; }
+
+private:
+    PlaybackError m_error;
+};
 
 // What the playback controller drives: one engine plays one media at a time.
 // After dispose() no snapshot follows and no other operation is called.

@@ -454,6 +454,11 @@ QString PlayerFacade::errorMessage() const
     const std::optional<PlaybackError> error = m_playback->currentError();
     if (error && error->isNetwork())
         return QStringLiteral("ارتباط با سرور پخش قطع شد.\nلطفاً وضعیت اینترنت را بررسی کنید.");
+    return playbackFailedText();
+}
+
+QString PlayerFacade::playbackFailedText()
+{
     return QStringLiteral("پخش این فایل ممکن نشد.\nکیفیت دیگری را امتحان کنید یا دوباره تلاش کنید.");
 }
 

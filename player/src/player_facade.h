@@ -59,6 +59,8 @@ class PlayerFacade : public QObject
 
 public:
     static constexpr qint64 kHideAfterMs = 6000;
+    // The error text when nothing more particular is known.
+    static QString playbackFailedText();
 
     struct Services
     {

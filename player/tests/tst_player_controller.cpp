@@ -5,6 +5,7 @@
 
 #include <QCoroSignal>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
@@ -91,6 +92,8 @@ private Q_SLOTS:
     void newEpisodeSentPastWhereTheLastWasLeftPlays();
     void failedEpisodeChangeSavesNothingOfTheLeftOne_data();
     void failedEpisodeChangeSavesNothingOfTheLeftOne();
+    void refusedOpenShowsAtOnce_data();
+    void refusedOpenShowsAtOnce();
     void disposal();
     void engineArrivingAfterTheControllerIsFreed();
 
@@ -723,6 +726,12 @@ void TestPlayerController::nextAndPrevious()
     auto film = make(titles::film);
     startAndWait(*film);
     QVERIFY(!film->next() && !film->previous());
+
+    // Neighbours listed without sources are not offered.
+    auto gapped = make(titles::gappedSeries, 1, 2);
+    startAndWait(*gapped);
+    QCOMPARE(gapped->episode(), std::optional<qint64>(2));
+    QVERIFY(!gapped->next() && !gapped->previous());
 }
 
 void TestPlayerController::episodeChangeSavesOnlyThePlayingEpisode()
@@ -905,6 +914,8 @@ void TestPlayerController::failedEpisodeChangeSavesNothingOfTheLeftOne()
     QCoro::waitFor(controller->playEpisode(2, empty));
     QCOMPARE(controller->phase(), PlaybackPhase::Failed);
     QCOMPARE(controller->episode(), std::optional<qint64>(1));
+    // The left episode is held still behind the error, without sound.
+    QCOMPARE(engine->calls.last(), QStringLiteral("pause"));
     const qsizetype opened = engine->opens.size();
 
     for (const QChar step : steps) {
@@ -937,6 +948,54 @@ void TestPlayerController::failedEpisodeChangeSavesNothingOfTheLeftOne()
                         .arg(o.start.count() / 1000);
     }
     QCOMPARE(reopened, opens);
+}
+
+void TestPlayerController::refusedOpenShowsAtOnce_data()
+{
+    QTest::addColumn<bool>("atStart"); // else on the change to the next episode
+    QTest::newRow("the start") << true;
+    QTest::newRow("an episode change") << false;
+}
+
+// An engine that cannot take a source at all (its host refuses): the error
+// comes at once, not from the start watchdog, and the retry of the screen
+// opens that source again.
+void TestPlayerController::refusedOpenShowsAtOnce()
+{
+    QFETCH(bool, atStart);
+    const PlaybackError refused(QStringLiteral("ERROR_HOST"), QStringLiteral("The host refused."));
+    auto controller = make(titles::series, 1, 3);
+    if (atStart) {
+        m_rig->refuseOpen = refused;
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral(
+                                             "^PlaybackController.start failed: FakeEngine.open failed: ERROR_HOST")));
+        startAndWait(*controller);
+    } else {
+        startAndWait(*controller);
+        m_rig->engine->publish(600000, 3300000, true);
+        m_rig->engine->refuseOpen = refused;
+        bool threw = false;
+        QCoro::waitFor([](PlaybackController &c, bool &threw) -> QCoro::Task<> {
+            try {
+                co_await c.playNext();
+            } catch (const EngineFailure &) {
+                threw = true;
+            }
+        }(*controller, threw));
+        QVERIFY(threw); // to the caller, as every engine failure outside the start
+    }
+    FakeEngine *engine = m_rig->engine;
+    QCOMPARE(controller->phase(), atStart ? PlaybackPhase::Failed : PlaybackPhase::Ready);
+    QCOMPARE(controller->currentError(), std::optional(refused));
+    const QString refusedUrl = engine->opens.last().url;
+
+    engine->refuseOpen.reset();
+    // The screen's retry: the start again once failed, else the open source again.
+    QCoro::waitFor(atStart ? controller->start() : controller->retry());
+    QCOMPARE(engine->opens.last().url, refusedUrl);
+    QVERIFY(refusedUrl.endsWith(atStart ? "/s1e3-dubbed-720p.mp4" : "/s2e1-dubbed-720p.mp4"));
+    QCOMPARE(controller->phase(), PlaybackPhase::Ready);
+    QVERIFY(!controller->currentError());
 }
 
 void TestPlayerController::disposal()

@@ -98,6 +98,7 @@ private Q_SLOTS:
     void retryAfterAPlaybackErrorReopens();
     void commandsIgnoredWhileAnErrorShows();
     void automaticNextEpisodeOnce();
+    void noStepToAnEpisodeWithoutSources();
     void closeSequence_data();
     void closeSequence();
     void closePausesBeforeTheLastSave_data();
@@ -366,6 +367,30 @@ void TestPlayerFacade::automaticNextEpisodeOnce()
     QTest::qWait(200);
     QCOMPARE(last->playback()->episode(), std::optional<qint64>(3));
     QCOMPARE(last->playback()->season(), std::optional<qint64>(2));
+}
+
+// Episodes 1 and 3 are listed without sources: from episode 2 neither is
+// offered, and its end does not run into one (the error box over a picture
+// that plays on).
+void TestPlayerFacade::noStepToAnEpisodeWithoutSources()
+{
+    auto facade = make(titles::gappedSeries, 1, 2);
+    waitStarted(*facade);
+    QCOMPARE(facade->playback()->episode(), std::optional<qint64>(2));
+    QVERIFY(!facade->hasNextEpisode());
+    QVERIFY(!facade->hasPrevEpisode());
+    QCOMPARE(facade->allItems().size(), 1);
+
+    PlaybackSnapshot s;
+    s.position = s.duration = std::chrono::milliseconds(20000);
+    s.completed = true;
+    Q_EMIT facade->playback()->engine()->snapshots(s);
+    facade->playNextEpisode();
+    facade->playPrevEpisode();
+    QTest::qWait(200);
+    QCOMPARE(facade->playback()->episode(), std::optional<qint64>(2));
+    QCOMPARE(facade->playback()->phase(), PlaybackPhase::Ready);
+    QVERIFY(!facade->hasError());
 }
 
 void TestPlayerFacade::closeSequence_data()

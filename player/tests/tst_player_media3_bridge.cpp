@@ -40,6 +40,20 @@ void run(QCoro::Task<> task)
     QCoro::waitFor(std::move(task));
 }
 
+// What an operation threw, if it threw an engine failure.
+std::optional<EngineFailure> failureOf(QCoro::Task<> task)
+{
+    std::optional<EngineFailure> out;
+    QCoro::waitFor([](QCoro::Task<> task, std::optional<EngineFailure> &out) -> QCoro::Task<> {
+        try {
+            co_await std::move(task);
+        } catch (const EngineFailure &failure) {
+            out.emplace(failure);
+        }
+    }(std::move(task), out));
+    return out;
+}
+
 QByteArray encode(const ChannelValue &value)
 {
     return Media3MessageCodec::instance().encodeMessage(value);
@@ -563,22 +577,27 @@ void TestMedia3Bridge::hostErrorsOfOperations()
     EngineRig rig(m_messenger);
     QVERIFY(rig.engine);
     QSignalSpy errors(rig.engine.get(), &Media3Engine::hostError);
-    rig.host.answer(QStringLiteral("play"), FakeMedia3Host::Answer::Error);
+    rig.host.answer(QStringLiteral("open"), FakeMedia3Host::Answer::Error);
     rig.host.answer(QStringLiteral("pause"), FakeMedia3Host::Answer::Silent);
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Media3Engine.play failed:.*ERROR_HOST")));
-    run(rig.engine->play());
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Media3Engine.pause failed:.*channel-error")));
-    run(rig.engine->pause());
-    QCOMPARE(errors.size(), 2);
-    QCOMPARE(errors.at(0).at(0).value<PlatformError>(), rig.host.error);
-    QCOMPARE(errors.at(1).at(0).value<PlatformError>().code, QStringLiteral("channel-error"));
+    // Thrown from the operation, with the host's code and message.
+    std::optional<EngineFailure> failure = failureOf(rig.engine->open(QStringLiteral("https://cdn/a.mp4"), {}, {}, {}));
+    QVERIFY(failure);
+    QCOMPARE(failure->error().code(), rig.host.error.code);
+    QCOMPARE(failure->error().message(), rig.host.error.message);
+    QVERIFY2(QString::fromUtf8(failure->what()).startsWith(QStringLiteral("Media3Engine.open failed:")), failure->what());
+    failure = failureOf(rig.engine->pause());
+    QVERIFY(failure);
+    QCOMPARE(failure->error().code(), QStringLiteral("channel-error"));
     // A host error is no player error: no snapshot carries it.
+    QTest::qWait(30);
     QVERIFY(rig.seen.isEmpty());
+    QVERIFY(errors.isEmpty());
+    QVERIFY(!failureOf(rig.engine->play()));
 
     // An error envelope on the shared stream reaches every engine.
     rig.host.pushError(QStringLiteral("E_STREAM"), std::nullopt);
     QVERIFY(errors.wait(1000));
-    QCOMPARE(errors.at(2).at(0).value<PlatformError>().code, QStringLiteral("E_STREAM"));
+    QCOMPARE(errors.at(0).at(0).value<PlatformError>().code, QStringLiteral("E_STREAM"));
 }
 
 // The desktop engine's contract tests, played by the host's scripted player.

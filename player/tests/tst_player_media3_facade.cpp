@@ -25,6 +25,7 @@ private Q_SLOTS:
     void cleanup();
     void playsThroughTheHost();
     void noEngineWhenTheHostRefuses();
+    void openRefusedFailsTheStartAtOnce();
 
 private:
     std::unique_ptr<VideoPlayerTvProvider> make();
@@ -124,6 +125,31 @@ void TestMedia3Facade::noEngineWhenTheHostRefuses()
     QCoro::waitFor(facade->retryStreamAsync());
     QTRY_COMPARE_WITH_TIMEOUT(m_host->callsOf(QStringLiteral("open")).size(), 1, 10000);
     QCOMPARE(m_host->callsOf(QStringLiteral("create")).size(), 2);
+    QVERIFY(!facade->hasError());
+}
+
+// The host refuses to open the chosen source: the start fails at once with
+// the error box and retry, not a spinner until the start watchdog.
+void TestMedia3Facade::openRefusedFailsTheStartAtOnce()
+{
+    m_host->answer(QStringLiteral("open"), FakeMedia3Host::Answer::Error);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral(
+                                         "^PlaybackController.start failed: Media3Engine.open failed:.*ERROR_HOST")));
+    auto facade = make();
+    QTRY_COMPARE_WITH_TIMEOUT(m_host->callsOf(QStringLiteral("open")).size(), 1, 10000);
+    QTRY_VERIFY(facade->hasError());
+    QCOMPARE(facade->playback()->phase(), PlaybackPhase::Failed);
+    QVERIFY(!facade->isStreamLoading());
+    QCOMPARE(facade->playback()->currentError()->code(), m_host->error.code);
+    QCOMPARE(facade->errorMessage(),
+             QStringLiteral("پخش این فایل ممکن نشد.\nکیفیت دیگری را امتحان کنید یا دوباره تلاش کنید."));
+    QVERIFY(facade->canRetry());
+
+    // The retry runs the start again, and plays once the host agrees.
+    m_host->answer(QStringLiteral("open"), FakeMedia3Host::Answer::Normally);
+    QCoro::waitFor(facade->retryStreamAsync());
+    QTRY_COMPARE(m_host->callsOf(QStringLiteral("open")).size(), 2);
+    QCOMPARE(facade->playback()->phase(), PlaybackPhase::Ready);
     QVERIFY(!facade->hasError());
 }
 

@@ -15,12 +15,19 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <mpv/client.h>
 
 #include <atomic>
+#include <chrono>
 #include <clocale>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <random>
+#include <thread>
 
 Q_IMPORT_QML_PLUGIN(Lumivor_PlayerPlugin)
 
@@ -105,6 +112,54 @@ QString grabPath(const QString &name)
     return QDir(QStringLiteral(LV_GRAB_DIR)).filePath(name);
 }
 
+// Ends the process with a message when the GUI thread stops turning its event
+// loop for `limit`: a deadlock then fails the test instead of hanging the suite.
+class StallGuard
+{
+public:
+    explicit StallGuard(std::chrono::seconds limit) : m_limit(limit)
+    {
+        QObject::connect(&m_beat, &QTimer::timeout, [this] { m_lastBeat = now(); });
+        m_beat.start(50);
+        m_lastBeat = now();
+        m_watch = std::thread([this] {
+            std::unique_lock lock(m_mutex);
+            while (!m_stop.wait_for(lock, std::chrono::milliseconds(200), [this] { return m_done; })) {
+                if (now() - m_lastBeat > std::chrono::duration_cast<std::chrono::milliseconds>(m_limit).count()) {
+                    std::fprintf(stderr, "FAIL: the GUI thread has been stuck for %lld s (a libmpv deadlock)\n",
+                                 qint64(m_limit.count()));
+                    std::fflush(stderr);
+                    std::_Exit(3);
+                }
+            }
+        });
+    }
+    ~StallGuard()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_stop.notify_all();
+        m_watch.join();
+    }
+
+private:
+    static qint64 now()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    std::chrono::seconds m_limit;
+    QTimer m_beat;
+    std::atomic<qint64> m_lastBeat{0};
+    std::mutex m_mutex;
+    std::condition_variable m_stop;
+    bool m_done = false;
+    std::thread m_watch;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Probe>)
@@ -122,6 +177,8 @@ private Q_SLOTS:
     void placedInTheScene_data();
     void placedInTheScene();
     void animationsKeepTheirRate();
+    void rapidChangesWhileFramesRender_data();
+    void rapidChangesWhileFramesRender();
     void videoPlayerControls();
     void teardownReleasesThePlayer();
 
@@ -309,10 +366,18 @@ void TestVideoItem::animationsKeepTheirRate()
     QVERIFY(item);
     connect(view.get(), &QQuickWindow::frameSwapped, this, [&sceneFrames] { ++sceneFrames; }, Qt::DirectConnection);
     QTRY_VERIFY_WITH_TIMEOUT(item->position() > 300, 10000);
+    // Read on a thread of its own: a read waits for libmpv's core, which may
+    // be waiting for a frame that only this thread's event loop brings.
     const auto videoFrames = [&engine] {
-        int64_t shown = -1;
-        mpv_get_property(engine.videoController()->handle().get(), "estimated-frame-number", MPV_FORMAT_INT64, &shown);
-        return shown;
+        const auto shown = std::make_shared<std::atomic<int64_t>>(-2);
+        std::thread([h = engine.videoController()->handle(), shown] {
+            int64_t value = -1;
+            mpv_get_property(h.get(), "estimated-frame-number", MPV_FORMAT_INT64, &value);
+            *shown = value;
+        }).detach();
+        if (!QTest::qWaitFor([&shown] { return *shown != -2; }, 5000))
+            return int64_t(-1);
+        return int64_t(*shown);
     };
     const int scene0 = sceneFrames;
     const int64_t video0 = videoFrames();
@@ -321,6 +386,63 @@ void TestVideoItem::animationsKeepTheirRate()
     const int64_t videos = videoFrames() - video0;
     QVERIFY2(videos > 20, qPrintable(QString::number(videos)));
     QVERIFY2(scenes > videos * 3 / 2, qPrintable(QStringLiteral("%1 scene frames for %2 video frames").arg(scenes).arg(videos)));
+    QCoro::waitFor(engine.dispose());
+}
+
+void TestVideoItem::rapidChangesWhileFramesRender_data()
+{
+    QTest::addColumn<QByteArray>("item");
+    QTest::newRow("filling the window") << QByteArray("anchors.fill: parent");
+    QTest::newRow("placed in the scene") << QByteArray("x: 40; y: 30; width: 400; height: 225");
+}
+
+// Seeks, quality switches (another file, another size), track, fit, sound and
+// speed changes in quick succession while the item draws: libmpv's core may be
+// waiting for the render thread just then (a decoder buffer, a new size), and
+// the render thread for the GUI thread's next frame, so nothing the GUI thread
+// asks of libmpv may wait for the core.
+void TestVideoItem::rapidChangesWhileFramesRender()
+{
+    QFETCH(QByteArray, item);
+    const StallGuard guard(std::chrono::seconds(20));
+    MediaKitEngine engine(options());
+    MpvVideoItem *video = nullptr;
+    const QByteArray qml = "import QtQuick\nimport Lumivor.Player\nRectangle { color: \"white\"\n"
+                           "MpvVideoItem { objectName: \"video\"; " + item + " } }";
+    const QString clips[] = {m_rig->samples->clip360(), m_rig->samples->clip720()};
+    auto view = showVideo(qml, engine, QUrl::fromLocalFile(clips[0]), {640, 360}, &video);
+    QVERIFY(video);
+    QTRY_VERIFY_WITH_TIMEOUT(video->position() > 300, 10000);
+
+    std::mt19937 random(20240601);
+    const auto pick = [&random](int n) { return int(random() % unsigned(n)); };
+    int clip = 0;
+    for (int step = 0; step < 240; ++step) {
+        switch (step % 8) {
+        case 0: QCoro::waitFor(engine.seekTo(milliseconds(pick(15000)))); break;
+        case 1: video->setFillMode(pick(2) ? MpvVideoItem::FillMode::Cover : MpvVideoItem::FillMode::Contain); break;
+        case 2: QCoro::waitFor(engine.selectTextTrack(pick(2) ? std::optional(QStringLiteral("1")) : std::nullopt)); break;
+        case 3: video->setMuted(!video->muted()); break;
+        case 4: QCoro::waitFor(engine.setSpeed(pick(2) ? 1.5 : 1.0)); break;
+        case 5:
+            if (pick(3) == 0) {
+                clip = 1 - clip;
+                QCoro::waitFor(engine.openLocalFile(clips[clip], milliseconds(pick(10000))));
+            }
+            break;
+        case 6: video->setVolume(50 + pick(50)); break;
+        case 7: QCoro::waitFor(pick(4) ? engine.play() : engine.pause()); break;
+        }
+        QTest::qWait(pick(25));
+    }
+
+    // Still playing, and still drawn: the last file's frames reach the item.
+    QCoro::waitFor(engine.setSpeed(1.0));
+    QCoro::waitFor(engine.openLocalFile(clips[0]));
+    QTRY_VERIFY_WITH_TIMEOUT(video->playing() && video->position() > 500, 10000);
+    QCOMPARE(video->videoWidth(), 640);
+    const QRect shown = video->mapRectToScene(video->boundingRect()).toAlignedRect().adjusted(4, 4, -4, -4);
+    QTRY_VERIFY_WITH_TIMEOUT(litShare(view->grabWindow(), shown) > 0.3, 5000);
     QCoro::waitFor(engine.dispose());
 }
 

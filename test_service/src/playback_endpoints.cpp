@@ -164,6 +164,21 @@ void addPlaybackEndpoints(TestService &service, int base, const PlaybackMediaFil
                                                   {QStringLiteral("seasons"), QJsonArray()}});
     answers->insert(playbackTitles::localSubtitles,
                     places.streamsOf(fixture(playbackTitles::localSubtitles, false, QStringLiteral("Local")), true));
+    CatalogueTitle gapped = fixture(playbackTitles::gappedSeries, true, QStringLiteral("Gapped"));
+    gapped.seasons = {{1, QString(), {{1, QString(), 3000}, {2, QString(), 3000}, {3, QString(), 3000}}}};
+    QJsonObject gappedStreams = places.streamsOf(gapped);
+    QJsonArray gappedSeasons = gappedStreams.value(QStringLiteral("seasons")).toArray();
+    QJsonObject season = gappedSeasons.first().toObject();
+    QJsonArray episodes = season.value(QStringLiteral("episodes")).toArray();
+    for (const int withdrawn : {0, 2}) {
+        QJsonObject episode = episodes.at(withdrawn).toObject();
+        episode.insert(QStringLiteral("sources"), QJsonArray());
+        episodes.replace(withdrawn, episode);
+    }
+    season.insert(QStringLiteral("episodes"), episodes);
+    gappedSeasons.replace(0, season);
+    gappedStreams.insert(QStringLiteral("seasons"), gappedSeasons);
+    answers->insert(playbackTitles::gappedSeries, gappedStreams);
 
     service.route("GET", QStringLiteral("/content/{id}/streams"), [answers](const Call &call) {
         static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));

@@ -36,6 +36,7 @@ constexpr qint64 stalledFilm = 9202;   // every source is read and never answere
 constexpr qint64 noSources = 9203;     // a film without sources
 constexpr qint64 emptySeries = 9204;   // a series without episodes
 constexpr qint64 localSubtitles = 9205; // playable, its subtitles name a file path and a file URL
+constexpr qint64 gappedSeries = 9206;   // one season: episodes 1 and 3 listed without sources, 2 playable
 } // namespace playbackTitles
 
 } // namespace lv::testservice

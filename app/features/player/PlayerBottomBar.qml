@@ -104,8 +104,8 @@ FocusScope {
             width: 52
             height: 52
             glyphSize: 26
-            // Pause while playing, and before anything came.
-            icon: !bar.video || bar.video.playing || bar.video.duration === 0 ? 0xF8B0 : 0xED40
+            // Pause while playing, and before the player has said whether it plays.
+            icon: !bar.video || !bar.video.playingKnown || bar.video.playing ? 0xF8B0 : 0xED40
             tip: "پخش"
             onClicked: bar.facade.playOrPause()
         }

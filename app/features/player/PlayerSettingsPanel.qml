@@ -180,13 +180,13 @@ FocusScope {
                     PlayerChip {
                         visible: parent.languages.indexOf("fa") >= 0
                         label: "فارسی"
-                        selected: panel.facade.subtitleLang === "fa"
+                        selected: !!panel.facade && panel.facade.subtitleLang === "fa"
                         onClicked: panel.facade.setSubtitleLang("fa")
                     }
                     PlayerChip {
                         visible: parent.languages.indexOf("en") >= 0
                         label: "انگلیسی"
-                        selected: panel.facade.subtitleLang === "en"
+                        selected: !!panel.facade && panel.facade.subtitleLang === "en"
                         onClicked: panel.facade.setSubtitleLang("en")
                     }
                     Text {
@@ -206,7 +206,7 @@ FocusScope {
                         PlayerChip {
                             required property var modelData
                             label: modelData[1]
-                            selected: panel.facade.subtitleColor === modelData[0]
+                            selected: !!panel.facade && panel.facade.subtitleColor === modelData[0]
                             onClicked: panel.facade.setSubtitleColor(modelData[0])
                         }
                     }
@@ -220,7 +220,7 @@ FocusScope {
                         PlayerChip {
                             required property var modelData
                             label: modelData[1]
-                            selected: panel.facade.subtitleBgMode === modelData[0]
+                            selected: !!panel.facade && panel.facade.subtitleBgMode === modelData[0]
                             onClicked: panel.facade.setSubtitleBgMode(modelData[0])
                         }
                     }

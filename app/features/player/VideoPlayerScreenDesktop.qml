@@ -26,6 +26,9 @@ FocusScope {
     readonly property var currentItem: facade ? facade.currentItem : null
     readonly property bool seriesItem: !!currentItem && currentItem.valid && currentItem.isSeries
     readonly property alias video: video
+    // The error box shows: the facade's error, or no facade because the core
+    // services never came.
+    readonly property bool errorShown: facade ? facade.hasError : pageState.servicesMissing
 
     focus: true
     LayoutMirroring.enabled: false
@@ -123,10 +126,14 @@ FocusScope {
             facade.startHideTimer()
     }
     function settleFocus() {
-        if (!facade || closing)
+        if (closing)
             return
-        if (facade.hasError) {
+        if (errorShown) {
             errorButton.forceActiveFocus()
+            return
+        }
+        if (!facade) {
+            focusNode.forceActiveFocus()
             return
         }
         if (popup.visible || facade.settingsOpen || facade.episodesOpen) {
@@ -153,8 +160,9 @@ FocusScope {
         else
             focusNode.forceActiveFocus()
     }
-    readonly property string focusState: !facade ? "" : [facade.hasError, barsShown, facade.settingsOpen,
-                                                         facade.episodesOpen, facade.openTooltip].join()
+    readonly property string focusState: !facade ? String(errorShown)
+                                                 : [facade.hasError, barsShown, facade.settingsOpen,
+                                                    facade.episodesOpen, facade.openTooltip].join()
     onFocusStateChanged: Qt.callLater(settleFocus)
 
     Keys.onPressed: event => {
@@ -334,7 +342,7 @@ FocusScope {
     CinematicGlassBox {
         objectName: "loadingBox"
         // Also while the page has no provider yet.
-        visible: !page.facade || page.facade.isStreamLoading
+        visible: page.facade ? page.facade.isStreamLoading : !page.errorShown
         anchors.centerIn: parent
         width: 96
         height: 96
@@ -350,7 +358,7 @@ FocusScope {
     CinematicGlassBox {
         id: errorBox
         objectName: "errorBox"
-        visible: !!page.facade && page.facade.hasError
+        visible: page.errorShown
         anchors.centerIn: parent
         width: 420
         height: errorColumn.implicitHeight + 48
@@ -361,15 +369,16 @@ FocusScope {
             width: 372
             spacing: 16
             LvIcon {
+                objectName: "errorIcon"
                 anchors.horizontalCenter: parent.horizontalCenter
-                glyph: 0xEC84
+                glyph: 0xF8B9 // Wi-Fi off
                 size: 44
                 color: Theme.playerErrorIcon
             }
             Text {
                 objectName: "errorMessage"
                 width: parent.width
-                text: page.facade ? page.facade.errorMessage : ""
+                text: page.facade ? page.facade.errorMessage : pageState.errorMessage
                 textFormat: Text.PlainText
                 color: Theme.text
                 font.family: Theme.fontFamilyBold
@@ -383,9 +392,16 @@ FocusScope {
                 objectName: "errorButton"
                 width: parent.width
                 height: 44
-                readonly property bool retry: !!page.facade && page.facade.canRetry
+                readonly property bool retry: page.facade ? page.facade.canRetry : true
                 Accessible.name: label.text
-                onClicked: retry ? page.facade.retryStream() : page.closePage()
+                onClicked: {
+                    if (!retry)
+                        page.closePage()
+                    else if (page.facade)
+                        page.facade.retryStream()
+                    else
+                        pageState.retry()
+                }
                 Rectangle {
                     anchors.fill: parent
                     radius: Theme.radiusMedium

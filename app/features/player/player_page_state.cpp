@@ -6,9 +6,12 @@
 #include "player_window.h"
 #include "video_player_provider.h"
 
+#include "clock_timer.h"
+
 #include "auth/auth_session.h"
 #include "core/lv/lv.h"
 #include "repositories/content_repository.h"
+#include "support/clock.h"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -25,6 +28,12 @@ PlayerPageState::ProviderFactory &providerFactory()
 {
     static PlayerPageState::ProviderFactory factory;
     return factory;
+}
+
+Clock *&waitClock()
+{
+    static Clock *clock = nullptr;
+    return clock;
 }
 
 } // namespace
@@ -230,6 +239,11 @@ void PlayerPageState::setProviderFactory(ProviderFactory factory)
     providerFactory() = std::move(factory);
 }
 
+void PlayerPageState::setClock(Clock *clock)
+{
+    waitClock() = clock;
+}
+
 PlayerPageState::~PlayerPageState()
 {
     if (m_provider) {
@@ -240,6 +254,42 @@ PlayerPageState::~PlayerPageState()
 
 void PlayerPageState::componentComplete()
 {
+    if (!makeProvider())
+        waitForServices();
+}
+
+void PlayerPageState::retry()
+{
+    if (m_provider || (m_servicesWait && m_servicesWait->isActive()))
+        return;
+    m_servicesMissing = false;
+    Q_EMIT servicesMissingChanged();
+    if (!makeProvider())
+        waitForServices();
+}
+
+// The page may open while the core services are not (yet) there: it asks
+// again now and then, and gives up into the error box, never a spinner for ever.
+void PlayerPageState::waitForServices()
+{
+    Clock &clock = waitClock() ? *waitClock() : Clock::system();
+    if (!m_servicesWait)
+        m_servicesWait = new ClockTimer(clock, this);
+    const qint64 since = clock.nowMs();
+    m_servicesWait->start(kServicesPollMs, true, [this, &clock, since] {
+        if (makeProvider()) {
+            m_servicesWait->stop();
+        } else if (clock.nowMs() - since >= kServicesWaitMs) {
+            m_servicesWait->stop();
+            qWarning().noquote() << "player page: the core services did not start";
+            m_servicesMissing = true;
+            Q_EMIT servicesMissingChanged();
+        }
+    });
+}
+
+bool PlayerPageState::makeProvider()
+{
     PlayerFacade::Services services;
     try {
         services.repository = Lv::read(contentRepositoryProvider).get();
@@ -247,9 +297,8 @@ void PlayerPageState::componentComplete()
         services.corePreferences = &core.preferences();
         AuthSession *session = &core.session();
         services.signedIn = [session] { return session->state().isSignedIn(); };
-    } catch (const StateError &e) {
-        qWarning().noquote() << "player page:" << e.what();
-        return;
+    } catch (const StateError &) {
+        return false;
     }
     m_preferences = std::make_unique<IniPlayerPreferences>();
     services.preferences = m_preferences.get();
@@ -268,12 +317,13 @@ void PlayerPageState::componentComplete()
     const ProviderFactory &factory = providerFactory();
     m_provider = factory ? factory(request, services, m_window) : new VideoPlayerProvider(request, services, m_window);
     if (!m_provider)
-        return;
+        return true;
     QQmlEngine::setObjectOwnership(m_provider, QQmlEngine::CppOwnership);
     m_qualities = new PlayerQualityList(m_provider, this);
     m_versions = new PlayerVersionList(m_provider, this);
     m_seasons = new PlayerSeasonList(m_provider, this);
     Q_EMIT providerChanged();
+    return true;
 }
 
 } // namespace lv

@@ -15,6 +15,8 @@
 
 namespace lv {
 
+class ClockTimer;
+class Clock;
 class PlayerPreferences;
 class PlayerWindow;
 
@@ -133,6 +135,8 @@ private:
 // The player page's scope: makes the page's VideoPlayerProvider from the
 // started core services when the page is built, and disposes it (the close
 // sequence: full screen left, last save, player-closed event) when the page goes.
+// Without the core services it waits for them a while, then reports them
+// missing (the page's error box), and a retry waits again.
 class PlayerPageState : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
@@ -149,8 +153,14 @@ class PlayerPageState : public QObject, public QQmlParserStatus
     Q_PROPERTY(lv::PlayerQualityList *qualities READ qualities NOTIFY providerChanged)
     Q_PROPERTY(lv::PlayerVersionList *versions READ versions NOTIFY providerChanged)
     Q_PROPERTY(lv::PlayerSeasonList *seasons READ seasons NOTIFY providerChanged)
+    // The core services did not come within the wait: no provider, the error box.
+    Q_PROPERTY(bool servicesMissing READ servicesMissing NOTIFY servicesMissingChanged)
+    Q_PROPERTY(QString errorMessage READ errorMessage CONSTANT)
 
 public:
+    static constexpr qint64 kServicesWaitMs = 10000;
+    static constexpr qint64 kServicesPollMs = 250;
+
     explicit PlayerPageState(QObject *parent = nullptr);
     ~PlayerPageState() override;
 
@@ -158,20 +168,32 @@ public:
     PlayerQualityList *qualities() const { return m_qualities; }
     PlayerVersionList *versions() const { return m_versions; }
     PlayerSeasonList *seasons() const { return m_seasons; }
+    bool servicesMissing() const { return m_servicesMissing; }
+    QString errorMessage() const { return PlayerFacade::playbackFailedText(); }
+
+    // The error box's retry while the core services are missing: waits again.
+    Q_INVOKABLE void retry();
 
     // How a page makes its provider from the request, the core's services and
     // the window; tests give one over an engine and a clock of their own.
     using ProviderFactory =
         std::function<VideoPlayerProvider *(const PlaybackRequest &, PlayerFacade::Services, PlayerWindow *)>;
     static void setProviderFactory(ProviderFactory factory);
+    // The clock of the wait for the core services; none: the system clock.
+    static void setClock(Clock *clock);
 
     void classBegin() override { }
     void componentComplete() override;
 
 Q_SIGNALS:
     void providerChanged();
+    void servicesMissingChanged();
 
 private:
+    // False while the core services are not there.
+    bool makeProvider();
+    void waitForServices();
+
     qint64 m_contentId = 0;
     QString m_title;
     int m_season = 0;
@@ -183,6 +205,8 @@ private:
     QPointer<PlayerSeasonList> m_seasons;
     std::unique_ptr<PlayerPreferences> m_preferences;
     QPointer<PlayerWindow> m_window;
+    ClockTimer *m_servicesWait = nullptr;
+    bool m_servicesMissing = false;
 };
 
 } // namespace lv

@@ -1,8 +1,5 @@
 #include "media3_engine.h"
 #include "media3_player_states.h"
-#include "support/this_guard.h"
-
-#include <QDebug>
 
 namespace lv {
 
@@ -84,13 +81,10 @@ PlaybackSnapshot Media3Engine::snapshotOf(const PlayerStateMessage &state)
 
 QCoro::Task<> Media3Engine::run(QString operation, QCoro::Task<HostResult<void>> call)
 {
-    const auto self = guardThis(this);
     const HostResult<void> result = co_await std::move(call);
-    if (const PlatformError *error = result.error()) {
-        qDebug().noquote() << "Media3Engine." + operation + " failed:" << error->toString();
-        if (self)
-            Q_EMIT self->hostError(*error);
-    }
+    if (const PlatformError *error = result.error())
+        throw EngineFailure(PlaybackError(error->code, error->message),
+                            QStringLiteral("Media3Engine.%1 failed: %2").arg(operation, error->toString()));
 }
 
 QCoro::Task<> Media3Engine::open(QString url, std::chrono::milliseconds start, std::optional<QString> caption,

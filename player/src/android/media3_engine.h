@@ -17,8 +17,9 @@ class Media3PlayerStates;
 // the host's message channels. Its snapshots are the shared player-state stream
 // filtered to this engine's player id.
 //
-// A call the host fails (no connection, its own error) is written to the debug
-// log and published on hostError(); the contract's operations carry no error.
+// A call the host fails (no connection, its own error) throws an EngineFailure
+// with the host's code and message from the operation; an error the host sends
+// on the shared state stream is published on hostError().
 class Media3Engine : public PlayerEngine
 {
     Q_OBJECT

@@ -27,6 +27,8 @@ public:
     {
         opens.append({url, start, caption, title});
         calls.append(QStringLiteral("open"));
+        if (refuseOpen)
+            throw EngineFailure(*refuseOpen, QStringLiteral("FakeEngine.open failed: ") + refuseOpen->code());
         co_return;
     }
     QCoro::Task<> play() override { calls.append(QStringLiteral("play")); co_return; }
@@ -71,6 +73,7 @@ public:
 
     QList<Open> opens;
     QStringList calls;
+    std::optional<PlaybackError> refuseOpen; // open throws this, as a host that refuses
     int disposals = 0;
     std::function<void()> onDispose;
 };

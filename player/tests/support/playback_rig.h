@@ -42,6 +42,7 @@ struct PlaybackRig
         s.engineFactory = [this]() -> QCoro::Task<PlayerEngine *> {
             ++factoryCalls;
             engine = new FakeEngine;
+            engine->refuseOpen = refuseOpen;
             co_return engine.data();
         };
         s.preferences = &preferences;
@@ -81,6 +82,7 @@ struct PlaybackRig
     std::unique_ptr<ContentRepository> repository;
     std::unique_ptr<SubtitleDownload> download;
     QPointer<FakeEngine> engine;
+    std::optional<PlaybackError> refuseOpen; // given to the engines it makes
     int factoryCalls = 0;
     QStringList fetched;
 };

@@ -233,6 +233,8 @@ private Q_SLOTS:
     void loadingThenPicture();
     void errorBoxes_data();
     void errorBoxes();
+    void coreServicesMissing_data();
+    void coreServicesMissing();
     void closingReturnsToTheCaller_data();
     void closingReturnsToTheCaller();
 
@@ -295,6 +297,7 @@ void PlayerPageTest::initTestCase()
     caller.close();
     RootNavigator::setScreenUrl(RootNavigator::Screen::MainShell, QUrl::fromLocalFile(caller.fileName()));
 
+    PlayerPageState::setClock(&m_clock);
     PlayerPageState::setProviderFactory([this](const PlaybackRequest &request, PlayerFacade::Services services,
                                                PlayerWindow *) -> VideoPlayerProvider * {
         services.clock = &m_clock;
@@ -1448,6 +1451,11 @@ void PlayerPageTest::loadingThenPicture()
     QVERIFY(loading);
     QVERIFY(loading->isVisible());
     QVERIFY(!m_view->find("errorBox")->isVisible());
+    // No duration yet, and the page's player says it is not playing: the
+    // button offers play.
+    QTRY_VERIFY(m_view->find("playerVideo")->property("playingKnown").toBool());
+    QCOMPARE(m_view->find("playerVideo")->property("duration").toLongLong(), 0);
+    QCOMPARE(m_view->find("playButton")->property("icon").toInt(), 0xED40);
     play(0);
     QTRY_VERIFY(!loading->isVisible());
     QVERIFY(m_view->find("bottomBar")->opacity() > 0);
@@ -1491,6 +1499,8 @@ void PlayerPageTest::errorBoxes()
     QVERIFY(!m_view->find("loadingBox")->isVisible());
     QCOMPARE(textOf(m_view->find("errorMessage")), message);
     QCOMPARE(textOf(m_view->find("errorLabel")), label);
+    QVERIFY(m_view->find("errorIcon"));
+    QCOMPARE(m_view->find("errorIcon")->property("glyph").toInt(), 0xF8B9); // Wi-Fi off
     // The bars hide, the cursor shows.
     QTRY_COMPARE(m_view->find("bottomBar")->opacity(), 0.0);
     QVERIFY(facade()->controlsVisible());
@@ -1511,6 +1521,68 @@ void PlayerPageTest::errorBoxes()
         play(30'000);
         QTRY_VERIFY(!box->isVisible());
     }
+}
+
+void PlayerPageTest::coreServicesMissing_data()
+{
+    QTest::addColumn<bool>("comeLate"); // within the wait; else never, until a retry
+    QTest::newRow("never started: the error box, a retry waits again") << false;
+    QTest::newRow("started during the wait") << true;
+}
+
+// The page opened while the core services are not there: the loading box for
+// a while, then the error box with retry instead of a spinner for ever.
+void PlayerPageTest::coreServicesMissing()
+{
+    QFETCH(bool, comeLate);
+    const std::shared_ptr<LvCoreServices> core = Lv::read(lvCoreProvider);
+    const auto reinstall = qScopeGuard([&core] {
+        if (!Lv::isStarted())
+            Lv::install(core);
+    });
+    Lv::install(nullptr);
+    PlaybackRequest request;
+    request.contentId = titles::film;
+    request.title = QStringLiteral("فیلم");
+    QVERIFY(VideoPlayerScreenDesktop::open(request));
+    QTRY_VERIFY(page() && pageState());
+    QQuickItem *loading = m_view->find("loadingBox");
+    QQuickItem *box = m_view->find("errorBox");
+    QVERIFY(loading->isVisible() && !box->isVisible());
+
+    if (comeLate) {
+        m_clock.advanceMs(PlayerPageState::kServicesWaitMs / 2);
+        Lv::install(core);
+        m_clock.advanceMs(PlayerPageState::kServicesPollMs);
+    } else {
+        QTest::ignoreMessage(QtWarningMsg, "player page: the core services did not start");
+        m_clock.advanceMs(PlayerPageState::kServicesWaitMs);
+        QTRY_VERIFY(box->isVisible());
+        QVERIFY(!loading->isVisible());
+        QVERIFY(!m_provider);
+        QCOMPARE(textOf(m_view->find("errorMessage")), PlayerFacade::playbackFailedText());
+        QCOMPARE(textOf(m_view->find("errorLabel")), QStringLiteral("تلاش مجدد"));
+        QCOMPARE(m_view->find("errorIcon")->property("glyph").toInt(), 0xF8B9);
+        QTRY_VERIFY(focusedIs("errorButton"));
+        saveGrab(QStringLiteral("core services missing"));
+
+        // Still missing: the retry waits again, then the error again.
+        press(Qt::Key_Return);
+        QTRY_VERIFY(loading->isVisible() && !box->isVisible());
+        QTest::ignoreMessage(QtWarningMsg, "player page: the core services did not start");
+        m_clock.advanceMs(PlayerPageState::kServicesWaitMs);
+        QTRY_VERIFY(box->isVisible());
+        QTRY_VERIFY(focusedIs("errorButton"));
+
+        Lv::install(core);
+        press(Qt::Key_Return);
+    }
+    // Then the page plays as ever.
+    QTRY_VERIFY(m_provider);
+    QTRY_VERIFY(g_engine && !g_engine->opens.isEmpty());
+    QVERIFY(!box->isVisible());
+    play(5'000);
+    QTRY_VERIFY(!loading->isVisible());
 }
 
 void PlayerPageTest::closingReturnsToTheCaller_data()

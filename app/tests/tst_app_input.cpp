@@ -712,7 +712,14 @@ import QtQuick
 import QtQuick.Controls
 Item {
     property var log: []
-    Button { objectName: "page"; width: 80; height: 40 }
+    Button {
+        objectName: "page"; width: 80; height: 40
+        // A tooltip is shown on focus, as on the account's buttons: it is no
+        // place the user went to, Back passes it.
+        ToolTip.visible: activeFocus
+        ToolTip.delay: 0
+        ToolTip.text: "hint"
+    }
     Dialog {
         objectName: "dialog"
         x: 100; width: 200; height: 150
@@ -758,6 +765,14 @@ Item {
     QCOMPARE(view.root()->property("log").toStringList(), QStringList{"rejected"});
     QCOMPARE(back.count(), 0);
     QTRY_COMPARE(view.view.activeFocusItem()->objectName(), QStringLiteral("page"));
+    const auto tooltipShown = [&] {
+        for (QQuickItem *layer : view.view.contentItem()->childItems())
+            for (QQuickItem *item : layer->childItems())
+                if (item->parent() && item->parent()->inherits("QQuickToolTip") && item->isVisible())
+                    return true;
+        return false;
+    };
+    QTRY_VERIFY(tooltipShown());
     press();
     QCOMPARE(back.count(), 1);
 }

@@ -325,11 +325,14 @@ bool FocusNavigator::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
         // The mouse's back button is the Back key, for every page and popup.
+        // It acts on the release, as browsers do; the press of a quick click
+        // does not always reach the window.
         if (watched == m_window && static_cast<QMouseEvent *>(event)->button() == Qt::BackButton) {
-            if (event->type() != QEvent::MouseButtonDblClick) {
-                const bool press = event->type() == QEvent::MouseButtonPress;
-                QKeyEvent key(press ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Back, Qt::NoModifier);
-                QCoreApplication::sendEvent(m_window, &key);
+            if (event->type() == QEvent::MouseButtonRelease) {
+                for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                    QKeyEvent key(type, Qt::Key_Back, Qt::NoModifier);
+                    QCoreApplication::sendEvent(m_window, &key);
+                }
             }
             return true;
         }
@@ -481,12 +484,14 @@ QObject *FocusNavigator::topPopup() const
         return nullptr;
     // The popups' layer is a child of the window's root item; other items may
     // live there too (the toasts). The top popup is the last of the highest.
+    // A tooltip is no place the user went to: Back passes it.
     QQuickItem *top = nullptr;
     for (QQuickItem *layer : m_window->contentItem()->childItems()) {
         if (!layer->inherits("QQuickOverlay"))
             continue;
         for (QQuickItem *item : layer->childItems()) {
-            if (focus::isPopupItem(item) && isUp(item) && (!top || item->z() >= top->z()))
+            if (focus::isPopupItem(item) && !item->parent()->inherits("QQuickToolTip") && isUp(item)
+                && (!top || item->z() >= top->z()))
                 top = item;
         }
     }

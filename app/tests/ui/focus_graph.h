@@ -219,7 +219,8 @@ inline FocusGraph exploreFocus(QQuickWindow &window, const QString &screen, cons
         settle();
         return window.activeFocusItem() == node;
     };
-    QList<QQuickItem *> explored;
+    QList<QPointer<QQuickItem>> explored; // views may destroy what was explored
+    const QPointer<QQuickItem> first = start;
     while (!queue.isEmpty() && seen.size() < options.maxNodes) {
         QPointer<QQuickItem> origin = queue.takeFirst();
         if (!origin)
@@ -273,9 +274,9 @@ inline FocusGraph exploreFocus(QQuickWindow &window, const QString &screen, cons
 
     // What leads back to the first control reached: walked backwards over
     // the presses made.
-    QQuickItem *home = isControl(start) ? start : nullptr;
+    QQuickItem *home = first && isControl(first) ? first.data() : nullptr;
     for (qsizetype i = 0; !home && i < explored.size(); ++i)
-        if (isControl(explored[i]))
+        if (explored[i] && isControl(explored[i]))
             home = explored[i];
     QHash<QQuickItem *, bool> leadsHome;
     if (home) {
@@ -291,7 +292,7 @@ inline FocusGraph exploreFocus(QQuickWindow &window, const QString &screen, cons
         }
     }
     for (QQuickItem *item : std::as_const(explored)) {
-        if (!isControl(item) || ignored(item) || !isAncestorOrSelf(scope, item) || leadsHome.contains(item))
+        if (!item || !isControl(item) || ignored(item) || !isAncestorOrSelf(scope, item) || leadsHome.contains(item))
             continue;
         // A lone control of its area has nowhere to go.
         QQuickItem *area = navigator.areaOf(item);

@@ -172,6 +172,13 @@ public:
         return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
     }
 
+    // The mouse's back button (X's button 8) where the pointer rests. Sets the mark first.
+    bool mouseBack()
+    {
+        mark();
+        return xdotool({QStringLiteral("click"), QStringLiteral("8")});
+    }
+
     // Only log lines after this moment count for the waits below.
     void mark()
     {

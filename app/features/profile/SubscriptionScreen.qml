@@ -15,9 +15,10 @@ Item {
     readonly property SubscriptionProvider state: provider
     // The first plan, once its card is made; the coupon field without plans.
     // The model's count: the list's own follows new rows only when it lays
-    // them out, and until then the coupon field is no stand-in.
+    // them out, and until then the list is named, which holds the focus
+    // until its first card comes; the coupon field is no stand-in.
     readonly property Item initialFocus: plansList.currentItem ? plansList.currentItem
-                                       : provider.plans.count === 0 ? couponField.input : null
+                                       : provider.plans.count === 0 ? couponField.input : plansList
 
     SubscriptionProvider {
         id: provider

@@ -7,6 +7,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,6 +44,15 @@ public:
     }
 
     bool ready() const { return m_ready; }
+
+    // One more frame drawn: layouts (a Flow, a Row) place their items only
+    // when the scene is polished for a frame, and arrows read where items are.
+    bool nextFrame()
+    {
+        QSignalSpy frames(&view, &QQuickWindow::frameSwapped);
+        view.update();
+        return frames.wait(5000);
+    }
     QQuickItem *root() const { return view.rootObject(); }
 
     // Also finds items that views and repeaters made (they have no QObject parent).

@@ -431,8 +431,10 @@ private Q_SLOTS:
         QQuickItem *start = view.find(from.toUtf8().constData());
         start->forceActiveFocus();
         QTRY_VERIFY(start->hasActiveFocus());
-        // The row laid out: on a loaded machine its next chip can still be on its way.
+        // The row laid out: on a loaded machine its next chip can still be on
+        // its way, or not yet placed by its Flow.
         QTRY_VERIFY(view.find(to.toUtf8().constData()) && FocusNavigator::inSight(view.find(to.toUtf8().constData())));
+        QVERIFY(view.nextFrame());
         QTest::keyClick(&view.view, Qt::Key(key));
         QTRY_COMPARE(focusedName(view), to);
         if (to.endsWith("Remove"))

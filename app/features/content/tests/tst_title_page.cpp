@@ -3,7 +3,8 @@
 // links open the filtered search; the watchlist button and its toasts; every
 // tab's controls reached by arrows (the focus graph), the rows of cards walked
 // to their ends, the description's link, a comments retry and the tab fading
-// out, all by keys.
+// out, all by keys; a change of tab under a scrolled page, and the tab bars'
+// corners.
 #include "main/static_qml_modules.h"
 #include "comments_endpoints.h"
 #include "content_endpoints.h"
@@ -23,6 +24,8 @@
 #include "ui/test_support.h"
 #include "ui/test_view.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QQmlProperty>
 #include <QScopeGuard>
@@ -80,6 +83,8 @@ private Q_SLOTS:
     void commentsRetryByKeys();
     void descriptionLinkByKeys();
     void outgoingTabTakesNoFocus();
+    void tabChangeKeepsTheScroll();
+    void tabBarRoundedBelowOnly();
 
 private:
     std::unique_ptr<TestView> show(qint64 contentId, QSize size = {1280, 900});
@@ -653,6 +658,113 @@ void TitlePageTest::outgoingTabTakesNoFocus()
     QVERIFY(!FocusNavigator::inSight(view->find("sortChip0")));
     QTest::keyClick(&view->view, Qt::Key_Down);
     QVERIFY2(under("specsTab"), qPrintable(view->view.activeFocusItem()->objectName()));
+}
+
+// The page scrolled part-way and a tab chosen by mouse: nothing moves while the
+// tabs cross-fade, and both are drawn stacked, the incoming one easing in while
+// the outgoing one eases out (their opacities sum to more than one mid-fade).
+void TitlePageTest::tabChangeKeepsTheScroll()
+{
+    auto view = show(sampleTitles::film, {1280, 600});
+    QVERIFY(view->ready());
+    QTRY_VERIFY_WITH_TIMEOUT(view->find("specsTab") && view->find("specsTab")->isVisible(), 10000);
+    QTest::qWait(400);
+    auto *flick = view->find("contentScroll");
+    QQuickItem *tab = view->find("tab_comments");
+    QVERIFY(flick && tab);
+    // The tab bar 200 px below the view's top.
+    auto *content = flick->property("contentItem").value<QQuickItem *>();
+    const qreal scrolledTo = std::min(view->find("tabBar")->mapToItem(content, QPointF(0, 0)).y() - 200,
+                                      flick->property("contentHeight").toReal() - flick->height());
+    QVERIFY2(scrolledTo > 100, qPrintable(QString::number(scrolledTo)));
+    flick->setProperty("contentY", scrolledTo);
+    QTest::qWait(50);
+    QCOMPARE(flick->property("contentY").toReal(), scrolledTo);
+    const QPointF centre = tab->mapToScene(QPointF(tab->width() / 2, tab->height() / 2));
+    QVERIFY2(centre.y() > 0 && centre.y() < view->view.height(), "the tab bar is in view");
+    QTest::mouseClick(&view->view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+
+    QQuickItem *specs = view->find("tabContent_specs");
+    QQuickItem *comments = view->find("tabContent_comments");
+    QVERIFY(specs && comments);
+    QList<qreal> scrolls;
+    qreal mostOpacity = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 800) {
+        QTest::qWait(10);
+        scrolls << flick->property("contentY").toReal();
+        mostOpacity = std::max(mostOpacity, specs->opacity() + comments->opacity());
+    }
+    for (qreal y : std::as_const(scrolls))
+        QVERIFY2(qAbs(y - scrolledTo) < 0.5,
+                 qPrintable(QStringLiteral("scrolled to %1, then at %2").arg(scrolledTo).arg(y)));
+    QCOMPARE(comments->opacity(), 1.0);
+    QVERIFY(!specs->isVisible());
+    QVERIFY2(mostOpacity > 1.3, qPrintable(QString::number(mostOpacity)));
+}
+
+// The tab bar and the skeleton's bar are rounded at their lower corners only:
+// an upper corner is drawn to its edge, a lower one shows the page below.
+void TitlePageTest::tabBarRoundedBelowOnly()
+{
+    // Over a sweep of the shimmer: the upper corners are drawn in every grab,
+    // the lower ones show the page below but where the band passes.
+    const auto cornersOf = [](TestView &view, QQuickItem *bar, const QString &grab) {
+        const auto differs = [](const QColor &a, const QColor &b) {
+            return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 6;
+        };
+        int grabs = 0, lowerShowThePage = 0;
+        for (; grabs < 8; ++grabs) {
+            const QImage shot = view.view.grabWindow();
+            if (grabs == 0) {
+                QVERIFY(QDir().mkpath(QStringLiteral("gui-grabs")));
+                QVERIFY(shot.save(QStringLiteral("gui-grabs/title-%1.png").arg(grab)));
+            }
+            const qreal dpr = shot.devicePixelRatio();
+            const QRectF r = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+            const auto at = [&](qreal x, qreal y) { return shot.pixelColor(QPoint(int(x * dpr), int(y * dpr))); };
+            bool lower = true;
+            for (const qreal x : {r.left() + 1, r.right() - 2}) {
+                const QColor below = at(x, r.bottom() + 6);
+                QVERIFY2(differs(at(x, r.top() + 1), below),
+                         qPrintable(QStringLiteral("upper corner %1, page %2").arg(at(x, r.top() + 1).name(), below.name())));
+                lower = lower && !differs(at(x, r.bottom() - 2), below);
+            }
+            lowerShowThePage += lower ? 1 : 0;
+            QTest::qWait(200);
+        }
+        QVERIFY2(lowerShowThePage * 2 >= grabs, qPrintable(QString::number(lowerShowThePage)));
+    };
+    {
+        const QByteArray scene = R"(
+import QtQuick
+import Lumivor
+import Lumivor.Title
+Rectangle {
+    color: Theme.pageBackground
+    ContentSkeletonDesktop { anchors.fill: parent; anchors.margins: 40 }
+}
+)";
+        TestView view(scene, {1280, 700});
+        QVERIFY(view.ready());
+        QQuickItem *bar = view.find("skeletonTabBar");
+        QVERIFY(bar);
+        QTest::qWait(100);
+        cornersOf(view, bar, QStringLiteral("skeleton-tab-bar"));
+        if (QTest::currentTestFailed())
+            return;
+    }
+    auto view = show(sampleTitles::film, {1280, 700});
+    QVERIFY(view->ready());
+    QTRY_VERIFY_WITH_TIMEOUT(view->find("specsTab") && view->find("specsTab")->isVisible(), 10000);
+    QTest::qWait(400);
+    auto *flick = view->find("contentScroll");
+    QQuickItem *bar = view->find("tabBar");
+    QVERIFY(flick && bar);
+    flick->setProperty("contentY", bar->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF(0, 0)).y() - 200);
+    QTest::qWait(100);
+    cornersOf(*view, bar, QStringLiteral("tab-bar"));
 }
 
 QTEST_MAIN(TitlePageTest)

@@ -133,12 +133,15 @@ Item {
             Text {
                 objectName: "heroTitleEn"
                 Layout.fillWidth: true
-                text: hero.detail.titleEn
+                text: LvFormat.line(hero.detail.titleEn)
                 textFormat: Text.PlainText
-                // Laid out left to right, standing at the start of the column.
+                // Laid out left to right, standing at the start of the column;
+                // a long name wraps, its start always shown.
                 LayoutMirroring.enabled: false
                 horizontalAlignment: Text.AlignRight
-                elide: Text.ElideLeft
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
                 font.family: Theme.fontFamilyBold
                 font.weight: Font.Black
                 font.pixelSize: 34

@@ -114,8 +114,10 @@ Item {
         anchors.margins: 32
         spacing: 32
 
+        // The gaps between the blocks stay also where a block is left out.
         ColumnLayout {
             id: info
+            objectName: "heroInfo"
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
             spacing: 0
@@ -159,13 +161,13 @@ Item {
                 font.pixelSize: 18
                 color: Theme.textSubtle
             }
+            Item { implicitWidth: 1; implicitHeight: 16 }
             ScoreBoardDesktop {
-                Layout.topMargin: 16
                 ratings: hero.detail.ratings
             }
+            Item { implicitWidth: 1; implicitHeight: 16 }
             Flow {
                 objectName: "genreChips"
-                Layout.topMargin: 16
                 Layout.fillWidth: true
                 visible: hero.detail.taxonomies.genres.length > 0
                 spacing: 8
@@ -198,11 +200,11 @@ Item {
                     }
                 }
             }
+            Item { implicitWidth: 1; implicitHeight: 20 }
             Text {
                 objectName: "heroPlot"
                 readonly property string plot: hero.detail.plotFa !== "" ? hero.detail.plotFa : hero.detail.plotEn
                 visible: plot !== ""
-                Layout.topMargin: 20
                 Layout.fillWidth: true
                 Layout.maximumWidth: 600
                 // From the reading side also for an English plot (the alignment follows the mirroring).
@@ -217,10 +219,10 @@ Item {
                 font.pixelSize: 13
                 color: Theme.titlePlotText
             }
+            Item { implicitWidth: 1; implicitHeight: 16 }
             RowLayout {
                 objectName: "heroUpdateLine"
                 visible: hero.detail.extraInfo.updatesLine !== ""
-                Layout.topMargin: 16
                 Layout.fillWidth: true
                 spacing: 6
                 LvIcon { glyph: 0xED43; size: 14; color: Theme.textSubtle }
@@ -314,7 +316,7 @@ Item {
                 onClicked: hero.trailerRequested(hero.detail.media.trailerUrl)
             }
 
-            Item { width: 1; height: 8; visible: hero.detail.media.trailerUrl !== "" }
+            Item { width: 1; height: 8 }
 
             HeroButton {
                 objectName: "watchlistButton"

@@ -85,6 +85,8 @@ private Q_SLOTS:
     void outgoingTabTakesNoFocus();
     void tabChangeKeepsTheScroll();
     void tabBarRoundedBelowOnly();
+    void heroBlocksAndGaps_data();
+    void heroBlocksAndGaps();
 
 private:
     std::unique_ptr<TestView> show(qint64 contentId, QSize size = {1280, 900});
@@ -765,6 +767,96 @@ Rectangle {
     flick->setProperty("contentY", bar->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF(0, 0)).y() - 200);
     QTest::qWait(100);
     cornersOf(*view, bar, QStringLiteral("tab-bar"));
+}
+
+void TitlePageTest::heroBlocksAndGaps_data()
+{
+    QTest::addColumn<bool>("bare");
+    QTest::newRow("every block") << false;
+    // Only what a title must have and a score, with a long international name:
+    // no Persian name, genres, plot, updates or trailer.
+    QTest::newRow("no optional block, a long name") << true;
+}
+
+// The hero's gaps stay where they are when optional blocks are left out, and
+// a long international name wraps from its start.
+void TitlePageTest::heroBlocksAndGaps()
+{
+    QFETCH(bool, bare);
+    const QString longName = QStringLiteral("The Extraordinary and Completely Unbelievable Adventures of the Last "
+                                            "Lighthouse Keeper on the Northern Coast of Nowhere 1957");
+    QCOMPARE(longName.size(), 124);
+    // The route replaced for this test only: a fresh service afterwards.
+    const auto freshService = qScopeGuard([this, bare] {
+        if (bare) {
+            m_rig.reset();
+            m_rig = std::make_unique<AppRig>();
+        }
+    });
+    if (bare)
+        m_rig->service.route("GET", "/content/{id}", [longName](const Call &) {
+            return Reply::ok(QJsonObject{{"id", sampleTitles::film}, {"type", "movie"}, {"title", longName},
+                                         {"ratings", QJsonObject{{"imdb", 7.1}}}});
+        });
+    auto view = show(sampleTitles::film, {1280, 800});
+    QVERIFY(view->ready());
+    QTRY_VERIFY_WITH_TIMEOUT(view->find("contentHero") && view->find("playButton")->isVisible(), 10000);
+    QTest::qWait(200);
+    QQuickItem *hero = view->find("contentHero");
+    const auto box = [hero](QQuickItem *item) {
+        return item ? item->mapRectToItem(hero, QRectF(0, 0, item->width(), item->height())) : QRectF();
+    };
+    const auto shown = [hero](const char *name) {
+        QQuickItem *item = findUnder(hero, name);
+        return item && item->isVisible() ? item : nullptr;
+    };
+    const auto gap = [](const QRectF &above, const QRectF &below) { return below.top() - above.bottom(); };
+
+    QQuickItem *titleEn = shown("heroTitleEn");
+    QVERIFY(titleEn && shown("heroInfo") && shown("scoreBoard") && shown("playButton") && shown("watchlistButton"));
+    QCOMPARE(bool(shown("heroTitleFa")), !bare);
+    QCOMPARE(bool(shown("genreChips")), !bare);
+    QCOMPARE(bool(shown("heroPlot")), !bare);
+    QCOMPARE(bool(shown("heroUpdateLine")), !bare);
+    QCOMPARE(bool(shown("trailerButton")), !bare);
+    if (bare) {
+        QVERIFY2(titleEn->property("lineCount").toInt() >= 2, qPrintable(titleEn->property("lineCount").toString()));
+        QVERIFY(!titleEn->property("truncated").toBool());
+        QVERIFY(box(titleEn).right() <= box(shown("heroInfo")).right() + 0.5);
+        QVERIFY(QDir().mkpath(QStringLiteral("gui-grabs")));
+        QVERIFY(view->view.grabWindow().save(QStringLiteral("gui-grabs/title-hero-long-name.png")));
+    }
+
+    // The information column: the names, 16, the scores, 16, the chips, 20,
+    // the plot, 16, the update line; a block left out keeps the gaps.
+    QRectF above = box(bare ? titleEn : shown("heroTitleFa"));
+    const QRectF scores = box(shown("scoreBoard"));
+    QCOMPARE(gap(above, scores), 16.0);
+    qreal expected = 16;
+    above = scores;
+    for (const char *name : {"genreChips", "heroPlot", "heroUpdateLine"}) {
+        if (QQuickItem *item = shown(name)) {
+            QVERIFY2(qAbs(gap(above, box(item)) - expected) < 0.5,
+                     qPrintable(QStringLiteral("%1: %2 after the block above").arg(name).arg(gap(above, box(item)))));
+            above = box(item);
+            expected = 0;
+        }
+        expected += QByteArray(name) == "genreChips" ? 20 : QByteArray(name) == "heroPlot" ? 16 : 0;
+    }
+    // What follows the last block shown stays in the column.
+    QVERIFY2(qAbs(box(shown("heroInfo")).bottom() - above.bottom() - expected) < 0.5,
+             qPrintable(QString::number(box(shown("heroInfo")).bottom() - above.bottom())));
+
+    // The poster column: the play button, 8, the trailer, 8, the watchlist button.
+    const QRectF play = box(shown("playButton"));
+    const QRectF watchlist = box(shown("watchlistButton"));
+    if (bare) {
+        QCOMPARE(gap(play, watchlist), 16.0);
+    } else {
+        QCOMPARE(gap(play, box(shown("trailerButton"))), 8.0);
+        QCOMPARE(gap(box(shown("trailerButton")), watchlist), 8.0);
+    }
+    QCOMPARE(play.width(), 170.0);
 }
 
 QTEST_MAIN(TitlePageTest)

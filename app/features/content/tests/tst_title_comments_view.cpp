@@ -291,8 +291,14 @@ void TitleCommentsViewTest::postReplyEditVoteAndDeleteByKeyboard()
     QTRY_COMPARE(in(mine.id, "commentText")->property("text").toString(), QStringLiteral("فیلم خوبی بود!"));
     QVERIFY(in(mine.id, "commentText")->isVisible());
 
-    // A like, then the same press withdraws it.
+    // A like, then the same press withdraws it; then a dislike, withdrawn too.
+    // One's vote shows by its shape, not by its colour alone: a filled icon
+    // has far more pixels in its full colour than the outline.
     const QString votes = "/comments/" + QString::number(other) + "/vote";
+    const auto icon = [this, other](const char *button) { return findUnder(in(other, button), "voteIcon"); };
+    const int likeInk = inkOf(icon("likeComment"));
+    const int dislikeInk = inkOf(icon("dislikeComment"));
+    QVERIFY2(likeInk > 0 && dislikeInk > 0, "the outlines are drawn");
     QQuickItem *like = in(other, "likeComment");
     const int likes = like->property("label").toString().toInt();
     press(like);
@@ -300,29 +306,22 @@ void TitleCommentsViewTest::postReplyEditVoteAndDeleteByKeyboard()
     QCOMPARE(lastBody("PUT", votes).value("vote").toString(), QString("like"));
     QTRY_COMPARE(in(other, "likeComment")->property("label").toString(), QString::number(likes + 1));
     QTRY_COMPARE(in(other, "likeComment")->property("active").toBool(), true);
-    // One's vote shows by its shape, not by its colour alone: a filled icon
-    // covers far more than the outline.
-    QTest::qWait(100);
-    const int likedInk = inkOf(findUnder(in(other, "likeComment"), "voteIcon"));
+    QTRY_VERIFY2(inkOf(icon("likeComment")) > likeInk * 3 / 2,
+                 qPrintable(QStringLiteral("%1 against %2").arg(inkOf(icon("likeComment"))).arg(likeInk)));
     press(in(other, "likeComment"));
     QTRY_COMPARE_WITH_TIMEOUT(requests("PUT", votes), 2, 5000);
     QCOMPARE(lastBody("PUT", votes).value("vote").toString(), QString("none"));
     QTRY_COMPARE(in(other, "likeComment")->property("label").toString(), QString::number(likes));
-    QTRY_COMPARE(in(other, "likeComment")->property("active").toBool(), false);
-    QTest::qWait(100);
-    const int likeInk = inkOf(findUnder(in(other, "likeComment"), "voteIcon"));
-    QVERIFY2(likedInk > likeInk * 3 / 2, qPrintable(QStringLiteral("%1 against %2").arg(likedInk).arg(likeInk)));
-    const int dislikeInk = inkOf(findUnder(in(other, "dislikeComment"), "voteIcon"));
     press(in(other, "dislikeComment"));
     QTRY_COMPARE_WITH_TIMEOUT(requests("PUT", votes), 3, 5000);
     QCOMPARE(lastBody("PUT", votes).value("vote").toString(), QString("dislike"));
     QTRY_COMPARE(in(other, "dislikeComment")->property("active").toBool(), true);
-    QTest::qWait(100);
-    const int dislikedInk = inkOf(findUnder(in(other, "dislikeComment"), "voteIcon"));
-    QVERIFY2(dislikedInk > dislikeInk * 3 / 2, qPrintable(QStringLiteral("%1 against %2").arg(dislikedInk).arg(dislikeInk)));
+    QTRY_VERIFY2(inkOf(icon("dislikeComment")) > dislikeInk * 3 / 2,
+                 qPrintable(QStringLiteral("%1 against %2").arg(inkOf(icon("dislikeComment"))).arg(dislikeInk)));
     press(in(other, "dislikeComment"));
     QTRY_COMPARE_WITH_TIMEOUT(requests("PUT", votes), 4, 5000);
     QTRY_COMPARE(in(other, "dislikeComment")->property("active").toBool(), false);
+    QVERIFY(inkOf(icon("likeComment")) < likeInk * 3 / 2);
 
     // The grab: the new comment first, the answered one with its reply.
     QQuickItem *scroll = m_view->find("contentScroll");

@@ -3,8 +3,8 @@
 // links open the filtered search; the watchlist button and its toasts; every
 // tab's controls reached by arrows (the focus graph), the rows of cards walked
 // to their ends, the description's link, a comments retry and the tab fading
-// out, all by keys; a change of tab under a scrolled page, and the tab bars'
-// corners.
+// out, all by keys; a change of tab under a scrolled page, the tab bars'
+// corners, and the hero's gaps with and without its optional blocks.
 #include "main/static_qml_modules.h"
 #include "comments_endpoints.h"
 #include "content_endpoints.h"

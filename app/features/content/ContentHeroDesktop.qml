@@ -154,7 +154,7 @@ Item {
                 visible: hero.detail.titleFa !== ""
                 Layout.topMargin: 4
                 Layout.fillWidth: true
-                text: hero.detail.titleFa
+                text: LvFormat.line(hero.detail.titleFa)
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: Theme.fontFamily
@@ -209,7 +209,7 @@ Item {
                 Layout.maximumWidth: 600
                 // From the reading side also for an English plot (the alignment follows the mirroring).
                 horizontalAlignment: Text.AlignLeft
-                text: plot
+                text: LvFormat.block(plot)
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 maximumLineCount: 6
@@ -228,7 +228,7 @@ Item {
                 LvIcon { glyph: 0xED43; size: 14; color: Theme.textSubtle }
                 Text {
                     Layout.fillWidth: true
-                    text: hero.detail.extraInfo.updatesLine
+                    text: LvFormat.line(hero.detail.extraInfo.updatesLine)
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1

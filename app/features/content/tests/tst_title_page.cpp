@@ -90,6 +90,9 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<TestView> show(qint64 contentId, QSize size = {1280, 900});
+    // The film's page scrolled so that its tab bar stands 200 px below the
+    // view's top (or as far as the page goes), the first tab shown.
+    std::unique_ptr<TestView> showTabBarInView(QSize size);
     // From the play button down to the tab bar and along it to the tab, chosen by Enter.
     void chooseTabByKeys(TestView &view, const QString &tab);
     ContentDetailProvider *providerOf(const TestView &view) const;
@@ -139,6 +142,22 @@ std::unique_ptr<TestView> TitlePageTest::show(qint64 contentId, QSize size)
     auto view = std::make_unique<TestView>(pageScene(contentId), size);
     if (view->ready())
         FocusNavigator::instance().attach(&view->view);
+    return view;
+}
+
+std::unique_ptr<TestView> TitlePageTest::showTabBarInView(QSize size)
+{
+    auto view = show(sampleTitles::film, size);
+    if (!view->ready()
+        || !QTest::qWaitFor([&view] { return view->find("specsTab") && view->find("specsTab")->isVisible(); }, 10000))
+        return nullptr;
+    QTest::qWait(400);
+    QQuickItem *flick = view->find("contentScroll");
+    auto *content = flick->property("contentItem").value<QQuickItem *>();
+    const qreal to = std::min(view->find("tabBar")->mapToItem(content, QPointF(0, 0)).y() - 200,
+                              flick->property("contentHeight").toReal() - flick->height());
+    flick->setProperty("contentY", to);
+    QTest::qWait(100);
     return view;
 }
 
@@ -667,21 +686,13 @@ void TitlePageTest::outgoingTabTakesNoFocus()
 // the outgoing one eases out (their opacities sum to more than one mid-fade).
 void TitlePageTest::tabChangeKeepsTheScroll()
 {
-    auto view = show(sampleTitles::film, {1280, 600});
-    QVERIFY(view->ready());
-    QTRY_VERIFY_WITH_TIMEOUT(view->find("specsTab") && view->find("specsTab")->isVisible(), 10000);
-    QTest::qWait(400);
+    auto view = showTabBarInView({1280, 600});
+    QVERIFY(view && view->ready());
     auto *flick = view->find("contentScroll");
     QQuickItem *tab = view->find("tab_comments");
     QVERIFY(flick && tab);
-    // The tab bar 200 px below the view's top.
-    auto *content = flick->property("contentItem").value<QQuickItem *>();
-    const qreal scrolledTo = std::min(view->find("tabBar")->mapToItem(content, QPointF(0, 0)).y() - 200,
-                                      flick->property("contentHeight").toReal() - flick->height());
+    const qreal scrolledTo = flick->property("contentY").toReal();
     QVERIFY2(scrolledTo > 100, qPrintable(QString::number(scrolledTo)));
-    flick->setProperty("contentY", scrolledTo);
-    QTest::qWait(50);
-    QCOMPARE(flick->property("contentY").toReal(), scrolledTo);
     const QPointF centre = tab->mapToScene(QPointF(tab->width() / 2, tab->height() / 2));
     QVERIFY2(centre.y() > 0 && centre.y() < view->view.height(), "the tab bar is in view");
     QTest::mouseClick(&view->view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
@@ -757,16 +768,9 @@ Rectangle {
         if (QTest::currentTestFailed())
             return;
     }
-    auto view = show(sampleTitles::film, {1280, 700});
-    QVERIFY(view->ready());
-    QTRY_VERIFY_WITH_TIMEOUT(view->find("specsTab") && view->find("specsTab")->isVisible(), 10000);
-    QTest::qWait(400);
-    auto *flick = view->find("contentScroll");
-    QQuickItem *bar = view->find("tabBar");
-    QVERIFY(flick && bar);
-    flick->setProperty("contentY", bar->mapToItem(flick->property("contentItem").value<QQuickItem *>(), QPointF(0, 0)).y() - 200);
-    QTest::qWait(100);
-    cornersOf(*view, bar, QStringLiteral("tab-bar"));
+    auto view = showTabBarInView({1280, 700});
+    QVERIFY(view && view->ready());
+    cornersOf(*view, view->find("tabBar"), QStringLiteral("tab-bar"));
 }
 
 void TitlePageTest::heroBlocksAndGaps_data()

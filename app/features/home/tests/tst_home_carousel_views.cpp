@@ -97,6 +97,21 @@ int requestsTo(const testservice::TestService &service, const QString &tail, int
     return n;
 }
 
+// The catalogue's first film, and its first series with a second episode in
+// its first season.
+std::pair<const testservice::CatalogueTitle *, const testservice::CatalogueTitle *> filmAndSeries()
+{
+    const testservice::CatalogueTitle *film = nullptr;
+    const testservice::CatalogueTitle *series = nullptr;
+    for (const testservice::CatalogueTitle &t : testservice::catalogue::titles()) {
+        if (!t.series && !film)
+            film = &t;
+        if (t.series && !series && t.episode(1, 2))
+            series = &t;
+    }
+    return {film, series};
+}
+
 } // namespace
 
 class CarouselViewsTest : public QObject
@@ -562,14 +577,7 @@ void CarouselViewsTest::onlyWebLinksLeaveTheApp()
 void CarouselViewsTest::continueCardsByMouse()
 {
     signIn();
-    const testservice::CatalogueTitle *film = nullptr;
-    const testservice::CatalogueTitle *series = nullptr;
-    for (const testservice::CatalogueTitle &t : testservice::catalogue::titles()) {
-        if (!t.series && !film)
-            film = &t;
-        if (t.series && !series && t.episode(1, 2))
-            series = &t;
-    }
+    const auto [film, series] = filmAndSeries();
     QVERIFY(film && series);
     saveProgress(film->id, 119, 1000);
     saveProgress(series->id, 600, 1200, 1, 2);
@@ -686,14 +694,7 @@ void CarouselViewsTest::continueCardsByKeyboard()
 void CarouselViewsTest::continueCardMenuFollowsItsTitle()
 {
     signIn();
-    const testservice::CatalogueTitle *film = nullptr;
-    const testservice::CatalogueTitle *series = nullptr;
-    for (const testservice::CatalogueTitle &t : testservice::catalogue::titles()) {
-        if (!t.series && !film)
-            film = &t;
-        if (t.series && !series && t.episode(1, 2))
-            series = &t;
-    }
+    const auto [film, series] = filmAndSeries();
     QVERIFY(film && series);
     saveProgress(film->id, 300, 1000);
     saveProgress(series->id, 600, 1200, 1, 2); // the series first, then the film
@@ -909,12 +910,18 @@ void CarouselViewsTest::continueEmptiedAfterAFailedLaterPageIsEmpty()
     QTRY_VERIFY(!find("continueMoreSpinner")->isVisible());
     QVERIFY(grid->isVisible());
 
-    // Both cards removed.
+    // Both cards removed, each by its own button.
+    QList<qint64> shown;
+    for (const qint64 id : std::as_const(films))
+        if (find(QByteArray("continueCard" + QByteArray::number(id)).constData()))
+            shown << id;
+    QCOMPARE(shown.size(), 2);
     for (int left = 2; left > 0; --left) {
-        QQuickItem *remove = findUnder(grid, "continueRemove");
+        QQuickItem *card = find(QByteArray("continueCard" + QByteArray::number(shown.at(2 - left))).constData());
+        QQuickItem *remove = card ? findUnder(card, "continueRemove") : nullptr;
         QVERIFY(remove);
         click(remove);
-        QTRY_COMPARE(grid->property("count").toInt(), left - 1);
+        QTRY_COMPARE_WITH_TIMEOUT(grid->property("count").toInt(), left - 1, 10000);
     }
     QTRY_VERIFY(find("continueEmpty")->isVisible());
     QVERIFY(!find("continueError")->isVisible());

@@ -41,6 +41,8 @@ private Q_SLOTS:
     void formatToman_data();
     void formatToman();
     void formatTomanFromQml();
+    void overlongTextIsCut_data();
+    void overlongTextIsCut();
     void errorViewMessage_data();
     void errorViewMessage();
     void errorViewLayoutAndRetry();
@@ -96,6 +98,28 @@ Item { property string price: LvFormat.formatToman(1250000) + " تومان" }
 )");
     QVERIFY(view.root());
     QCOMPARE(view.root()->property("price").toString(), QStringLiteral("1,250,000 تومان"));
+}
+
+void WidgetsTest::overlongTextIsCut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<QString>("shown");
+    const QString face = QString::fromUcs4(U"\U0001F600"); // two UTF-16 units
+    QTest::newRow("short") << "سایه" << 8 << "سایه";
+    QTest::newRow("exactly the limit") << "abcd" << 4 << "abcd";
+    QTest::newRow("beyond") << "abcdef" << 4 << "abcd";
+    QTest::newRow("empty") << "" << 4 << "";
+    QTest::newRow("a pair across the limit stays whole or goes") << ("abc" + face) << 4 << "abc";
+    QTest::newRow("a pair before the limit") << ("ab" + face + "cd") << 4 << ("ab" + face);
+}
+
+void WidgetsTest::overlongTextIsCut()
+{
+    QFETCH(QString, text);
+    QFETCH(int, max);
+    QFETCH(QString, shown);
+    QCOMPARE(lv::cutText(text, max), shown);
 }
 
 void WidgetsTest::errorViewMessage_data()

@@ -1,11 +1,28 @@
 // The catalogue by keys through the real application: the archive tab with a
 // topic, a sort and the advanced filter, a result's title page; the search
-// page with a person, the person's works grid and a most-searched chip.
+// page with a person, the person's works grid and a most-searched chip; a
+// Persian word typed on a Persian layout the moment the search page opens.
 #include "ui/journey_keys.h"
+
+#include <QUrlQuery>
 
 using namespace lv::test;
 
 #define STEP(expr) QVERIFY2(expr, qPrintable(j.error()))
+
+namespace {
+
+// The words the search requests asked for, oldest first.
+QStringList searchedWords(Journey &j)
+{
+    QStringList words;
+    for (const auto &request : j.service().requests())
+        if (request.method == "GET" && request.path.endsWith(QLatin1String("/search")))
+            words << QUrlQuery(QString::fromLatin1(request.rawQuery)).queryItemValue(QStringLiteral("q"), QUrl::FullyDecoded);
+    return words;
+}
+
+} // namespace
 
 class BrowsingJourney : public QObject
 {
@@ -113,6 +130,21 @@ void BrowsingJourney::archiveAndSearch()
     STEP(j.waitForRequest(QStringLiteral("GET"), QStringLiteral("/search"), chosen + 1));
     STEP(focusUntil(j, QStringLiteral("Tab"), QStringLiteral("/searchScreen/searchTitles"), 4));
     STEP(j.step(QStringLiteral("suggestion-results"), 800));
+
+    // Back to the title page and the search page opened again: a word typed
+    // on the Persian layout at once, while the page still fades in, arrives
+    // whole, its first letter too.
+    STEP(j.key(QStringLiteral("XF86Back")));
+    STEP(j.waitForPage(QStringLiteral("page contentDetail")));
+    STEP(focusUntil(j, QStringLiteral("shift+Tab"), QStringLiteral("name=headerSearch")));
+    STEP(j.key(QStringLiteral("Return")));
+    STEP(j.waitForFocus(QStringLiteral("name=searchField")));
+    const int typed = j.requests(QStringLiteral("GET"), QStringLiteral("/search"));
+    STEP(j.type(QStringLiteral("سایه")));
+    STEP(j.waitForRequest(QStringLiteral("GET"), QStringLiteral("/search"), typed + 1));
+    STEP(j.step(QStringLiteral("search-persian"), 800));
+    const QStringList words = searchedWords(j).mid(typed);
+    QVERIFY2(!words.isEmpty() && words.last() == QStringLiteral("سایه"), qPrintable(words.join(QStringLiteral(", "))));
     QVERIFY2(j.uncaught().isEmpty(), qPrintable(j.uncaught().join('\n')));
 }
 

@@ -10,7 +10,8 @@ namespace lv {
 
 namespace {
 
-// Code point → Iconsax icon ("linear" style), chosen by what each place shows.
+// Code point → Iconsax icon ("linear" style; a "filled" one is the linear
+// drawing filled), chosen by what each place shows.
 const std::map<int, const char *> &table()
 {
     static const std::map<int, const char *> icons = {
@@ -120,6 +121,8 @@ const std::map<int, const char *> &table()
         {0xED59, "dislike"},           // dislike a comment
         {0xED5A, "eye"},               // no spoiler
         {0xED5B, "eye-slash"},         // spoiler, and its mask
+        {0xED5C, "like-1 (filled)"},   // one's like of a comment
+        {0xED5D, "dislike (filled)"},  // one's dislike of a comment
     };
     return icons;
 }

@@ -16,7 +16,18 @@ QString formatToman(qint64 amount);
 // empty, not a text) becomes the connection sentence.
 QString errorViewMessage(const QVariant &error);
 
-// The two helpers for QML.
+// Text from the service as a view lays it out: anything beyond `max`
+// characters is cut (never inside a surrogate pair). A label shows only what
+// fits its box, but laying out a text costs its whole length, so a text far
+// beyond any real length would widen layouts and take memory before the
+// label's elide or line limit ever cut it.
+QString cutText(const QString &text, qsizetype max);
+// For a label of one line, and for one that wraps within a few lines: both
+// far beyond what any such label can show.
+inline constexpr qsizetype kLineTextMax = 512;
+inline constexpr qsizetype kBlockTextMax = 4096;
+
+// The helpers for QML.
 class LvFormat : public QObject
 {
     Q_OBJECT
@@ -28,6 +39,9 @@ public:
 
     Q_INVOKABLE QString formatToman(qint64 amount) const { return lv::formatToman(amount); }
     Q_INVOKABLE QString errorMessage(const QVariant &error) const { return errorViewMessage(error); }
+    // Service text for a one-line label, and for a label of a few lines.
+    Q_INVOKABLE QString line(const QString &text) const { return cutText(text, kLineTextMax); }
+    Q_INVOKABLE QString block(const QString &text) const { return cutText(text, kBlockTextMax); }
 };
 
 } // namespace lv

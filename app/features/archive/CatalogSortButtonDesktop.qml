@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
 import Lumivor
 import Lumivor.Browse
 
@@ -63,10 +64,26 @@ FocusableControl {
             if (first)
                 first.forceActiveFocus()
         }
-        background: Rectangle {
-            radius: Theme.radiusMedium
-            color: Theme.glassSolid
-            border.color: Theme.glassBorder
+        // A soft shadow under the menu, left out in performance mode.
+        background: Item {
+            RectangularGlow {
+                objectName: "catalogSortMenuShadow"
+                visible: !GlobalDataService.performanceMode
+                anchors.fill: parent
+                anchors.topMargin: 4
+                anchors.bottomMargin: -4
+                glowRadius: 14
+                spread: 0
+                cornerRadius: Theme.radiusMedium + glowRadius
+                color: Theme.dropShadow
+                opacity: 0.55
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: Theme.radiusMedium
+                color: Theme.glassSolid
+                border.color: Theme.glassBorder
+            }
         }
         contentItem: Column {
             LayoutMirroring.enabled: button.LayoutMirroring.enabled

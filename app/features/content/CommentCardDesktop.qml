@@ -187,6 +187,7 @@ Column {
                     id: likeButton
                     objectName: "likeComment"
                     glyph: 0xED58
+                    activeGlyph: 0xED5C
                     label: String(card.value.likes)
                     active: card.value.myVote === "like"
                     activeColor: Theme.primary
@@ -195,6 +196,7 @@ Column {
                 VoteButton {
                     objectName: "dislikeComment"
                     glyph: 0xED59
+                    activeGlyph: 0xED5D
                     label: String(card.value.dislikes)
                     active: card.value.myVote === "dislike"
                     activeColor: Theme.error
@@ -253,6 +255,8 @@ Column {
     component VoteButton: FocusableControl {
         id: voteButton
         property int glyph: 0
+        // Drawn while active, so that the state shows by shape as well as by colour.
+        property int activeGlyph: glyph
         property string label: ""
         property bool active: false
         property color activeColor: Theme.primary
@@ -264,7 +268,12 @@ Column {
             id: voteRow
             anchors.centerIn: parent
             spacing: 4
-            LvIcon { glyph: voteButton.glyph; size: 16; color: voteButton.active ? voteButton.activeColor : Theme.textMuted }
+            LvIcon {
+                objectName: "voteIcon"
+                glyph: voteButton.active ? voteButton.activeGlyph : voteButton.glyph
+                size: 16
+                color: voteButton.active ? voteButton.activeColor : Theme.textMuted
+            }
             Text {
                 text: voteButton.label
                 textFormat: Text.PlainText

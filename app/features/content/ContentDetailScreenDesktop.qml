@@ -156,14 +156,23 @@ Item {
                     onTrailerRequested: function(url) { trailer.show(url, hero.trailerButton) }
                 }
 
-                CinematicGlassBox {
+                // Rounded at its lower corners only: the panel's upper corners
+                // stand above the bar's clip.
+                Item {
                     id: tabBar
                     objectName: "tabBar"
                     width: column.width
                     height: 48
-                    radius: 16
-                    padding: 0
-                    color: Theme.glass
+                    clip: true
+                    CinematicGlassBox {
+                        objectName: "tabBarPanel"
+                        y: -radius
+                        width: parent.width
+                        height: parent.height + radius
+                        radius: 16
+                        padding: 0
+                        color: Theme.glass
+                    }
                     Row {
                         anchors.fill: parent
                         Repeater {
@@ -220,14 +229,20 @@ Item {
 
                 Item { width: 1; height: 24 }
 
-                // The chosen tab; the outgoing and incoming ones cross-fade, stacked at the top.
+                // The chosen tab; the outgoing and incoming ones cross-fade, stacked
+                // at the top. The area is as tall as the taller of the two while
+                // both are drawn, so a change of tab does not shrink the page
+                // under a scrolled view (which would pull it back).
                 Item {
                     id: tabArea
                     width: column.width
-                    // The chosen tab's loader tells it is chosen: itemAt() in a
-                    // binding is not evaluated again when the loaders come.
-                    property Loader current: null
-                    height: current && current.item ? current.item.height : 0
+                    height: {
+                        let tallest = 0
+                        for (let i = 0; i < children.length; ++i)
+                            if (children[i].shownHeight !== undefined)
+                                tallest = Math.max(tallest, children[i].shownHeight)
+                        return tallest
+                    }
                     Repeater {
                         id: tabContents
                         model: flick.tabs
@@ -235,19 +250,22 @@ Item {
                             id: tabLoader
                             required property var modelData
                             required property int index
+                            readonly property bool chosen: index === flick.tabIndex
+                            readonly property real shownHeight: visible && item ? item.height : 0
                             objectName: "tabContent_" + modelData.key
                             width: tabArea.width
                             anchors.top: parent.top
                             anchors.horizontalCenter: parent.horizontalCenter
-                            opacity: index === flick.tabIndex ? 1 : 0
-                            visible: opacity > 0
+                            opacity: chosen ? 1 : 0
+                            // The chosen tab is made at once, not a frame later when it starts to show.
+                            visible: chosen || opacity > 0
                             active: visible
-                            readonly property bool chosen: index === flick.tabIndex
                             // Fading out it is still drawn, but takes no focus.
                             enabled: chosen
-                            onChosenChanged: if (chosen) tabArea.current = tabLoader
-                            Component.onCompleted: if (chosen) tabArea.current = tabLoader
-                            Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
+                            // In with an ease-out, out with an ease-in.
+                            Behavior on opacity {
+                                NumberAnimation { duration: 300; easing.type: tabLoader.chosen ? Easing.OutCubic : Easing.InCubic }
+                            }
                             sourceComponent: {
                                 switch (modelData.key) {
                                 case "specs": return specsTab

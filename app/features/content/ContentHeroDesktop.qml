@@ -114,8 +114,10 @@ Item {
         anchors.margins: 32
         spacing: 32
 
+        // The gaps between the blocks stay also where a block is left out.
         ColumnLayout {
             id: info
+            objectName: "heroInfo"
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignVCenter
             spacing: 0
@@ -133,12 +135,15 @@ Item {
             Text {
                 objectName: "heroTitleEn"
                 Layout.fillWidth: true
-                text: hero.detail.titleEn
+                text: LvFormat.line(hero.detail.titleEn)
                 textFormat: Text.PlainText
-                // Laid out left to right, standing at the start of the column.
+                // Laid out left to right, standing at the start of the column;
+                // a long name wraps, its start always shown.
                 LayoutMirroring.enabled: false
                 horizontalAlignment: Text.AlignRight
-                elide: Text.ElideLeft
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
                 font.family: Theme.fontFamilyBold
                 font.weight: Font.Black
                 font.pixelSize: 34
@@ -149,20 +154,20 @@ Item {
                 visible: hero.detail.titleFa !== ""
                 Layout.topMargin: 4
                 Layout.fillWidth: true
-                text: hero.detail.titleFa
+                text: LvFormat.line(hero.detail.titleFa)
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: Theme.fontFamily
                 font.pixelSize: 18
                 color: Theme.textSubtle
             }
+            Item { implicitWidth: 1; implicitHeight: 16 }
             ScoreBoardDesktop {
-                Layout.topMargin: 16
                 ratings: hero.detail.ratings
             }
+            Item { implicitWidth: 1; implicitHeight: 16 }
             Flow {
                 objectName: "genreChips"
-                Layout.topMargin: 16
                 Layout.fillWidth: true
                 visible: hero.detail.taxonomies.genres.length > 0
                 spacing: 8
@@ -195,16 +200,16 @@ Item {
                     }
                 }
             }
+            Item { implicitWidth: 1; implicitHeight: 20 }
             Text {
                 objectName: "heroPlot"
                 readonly property string plot: hero.detail.plotFa !== "" ? hero.detail.plotFa : hero.detail.plotEn
                 visible: plot !== ""
-                Layout.topMargin: 20
                 Layout.fillWidth: true
                 Layout.maximumWidth: 600
                 // From the reading side also for an English plot (the alignment follows the mirroring).
                 horizontalAlignment: Text.AlignLeft
-                text: plot
+                text: LvFormat.block(plot)
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 maximumLineCount: 6
@@ -214,16 +219,16 @@ Item {
                 font.pixelSize: 13
                 color: Theme.titlePlotText
             }
+            Item { implicitWidth: 1; implicitHeight: 16 }
             RowLayout {
                 objectName: "heroUpdateLine"
                 visible: hero.detail.extraInfo.updatesLine !== ""
-                Layout.topMargin: 16
                 Layout.fillWidth: true
                 spacing: 6
                 LvIcon { glyph: 0xED43; size: 14; color: Theme.textSubtle }
                 Text {
                     Layout.fillWidth: true
-                    text: hero.detail.extraInfo.updatesLine
+                    text: LvFormat.line(hero.detail.extraInfo.updatesLine)
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -311,7 +316,7 @@ Item {
                 onClicked: hero.trailerRequested(hero.detail.media.trailerUrl)
             }
 
-            Item { width: 1; height: 8; visible: hero.detail.media.trailerUrl !== "" }
+            Item { width: 1; height: 8 }
 
             HeroButton {
                 objectName: "watchlistButton"

@@ -22,15 +22,22 @@ Item {
             highlightColor: Theme.shimmerHighlight
         }
         Item { width: 1; height: 2 }
-        Shimmer {
-            frame: blocks
-            phase: sweep.phase
+        // Rounded lower corners only: the box's upper corners stand above the clip.
+        Item {
+            objectName: "skeletonTabBar"
             width: blocks.width
             height: 48
-            // Rounded lower corners only.
-            radius: 16
-            baseColor: Theme.shimmerBase
-            highlightColor: Theme.shimmerHighlight
+            clip: true
+            Shimmer {
+                frame: blocks
+                phase: sweep.phase
+                y: -radius
+                width: parent.width
+                height: parent.height + radius
+                radius: 16
+                baseColor: Theme.shimmerBase
+                highlightColor: Theme.shimmerHighlight
+            }
         }
         Item { width: 1; height: 24 }
         Shimmer {

@@ -50,21 +50,27 @@ Item {
             zoom: banner.lifted ? 1.04 : 1.0
             Behavior on zoom { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
         }
+        // At the bottom right corner whatever the layout's direction; a long
+        // title ends in an ellipsis inside the banner.
         Rectangle {
             objectName: "bannerLabel"
             visible: banner.slide !== undefined && banner.slide !== null && banner.slide.label !== ""
+            LayoutMirroring.enabled: false
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: 12
-            width: label.implicitWidth + 16
+            width: Math.min(label.implicitWidth, parent.width - 24 - 16) + 16
             height: label.implicitHeight + 8
             radius: 8
             color: Theme.bannerLabel
             Text {
                 id: label
                 anchors.centerIn: parent
-                text: parent.visible ? banner.slide.label : ""
+                width: parent.width - 16
+                text: parent.visible ? LvFormat.line(banner.slide.label) : ""
                 textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
                 font.family: Theme.fontFamilyBold
                 font.pixelSize: 13
                 color: Theme.text

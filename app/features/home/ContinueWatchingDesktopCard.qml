@@ -47,8 +47,10 @@ Item {
         else if (value === "episodes")
             fetchAndOpenEpisodes()
     }
+    // Only a series has episodes: a card reused for a film (rows change in
+    // place) never asks for them.
     function fetchAndOpenEpisodes() {
-        if (isLoading || !item)
+        if (isLoading || !isSeries)
             return
         isLoading = true
         ContinueWatchingActions.openEpisodes(card, item, () => { card.isLoading = false })
@@ -300,7 +302,12 @@ Item {
         id: menu
         objectName: "continueMenu"
         property string chosen: ""
-        onAboutToShow: chosen = ""
+        // Entries inserted while the menu was closed are laid out only now
+        // (its list view does not place them while hidden).
+        onAboutToShow: {
+            chosen = ""
+            contentItem.forceLayout()
+        }
         onClosed: if (chosen !== "") card.chooseMenu(chosen)
         background: Rectangle {
             implicitWidth: 220
@@ -309,9 +316,20 @@ Item {
             border.color: Theme.resumeCardBorder
             border.width: 1
         }
-        MenuEntry { objectName: "menuContentPage"; value: "content_page"; label: "مشاهده صفحه محتوا"; glyph: 0xED45 }
-        MenuEntry { objectName: "menuEpisodes"; value: "episodes"; label: "مشاهده لیست قسمت\u200Cها"; glyph: 0xED46 }
-        Component.onCompleted: if (!card.isSeries) menu.removeItem(menu.itemAt(1))
+        // Only a series' menu lists its episodes. The card's title changes
+        // when the rows change in place, and the entries follow it.
+        Instantiator {
+            model: card.isSeries ? ["content_page", "episodes"] : ["content_page"]
+            delegate: MenuEntry {
+                required property string modelData
+                objectName: modelData === "episodes" ? "menuEpisodes" : "menuContentPage"
+                value: modelData
+                label: modelData === "episodes" ? "مشاهده لیست قسمت\u200Cها" : "مشاهده صفحه محتوا"
+                glyph: modelData === "episodes" ? 0xED46 : 0xED45
+            }
+            onObjectAdded: (index, object) => menu.insertItem(index, object)
+            onObjectRemoved: (index, object) => menu.removeItem(object)
+        }
     }
 
     component MenuEntry: MenuItem {

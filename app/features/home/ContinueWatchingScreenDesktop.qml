@@ -46,10 +46,13 @@ FocusScope {
     onTabVisibleChanged: onVisibility(tabVisible)
     Component.onCompleted: onVisibility(tabVisible)
 
-    // 1: the list; 2: spinner; 3: empty; 4: error.
+    // 1: the list; 2: spinner; 3: empty; 4: error. Only a failed first page
+    // has an error to show: a failed later page keeps no text, so a list
+    // emptied after one is just empty.
+    readonly property bool firstPageFailed: cards.hasError && !cards.laterPageFailed
     readonly property int shows: cards.count > 0 ? 1
-                               : (cards.loading || (!cards.loaded && !cards.hasError)) ? 2
-                               : !cards.hasError ? 3 : 4
+                               : (cards.loading || (!cards.loaded && !firstPageFailed)) ? 2
+                               : !firstPageFailed ? 3 : 4
 
     Item {
         anchors.fill: parent

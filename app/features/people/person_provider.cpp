@@ -296,10 +296,9 @@ void PersonProvider::finishLoad()
         return;
     const ApiResult<PersonDetail> detail = *std::exchange(m_detail, std::nullopt);
     if (const auto *success = detail.success()) {
+        // Also after a failed page of works: kept with the works read before it.
         const PersonDetailModel model = PersonDetailModel::fromV3(success->data, m_works.items());
-        // A failed page of works: shown, but loaded again next time.
-        if (!m_works.hasError())
-            cache().insert(*m_personId, model);
+        cache().insert(*m_personId, model);
         m_person = model;
     } else {
         m_error = FailureText::of(*detail.failure());

@@ -156,9 +156,10 @@ private:
     qint64 m_personId = 0;
 };
 
-// The state of one person page. Every person loaded with all of their works
-// is kept for the whole run; one whose works stopped at a failed page is
-// shown but loaded again next time. Declared by its page and disposed with it.
+// The state of one person page. Every person loaded is kept for the whole run
+// with the works read (a failed page of works ends them silently) and shown
+// from there on the next visit, without a request. Declared by its page and
+// disposed with it.
 class PersonProvider : public PageScopedHolder
 {
     Q_OBJECT

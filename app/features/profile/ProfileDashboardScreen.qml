@@ -227,6 +227,10 @@ Item {
                                 spacing: 4
                                 Label {
                                     objectName: "shownName"
+                                    // Beside the avatar, within the panel: a long one ends in an ellipsis.
+                                    Layout.maximumWidth: identity.width - 40 - 80 - 16
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
                                     text: dashboardLogic.shownName
                                     textFormat: Text.PlainText
                                     font.family: Theme.fontFamilyBold
@@ -235,6 +239,9 @@ Item {
                                 }
                                 Label {
                                     objectName: "usernameLine"
+                                    Layout.maximumWidth: identity.width - 40 - 80 - 16
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
                                     text: dashboardLogic.usernameLine
                                     textFormat: Text.PlainText
                                     font.family: Theme.fontFamily

@@ -54,8 +54,12 @@ Rectangle {
                 spacing: 8
                 Label {
                     objectName: "deviceName"
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
                     text: card.deviceName !== "" ? card.deviceName : "دستگاه ناشناس"
                     textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
                     font.family: Theme.fontFamilyBold
                     font.pixelSize: Theme.fontBody
                     color: Theme.text
@@ -85,6 +89,10 @@ Rectangle {
                 LvIcon { glyph: 0xF8A5; size: 14; color: Theme.textFaint }
                 Label {
                     objectName: "platformLine"
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
                     text: card.platformText.toUpperCase()
                     textFormat: Text.PlainText
                     font.family: "Courier"
@@ -95,6 +103,10 @@ Rectangle {
                 LvIcon { glyph: 0xF8A4; size: 14; color: Theme.textFaint }
                 Label {
                     objectName: "ipLine"
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
                     text: card.ip !== "" ? card.ip : "نامشخص"
                     textFormat: Text.PlainText
                     font.family: "Courier"
@@ -110,8 +122,12 @@ Rectangle {
                 spacing: 6
                 LvIcon { glyph: 0xF8A7; size: 14; color: Theme.textFaint }
                 Label {
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
                     text: "بازدید: " + (card.lastSeenAt !== "" ? card.lastSeenAt : "---")
                     textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontCaption
                     color: Theme.textFaint

@@ -101,11 +101,17 @@ CinematicGlassBox {
             visible: box.active
             spacing: 10
             RowLayout {
+                Layout.fillWidth: true
                 spacing: 8
                 Label {
                     objectName: "planName"
+                    // As wide as the name, at most the row: a long one ends in an ellipsis.
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
                     text: box.dashboard ? box.dashboard.planName : ""
                     textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
                     font.family: Theme.fontFamilyBold
                     font.pixelSize: Theme.fontTitle
                     color: Theme.subscriptionGold
@@ -127,8 +133,11 @@ CinematicGlassBox {
             }
             Label {
                 objectName: "expiresLine"
+                Layout.fillWidth: true
                 text: "انقضا: " + (box.dashboard ? box.dashboard.expiresAt : "")
                 textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontBody
                 color: Theme.textDimmed

@@ -103,6 +103,11 @@ QString ProfileDashboardState::userText(const char *key) const
     return v.isNull() ? QString() : v.toString();
 }
 
+QString ProfileDashboardState::userLine(const char *key) const
+{
+    return cutText(userText(key), kLineTextMax);
+}
+
 bool ProfileDashboardState::loadingOnly() const
 {
     return m_profile.isLoading() && !m_profile.hasProfileData();
@@ -163,12 +168,12 @@ bool ProfileDashboardState::subscriptionWarns(const QVariantMap &subscription)
 QString ProfileDashboardState::planName() const
 {
     const QVariant name = subscription().value(QStringLiteral("plan")).toMap().value(QStringLiteral("name"));
-    return name.isNull() || !name.isValid() ? QStringLiteral("اشتراک ویژه") : name.toString();
+    return name.isNull() || !name.isValid() ? QStringLiteral("اشتراک ویژه") : cutText(name.toString(), kLineTextMax);
 }
 
 QString ProfileDashboardState::expiresAt() const
 {
-    return subscription().value(QStringLiteral("expires_at")).toString();
+    return cutText(subscription().value(QStringLiteral("expires_at")).toString(), kLineTextMax);
 }
 
 bool ProfileDashboardState::emailVerified() const
@@ -188,13 +193,13 @@ QString ProfileDashboardState::avatarUrl() const
 
 QString ProfileDashboardState::shownName() const
 {
-    const QString name = userText("display_name");
+    const QString name = userLine("display_name");
     return name.isEmpty() ? QStringLiteral("کاربر") : name;
 }
 
 QString ProfileDashboardState::usernameLine() const
 {
-    return userText("username") + QLatin1Char('@');
+    return userLine("username") + QLatin1Char('@');
 }
 
 bool ProfileDashboardState::usernameEditable() const
@@ -228,9 +233,10 @@ QVariantMap ProfileDashboardState::fieldMap(const QVariantMap &user, const QStri
                                             const QString &username, const QString &gender, const QString &email,
                                             const QString &phone)
 {
+    // As the form was filled (cut as the fields show it), so an untouched field is not sent.
     const auto saved = [&user](const char *key) {
         const QVariant v = user.value(QLatin1String(key));
-        return v.isNull() ? QString() : v.toString();
+        return v.isNull() ? QString() : cutText(v.toString(), kLineTextMax);
     };
     QVariantMap fields{{QStringLiteral("display_name"), displayName.trimmed()},
                        {QStringLiteral("username"), username.trimmed()},

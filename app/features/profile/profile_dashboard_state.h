@@ -108,10 +108,10 @@ public:
     bool usernameEditable() const;
     QString usernameNote() const;
     RecentPurchasesModel *recentPurchases() { return &m_recent; }
-    QString savedDisplayName() const { return userText("display_name"); }
-    QString savedUsername() const { return userText("username"); }
-    QString savedEmail() const { return userText("email"); }
-    QString savedPhone() const { return userText("phone_iran"); }
+    QString savedDisplayName() const { return userLine("display_name"); }
+    QString savedUsername() const { return userLine("username"); }
+    QString savedEmail() const { return userLine("email"); }
+    QString savedPhone() const { return userLine("phone_iran"); }
     QString savedGender() const;
 
     // The save button and Enter in a field: toasts the answer.
@@ -148,6 +148,8 @@ private:
     QVariantMap user() const { return data().value(QStringLiteral("user")).toMap(); }
     QVariantMap subscription() const { return data().value(QStringLiteral("subscription")).toMap(); }
     QString userText(const char *key) const;
+    // A text of the user's shown on one line or in a field, cut far beyond any real length.
+    QString userLine(const char *key) const;
 
     ProfileProvider &m_profile;
     RecentPurchasesModel m_recent;

@@ -1,5 +1,7 @@
 #include "features/profile/profile_session_model.h"
 
+#include "utils/ui_format.h"
+
 namespace lv {
 
 namespace SessionPlatform {
@@ -44,9 +46,10 @@ QVariant ProfileSessionModel::data(const QModelIndex &index, int role) const
     if (!item)
         return {};
     const QVariantMap &row = *item;
+    // Shown on one line each: cut far beyond any real length.
     const auto text = [&row](const char *key) {
         const QVariant v = row.value(QLatin1String(key));
-        return v.isNull() ? QString() : v.toString();
+        return v.isNull() ? QString() : cutText(v.toString(), kLineTextMax);
     };
     const QString platform = text("platform").isEmpty() ? QStringLiteral("unknown") : text("platform").toLower();
     switch (role) {

@@ -47,9 +47,16 @@ FocusScope {
             spacing: 6
             LvIcon { anchors.verticalCenter: parent.verticalCenter; glyph: chip.glyph; size: 16; color: Theme.textDimmed }
             Text {
+                // No wider than the row of chips it stands in: a long one ends in an ellipsis.
+                readonly property real room: (chip.parent ? chip.parent.width : implicitWidth)
+                                             - (chip.removable ? 18 + removeButton.width + 4 : 28) - 16 - chipRow.spacing
+                objectName: "chipLabel"
+                width: Math.max(0, Math.min(implicitWidth, room))
                 anchors.verticalCenter: parent.verticalCenter
                 text: chip.label
                 textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
                 color: Theme.text
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontBody

@@ -6,6 +6,7 @@
 #include "services/plain_preferences.h"
 #include "support/fire_and_forget.h"
 #include "support/this_guard.h"
+#include "utils/ui_format.h"
 
 namespace lv {
 
@@ -71,8 +72,9 @@ QVariant PersonCardModel::data(const QModelIndex &index, int role) const
 
 QVariant SuggestionModel::data(const QModelIndex &index, int role) const
 {
+    // A chip shows one line, and a chosen one searches for what it shows.
     const QString *text = itemAt(index);
-    return text && role == TextRole ? QVariant(*text) : QVariant();
+    return text && role == TextRole ? QVariant(cutText(*text, kLineTextMax)) : QVariant();
 }
 
 QHash<int, QByteArray> PersonCardModel::roleNames() const

@@ -58,6 +58,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -165,11 +166,34 @@ public:
                        + keys.split(QLatin1Char(' '), Qt::SkipEmptyParts));
     }
 
-    // Text typed into the focused field. Sets the mark first.
+    // Text typed into the focused field. Sets the mark first. Persian text is
+    // typed as on a Persian keyboard: the X server has a second layout,
+    // Persian ("us,ir"), locked for the while, and each letter is the key of
+    // that layout. (xdotool's own way with a letter its keymap lacks binds a
+    // spare key code to it around each press and unbinds it ~20 ms later; a
+    // client that reads the changed keymap only after that, busy drawing a
+    // frame, gets a key without a letter: the letter is lost.)
     bool type(const QString &text)
     {
         mark();
-        return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+        const bool persian = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+            return c.script() == QChar::Script_Arabic;
+        });
+        if (!persian)
+            return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+        if (!m_persianLayout) {
+            QProcess layout;
+            layout.start(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us,ir")});
+            if (!layout.waitForFinished(10000) || layout.exitStatus() != QProcess::NormalExit || layout.exitCode() != 0)
+                return fail(QStringLiteral("setxkbmap -layout us,ir failed: ")
+                            + QString::fromLocal8Bit(layout.readAllStandardError()));
+            m_persianLayout = true;
+        }
+        // The group is part of each key event's state: the keys keep their
+        // letters however late the app reads them.
+        return xdotool({QStringLiteral("key"), QStringLiteral("ISO_Next_Group")})
+               && xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text})
+               && xdotool({QStringLiteral("key"), QStringLiteral("ISO_Next_Group")});
     }
 
     // The mouse's back button (X's button 8) where the pointer rests. Sets the mark first.
@@ -512,6 +536,7 @@ private:
     qsizetype m_mark = 0;
     QRect m_area;
     int m_step = 0;
+    bool m_persianLayout = false; // the second layout of the X server, for type()
     QString m_error;
 };
 

@@ -9,6 +9,7 @@
 #include "features/archive/archive_provider.h"
 #include "features/archive/catalog_grid_layout.h"
 #include "features/archive/filter_dialog_state.h"
+#include "services/global_data_service.h"
 #include "utils/app_fonts.h"
 #include "utils/toast_utils.h"
 
@@ -240,6 +241,14 @@ void ArchiveScreenTest::tabsSortAndChipsByKeyboard()
     QVERIFY(sort && sort->isVisible());
     press(view.view, sort);
     QTRY_VERIFY(popupItem(view, "sortOption0") && popupItem(view, "sortOption0")->hasActiveFocus());
+    // The menu casts its shadow (none in performance mode, read when drawn).
+    QQuickItem *shadow = popupItem(view, "catalogSortMenuShadow");
+    QVERIFY(shadow && shadow->isVisible());
+    grab(view, "archive-sort-menu");
+    GlobalDataService::instance().togglePerformanceMode(true);
+    QVERIFY(!shadow->isVisible());
+    GlobalDataService::instance().reset();
+    QVERIFY(shadow->isVisible());
     QTest::keyClick(&view.view, Qt::Key_Down);
     QTest::keyClick(&view.view, Qt::Key_Return);
     QTRY_VERIFY(!archive().isLoading());

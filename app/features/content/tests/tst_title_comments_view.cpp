@@ -1,7 +1,7 @@
 // The comments tab by keyboard against the local test service: an empty
 // composer warns, a comment is posted with its score and spoiler flag, another
-// user's comment is answered (the reply indented from the start side), one's own is edited and deleted, and a vote is
-// sent and withdrawn by a second press. A grab of the tab with its replies
+// user's comment is answered (the reply indented from the start side), one's own is edited and deleted, and a like
+// and a dislike are sent, shown by a filled icon, and withdrawn by a second press. A grab of the tab with its replies
 // goes under grabs/title. By keys also: the composer's field left by arrows and
 // Tab and scrolled with its caret, the reply and edit banners' cancel, and the
 // focus kept when a press hides, remakes or removes its control.
@@ -83,6 +83,8 @@ private:
     // The last request of that method whose path ends so, and its body.
     QJsonObject lastBody(const QByteArray &method, const QString &tail) const;
     int requests(const QByteArray &method, const QString &tail) const;
+    // How many pixels of an icon are drawn in its full colour.
+    int inkOf(QQuickItem *icon) const;
     ContentDetailProvider *provider() const
     {
         return m_view->find("page")->property("provider").value<ContentDetailProvider *>();
@@ -116,6 +118,27 @@ void TitleCommentsViewTest::cleanupTestCase()
         await(Lv::services().session().end());
 }
 
+
+int TitleCommentsViewTest::inkOf(QQuickItem *icon) const
+{
+    if (!icon)
+        return -1;
+    const QImage shot = m_view->view.grabWindow();
+    const qreal dpr = shot.devicePixelRatio();
+    const QRect box = icon->mapRectToScene(QRectF(0, 0, icon->width(), icon->height())).toAlignedRect();
+    const QColor ground = shot.pixelColor(QPointF((box.left() - 2) * dpr, box.center().y() * dpr).toPoint());
+    // Pixels drawn in full, not the edges' blend: an outline's thin lines
+    // have few of them.
+    QList<int> differences;
+    for (int y = int(box.top() * dpr); y < int(box.bottom() * dpr); ++y)
+        for (int x = int(box.left() * dpr); x < int(box.right() * dpr); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            differences << qAbs(c.red() - ground.red()) + qAbs(c.green() - ground.green()) + qAbs(c.blue() - ground.blue());
+        }
+    const int most = differences.isEmpty() ? 0 : *std::max_element(differences.cbegin(), differences.cend());
+    const int ink = int(std::count_if(differences.cbegin(), differences.cend(), [most](int d) { return d > 60 && d * 10 >= most * 8; }));
+    return ink;
+}
 
 void TitleCommentsViewTest::press(QQuickItem *control)
 {
@@ -268,8 +291,14 @@ void TitleCommentsViewTest::postReplyEditVoteAndDeleteByKeyboard()
     QTRY_COMPARE(in(mine.id, "commentText")->property("text").toString(), QStringLiteral("فیلم خوبی بود!"));
     QVERIFY(in(mine.id, "commentText")->isVisible());
 
-    // A like, then the same press withdraws it.
+    // A like, then the same press withdraws it; then a dislike, withdrawn too.
+    // One's vote shows by its shape, not by its colour alone: a filled icon
+    // has far more pixels in its full colour than the outline.
     const QString votes = "/comments/" + QString::number(other) + "/vote";
+    const auto icon = [this, other](const char *button) { return findUnder(in(other, button), "voteIcon"); };
+    const int likeInk = inkOf(icon("likeComment"));
+    const int dislikeInk = inkOf(icon("dislikeComment"));
+    QVERIFY2(likeInk > 0 && dislikeInk > 0, "the outlines are drawn");
     QQuickItem *like = in(other, "likeComment");
     const int likes = like->property("label").toString().toInt();
     press(like);
@@ -277,10 +306,22 @@ void TitleCommentsViewTest::postReplyEditVoteAndDeleteByKeyboard()
     QCOMPARE(lastBody("PUT", votes).value("vote").toString(), QString("like"));
     QTRY_COMPARE(in(other, "likeComment")->property("label").toString(), QString::number(likes + 1));
     QTRY_COMPARE(in(other, "likeComment")->property("active").toBool(), true);
+    QTRY_VERIFY2(inkOf(icon("likeComment")) > likeInk * 3 / 2,
+                 qPrintable(QStringLiteral("%1 against %2").arg(inkOf(icon("likeComment"))).arg(likeInk)));
     press(in(other, "likeComment"));
     QTRY_COMPARE_WITH_TIMEOUT(requests("PUT", votes), 2, 5000);
     QCOMPARE(lastBody("PUT", votes).value("vote").toString(), QString("none"));
     QTRY_COMPARE(in(other, "likeComment")->property("label").toString(), QString::number(likes));
+    press(in(other, "dislikeComment"));
+    QTRY_COMPARE_WITH_TIMEOUT(requests("PUT", votes), 3, 5000);
+    QCOMPARE(lastBody("PUT", votes).value("vote").toString(), QString("dislike"));
+    QTRY_COMPARE(in(other, "dislikeComment")->property("active").toBool(), true);
+    QTRY_VERIFY2(inkOf(icon("dislikeComment")) > dislikeInk * 3 / 2,
+                 qPrintable(QStringLiteral("%1 against %2").arg(inkOf(icon("dislikeComment"))).arg(dislikeInk)));
+    press(in(other, "dislikeComment"));
+    QTRY_COMPARE_WITH_TIMEOUT(requests("PUT", votes), 4, 5000);
+    QTRY_COMPARE(in(other, "dislikeComment")->property("active").toBool(), false);
+    QVERIFY(inkOf(icon("likeComment")) < likeInk * 3 / 2);
 
     // The grab: the new comment first, the answered one with its reply.
     QQuickItem *scroll = m_view->find("contentScroll");

@@ -3,7 +3,8 @@
 // links open the filtered search; the watchlist button and its toasts; every
 // tab's controls reached by arrows (the focus graph), the rows of cards walked
 // to their ends, the description's link, a comments retry and the tab fading
-// out, all by keys.
+// out, all by keys; a change of tab under a scrolled page, the tab bars'
+// corners, and the hero's gaps with and without its optional blocks.
 #include "main/static_qml_modules.h"
 #include "comments_endpoints.h"
 #include "content_endpoints.h"
@@ -23,6 +24,8 @@
 #include "ui/test_support.h"
 #include "ui/test_view.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QQmlProperty>
 #include <QScopeGuard>
@@ -80,9 +83,16 @@ private Q_SLOTS:
     void commentsRetryByKeys();
     void descriptionLinkByKeys();
     void outgoingTabTakesNoFocus();
+    void tabChangeKeepsTheScroll();
+    void tabBarRoundedBelowOnly();
+    void heroBlocksAndGaps_data();
+    void heroBlocksAndGaps();
 
 private:
     std::unique_ptr<TestView> show(qint64 contentId, QSize size = {1280, 900});
+    // The film's page scrolled so that its tab bar stands 200 px below the
+    // view's top (or as far as the page goes), the first tab shown.
+    std::unique_ptr<TestView> showTabBarInView(QSize size);
     // From the play button down to the tab bar and along it to the tab, chosen by Enter.
     void chooseTabByKeys(TestView &view, const QString &tab);
     ContentDetailProvider *providerOf(const TestView &view) const;
@@ -132,6 +142,22 @@ std::unique_ptr<TestView> TitlePageTest::show(qint64 contentId, QSize size)
     auto view = std::make_unique<TestView>(pageScene(contentId), size);
     if (view->ready())
         FocusNavigator::instance().attach(&view->view);
+    return view;
+}
+
+std::unique_ptr<TestView> TitlePageTest::showTabBarInView(QSize size)
+{
+    auto view = show(sampleTitles::film, size);
+    if (!view->ready()
+        || !QTest::qWaitFor([&view] { return view->find("specsTab") && view->find("specsTab")->isVisible(); }, 10000))
+        return nullptr;
+    QTest::qWait(400);
+    QQuickItem *flick = view->find("contentScroll");
+    auto *content = flick->property("contentItem").value<QQuickItem *>();
+    const qreal to = std::min(view->find("tabBar")->mapToItem(content, QPointF(0, 0)).y() - 200,
+                              flick->property("contentHeight").toReal() - flick->height());
+    flick->setProperty("contentY", to);
+    QTest::qWait(100);
     return view;
 }
 
@@ -653,6 +679,188 @@ void TitlePageTest::outgoingTabTakesNoFocus()
     QVERIFY(!FocusNavigator::inSight(view->find("sortChip0")));
     QTest::keyClick(&view->view, Qt::Key_Down);
     QVERIFY2(under("specsTab"), qPrintable(view->view.activeFocusItem()->objectName()));
+}
+
+// The page scrolled part-way and a tab chosen by mouse: nothing moves while the
+// tabs cross-fade, and both are drawn stacked, the incoming one easing in while
+// the outgoing one eases out (their opacities sum to more than one mid-fade).
+void TitlePageTest::tabChangeKeepsTheScroll()
+{
+    auto view = showTabBarInView({1280, 600});
+    QVERIFY(view && view->ready());
+    auto *flick = view->find("contentScroll");
+    QQuickItem *tab = view->find("tab_comments");
+    QVERIFY(flick && tab);
+    const qreal scrolledTo = flick->property("contentY").toReal();
+    QVERIFY2(scrolledTo > 100, qPrintable(QString::number(scrolledTo)));
+    const QPointF centre = tab->mapToScene(QPointF(tab->width() / 2, tab->height() / 2));
+    QVERIFY2(centre.y() > 0 && centre.y() < view->view.height(), "the tab bar is in view");
+    QTest::mouseClick(&view->view, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+
+    QQuickItem *specs = view->find("tabContent_specs");
+    QQuickItem *comments = view->find("tabContent_comments");
+    QVERIFY(specs && comments);
+    QList<qreal> scrolls;
+    qreal mostOpacity = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 800) {
+        QTest::qWait(10);
+        scrolls << flick->property("contentY").toReal();
+        mostOpacity = std::max(mostOpacity, specs->opacity() + comments->opacity());
+    }
+    for (qreal y : std::as_const(scrolls))
+        QVERIFY2(qAbs(y - scrolledTo) < 0.5,
+                 qPrintable(QStringLiteral("scrolled to %1, then at %2").arg(scrolledTo).arg(y)));
+    QCOMPARE(comments->opacity(), 1.0);
+    QVERIFY(!specs->isVisible());
+    QVERIFY2(mostOpacity > 1.3, qPrintable(QString::number(mostOpacity)));
+}
+
+// The tab bar and the skeleton's bar are rounded at their lower corners only:
+// an upper corner is drawn to its edge, a lower one shows the page below.
+void TitlePageTest::tabBarRoundedBelowOnly()
+{
+    // Over a sweep of the shimmer: the upper corners are drawn in every grab,
+    // the lower ones show the page below but where the band passes.
+    const auto cornersOf = [](TestView &view, QQuickItem *bar, const QString &grab) {
+        const auto differs = [](const QColor &a, const QColor &b) {
+            return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 6;
+        };
+        int grabs = 0, lowerShowThePage = 0;
+        for (; grabs < 8; ++grabs) {
+            const QImage shot = view.view.grabWindow();
+            if (grabs == 0) {
+                QVERIFY(QDir().mkpath(QStringLiteral("gui-grabs")));
+                QVERIFY(shot.save(QStringLiteral("gui-grabs/title-%1.png").arg(grab)));
+            }
+            const qreal dpr = shot.devicePixelRatio();
+            const QRectF r = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+            const auto at = [&](qreal x, qreal y) { return shot.pixelColor(QPoint(int(x * dpr), int(y * dpr))); };
+            bool lower = true;
+            for (const qreal x : {r.left() + 1, r.right() - 2}) {
+                const QColor below = at(x, r.bottom() + 6);
+                QVERIFY2(differs(at(x, r.top() + 1), below),
+                         qPrintable(QStringLiteral("upper corner %1, page %2").arg(at(x, r.top() + 1).name(), below.name())));
+                lower = lower && !differs(at(x, r.bottom() - 2), below);
+            }
+            lowerShowThePage += lower ? 1 : 0;
+            QTest::qWait(200);
+        }
+        QVERIFY2(lowerShowThePage * 2 >= grabs, qPrintable(QString::number(lowerShowThePage)));
+    };
+    {
+        const QByteArray scene = R"(
+import QtQuick
+import Lumivor
+import Lumivor.Title
+Rectangle {
+    color: Theme.pageBackground
+    ContentSkeletonDesktop { anchors.fill: parent; anchors.margins: 40 }
+}
+)";
+        TestView view(scene, {1280, 700});
+        QVERIFY(view.ready());
+        QQuickItem *bar = view.find("skeletonTabBar");
+        QVERIFY(bar);
+        QTest::qWait(100);
+        cornersOf(view, bar, QStringLiteral("skeleton-tab-bar"));
+        if (QTest::currentTestFailed())
+            return;
+    }
+    auto view = showTabBarInView({1280, 700});
+    QVERIFY(view && view->ready());
+    cornersOf(*view, view->find("tabBar"), QStringLiteral("tab-bar"));
+}
+
+void TitlePageTest::heroBlocksAndGaps_data()
+{
+    QTest::addColumn<bool>("bare");
+    QTest::newRow("every block") << false;
+    // Only what a title must have and a score, with a long international name:
+    // no Persian name, genres, plot, updates or trailer.
+    QTest::newRow("no optional block, a long name") << true;
+}
+
+// The hero's gaps stay where they are when optional blocks are left out, and
+// a long international name wraps from its start.
+void TitlePageTest::heroBlocksAndGaps()
+{
+    QFETCH(bool, bare);
+    const QString longName = QStringLiteral("The Extraordinary and Completely Unbelievable Adventures of the Last "
+                                            "Lighthouse Keeper on the Northern Coast of Nowhere 1957");
+    QCOMPARE(longName.size(), 124);
+    // The route replaced for this test only: a fresh service afterwards.
+    const auto freshService = qScopeGuard([this, bare] {
+        if (bare) {
+            m_rig.reset();
+            m_rig = std::make_unique<AppRig>();
+        }
+    });
+    if (bare)
+        m_rig->service.route("GET", "/content/{id}", [longName](const Call &) {
+            return Reply::ok(QJsonObject{{"id", sampleTitles::film}, {"type", "movie"}, {"title", longName},
+                                         {"ratings", QJsonObject{{"imdb", 7.1}}}});
+        });
+    auto view = show(sampleTitles::film, {1280, 800});
+    QVERIFY(view->ready());
+    QTRY_VERIFY_WITH_TIMEOUT(view->find("contentHero") && view->find("playButton")->isVisible(), 10000);
+    QTest::qWait(200);
+    QQuickItem *hero = view->find("contentHero");
+    const auto box = [hero](QQuickItem *item) {
+        return item ? item->mapRectToItem(hero, QRectF(0, 0, item->width(), item->height())) : QRectF();
+    };
+    const auto shown = [hero](const char *name) {
+        QQuickItem *item = findUnder(hero, name);
+        return item && item->isVisible() ? item : nullptr;
+    };
+    const auto gap = [](const QRectF &above, const QRectF &below) { return below.top() - above.bottom(); };
+
+    QQuickItem *titleEn = shown("heroTitleEn");
+    QVERIFY(titleEn && shown("heroInfo") && shown("scoreBoard") && shown("playButton") && shown("watchlistButton"));
+    QCOMPARE(bool(shown("heroTitleFa")), !bare);
+    QCOMPARE(bool(shown("genreChips")), !bare);
+    QCOMPARE(bool(shown("heroPlot")), !bare);
+    QCOMPARE(bool(shown("heroUpdateLine")), !bare);
+    QCOMPARE(bool(shown("trailerButton")), !bare);
+    if (bare) {
+        QVERIFY2(titleEn->property("lineCount").toInt() >= 2, qPrintable(titleEn->property("lineCount").toString()));
+        QVERIFY(!titleEn->property("truncated").toBool());
+        QVERIFY(box(titleEn).right() <= box(shown("heroInfo")).right() + 0.5);
+        QVERIFY(QDir().mkpath(QStringLiteral("gui-grabs")));
+        QVERIFY(view->view.grabWindow().save(QStringLiteral("gui-grabs/title-hero-long-name.png")));
+    }
+
+    // The information column: the names, 16, the scores, 16, the chips, 20,
+    // the plot, 16, the update line; a block left out keeps the gaps.
+    QRectF above = box(bare ? titleEn : shown("heroTitleFa"));
+    const QRectF scores = box(shown("scoreBoard"));
+    QCOMPARE(gap(above, scores), 16.0);
+    qreal expected = 16;
+    above = scores;
+    for (const char *name : {"genreChips", "heroPlot", "heroUpdateLine"}) {
+        if (QQuickItem *item = shown(name)) {
+            QVERIFY2(qAbs(gap(above, box(item)) - expected) < 0.5,
+                     qPrintable(QStringLiteral("%1: %2 after the block above").arg(name).arg(gap(above, box(item)))));
+            above = box(item);
+            expected = 0;
+        }
+        expected += QByteArray(name) == "genreChips" ? 20 : QByteArray(name) == "heroPlot" ? 16 : 0;
+    }
+    // What follows the last block shown stays in the column.
+    QVERIFY2(qAbs(box(shown("heroInfo")).bottom() - above.bottom() - expected) < 0.5,
+             qPrintable(QString::number(box(shown("heroInfo")).bottom() - above.bottom())));
+
+    // The poster column: the play button, 8, the trailer, 8, the watchlist button.
+    const QRectF play = box(shown("playButton"));
+    const QRectF watchlist = box(shown("watchlistButton"));
+    if (bare) {
+        QCOMPARE(gap(play, watchlist), 16.0);
+    } else {
+        QCOMPARE(gap(play, box(shown("trailerButton"))), 8.0);
+        QCOMPARE(gap(box(shown("trailerButton")), watchlist), 8.0);
+    }
+    QCOMPARE(play.width(), 170.0);
 }
 
 QTEST_MAIN(TitlePageTest)

@@ -97,6 +97,21 @@ int requestsTo(const testservice::TestService &service, const QString &tail, int
     return n;
 }
 
+// The catalogue's first film, and its first series with a second episode in
+// its first season.
+std::pair<const testservice::CatalogueTitle *, const testservice::CatalogueTitle *> filmAndSeries()
+{
+    const testservice::CatalogueTitle *film = nullptr;
+    const testservice::CatalogueTitle *series = nullptr;
+    for (const testservice::CatalogueTitle &t : testservice::catalogue::titles()) {
+        if (!t.series && !film)
+            film = &t;
+        if (t.series && !series && t.episode(1, 2))
+            series = &t;
+    }
+    return {film, series};
+}
+
 } // namespace
 
 class CarouselViewsTest : public QObject
@@ -119,11 +134,13 @@ private Q_SLOTS:
     void onlyWebLinksLeaveTheApp();
     void continueCardsByMouse();
     void continueCardsByKeyboard();
+    void continueCardMenuFollowsItsTitle();
     void continueCardsCloseButtonByKeys_data();
     void continueCardsCloseButtonByKeys();
     void continuePageStates();
     void continueFailedLaterPageIsAskedForOnce_data();
     void continueFailedLaterPageIsAskedForOnce();
+    void continueEmptiedAfterAFailedLaterPageIsEmpty();
     void topicPageReachesViewAll();
     void topicFeedGoesWithItsPageScope();
     void everyControlReachableByKeys_data();
@@ -464,6 +481,16 @@ void CarouselViewsTest::sliderBannersRunTheirActions()
     QTRY_VERIFY(find("banner4"));
     QVERIFY(!findUnder(find("banner4"), "bannerLabel")->isVisible());
     QVERIFY(findUnder(find("banner0"), "bannerLabel")->isVisible());
+    // The label sits 12 px from the banner's right and bottom edges, also in
+    // the mirrored layout.
+    {
+        QQuickItem *banner = find("banner0");
+        QQuickItem *label = findUnder(banner, "bannerLabel");
+        const QRectF at = label->mapRectToItem(banner, QRectF(0, 0, label->width(), label->height()));
+        QCOMPARE(banner->width() - at.right(), 12.0);
+        QCOMPARE(banner->height() - at.bottom(), 12.0);
+        QVERIFY(at.left() > banner->width() / 2);
+    }
     pointerAway();
 
     // On to the page with the web link (banners 2 and 3): the dialog asks first.
@@ -550,14 +577,7 @@ void CarouselViewsTest::onlyWebLinksLeaveTheApp()
 void CarouselViewsTest::continueCardsByMouse()
 {
     signIn();
-    const testservice::CatalogueTitle *film = nullptr;
-    const testservice::CatalogueTitle *series = nullptr;
-    for (const testservice::CatalogueTitle &t : testservice::catalogue::titles()) {
-        if (!t.series && !film)
-            film = &t;
-        if (t.series && !series && t.episode(1, 2))
-            series = &t;
-    }
+    const auto [film, series] = filmAndSeries();
     QVERIFY(film && series);
     saveProgress(film->id, 119, 1000);
     saveProgress(series->id, 600, 1200, 1, 2);
@@ -666,6 +686,70 @@ void CarouselViewsTest::continueCardsByKeyboard()
     card->forceActiveFocus();
     key(Qt::Key_Select);
     QTRY_COMPARE(find("rootStack")->property("pushes").toInt(), 2);
+}
+
+// The page's rows change in place: when a film and a series swap places,
+// each card's menu follows the title it now shows, and a film never asks for
+// episodes.
+void CarouselViewsTest::continueCardMenuFollowsItsTitle()
+{
+    signIn();
+    const auto [film, series] = filmAndSeries();
+    QVERIFY(film && series);
+    saveProgress(film->id, 300, 1000);
+    saveProgress(series->id, 600, 1200, 1, 2); // the series first, then the film
+    show("ContinueWatchingScreenDesktop { anchors.fill: parent }");
+    const QByteArray filmCard = "continueCard" + QByteArray::number(film->id);
+    const QByteArray seriesCard = "continueCard" + QByteArray::number(series->id);
+    QTRY_VERIFY_WITH_TIMEOUT(find(seriesCard) && find(filmCard), 5000);
+    QQuickItem *first = find(seriesCard);
+
+    // The film watched again comes first: the first card now shows the film.
+    saveProgress(film->id, 320, 1000);
+    PlaybackEvents::notifyClosed(film->id);
+    QTRY_COMPARE(find(filmCard), first);
+    QVERIFY(find(seriesCard) && find(seriesCard) != first);
+
+    // The entry of a card's own menu, open at the card.
+    const auto openMenu = [&](const QByteArray &card) -> QObject * {
+        QObject *menu = find(card)->findChild<QObject *>(QStringLiteral("continueMenu"));
+        click(find(card), Qt::RightButton);
+        return menu && QTest::qWaitFor([menu] { return menu->property("opened").toBool(); }) ? menu : nullptr;
+    };
+    const auto entry = [](QObject *menu, const char *name) {
+        return findUnder(menu->property("contentItem").value<QQuickItem *>(), QString::fromLatin1(name));
+    };
+    const auto closeMenu = [&](QObject *menu) {
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+    };
+
+    QObject *menu = openMenu(filmCard);
+    QVERIFY(menu);
+    QVERIFY(entry(menu, "menuContentPage")->isVisible());
+    QCOMPARE(menu->property("count").toInt(), 1);
+    QVERIFY(!entry(menu, "menuEpisodes") || !entry(menu, "menuEpisodes")->isVisible());
+    const qreal oneEntry = menu->property("height").toReal();
+    closeMenu(menu);
+    menu = openMenu(seriesCard);
+    QVERIFY(menu);
+    QCOMPARE(menu->property("count").toInt(), 2);
+    QVERIFY(entry(menu, "menuEpisodes") && entry(menu, "menuEpisodes")->isVisible());
+    QVERIFY(menu->property("height").toReal() > oneEntry);
+    closeMenu(menu);
+
+    // Chosen anyway (a menu built before the change), the film asks for nothing.
+    QVERIFY(QMetaObject::invokeMethod(find(filmCard), "chooseMenu", Q_ARG(QVariant, QStringLiteral("episodes"))));
+    QTest::qWait(300);
+    QCOMPARE(requestsTo(m_rig->service, QStringLiteral("/content/%1/episodes").arg(film->id)), 0);
+    QCOMPARE(ShellProvider::instance().currentRoute(), AppRoute::Home);
+    QVERIFY(!find(filmCard)->property("isLoading").toBool());
+    // The series' entry opens its episodes.
+    menu = openMenu(seriesCard);
+    QVERIFY(menu);
+    click(entry(menu, "menuEpisodes"));
+    QTRY_COMPARE_WITH_TIMEOUT(ShellProvider::instance().currentRoute(), AppRoute::SeriesEpisodes, 5000);
+    QCOMPARE(ShellProvider::instance().history().last().currentSeriesId, series->id);
 }
 
 // A pad has no pointer: Up from a card reaches its close button, Down goes
@@ -804,6 +888,44 @@ void CarouselViewsTest::continueFailedLaterPageIsAskedForOnce()
     QTRY_COMPARE_WITH_TIMEOUT(requestsTo(m_rig->service, "/me/history", 2), 2, 5000);
     QTest::qWait(600);
     QCOMPARE(requestsTo(m_rig->service, "/me/history", 2), 2);
+}
+
+// A failed later page keeps no error: the list emptied afterwards shows the
+// empty state, not the error view.
+void CarouselViewsTest::continueEmptiedAfterAFailedLaterPageIsEmpty()
+{
+    signIn(kUser + 3);
+    QList<qint64> films;
+    for (const testservice::CatalogueTitle &t : testservice::catalogue::titles())
+        if (!t.series && films.size() < 3)
+            films << t.id;
+    for (const qint64 id : std::as_const(films))
+        saveProgress(id, 300, 1000);
+    routeHistory(2, true);
+    show("ContinueWatchingScreenDesktop { anchors.fill: parent }");
+    QQuickItem *grid = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((grid = find("continueGrid")) && grid->property("count").toInt() == 2, 5000);
+    // Two cards do not fill the page: the second page is asked for, and fails.
+    QTRY_COMPARE_WITH_TIMEOUT(requestsTo(m_rig->service, "/me/history", 2), 1, 5000);
+    QTRY_VERIFY(!find("continueMoreSpinner")->isVisible());
+    QVERIFY(grid->isVisible());
+
+    // Both cards removed, each by its own button.
+    QList<qint64> shown;
+    for (const qint64 id : std::as_const(films))
+        if (find(QByteArray("continueCard" + QByteArray::number(id)).constData()))
+            shown << id;
+    QCOMPARE(shown.size(), 2);
+    for (int left = 2; left > 0; --left) {
+        QQuickItem *card = find(QByteArray("continueCard" + QByteArray::number(shown.at(2 - left))).constData());
+        QQuickItem *remove = card ? findUnder(card, "continueRemove") : nullptr;
+        QVERIFY(remove);
+        click(remove);
+        QTRY_COMPARE_WITH_TIMEOUT(grid->property("count").toInt(), left - 1, 10000);
+    }
+    QTRY_VERIFY(find("continueEmpty")->isVisible());
+    QVERIFY(!find("continueError")->isVisible());
+    QVERIFY(!grid->isVisible());
 }
 
 // ---- topic page

@@ -1,5 +1,6 @@
 // The person page's state: the details and the pages of works side by side,
-// the run-wide cache, a failed page of works, and the view model's rules.
+// the run-wide cache (also of a person whose works stopped at a failed page),
+// and the view model's rules.
 #include "../../archive/tests/held_answers.h"
 #include "../../archive/tests/row_signals.h"
 #include "features/people/person_provider.h"
@@ -75,12 +76,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("lastFails");
         QTest::addColumn<int>("expectedPages");
         QTest::addColumn<int>("expectedWorks");
-        QTest::addColumn<bool>("cached");
-        QTest::newRow("one page") << 0 << false << 1 << 21 << true;
-        QTest::newRow("three pages") << 2 << false << 3 << 63 << true;
-        QTest::newRow("ten pages and more on the service") << 10 << false << 10 << 210 << true;
-        QTest::newRow("third page fails") << 2 << true << 3 << 42 << false;
-        QTest::newRow("first page fails") << 0 << true << 1 << 0 << false;
+        QTest::newRow("one page") << 0 << false << 1 << 21;
+        QTest::newRow("three pages") << 2 << false << 3 << 63;
+        QTest::newRow("ten pages and more on the service") << 10 << false << 10 << 210;
+        // A failed page ends the works silently: the person is kept with those read before it.
+        QTest::newRow("third page fails") << 2 << true << 3 << 42;
+        QTest::newRow("first page fails") << 0 << true << 1 << 0;
     }
     void detailsAndPagesOfWorks()
     {
@@ -88,7 +89,6 @@ private Q_SLOTS:
         QFETCH(bool, lastFails);
         QFETCH(int, expectedPages);
         QFETCH(int, expectedWorks);
-        QFETCH(bool, cached);
         Fixture f;
         PersonProvider provider(f.source());
         QVERIFY(provider.isLoading());
@@ -113,13 +113,17 @@ private Q_SLOTS:
         QVERIFY(provider.hasPerson());
         QVERIFY(!provider.hasError());
         QCOMPARE(provider.person()->movieCredits.size(), expectedWorks);
-        QCOMPARE(PersonProvider::isCached(5), cached);
+        QVERIFY(PersonProvider::isCached(5));
 
-        // A second page for the same person: from the cache, or loaded again after a failed page.
+        // A second page for the same person shows the kept model at once, without a request.
         PersonProvider again(f.source());
         again.load(5);
-        QCOMPARE(f.personCalls.size(), cached ? 1 : 2);
-        QCOMPARE(again.isLoading(), !cached);
+        QCOMPARE(f.personCalls.size(), 1);
+        QCOMPARE(f.creditCalls.size(), expectedPages);
+        QVERIFY(!again.isLoading());
+        QVERIFY(again.hasPerson());
+        QCOMPARE(again.person()->movieCredits.size(), expectedWorks);
+        QCOMPARE(again.movieModel()->total(), expectedWorks);
     }
 
     void failedDetailsShowTheErrorAndRetry()

@@ -12,6 +12,7 @@
 #include "services/plain_preferences.h"
 #include "services/root_navigator.h"
 #include "utils/toast_utils.h"
+#include "utils/ui_format.h"
 
 #include "account_endpoints.h"
 #include "finance_endpoints.h"
@@ -21,10 +22,12 @@
 #include "ui/test_view.h"
 
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 using namespace lv;
 using namespace lv::test;
@@ -53,6 +56,14 @@ Item {
     ShellPageHost { anchors.fill: parent }
 }
 )";
+
+// Whether `item` lies inside `box` (its edges included), in the window.
+bool inside(QQuickItem *item, QQuickItem *box)
+{
+    const QRectF at = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const QRectF room = box->mapRectToScene(QRectF(0, 0, box->width(), box->height())).adjusted(-0.5, -0.5, 0.5, 0.5);
+    return room.contains(at);
+}
 
 } // namespace
 
@@ -86,6 +97,7 @@ private Q_SLOTS:
     void seventhCharacterIsRefused();
     void focusGraph_data();
     void focusGraph();
+    void overlongServiceTextKeepsToItsBox();
 
 private:
     void openTab(int index);
@@ -108,6 +120,63 @@ private:
     std::unique_ptr<AppRig> m_rig;
     std::unique_ptr<TestView> m_view;
 };
+
+// Texts of the service far beyond any real length: every label keeps to its
+// box (the subscription's percent and bar stay in it), and what is laid out
+// or put in a field is cut first.
+void ProfileScreensTest::overlongServiceTextKeepsToItsBox()
+{
+    const QString huge = QString(QStringLiteral("سایه ")).repeated(20000); // 100,000 characters
+    m_rig->service.route("GET", "/me/dashboard", [huge](const Call &) {
+        return Reply::ok(QJsonObject{
+            {"user", QJsonObject{{"display_name", huge}, {"email_verified", 1}, {"phone_verified", 1}}},
+            {"subscription", QJsonObject{{"is_active", true}, {"remaining_days", 20}, {"plan_name", huge},
+                                         {"expires_jalali", huge}, {"percent_remaining", 60}}},
+            {"watchlist_count", 0},
+            {"sessions", QJsonObject{{"active", 2}, {"max", 3}}},
+            {"continue_watching", QJsonArray{}}});
+    }, testservice::Access::SignedIn);
+    m_rig->service.route("GET", "/me", [huge](const Call &) {
+        return Reply::ok(QJsonObject{{"id", 7}, {"username", huge}, {"display_name", huge},
+                                     {"email_verified", true}, {"phone_verified", true}, {"gender", "male"},
+                                     {"has_password", true}, {"username_change", QJsonObject{{"can_change", true}}}});
+    }, testservice::Access::SignedIn);
+    const QJsonObject device{{"id", "d1"}, {"name", huge}, {"platform", huge}};
+    m_rig->service.route("GET", "/me/sessions", [device, huge](const Call &) {
+        const QJsonObject other{{"id", 2}, {"type", "app"}, {"device", device}, {"is_current", false},
+                                {"is_online", false}, {"ip", huge}, {"last_seen_jalali", huge}};
+        return Reply::ok(QJsonObject{{"items", QJsonArray{other}}, {"max_sessions", 3}});
+    }, testservice::Access::SignedIn);
+
+    openTab(0);
+    QQuickItem *box = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((box = find("subscriptionBox")) && find("percentText") && find("percentText")->isVisible(), 5000);
+    QVERIFY(QQuickTest::qWaitForPolish(&m_view->view));
+    for (const char *name : {"planName", "expiresLine", "percentText", "percentBar", "remainingLabel"}) {
+        QQuickItem *item = find(name);
+        QVERIFY2(item && inside(item, box), name);
+    }
+    QVERIFY(find("expiresLine")->property("text").toString().size() <= kLineTextMax + 8);
+    QQuickItem *identity = find("identityPanel");
+    for (const char *name : {"shownName", "usernameLine"}) {
+        QQuickItem *item = find(name);
+        QVERIFY2(item && inside(item, identity), name);
+        QVERIFY(item->property("text").toString().size() <= kLineTextMax + 1);
+    }
+    QTRY_VERIFY(!find("usernameFieldInput")->property("text").toString().isEmpty());
+    QCOMPARE(find("usernameFieldInput")->property("text").toString().size(), kLineTextMax);
+    grab(QStringLiteral("dashboard-overlong-texts"));
+
+    openTab(1);
+    QQuickItem *card = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((card = find("sessionCard0")) && card->isVisible(), 5000);
+    QVERIFY(QQuickTest::qWaitForPolish(&m_view->view));
+    for (const char *name : {"deviceName", "platformLine", "ipLine", "revokeButton"}) {
+        QQuickItem *item = findUnder(card, QString::fromLatin1(name));
+        QVERIFY2(item && inside(item, card), name);
+    }
+    grab(QStringLiteral("sessions-overlong-texts"));
+}
 
 void ProfileScreensTest::initTestCase()
 {

@@ -14,6 +14,7 @@
 #include "services/plain_preferences.h"
 #include "utils/app_fonts.h"
 #include "utils/toast_utils.h"
+#include "utils/ui_format.h"
 
 #include "ui/app_rig.h"
 #include "ui/focus_graph.h"
@@ -31,6 +32,7 @@
 #include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtQuickTest/quicktest.h>
 
 using namespace lv;
 using namespace lv::test;
@@ -313,6 +315,40 @@ private Q_SLOTS:
         QVERIFY(!filterDialog(view)->property("visible").toBool());
         QVERIFY(!search->filterMode());
         QVERIFY(!search->openingFilters());
+    }
+
+    // A most-searched text far beyond any real length keeps to the row of
+    // chips and is cut before it is laid out; choosing it searches for what
+    // the chip shows.
+    void overlongSuggestionKeepsToItsRow()
+    {
+        const QString huge = QString(QStringLiteral("سایه ")).repeated(20000); // 100,000 characters
+        PlainPreferences::instance().writeTextList("search_recent", QStringList{huge});
+        m_rig->service.route("GET", "/search/trending", [huge](const testservice::Call &) {
+            return testservice::Reply::ok(QJsonArray{QJsonObject{{"query", huge}, {"count", 9}},
+                                                     QJsonObject{{"query", "River"}, {"count", 3}}});
+        });
+        TestView view(kSearchScene, {1280, 820});
+        QVERIFY(view.ready());
+        SearchProvider *search = provider(view);
+        QTRY_VERIFY(search->suggestionsLoaded());
+        QTRY_VERIFY(view.find("recentChip0") && view.find("trendingChip0") && view.find("trendingChip1"));
+        QVERIFY(QQuickTest::qWaitForPolish(&view.view));
+        QQuickItem *page = view.find("page");
+        const QRectF room = page->mapRectToScene(QRectF(0, 0, page->width(), page->height()));
+        for (const char *name : {"recentChip0", "trendingChip0"}) {
+            QQuickItem *chip = view.find(name);
+            const QRectF at = chip->mapRectToScene(QRectF(0, 0, chip->width(), chip->height()));
+            QVERIFY2(room.contains(at), name);
+            QQuickItem *label = findUnder(chip, QStringLiteral("chipLabel"));
+            QVERIFY(label && label->property("text").toString().size() <= kLineTextMax);
+        }
+        grab(view, "search-overlong-suggestion");
+
+        press(view.view, view.find("trendingChip0"));
+        QTRY_VERIFY(!search->query().isEmpty());
+        QCOMPARE(search->query().size(), kLineTextMax);
+        QCOMPARE(field(view)->property("text").toString().size(), kLineTextMax);
     }
 
     // Every state of the page, from the focus it gives (the field) or the one

@@ -188,7 +188,6 @@ void ProfileJourney::editAndSave()
     JOURNEY_VERIFY(j().step(QStringLiteral("dashboard")));
 
     // A new display name and the mobile number he never gave, saved by Enter.
-    // (XTEST types Latin letters reliably; Persian ones it may drop.)
     JOURNEY_VERIFY(j().key(QStringLiteral("ctrl+a")));
     JOURNEY_VERIFY(j().type(QStringLiteral("Reza Karimian")));
     JOURNEY_VERIFY(moveTo(QStringLiteral("name=phoneFieldInput"), QStringLiteral("Tab")));

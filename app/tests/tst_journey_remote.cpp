@@ -215,7 +215,7 @@ void RemoteJourney::everythingByArrows()
     STEP(along(j, QStringLiteral("name=tab_comments ")));
     STEP(j.key(QStringLiteral("Return")));
     STEP(focusUntil(j, QStringLiteral("Down"), QStringLiteral("name=composerField "), 4));
-    STEP(j.type(QStringLiteral("Watched with the remote"))); // xdotool types Latin letters only
+    STEP(j.type(QStringLiteral("Watched with the remote")));
     STEP(focusUntil(j, QStringLiteral("Down"), QStringLiteral("name=star"), 3));
     STEP(j.key(QStringLiteral("Return")));
     STEP(along(j, QStringLiteral("name=sendComment "), 16));

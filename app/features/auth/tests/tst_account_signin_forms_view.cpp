@@ -456,7 +456,7 @@ void SignInFormsViewTest::changingTheFormFocusesItsFirstControl()
     QCOMPARE(view.view.activeFocusItem()->objectName(), QString::fromLatin1(focused));
 }
 
-// Each form and step as the screen shows it, explored by arrows and shoulders
+// Each form and step as the screen shows it, explored by arrows, Enter and Back
 // from the focus it gives: every control reached, none a trap.
 void SignInFormsViewTest::focusGraph_data()
 {

@@ -444,7 +444,7 @@ void ProfilePaymentViewsTest::historyByArrows()
 }
 
 // The subscription tab, its dialogs and the purchase history as they open in
-// the shell, explored by arrows and shoulders from the focus they give.
+// the shell, explored by arrows, Enter and Back from the focus they give.
 void ProfilePaymentViewsTest::focusGraph_data()
 {
     QTest::addColumn<int>("tab");

@@ -8,7 +8,10 @@ Column {
     id: row
     property string title
     required property PersonWorksModel works
-    readonly property Item firstCard: list.count > 0 ? list.itemAtIndex(0) : null
+    // The list stands in while its first card is still to be made (the count
+    // comes a frame before the cards): the focus waits in it for that card,
+    // never going to another control meanwhile.
+    readonly property Item firstCard: list.count > 0 ? (list.itemAtIndex(0) || list) : null
     spacing: 12
 
     Item {

@@ -777,6 +777,8 @@ void PlayerPageTest::closedPanelsOutOfReach()
     QVERIFY(!facade()->settingsOpen());
     QVERIFY2(closed(settings), "sliding out");
     QTRY_VERIFY(focusedIs("settingsButton"));
+    // The bars come back as the panel goes: the arrows reach the lower one once it shows.
+    QTRY_VERIFY(FocusNavigator::inSight(m_view->find("episodesButton")));
     press(Qt::Key_Down);
     QVERIFY(moveTo("episodesButton", Qt::Key_Left));
     press(Qt::Key_Return);

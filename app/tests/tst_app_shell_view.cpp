@@ -416,16 +416,18 @@ void ShellViewTest::arrowsCrossTheRegions()
 
     // The page's edge toward the sidebar enters its chosen entry, however the
     // entries were left; the way back finds the page's last control again.
-    find("navEntry0")->forceActiveFocus();
-    FocusNavigator::instance().restoreFocusIn(find("mainTab1"));
     QQuickItem *inPage = focused();
-    for (int i = 0; i < 8 && inPageArea(); ++i) {
-        inPage = focused();
-        press(Qt::Key_Right);
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 8 && inPageArea(); ++i) {
+            inPage = focused();
+            press(Qt::Key_Right);
+        }
+        QCOMPARE(focused(), find("navEntry1"));
+        if (round == 0)
+            press(Qt::Key_Up); // left at the first entry this time
+        press(Qt::Key_Left);
+        QCOMPARE(focused(), inPage);
     }
-    QCOMPARE(focused(), find("navEntry1"));
-    press(Qt::Key_Left);
-    QCOMPARE(focused(), inPage);
     // The far edge holds the focus: nothing lies beyond it.
     for (int i = 0; i < 8; ++i)
         press(Qt::Key_Left);
@@ -457,7 +459,10 @@ void ShellViewTest::arrowsCrossTheRegions()
     QCOMPARE(focused(), find("logoToggle"));
     press(Qt::Key_Left);
     QVERIFY2(under(find("appHeaderDock"), focused()), qPrintable(focusgraph::describe(focused())));
-    find("navEntry2")->forceActiveFocus();
+    press(Qt::Key_Right);
+    QCOMPARE(focused(), find("navEntry1"));
+    press(Qt::Key_Down);
+    QCOMPARE(focused(), find("navEntry2"));
     press(Qt::Key_Left);
     QCOMPARE(focused(), inPage);
     FocusNavigator::instance().detach();

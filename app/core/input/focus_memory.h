@@ -17,7 +17,6 @@ public:
     // the focus now; null when none.
     QQuickItem *lastIn(const QQuickItem *scope) const;
     void clear() { m_latest.clear(); }
-    qsizetype size() const { return m_latest.size(); }
 
 private:
     QList<QPointer<QQuickItem>> m_latest;

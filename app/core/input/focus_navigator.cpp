@@ -253,16 +253,8 @@ void FocusNavigator::startPending()
 
 bool FocusNavigator::settlePending()
 {
-    if (m_holder) {
-        if (focusedItem() != m_holder)
-            return true;
-        QQuickItem *first = initialControlIn(m_holder);
-        if (!first)
-            return false;
-        m_holder = nullptr;
-        focusControl(first, Qt::OtherFocusReason);
-        return true;
-    }
+    if (m_holder)
+        return focusedItem() != m_holder || releaseHolder(Qt::OtherFocusReason);
     // A closing popup's controls go out of sight a little after the focus
     // left them: the repair waits while the focus stays where it fell.
     if (!(focusOnFallenSpot() || focusedItem() == m_current))
@@ -272,6 +264,16 @@ bool FocusNavigator::settlePending()
     if (m_current && m_current->isVisible() && !m_current->isEnabled())
         return false;
     return focusFell() && repair();
+}
+
+bool FocusNavigator::releaseHolder(Qt::FocusReason reason)
+{
+    QQuickItem *first = initialControlIn(m_holder);
+    if (!first)
+        return false;
+    m_holder = nullptr;
+    focusControl(first, reason);
+    return true;
 }
 
 bool FocusNavigator::repair()
@@ -554,11 +556,9 @@ bool FocusNavigator::focusFirstIn(QQuickItem *area)
         startPending();
         return true;
     }
-    target->forceActiveFocus(Qt::OtherFocusReason);
     // A first control below the fold of a small window is scrolled to, as an
     // arrow key would.
-    if (target->hasActiveFocus())
-        focus::scrollIntoView(target);
+    focusControl(target, Qt::OtherFocusReason);
     return target->hasActiveFocus();
 }
 
@@ -650,11 +650,8 @@ bool FocusNavigator::move(Direction direction)
         return false;
     // A lost or held focus is put where it belongs first.
     if (m_holder && focusedItem() == m_holder) {
-        if (QQuickItem *first = initialControlIn(m_holder)) {
-            m_holder = nullptr;
-            focusControl(first);
+        if (releaseHolder(Qt::TabFocusReason))
             return true;
-        }
     } else if (focusFell() && repair()) {
         m_pendingTimer.stop();
         return true;

@@ -134,6 +134,8 @@ private:
     // first control, or the repair of a lost focus. True when done.
     void startPending();
     bool settlePending();
+    // The area holding the focus hands it to its first control, once it has one.
+    bool releaseHolder(Qt::FocusReason reason);
     // The focused control went away: the focus goes where it stood, in its area.
     bool repair();
     // The focus stands where Qt leaves a lost one.

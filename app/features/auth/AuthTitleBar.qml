@@ -11,8 +11,8 @@ Item {
     implicitHeight: 36
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
-    // A stop of the game pad's shoulder buttons (the idle screen opens the
-    // form on any arrow).
+    // A region of the window: the arrows cross down into the form (the idle
+    // screen opens the form on any arrow).
     FocusArea.region: true
 
     readonly property var window: bar.Window.window

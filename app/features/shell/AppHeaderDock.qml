@@ -16,7 +16,7 @@ CinematicGlassBox {
 
     radius: 16
     padding: 0
-    // A stop of the game pad's shoulder buttons.
+    // A region of the window: the arrows cross its edges, the shoulder buttons stop at it.
     FocusArea.region: true
 
     RowLayout {

@@ -11,7 +11,7 @@ Rectangle {
     color: Theme.titleBar
     LayoutMirroring.enabled: false
     LayoutMirroring.childrenInherit: true
-    // A stop of the game pad's shoulder buttons.
+    // A region of the window: the arrows cross its edges, the shoulder buttons stop at it.
     FocusArea.region: true
 
     // "..." until the platform has told the application's version.

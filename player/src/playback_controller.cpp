@@ -408,8 +408,15 @@ QCoro::Task<> PlaybackController::open(StreamSource source, milliseconds start)
     if (!self || m_disposed)
         co_return;
     m_switchingEpisode = false;
-    if (m_speed != 1.0 && m_engine)
-        co_await m_engine->setSpeed(m_speed);
+    if (m_speed != 1.0 && m_engine) {
+        // A host that opened the source but refuses the speed plays at its
+        // own: the rest of the open (progress, subtitles) still comes.
+        try {
+            co_await m_engine->setSpeed(m_speed);
+        } catch (const EngineFailure &failure) {
+            qDebug().noquote() << failure.what();
+        }
+    }
     if (!self || m_disposed)
         co_return;
 

@@ -94,6 +94,7 @@ private Q_SLOTS:
     void failedEpisodeChangeSavesNothingOfTheLeftOne();
     void refusedOpenShowsAtOnce_data();
     void refusedOpenShowsAtOnce();
+    void refusedSpeedLeavesTheOpenWhole();
     void disposal();
     void engineArrivingAfterTheControllerIsFreed();
 
@@ -996,6 +997,28 @@ void TestPlayerController::refusedOpenShowsAtOnce()
     QVERIFY(refusedUrl.endsWith(atStart ? "/s1e3-dubbed-720p.mp4" : "/s2e1-dubbed-720p.mp4"));
     QCOMPARE(controller->phase(), PlaybackPhase::Ready);
     QVERIFY(!controller->currentError());
+}
+
+// A host that opened the next episode but refuses its speed: the episode
+// plays on at the host's speed, with everything else an open brings.
+void TestPlayerController::refusedSpeedLeavesTheOpenWhole()
+{
+    auto controller = make(titles::series, 1, 3);
+    startAndWait(*controller);
+    QCoro::waitFor(controller->setSpeed(1.5));
+    m_rig->engine->publish(600000, 3300000, true);
+    m_rig->engine->refuseSpeed = PlaybackError(QStringLiteral("ERROR_HOST"), QStringLiteral("The host refused."));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("FakeEngine.setSpeed failed: ERROR_HOST")));
+    QCoro::waitFor(controller->playNext());
+    QVERIFY(m_rig->engine->opens.last().url.endsWith("/s2e1-dubbed-720p.mp4"));
+    QCOMPARE(controller->phase(), PlaybackPhase::Ready);
+    QVERIFY(!controller->currentError());
+    // The progress of the new episode is saved as the clock goes on.
+    const qsizetype saved = m_rig->saves(titles::series).size();
+    m_rig->engine->publish(30000, 3180000, true);
+    m_rig->clock.advanceMs(PlaybackController::kProgressIntervalMs);
+    QTRY_COMPARE(m_rig->saves(titles::series).size(), saved + 1);
+    QCOMPARE(m_rig->saves(titles::series).last().value("episode").toInteger(), 1);
 }
 
 void TestPlayerController::disposal()

@@ -41,6 +41,8 @@ public:
     QCoro::Task<> setSpeed(double rate) override
     {
         calls.append(QStringLiteral("speed %1").arg(rate));
+        if (refuseSpeed)
+            throw EngineFailure(*refuseSpeed, QStringLiteral("FakeEngine.setSpeed failed: ") + refuseSpeed->code());
         co_return;
     }
     QCoro::Task<> selectTextTrack(std::optional<QString> id) override
@@ -74,6 +76,7 @@ public:
     QList<Open> opens;
     QStringList calls;
     std::optional<PlaybackError> refuseOpen; // open throws this, as a host that refuses
+    std::optional<PlaybackError> refuseSpeed; // and setSpeed this
     int disposals = 0;
     std::function<void()> onDispose;
 };

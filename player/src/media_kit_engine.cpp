@@ -24,9 +24,6 @@ enum Observed : quint64 {
     SubText, TrackList, ObservedEnd
 };
 
-// The reply of a "loadfile" names the load it answers: this plus its number.
-constexpr quint64 kLoadReply = quint64(1) << 32;
-
 struct ObservedProperty
 {
     Observed id;
@@ -458,16 +455,17 @@ void MediaKitEngine::setPlayerProperty(const char *name, const QByteArray &value
 
 bool MediaKitEngine::awaitingTheFile() const
 {
-    return m_pendingLoad || m_awaitedEntry;
+    return m_loadPending || m_awaitedEntry;
 }
 
 // The playlist entry of the file asked for last, which its start event names.
 // libmpv answers a "loadfile" before it starts the file.
 void MediaKitEngine::onLoadReply(const mpv_event &event)
 {
-    if (event.reply_userdata < kLoadReply || !m_pendingLoad || event.reply_userdata - kLoadReply != *m_pendingLoad)
+    // Only a "loadfile" asks for a reply, numbered by its load: a superseded one is passed over.
+    if (!m_loadPending || event.reply_userdata != m_loads)
         return;
-    m_pendingLoad.reset();
+    m_loadPending = false;
     if (event.error < 0) {
         // Nothing replaces the last file.
         onError(QStringLiteral("loadfile: ") + QString::fromUtf8(mpv_error_string(event.error)));
@@ -525,9 +523,9 @@ QCoro::Task<> MediaKitEngine::load(QString target, milliseconds start, bool allo
     QList<QByteArray> args{"loadfile", target.toUtf8(), "replace"};
     if (start > milliseconds(0))
         args.append("start=" + QByteArray::number(double(start.count()) / 1000.0, 'f', 3));
-    m_pendingLoad = ++m_loads;
+    m_loadPending = true;
     m_awaitedEntry.reset();
-    command(args, kLoadReply + *m_pendingLoad);
+    command(args, ++m_loads);
     // From now on the position and length are the new file's, not the last one's end.
     forgetTheFile();
     // Unpaused once the file is replaced (requests run in order): a file held

@@ -103,9 +103,10 @@ private:
     State m_state;
     // The file asked for last, until libmpv reports its start: until then what
     // it reports of position and length is still the replaced file's. First
-    // the number of its load, until libmpv answers with its playlist entry.
+    // its load (the latest of m_loads) is pending, until libmpv answers with
+    // its playlist entry.
     quint64 m_loads = 0;
-    std::optional<quint64> m_pendingLoad;
+    bool m_loadPending = false;
     std::optional<qint64> m_awaitedEntry;
     QList<qint64> m_subtitleTracks; // ids of the media's subtitle tracks
     std::atomic<bool> m_drainQueued{false};

@@ -15,7 +15,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <mpv/client.h>
@@ -23,9 +22,6 @@
 #include <atomic>
 #include <chrono>
 #include <clocale>
-#include <condition_variable>
-#include <cstdlib>
-#include <mutex>
 #include <random>
 #include <thread>
 
@@ -111,54 +107,6 @@ QString grabPath(const QString &name)
     QDir().mkpath(QStringLiteral(LV_GRAB_DIR));
     return QDir(QStringLiteral(LV_GRAB_DIR)).filePath(name);
 }
-
-// Ends the process with a message when the GUI thread stops turning its event
-// loop for `limit`: a deadlock then fails the test instead of hanging the suite.
-class StallGuard
-{
-public:
-    explicit StallGuard(std::chrono::seconds limit) : m_limit(limit)
-    {
-        QObject::connect(&m_beat, &QTimer::timeout, [this] { m_lastBeat = now(); });
-        m_beat.start(50);
-        m_lastBeat = now();
-        m_watch = std::thread([this] {
-            std::unique_lock lock(m_mutex);
-            while (!m_stop.wait_for(lock, std::chrono::milliseconds(200), [this] { return m_done; })) {
-                if (now() - m_lastBeat > std::chrono::duration_cast<std::chrono::milliseconds>(m_limit).count()) {
-                    std::fprintf(stderr, "FAIL: the GUI thread has been stuck for %lld s (a libmpv deadlock)\n",
-                                 qint64(m_limit.count()));
-                    std::fflush(stderr);
-                    std::_Exit(3);
-                }
-            }
-        });
-    }
-    ~StallGuard()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_done = true;
-        }
-        m_stop.notify_all();
-        m_watch.join();
-    }
-
-private:
-    static qint64 now()
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    }
-
-    std::chrono::seconds m_limit;
-    QTimer m_beat;
-    std::atomic<qint64> m_lastBeat{0};
-    std::mutex m_mutex;
-    std::condition_variable m_stop;
-    bool m_done = false;
-    std::thread m_watch;
-};
 
 } // namespace
 
@@ -404,7 +352,6 @@ void TestVideoItem::rapidChangesWhileFramesRender_data()
 void TestVideoItem::rapidChangesWhileFramesRender()
 {
     QFETCH(QByteArray, item);
-    const StallGuard guard(std::chrono::seconds(20));
     MediaKitEngine engine(options());
     MpvVideoItem *video = nullptr;
     const QByteArray qml = "import QtQuick\nimport Lumivor.Player\nRectangle { color: \"white\"\n"

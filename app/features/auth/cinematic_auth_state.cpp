@@ -13,8 +13,6 @@
 
 #include <QUrl>
 
-#include <mpv/client.h>
-
 namespace lv {
 
 namespace {
@@ -176,8 +174,7 @@ MediaKitEngine *CinematicAuthState::player()
 {
     if (!m_player && !m_disposed) {
         m_player = new MediaKitEngine(MediaKitEngineOptions::standard(), this);
-        if (const MpvHandle handle = m_player->videoController()->handle())
-            mpv_set_property_string(handle.get(), "loop-file", "inf");
+        m_player->setPlayerProperty("loop-file", "inf");
     }
     return m_player;
 }

@@ -255,7 +255,7 @@ QCoro::Task<> ProfileProvider::fetchSessions()
             QList<QVariantMap> others;
             for (const UserSession &s : page.value().items)
                 (s.isCurrent ? current : others).append(sessionMap(s));
-            m_sessions.replace(current + others);
+            updateRows(m_sessions, current + others);
         }
     } catch (const std::exception &e) {
         qDebug().noquote() << "Error fetching sessions: " + QString::fromUtf8(e.what());
@@ -373,7 +373,7 @@ void ProfileProvider::clearProfileState()
     ++m_generation;
     m_profileData.reset();
     m_profile.reset();
-    m_sessions.replace({});
+    updateRows(m_sessions, {});
     m_watchlisted.clear();
     ++m_watchlistRevision;
     m_otpCooldownUntilMs.reset();

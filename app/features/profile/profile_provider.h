@@ -67,7 +67,7 @@ public:
     // Empty while there is none (hasProfileData() false).
     const std::optional<QVariantMap> &profileData() const { return m_profileData; }
     bool hasProfileData() const { return m_profileData.has_value(); }
-    const QList<QVariantMap> &sessions() const { return m_sessions.rows(); }
+    const QList<QVariantMap> &sessions() const { return m_sessions.items(); }
     ProfileSessionModel *sessionsModel() { return &m_sessions; }
     bool isSessionsLoading() const { return m_isSessionsLoading; }
     QString sessionsError() const { return m_sessionsError; }

@@ -45,8 +45,6 @@ public:
 
     explicit ProfileSessionModel(QObject *parent = nullptr);
 
-    const QList<QVariantMap> &rows() const { return items(); }
-    void replace(const QList<QVariantMap> &rows) { updateRows(*this, rows); }
     // Removes the rows for which `drop` is true.
     template<typename F>
     void removeWhere(F drop)

@@ -148,7 +148,7 @@ QCoro::Task<> SubscriptionProvider::load()
                 m_selectedId = m_page->items.first().id;
             m_quote.reset();
         }
-        m_plansModel.replace(m_page->items);
+        updateRows(m_plansModel, m_page->items);
     } else {
         m_error = FailureText::of(*plans.failure());
     }

@@ -33,7 +33,6 @@ public:
     };
 
     explicit SubscriptionPlansModel(QObject *parent = nullptr) : ItemListModel(parent) { }
-    void replace(const QList<Plan> &plans) { updateRows(*this, plans); }
 
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;

@@ -151,7 +151,7 @@ template<typename Model, typename Row>
 QStringList refreshed(Model &model, const QList<Row> &before, const QList<Row> &after)
 {
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    model.replace(before);
+    updateRows(model, before);
     QStringList log;
     QObject listening; // the connections end with it
     const auto range = [&log](const char *what) {
@@ -166,7 +166,7 @@ QStringList refreshed(Model &model, const QList<Row> &before, const QList<Row> &
                          log << QStringLiteral("changed %1-%2").arg(a.row()).arg(b.row());
                      });
     QObject::connect(&model, &QAbstractItemModel::modelReset, &listening, [&log] { log << QStringLiteral("reset"); });
-    model.replace(after);
+    updateRows(model, after);
     return log;
 }
 

@@ -21,16 +21,6 @@ bool hasLatinLetter(const QString &text)
 
 } // namespace
 
-QString cutText(const QString &text, qsizetype max)
-{
-    if (max < 0 || text.size() <= max)
-        return text;
-    qsizetype end = max;
-    if (end > 0 && text.at(end - 1).isHighSurrogate())
-        --end;
-    return text.left(end);
-}
-
 QString formatToman(qint64 amount)
 {
     const QString digits = QString::number(amount < 0 ? -quint64(amount) : quint64(amount));

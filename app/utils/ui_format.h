@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/cut_text.h"
+
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
@@ -16,14 +18,12 @@ QString formatToman(qint64 amount);
 // empty, not a text) becomes the connection sentence.
 QString errorViewMessage(const QVariant &error);
 
-// Text from the service as a view lays it out: anything beyond `max`
-// characters is cut (never inside a surrogate pair). A label shows only what
-// fits its box, but laying out a text costs its whole length, so a text far
-// beyond any real length would widen layouts and take memory before the
-// label's elide or line limit ever cut it.
-QString cutText(const QString &text, qsizetype max);
-// For a label of one line, and for one that wraps within a few lines: both
-// far beyond what any such label can show.
+// Text from the service is cut (cutText) before a view lays it out: a label
+// shows only what fits its box, but laying out a text costs its whole length,
+// so a text far beyond any real length would widen layouts and take memory
+// before the label's elide or line limit ever cut it. The limits for a label
+// of one line and for one that wraps within a few lines: both far beyond what
+// any such label can show.
 inline constexpr qsizetype kLineTextMax = 512;
 inline constexpr qsizetype kBlockTextMax = 4096;
 

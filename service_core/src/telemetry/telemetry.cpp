@@ -5,6 +5,7 @@
 #include "http/request_signer.h"
 #include "storage/key_value_store.h"
 #include "support/clock.h"
+#include "support/cut_text.h"
 #include "support/fire_and_forget.h"
 
 #include <QCryptographicHash>
@@ -26,17 +27,6 @@ namespace {
 constexpr int kTypeLength = 191;
 constexpr int kMessageLength = 1000;
 constexpr int kStackLength = 8000;
-
-// Keeps the first characters; never leaves half of a surrogate pair at the end.
-QString cut(const QString &text, qsizetype length)
-{
-    if (text.size() <= length)
-        return text;
-    QString out = text.left(length);
-    if (!out.isEmpty() && out.back().isHighSurrogate())
-        out.chop(1);
-    return out;
-}
 
 // The first three stack lines with addresses and numbers blurred, so the same
 // fault at another address or line counts once.
@@ -267,9 +257,9 @@ void Telemetry::error(const TelemetryError &error, std::optional<QString> stack,
         requestIds.append(id);
     OrderedJsonObject event = newEvent(QStringLiteral("error"));
     event.insert(QStringLiteral("fatal"), fatal);
-    event.insert(QStringLiteral("error_type"), cut(error.type, kTypeLength));
-    event.insert(QStringLiteral("message"), cut(message, kMessageLength));
-    event.insert(QStringLiteral("stack"), stack ? OrderedJson(cut(*stack, kStackLength)) : OrderedJson());
+    event.insert(QStringLiteral("error_type"), cutText(error.type, kTypeLength));
+    event.insert(QStringLiteral("message"), cutText(message, kMessageLength));
+    event.insert(QStringLiteral("stack"), stack ? OrderedJson(cutText(*stack, kStackLength)) : OrderedJson());
     event.insert(QStringLiteral("screen"), OrderedJson());
     event.insert(QStringLiteral("breadcrumbs"), QList<OrderedJson>{});
     event.insert(QStringLiteral("request_ids"), requestIds);

@@ -40,8 +40,10 @@ class PagedListModel : public QAbstractListModel
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY changed)
     Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    // The load that failed was of a page after the first (an error below the
-    // rows, where a failed reload shows none).
+    // The load that failed was of the first page (the list's own error
+    // view), or of a page after it (an error below the rows, where a failed
+    // reload shows none).
+    Q_PROPERTY(bool firstPageFailed READ firstPageFailed NOTIFY changed)
     Q_PROPERTY(bool laterPageFailed READ laterPageFailed NOTIFY changed)
     Q_PROPERTY(bool viewportFilled READ viewportFilled WRITE setViewportFilled NOTIFY changed)
 
@@ -56,6 +58,7 @@ public:
     bool hasMore() const { return m_hasMore; }
     bool hasError() const { return m_failed; }
     QString errorText() const { return m_errorText; }
+    bool firstPageFailed() const { return m_failed && m_loadingPage <= 1; }
     bool laterPageFailed() const { return m_failed && m_loadingPage > 1; }
     bool viewportFilled() const { return m_viewportFilled; }
     void setViewportFilled(bool filled);

@@ -285,6 +285,7 @@ void PagedListTest::failedLoadIsAnErrorWithRetry()
     f.answer(failure());
     QVERIFY(list.hasError());
     QCOMPARE(list.laterPageFailed(), failingPage > 1);
+    QCOMPARE(list.firstPageFailed(), failingPage == 1);
     QCOMPARE(list.errorText(), FailureText::of(ConnectionFailure{ConnectionProblem::unreachable, {}}));
     QVERIFY(!list.errorText().isEmpty());
     QVERIFY(!list.loading());
@@ -505,7 +506,7 @@ void PagedListTest::reloadKeepsTheRowsUntilItsAnswer()
     QCOMPARE(f.resets.size(), 0);
     QCOMPARE(list.hasError(), fails);
     if (fails) {
-        QVERIFY(!list.laterPageFailed());
+        QVERIFY(!list.laterPageFailed() && list.firstPageFailed());
         list.retry(); // the first page again, not the next one
         QCOMPARE(pagesAskedBy(list).last(), 1);
         return;

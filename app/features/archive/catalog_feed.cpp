@@ -81,7 +81,7 @@ void CatalogFeed::notify()
 std::optional<QString> CatalogFeed::error() const
 {
     // A failed first page is the listing's; a failed later page is the footer's.
-    if (m_items.hasError() && !m_items.laterPageFailed())
+    if (m_items.firstPageFailed())
         return m_items.errorText();
     return std::nullopt;
 }

@@ -41,7 +41,7 @@ QString ContentDetailProvider::ratingSummary() const
 
 std::optional<QString> ContentDetailProvider::commentsError() const
 {
-    if (!m_commentPages.hasError() || m_commentPages.laterPageFailed())
+    if (!m_commentPages.firstPageFailed())
         return std::nullopt;
     return m_commentPages.errorText();
 }

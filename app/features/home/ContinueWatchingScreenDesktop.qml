@@ -49,10 +49,9 @@ FocusScope {
     // 1: the list; 2: spinner; 3: empty; 4: error. Only a failed first page
     // has an error to show: a failed later page keeps no text, so a list
     // emptied after one is just empty.
-    readonly property bool firstPageFailed: cards.hasError && !cards.laterPageFailed
     readonly property int shows: cards.count > 0 ? 1
-                               : (cards.loading || (!cards.loaded && !firstPageFailed)) ? 2
-                               : !firstPageFailed ? 3 : 4
+                               : (cards.loading || (!cards.loaded && !cards.firstPageFailed)) ? 2
+                               : !cards.firstPageFailed ? 3 : 4
 
     Item {
         anchors.fill: parent

@@ -20,7 +20,7 @@ Item {
     readonly property PurchaseHistoryModel rows: provider.rows
     // Only a failed first page is an error view; a failed later page is a
     // line under the rows.
-    readonly property string firstPageError: rows.hasError && !rows.laterPageFailed ? rows.errorText : ""
+    readonly property string firstPageError: rows.firstPageFailed ? rows.errorText : ""
     readonly property string laterPageError: rows.laterPageFailed ? rows.errorText : ""
     Connections {
         target: screen.rows

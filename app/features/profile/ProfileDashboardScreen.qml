@@ -217,18 +217,22 @@ Item {
                                 }
                                 LvIcon {
                                     anchors.centerIn: parent
-                                    visible: dashboardLogic.avatarUrl === "" || avatar.failed
+                                    // Also without an address: an empty one fails at once.
+                                    visible: avatar.failed
                                     glyph: 0xEC52
                                     size: 36
                                     color: Theme.primary
                                 }
                             }
                             ColumnLayout {
+                                id: names
+                                // Beside the avatar (its 80 and the 16 between), within the
+                                // panel's padding: a long name ends in an ellipsis.
+                                readonly property real room: identity.width - 40 - 80 - 16
                                 spacing: 4
                                 Label {
                                     objectName: "shownName"
-                                    // Beside the avatar, within the panel: a long one ends in an ellipsis.
-                                    Layout.maximumWidth: identity.width - 40 - 80 - 16
+                                    Layout.maximumWidth: names.room
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
                                     text: dashboardLogic.shownName
@@ -239,7 +243,7 @@ Item {
                                 }
                                 Label {
                                     objectName: "usernameLine"
-                                    Layout.maximumWidth: identity.width - 40 - 80 - 16
+                                    Layout.maximumWidth: names.room
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
                                     text: dashboardLogic.usernameLine

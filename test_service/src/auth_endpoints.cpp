@@ -120,7 +120,7 @@ QJsonObject userJson(const AuthDirectory::User &user)
             {QStringLiteral("phone"), textOrOmitted(user.phone)},
             {QStringLiteral("phone_verified"), user.phoneVerified},
             {QStringLiteral("gender"), user.gender},
-            {QStringLiteral("avatar_url"), user.hasAvatar ? AuthDirectory::avatarJson(user) : QJsonValue()},
+            {QStringLiteral("avatar_url"), AuthDirectory::avatarJson(user)},
             {QStringLiteral("has_password"), !user.password.isEmpty()},
             {QStringLiteral("registered_at"), user.registeredAt}};
 }
@@ -179,7 +179,7 @@ QJsonObject AuthDirectory::sessionJson(const Session &session, bool current)
 
 QJsonValue AuthDirectory::avatarJson(const User &user)
 {
-    return user.hasAvatar ? QJsonValue(catalogue::mediaBase() + QStringLiteral("/avatars/%1.jpg").arg(user.id))
+    return user.hasAvatar ? QJsonValue(catalogue::avatarUrl(user.id))
                           : QJsonValue(QJsonValue::Null);
 }
 

@@ -353,6 +353,11 @@ QString mediaBase()
     return mediaBaseSlot();
 }
 
+QString avatarUrl(qint64 id)
+{
+    return mediaBase() + QStringLiteral("/avatars/%1.jpg").arg(id);
+}
+
 void setMediaBase(const QString &base)
 {
     mediaBaseSlot() = base;

@@ -131,6 +131,8 @@ QList<const CatalogueTitle *> titlesOf(const CatalogueTopic &topic);
 // served, as CatalogueImages does on 127.0.0.1).
 QString mediaBase();
 void setMediaBase(const QString &base);
+// The picture of a user or comment author (CatalogueImages draws it).
+QString avatarUrl(qint64 id);
 
 // The answer shapes.
 QJsonObject cardJson(const CatalogueTitle &title);

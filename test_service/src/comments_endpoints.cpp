@@ -131,7 +131,7 @@ public:
                  QJsonObject{{QStringLiteral("id"), c.authorId},
                              {QStringLiteral("name"), c.authorName},
                              {QStringLiteral("avatar_url"),
-                              c.authorId % 2 ? QJsonValue(catalogue::mediaBase() + QStringLiteral("/avatars/%1.jpg").arg(c.authorId))
+                              c.authorId % 2 ? QJsonValue(catalogue::avatarUrl(c.authorId))
                                              : QJsonValue()},
                              {QStringLiteral("is_staff"), c.staff}}},
                 {QStringLiteral("content"), c.content},

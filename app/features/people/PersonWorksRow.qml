@@ -8,10 +8,12 @@ Column {
     id: row
     property string title
     required property PersonWorksModel works
-    // The list stands in while its first card is still to be made (the count
-    // comes a frame before the cards): the focus waits in it for that card,
-    // never going to another control meanwhile.
-    readonly property Item firstCard: list.count > 0 ? (list.itemAtIndex(0) || list) : null
+    // The list stands in while its first card is still to be made: the focus
+    // waits in it for that card, never going to another control meanwhile.
+    // The model's own total, not the view's count, which a view still to be
+    // laid out tells late.
+    readonly property Item firstCard: works.total > 0 ? (madeFirst || list) : null
+    property Item madeFirst: null
     spacing: 12
 
     Item {
@@ -62,8 +64,12 @@ Column {
         keyNavigationEnabled: false
         model: row.works
         delegate: MovieCardDesktop {
+            id: card
+            required property int index
             width: 140
             posterHeight: 210
+            Component.onCompleted: if (index === 0) row.madeFirst = card
+            Component.onDestruction: if (row.madeFirst === card) row.madeFirst = null
         }
     }
 }

@@ -31,17 +31,18 @@ Item {
     readonly property ProfileDashboardState dashboardState: dashboardLogic
 
     // The error view and the form take each other's place: the focus on the
-    // one that hid goes to the one that shows.
+    // one that hid goes to the one that shows. Only then: a control hidden
+    // within the form (a verify button) hands the focus on itself.
     Connections {
         target: dashboardLogic
         function onChanged() { Qt.callLater(screen.keepFocus) }
     }
     function keepFocus() {
         const held = screen.Window.activeFocusItem
-        if (!screen.visible || !held || held.visible)
+        if (!screen.visible || !held)
             return
-        for (let up = held; up; up = up.parent) {
-            if (up === screen) {
+        for (let up = held; up && up !== screen; up = up.parent) {
+            if ((up === loadError || up === form) && !up.visible) {
                 FocusNavigator.focusFirstIn(screen.initialFocus)
                 return
             }
@@ -86,6 +87,7 @@ Item {
     }
 
     ColumnLayout {
+        id: form
         anchors.fill: parent
         anchors.margins: 16
         spacing: 16

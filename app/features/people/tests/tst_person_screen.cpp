@@ -275,7 +275,7 @@ private Q_SLOTS:
         ShellProvider::instance().openPerson(5002);
         QTRY_VERIFY_WITH_TIMEOUT(view.find("personName") && view.find("personMoviesSeeAll")
                                      && view.find("personMoviesSeeAll")->isVisible(), 10000);
-        QTRY_VERIFY(focusedName(view).startsWith("movieCard"));
+        QTRY_VERIFY2(focusedName(view).startsWith("movieCard"), qPrintable(focusedName(view)));
         QQuickItem *scroller = findUnder(view.find("personScreen"), "personScroll");
         QVERIFY(scroller);
         // The first film shows whole, the name above it scrolled away.

@@ -480,6 +480,9 @@ void ProfileScreensTest::failedLoadIsAnErrorWithRetry()
     QTRY_COMPARE(seen("GET", refused.first()).size(), asked + 1);
     QTRY_VERIFY(find(recovered.toUtf8()) && find(recovered.toUtf8())->isVisible());
     QVERIFY(!find(errorName)->isVisible());
+    // The form took the error view's place, and the focus its retry had.
+    if (error == "dashboardError")
+        QTRY_COMPARE(focused() ? focused()->objectName() : QString(), QString("displayNameFieldInput"));
 }
 
 // Only this device's card is left, which has no control: the focus leaves the

@@ -1,6 +1,7 @@
 #include "main/app_boot.h"
 #include "support/fire_and_forget.h"
 
+#include <QScopeGuard>
 #include <QQmlApplicationEngine>
 #include <QTest>
 
@@ -63,9 +64,9 @@ void BootTest::retryReportsWhatItThrows()
             reported << message;
             return true;
         });
+    const auto restore = qScopeGuard([&previous] { setUncaughtErrorHandler(previous); });
     boot.retry();
     QTRY_COMPARE(reported, QStringList{"the steps broke"});
-    setUncaughtErrorHandler(previous);
 }
 
 QTEST_GUILESS_MAIN(BootTest)

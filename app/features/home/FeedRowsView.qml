@@ -267,9 +267,9 @@ ListView {
     // heading link, a footer's button, a row's end): the focus leaves the
     // page toward the sidebar, and otherwise stays rather than jump to a card
     // of another row.
-    Keys.onLeftPressed: event => { event.accepted = leaveLine(event, FocusNavigator.Left) }
-    Keys.onRightPressed: event => { event.accepted = leaveLine(event, FocusNavigator.Right) }
-    function leaveLine(event, direction) {
+    Keys.onLeftPressed: event => { event.accepted = leaveLine(FocusNavigator.Left) }
+    Keys.onRightPressed: event => { event.accepted = leaveLine(FocusNavigator.Right) }
+    function leaveLine(direction) {
         if (focusedRow() < 0 && !holdsFocus(footerItem))
             return false
         FocusNavigator.crossEdge(direction)

@@ -182,18 +182,17 @@ public:
         if (!persian)
             return xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
         if (!m_persianLayout) {
-            QProcess layout;
-            layout.start(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us,ir")});
-            if (!layout.waitForFinished(10000) || layout.exitStatus() != QProcess::NormalExit || layout.exitCode() != 0)
-                return fail(QStringLiteral("setxkbmap -layout us,ir failed: ")
-                            + QString::fromLocal8Bit(layout.readAllStandardError()));
+            if (!runTool(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us,ir")}))
+                return false;
             m_persianLayout = true;
         }
         // The group is part of each key event's state: the keys keep their
-        // letters however late the app reads them.
-        return xdotool({QStringLiteral("key"), QStringLiteral("ISO_Next_Group")})
-               && xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text})
-               && xdotool({QStringLiteral("key"), QStringLiteral("ISO_Next_Group")});
+        // letters however late the app reads them. It goes back to the first
+        // group even when typing failed, for the keys that follow.
+        if (!xdotool({QStringLiteral("key"), QStringLiteral("ISO_Next_Group")}))
+            return false;
+        const bool typed = xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+        return xdotool({QStringLiteral("key"), QStringLiteral("ISO_Next_Group")}) && typed;
     }
 
     // The mouse's back button (X's button 8) where the pointer rests. Sets the mark first.
@@ -440,13 +439,15 @@ private:
         return false;
     }
 
-    bool xdotool(const QStringList &arguments)
+    bool xdotool(const QStringList &arguments) { return runTool(QStringLiteral("xdotool"), arguments); }
+
+    bool runTool(const QString &program, const QStringList &arguments)
     {
         QProcess tool;
-        tool.start(QStringLiteral("xdotool"), arguments);
-        if (!tool.waitForFinished(10000) || tool.exitCode() != 0)
-            return fail(QStringLiteral("xdotool %1 failed: %2")
-                            .arg(arguments.join(' '), QString::fromLocal8Bit(tool.readAllStandardError())));
+        tool.start(program, arguments);
+        if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+            return fail(QStringLiteral("%1 %2 failed: %3")
+                            .arg(program, arguments.join(' '), QString::fromLocal8Bit(tool.readAllStandardError())));
         return true;
     }
 

@@ -21,6 +21,7 @@
 
 #include "catalogue_images.h"
 
+#include <QScopeGuard>
 #include <QDir>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -245,9 +246,11 @@ void ArchiveScreenTest::tabsSortAndChipsByKeyboard()
     QQuickItem *shadow = popupItem(view, "catalogSortMenuShadow");
     QVERIFY(shadow && shadow->isVisible());
     grab(view, "archive-sort-menu");
-    GlobalDataService::instance().togglePerformanceMode(true);
-    QVERIFY(!shadow->isVisible());
-    GlobalDataService::instance().reset();
+    {
+        const auto back = qScopeGuard([] { GlobalDataService::instance().reset(); });
+        GlobalDataService::instance().togglePerformanceMode(true);
+        QVERIFY(!shadow->isVisible());
+    }
     QVERIFY(shadow->isVisible());
     QTest::keyClick(&view.view, Qt::Key_Down);
     QTest::keyClick(&view.view, Qt::Key_Return);
@@ -388,7 +391,7 @@ Item {
 }
 
 // The page as the user meets it, from the focus it gives itself: every
-// control in sight is reached by arrows and the shoulders, none traps them.
+// control in sight is reached by the arrows, none traps them.
 void ArchiveScreenTest::arrowsReachEveryControl_data()
 {
     QTest::addColumn<QString>("state");

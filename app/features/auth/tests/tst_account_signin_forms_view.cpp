@@ -485,15 +485,12 @@ void SignInFormsViewTest::focusGraph()
     QTRY_VERIFY(screen(view) && screen(view)->objectName() == "cinematicAuthScreen");
     CinematicAuthState *s = state(view);
     FocusGraphOptions options;
-    if (button == "-") {
-        // Idle, the first key opens the form, and the keys go on from there:
-        // the title bar's buttons are reached through it. The mute button
-        // shows only while idle, where every key opens the form instead; it is
-        // the mouse's and M's (the intro starts muted).
-        Q_UNUSED(s)
-    } else {
+    // Idle ("-"), the first key opens the form, and the keys go on from
+    // there: the title bar's buttons are reached through it. The mute button
+    // shows only while idle, where every key opens the form instead; it is
+    // the mouse's and M's (the intro starts muted).
+    if (button != "-")
         QVERIFY(open(view));
-    }
     if (button == "codeLoginButton") {
         QVERIFY(press(view, button.constData()));
         QTRY_COMPARE(s->mode(), Mode::Code);

@@ -1,8 +1,8 @@
 // The notifications page in the main shell against the test service: the
 // header's dot follows the unread count and goes once the page has marked the
 // first page seen; a row opened by keyboard runs its action; more by the
-// button; mark all with its toast; every control reached by the arrows and
-// the shoulder steps alone. The grab goes to gui-grabs/.
+// button; mark all with its toast; every control reached by the arrows
+// alone. The grab goes to gui-grabs/.
 #include "main/static_qml_modules.h"
 #include "auth/auth_session.h"
 #include "core/input/focus_navigator.h"
@@ -219,8 +219,7 @@ void NotificationsScreenTest::perUserResetEmptiesTheLists()
 }
 
 // The page as the shell shows it: from the page's first focus the arrows
-// reach every control of the page (they stop at its edges), the shoulder
-// steps the header and the sidebar.
+// reach every control of the page, none a trap.
 void NotificationsScreenTest::everyControlReachableByKeys_data()
 {
     QTest::addColumn<bool>("everyPage");

@@ -214,7 +214,7 @@ private Q_SLOTS:
     }
 
     // From the page's first focus, every control in sight is reached by the
-    // arrows and the shoulders, and none traps them.
+    // arrows, and none traps them.
     void arrowsReachEveryControl_data()
     {
         QTest::addColumn<QByteArray>("scene");

@@ -25,6 +25,7 @@
 #include "ui/test_support.h"
 #include "ui/test_view.h"
 
+#include <QScopeGuard>
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -305,6 +306,10 @@ void ProfilePaymentGuiTest::activeSubscriptionIsGoldInEveryMode()
 {
     QFETCH(QString, mode);
     AppSettingsService &settings = AppSettingsService::instance();
+    const auto restore = qScopeGuard([&settings, blur = settings.enableBlur(), low = settings.lowPerformanceMode()] {
+        settings.setEnableBlur(blur);
+        settings.setLowPerformanceMode(low);
+    });
     if (mode == "low performance")
         settings.setLowPerformanceMode(true);
     else
@@ -316,7 +321,6 @@ void ProfilePaymentGuiTest::activeSubscriptionIsGoldInEveryMode()
     QQuickItem *box = find("subscriptionBox");
     // Inside the box's padding, beside nothing it holds.
     const QColor fill(m_view->view.grabWindow().pixel(box->mapToScene({10, box->height() / 2}).toPoint()));
-    settings.setEnableBlur(true);
     QVERIFY(grabbed);
     QVERIFY2(fill.red() - fill.blue() > 20, qPrintable(fill.name()));
 }

@@ -657,8 +657,8 @@ void ProfileScreensTest::seventhCharacterIsRefused()
     QVERIFY(find("easyLoginCode")->hasActiveFocus());
 }
 
-// Each account screen and dialog as it opens, explored by arrows and
-// shoulders from the focus it gives: every control reached, none a trap.
+// Each account screen and dialog as it opens, explored by arrows from the
+// focus it gives: every control reached, none a trap.
 void ProfileScreensTest::focusGraph_data()
 {
     QTest::addColumn<int>("tab");

@@ -352,8 +352,8 @@ private Q_SLOTS:
     }
 
     // Every state of the page, from the focus it gives (the field) or the one
-    // the user left: every control in sight is reached by the arrows and the
-    // shoulders, none traps them.
+    // the user left: every control in sight is reached by the arrows, none
+    // traps them.
     void arrowsReachEveryControl_data()
     {
         QTest::addColumn<QString>("state");

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace std::chrono_literals;
 using lv::FramePacer::needsPacing;
 using lv::FramePacer::waitAfterSwap;
@@ -50,6 +52,28 @@ private Q_SLOTS:
         QFETCH(qint64, sinceMs);
         QFETCH(qint64, waitMs);
         QCOMPARE(waitAfterSwap(std::chrono::milliseconds(sinceMs), 16ms), std::chrono::milliseconds(waitMs));
+    }
+
+    // Ambient motion alone, with the user away, is drawn at half the rate.
+    void ambientMotionHalvesTheRate_data()
+    {
+        QTest::addColumn<bool>("ambient");
+        QTest::addColumn<qint64>("sinceInputMs");
+        QTest::addColumn<qint64>("intervalMs");
+        QTest::newRow("a slide moving by itself, nobody at the keys") << true << qint64(5000) << qint64(32);
+        QTest::newRow("the user just pressed a key") << true << qint64(200) << qint64(16);
+        QTest::newRow("right at the quiet time") << true << qint64(1000) << qint64(32);
+        QTest::newRow("motion the user caused") << false << qint64(5000) << qint64(16);
+        QTest::newRow("no input ever (a clock's start)") << true << std::numeric_limits<qint64>::max() / 2'000'000
+                                                        << qint64(32);
+    }
+    void ambientMotionHalvesTheRate()
+    {
+        QFETCH(bool, ambient);
+        QFETCH(qint64, sinceInputMs);
+        QFETCH(qint64, intervalMs);
+        QCOMPARE(lv::FramePacer::frameInterval(16ms, ambient, std::chrono::milliseconds(sinceInputMs)),
+                 std::chrono::milliseconds(intervalMs));
     }
 };
 

@@ -48,6 +48,23 @@ Item {
 }
 )";
 
+// A view whose sides are laid out one after the other, as a layout sets them.
+const QByteArray kSteppedScene = R"(
+import QtQuick
+import Lumivor
+Item {
+    property alias source: picture.source
+    property alias boxWidth: picture.width
+    property alias boxHeight: picture.height
+    LvImage {
+        id: picture
+        objectName: "picture"
+        width: 0; height: 0
+        fadeDuration: 0
+    }
+}
+)";
+
 // The cached files of the disk cache (Qt names them by hash, ending in ".d").
 QStringList cachedFiles()
 {
@@ -187,6 +204,7 @@ private Q_SLOTS:
     void decodeSize();
     void loadsOnceThenFromTheDiskCache();
     void resizedWhileLoadingStillArrives();
+    void laidOutInStepsIsAskedForOnce();
     void unusableAddressShowsTheFallback_data();
     void unusableAddressShowsTheFallback();
     void settingsClearingEmptiesTheDiskCache();
@@ -311,6 +329,34 @@ void ImagesTest::resizedWhileLoadingStillArrives()
     view.root()->setProperty("side", 100);
     auto *image = qvariant_cast<QObject *>(view.root()->property("view"));
     QTRY_COMPARE_WITH_TIMEOUT(image->property("status").toInt(), kReady, 5000);
+}
+
+void ImagesTest::laidOutInStepsIsAskedForOnce()
+{
+    QVERIFY(ImageCache::clearAll() == std::nullopt);
+    ImageCache::clearMemory();
+    const QUrl poster = m_host->add(QStringLiteral("/posters/stepped.ppm"), testservice::sampleImage({400, 600}));
+    TestView view(kSteppedScene, {200, 200});
+    QVERIFY(view.ready());
+    auto *picture = view.find("picture");
+    QQuickItem *content = nullptr;
+    for (QQuickItem *child : picture->childItems())
+        if (child->inherits("QQuickImage"))
+            content = child;
+    QVERIFY(content);
+    // Nothing is asked for at 0 by 0, nor with one side laid out.
+    view.root()->setProperty("source", poster);
+    QTest::qWait(50);
+    QCOMPARE(content->property("source").toUrl(), QUrl());
+    view.root()->setProperty("boxWidth", 100);
+    QTest::qWait(50);
+    QCOMPARE(content->property("source").toUrl(), QUrl());
+    QCOMPARE(picture->property("status").toInt(), 0); // Image.Null: waiting, not failed
+    view.root()->setProperty("boxHeight", 150);
+    QTRY_COMPARE(picture->property("status").toInt(), kReady);
+    QCOMPARE(m_host->hits(poster), 1);
+    QCOMPARE(content->implicitWidth(), 100.0);
+    QCOMPARE(content->implicitHeight(), 150.0);
 }
 
 void ImagesTest::unusableAddressShowsTheFallback_data()

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <limits>
 #include <memory>
 
 namespace lv::FramePacer {
@@ -34,6 +35,48 @@ nanoseconds waitAfterSwap(nanoseconds sinceLastSwap, nanoseconds interval)
     return interval - sinceLastSwap;
 }
 
+nanoseconds frameInterval(nanoseconds display, bool ambient, nanoseconds sinceInput)
+{
+    return ambient && sinceInput >= kInputQuiet ? 2 * display : display;
+}
+
+namespace {
+
+// Notes when the user last pressed, moved or scrolled anything in the window.
+class InputWatch : public QObject
+{
+public:
+    explicit InputWatch(QObject *parent) : QObject(parent) { m_clock.start(); }
+    qint64 sinceInputNs() const { return m_clock.nsecsElapsed() - m_lastInputNs.load(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+            m_lastInputNs = m_clock.nsecsElapsed();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QElapsedTimer m_clock;
+    // Set on the GUI thread, read on the render thread.
+    std::atomic<qint64> m_lastInputNs{std::numeric_limits<qint64>::min() / 2};
+};
+
+} // namespace
+
 void attach(QQuickWindow *window)
 {
     if (!window)
@@ -44,8 +87,12 @@ void attach(QQuickWindow *window)
         QElapsedTimer sinceSwap;
         // Set on the GUI thread, read on the render thread.
         std::atomic<qint64> intervalNs{0};
+        InputWatch *input = nullptr;
     };
     auto state = std::make_shared<State>();
+    // Game pad presses arrive as key events too.
+    state->input = new InputWatch(window);
+    window->installEventFilter(state->input);
     const auto keepRate = [state](QScreen *screen) {
         const qreal hz = screen && screen->refreshRate() >= 1 ? screen->refreshRate() : 60.0;
         state->intervalNs = duration_cast<nanoseconds>(duration<double>(1.0 / hz)).count();
@@ -69,8 +116,10 @@ void attach(QQuickWindow *window)
                 window, &QQuickWindow::frameSwapped, window,
                 [state] {
                     if (state->sinceSwap.isValid()) {
-                        const nanoseconds wait = waitAfterSwap(nanoseconds(state->sinceSwap.nsecsElapsed()),
-                                                               nanoseconds(state->intervalNs.load()));
+                        const nanoseconds interval =
+                            frameInterval(nanoseconds(state->intervalNs.load()), FrameRate::instance().ambient(),
+                                          nanoseconds(state->input->sinceInputNs()));
+                        const nanoseconds wait = waitAfterSwap(nanoseconds(state->sinceSwap.nsecsElapsed()), interval);
                         if (wait > nanoseconds::zero())
                             QThread::usleep(duration_cast<microseconds>(wait).count());
                     }
@@ -82,3 +131,25 @@ void attach(QQuickWindow *window)
 }
 
 } // namespace lv::FramePacer
+
+namespace lv {
+
+FrameRate &FrameRate::instance()
+{
+    static auto *rate = new FrameRate;
+    return *rate;
+}
+
+FrameRate *FrameRate::create(QQmlEngine *, QJSEngine *)
+{
+    QJSEngine::setObjectOwnership(&instance(), QJSEngine::CppOwnership);
+    return &instance();
+}
+
+void FrameRate::setAmbient(bool ambient)
+{
+    if (m_ambient.exchange(ambient) != ambient)
+        Q_EMIT ambientChanged();
+}
+
+} // namespace lv

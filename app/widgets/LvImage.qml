@@ -40,6 +40,9 @@ Item {
     readonly property bool rounded: cornerRadii.x > 0 || cornerRadii.y > 0 || cornerRadii.z > 0 || cornerRadii.w > 0
 
     readonly property bool loadable: NetworkImage.isLoadable(source)
+    // Asked for once the box is laid out: a view being made passes through
+    // 0x0 and half-set sizes, and each decode size would be a request of its own.
+    readonly property bool laidOut: width > 0 && height > 0
     // Image.Null, Loading, Ready or Error; a refused address is an error.
     readonly property int status: loadable ? image.status : Image.Error
     readonly property bool failed: status === Image.Error
@@ -75,7 +78,7 @@ Item {
         horizontalAlignment: root.horizontalAlignment
         verticalAlignment: root.verticalAlignment
         sourceSize: Qt.size(pixels.width / ratio, pixels.height / ratio)
-        source: root.loadable ? root.source : ""
+        source: root.loadable && root.laidOut ? root.source : ""
         visible: !root.rounded
         opacity: status === Image.Ready ? 1 : 0
         Behavior on opacity {

@@ -51,7 +51,8 @@ ApplicationWindow {
 const char *const kList = R"(
 import QtQuick
 Window {
-    width: 950; height: 650; visible: true; color: "#0F0F0F"
+    // The screen's size, as the app's window takes it.
+    width: Screen.width; height: Screen.height; visible: true; color: "#0F0F0F"
     ListView {
         id: rows
         anchors.fill: parent

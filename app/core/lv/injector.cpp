@@ -2,14 +2,22 @@
 
 #include "core/input/focus_navigator.h"
 #include "mpv_library.h"
+#include "telemetry/app_telemetry.h"
 #include "utils/frame_pacer.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QScreen>
+#include <QTimer>
 
 #include <memory>
 
 namespace lv {
+
+namespace {
+// How long a window manager gets to maximise the window.
+constexpr int kMaximiseWaitMs = 500;
+} // namespace
 
 QQuickWindow *Injector::window(QQmlApplicationEngine &engine, QString *error)
 {
@@ -59,6 +67,16 @@ bool Injector::init(QQmlApplicationEngine &engine, QString *error)
         Qt::QueuedConnection);
     w->showMaximized();
     w->requestActivate();
+    // Without a window manager nobody maximises it: the window takes the
+    // screen itself. (Qt reports the state it asked for, so the size tells.)
+    QTimer::singleShot(kMaximiseWaitMs, w, [w] {
+        const QScreen *screen = w->screen();
+        if (screen && w->windowStates().testFlag(Qt::WindowMaximized)
+            && w->frameGeometry().size() != screen->availableGeometry().size()) {
+            w->setGeometry(screen->availableGeometry());
+            qCDebug(lvStartup) << "window fitted to the screen";
+        }
+    });
     return true;
 }
 

@@ -257,9 +257,12 @@ Item {
                             anchors.top: parent.top
                             anchors.horizontalCenter: parent.horizontalCenter
                             opacity: chosen ? 1 : 0
-                            // The chosen tab is made at once, not a frame later when it starts to show.
+                            // The chosen tab is made at once, not a frame later when it starts to show,
+                            // and kept while the page lives: chosen again, it is as it was left.
                             visible: chosen || opacity > 0
-                            active: visible
+                            property bool made: false
+                            onLoaded: made = true
+                            active: visible || made
                             // Fading out it is still drawn, but takes no focus.
                             enabled: chosen
                             // In with an ease-out, out with an ease-in.

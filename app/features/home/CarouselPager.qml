@@ -8,6 +8,8 @@ ListView {
     id: pager
     objectName: "carouselPager"
     signal settled(int page)
+    // Moving to a page, by itself or by the user's swipe.
+    readonly property bool animating: move.running || moving
 
     orientation: ListView.Horizontal
     snapMode: ListView.SnapOneItem

@@ -33,6 +33,11 @@ ListView {
     // Scroll state of rows whose views were dropped, by row id.
     property var rowMemory: ({})
 
+    // Rows whose carousel changes its slide by itself. Meanwhile the other
+    // rows in view are held as pictures, drawn once rather than composed
+    // again in every frame of the change.
+    property int changingRows: 0
+
     readonly property real extentBelow: contentHeight + originY - contentY - height
     // After a failed page only scrolling (or the footer's retry) asks again:
     // the failure's own change must not start the next request at once. Nor
@@ -98,6 +103,11 @@ ListView {
         height: factory.height > 0 ? factory.height + 28 : 0
         readonly property bool focusable: factory.focusable
 
+        readonly property bool inView: y + height > view.contentY && y < view.contentY + view.height
+        readonly property bool changing: factory.item !== null && factory.item.changing === true
+        onChangingChanged: view.changingRows += changing ? 1 : -1
+        layer.enabled: view.changingRows > 0 && !changing && inView
+
         function focusEntry(sceneX) { return factory.focusEntry(sceneX) }
         function rowList() { return factory.item && factory.item.list ? factory.item.list : null }
         function headingLink() { return factory.headingLink() }
@@ -119,7 +129,7 @@ ListView {
             removeHandler: view.removeHandler
             // A carousel in a row kept beyond the view's edges rests: nobody
             // sees it move, and back in view it goes on from the slide it showed.
-            inView: row.y + row.height > view.contentY && row.y < view.contentY + view.height
+            inView: row.inView
             onLoaded: {
                 const saved = view.rowMemory[row.rowId]
                 if (saved && item && item.list) {
@@ -129,6 +139,8 @@ ListView {
             }
         }
         Component.onDestruction: {
+            if (changing)
+                view.changingRows -= 1
             if (factory.item && factory.item.list)
                 view.rowMemory[row.rowId] = { contentX: factory.item.list.contentX,
                                               lastFocusedIndex: factory.item.list.lastFocusedIndex }

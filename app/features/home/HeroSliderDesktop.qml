@@ -22,6 +22,22 @@ Item {
     readonly property bool performanceMode: GlobalDataService.performanceMode
     readonly property alias carousel: carousel
     readonly property var currentItem: empty ? null : items[carousel.currentIndex]
+    // A slide change runs (the move, then the panel's fade): the rows around
+    // are held still meanwhile. It ends a moment after the fade, so the step
+    // from the move to the fade does not let go of what is held.
+    readonly property bool changing: changeRuns || changeEnding.running
+    readonly property bool changeRuns: pager.animating || switcher.running
+    onChangeRunsChanged: if (!changeRuns) changeEnding.restart()
+    Timer { id: changeEnding; interval: 150 }
+    // A change that came by itself is ambient motion.
+    property bool automaticChange: false
+    readonly property bool ambient: changeRuns && automaticChange && !pager.moving
+    onAmbientChanged: FrameRate.ambient = ambient
+    Component.onDestruction: {
+        carousel.stopAutoPlay()
+        if (ambient)
+            FrameRate.ambient = false
+    }
 
     implicitHeight: empty ? 0 : 550
     visible: !empty
@@ -56,7 +72,10 @@ Item {
         routeCurrent: hero.inView && hero.ShellPageScope.pageVisible && hero.Window.active
                       && hero.Window.visibility !== Window.Minimized
         performanceMode: hero.performanceMode
-        onAdvanceRequested: (page, automatic) => pager.moveTo(page, automatic ? 700 : 500, automatic ? "standard" : "out")
+        onAdvanceRequested: (page, automatic) => {
+            hero.automaticChange = automatic
+            pager.moveTo(page, automatic ? 700 : 500, automatic ? "standard" : "out")
+        }
         onClamped: page => pager.jumpTo(page)
     }
     Component.onCompleted: {
@@ -65,7 +84,6 @@ Item {
     }
     // Rows refresh in place: the slide in view may have new values.
     onItemsChanged: panels.show(carousel.currentIndex, true)
-    Component.onDestruction: carousel.stopAutoPlay()
 
     HoverHandler { id: pointer }
 
@@ -80,16 +98,6 @@ Item {
         id: box
         anchors.fill: parent
         visible: !hero.empty
-        // 24 px upper corners, 4 px lower ones.
-        layer.enabled: true
-        layer.effect: OpacityMask {
-            maskSource: Item {
-                width: box.width
-                height: box.height
-                Rectangle { width: parent.width; height: parent.height; radius: 24 }
-                Rectangle { y: parent.height / 2; width: parent.width; height: parent.height / 2; radius: 4 }
-            }
-        }
 
         CarouselPager {
             id: pager
@@ -105,6 +113,10 @@ Item {
                 width: pager.width
                 height: pager.height
                 color: Theme.heroBackdrop
+                // While the slides move, each is one picture with its shades:
+                // drawn once, not composed again in every frame.
+                layer.enabled: hero.changing
+                layer.smooth: true
                 LvImage {
                     objectName: "heroBackdrop"
                     anchors.fill: parent
@@ -116,36 +128,35 @@ Item {
                     placeholder: blackBox
                     fallback: blackBox
                 }
+                // Shades that keep the texts readable over any backdrop.
+                Item {
+                    anchors.fill: parent
+                    LayoutMirroring.enabled: false
+                    LinearGradient {
+                        anchors.fill: parent
+                        start: Qt.point(0, height)
+                        end: Qt.point(width, 0)
+                        gradient: Gradient {
+                            GradientStop { position: 0.0; color: Theme.heroVeilEdge }
+                            GradientStop { position: 0.25; color: Theme.heroVeilNear }
+                            GradientStop { position: 0.55; color: Theme.heroVeilMid }
+                            GradientStop { position: 0.85; color: Theme.heroVeilFar }
+                            GradientStop { position: 1.0; color: "transparent" }
+                        }
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        gradient: Gradient {
+                            GradientStop { position: 0.5; color: "transparent" }
+                            GradientStop { position: 1.0; color: Theme.heroVeilBottom }
+                        }
+                    }
+                }
             }
         }
         Component {
             id: blackBox
             Rectangle { color: Theme.heroBackdrop }
-        }
-
-        // Shades that keep the texts readable over any backdrop.
-        Item {
-            anchors.fill: parent
-            LayoutMirroring.enabled: false
-            LinearGradient {
-                anchors.fill: parent
-                start: Qt.point(0, height)
-                end: Qt.point(width, 0)
-                gradient: Gradient {
-                    GradientStop { position: 0.0; color: Theme.heroVeilEdge }
-                    GradientStop { position: 0.25; color: Theme.heroVeilNear }
-                    GradientStop { position: 0.55; color: Theme.heroVeilMid }
-                    GradientStop { position: 0.85; color: Theme.heroVeilFar }
-                    GradientStop { position: 1.0; color: "transparent" }
-                }
-            }
-            Rectangle {
-                anchors.fill: parent
-                gradient: Gradient {
-                    GradientStop { position: 0.5; color: "transparent" }
-                    GradientStop { position: 1.0; color: Theme.heroVeilBottom }
-                }
-            }
         }
 
         // The information panel of the slide in view, left to right.
@@ -204,6 +215,15 @@ Item {
         Connections {
             target: carousel
             function onChanged() { panels.show(carousel.currentIndex, false) }
+        }
+
+        // 24 px upper corners, 4 px lower ones, over the page's colour: a
+        // layer masked in every frame of a slide change would cost twice the
+        // hero.
+        CornerCaps {
+            anchors.fill: parent
+            upperRadius: 24
+            lowerRadius: 4
         }
 
         // Arrows and marks at the lower right.

@@ -460,31 +460,34 @@ private:
     }
 
     // The app's mapped window, its place, and the X input focus given to it
-    // (there is no window manager to give it).
+    // (there is no window manager to give it). With no window manager to
+    // maximise it, the window fills the screen itself.
     bool findWindow(int timeoutMs)
     {
         QString window;
+        QString shell;
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const auto value = [&shell](const char *key) {
+            const auto match = QRegularExpression(QStringLiteral("^%1=(\\d+)$").arg(QLatin1String(key)),
+                                                  QRegularExpression::MultilineOption)
+                                   .match(shell);
+            return match.captured(1).toInt();
+        };
         const bool found = waitUntil(
             [&] {
                 const QStringList ids = runXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                                     QStringLiteral("--pid"), QString::number(m_app.processId())})
                                             .split('\n', Qt::SkipEmptyParts);
                 window = ids.value(ids.size() - 1);
-                return !window.isEmpty();
+                if (window.isEmpty())
+                    return false;
+                shell = runXdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+                m_area = QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
+                return m_area == screen;
             },
-            timeoutMs, QStringLiteral("the app's window"));
+            timeoutMs, QStringLiteral("the app's window filling the screen"));
         if (!found)
-            return false;
-        const QString shell = runXdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-        auto value = [&](const char *key) {
-            const auto match = QRegularExpression(QStringLiteral("^%1=(\\d+)$").arg(QLatin1String(key)),
-                                                  QRegularExpression::MultilineOption)
-                                   .match(shell);
-            return match.captured(1).toInt();
-        };
-        m_area = QRect(value("X"), value("Y"), value("WIDTH"), value("HEIGHT"));
-        if (m_area.isEmpty())
-            return fail(QStringLiteral("no geometry for window ") + window + QStringLiteral(": ") + shell);
+            return fail(error() + QStringLiteral(" (last seen: ") + shell.simplified() + QLatin1Char(')'));
         // The pointer rests on the window's corner, away from every control.
         return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window})
             && xdotool({QStringLiteral("mousemove"), QString::number(m_area.x() + 1), QString::number(m_area.y() + 1)});

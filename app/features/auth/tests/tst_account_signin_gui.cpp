@@ -33,12 +33,12 @@ namespace sample = testservice::sampleAuth;
 namespace {
 
 const QSize kScreen(1280, 800);
-const QSize kWindow(950, 650);
+// With no window manager the window fills the screen itself.
+const QSize kWindow = kScreen;
 // The account pill of the collapsed sidebar (the shell at this window size):
 // its centre from the window's right and bottom edges.
 constexpr QPoint kAccountPillFromCorner(38, 120);
-const QRect kWindowArea(QPoint((kScreen.width() - kWindow.width()) / 2, (kScreen.height() - kWindow.height()) / 2),
-                        kWindow);
+const QRect kWindowArea(QPoint(0, 0), kWindow);
 
 QImage grabWindow()
 {
@@ -158,6 +158,7 @@ void SignInGuiTest::signInAndOut()
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lv.startup.debug=true;lv.journey.debug=true"));
     app.start(QStringLiteral(LV_APP_BINARY), {}, env);
     QVERIFY2(app.waitForLine("hand-over to CinematicAuthScreen", 30000), qPrintable(app.log().join('\n')));
+    QVERIFY2(app.waitForLine("window fitted to the screen", 10000), "the window did not fill the screen");
 
     // Idle: the loop plays behind the hint, once the splash's black has gone
     // (its first frames may take a moment after the fade-in).

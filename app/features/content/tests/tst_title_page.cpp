@@ -229,7 +229,7 @@ void TitlePageTest::tabsByKeyboard()
     QCOMPARE(view->view.activeFocusItem(), view->find("tab_collections"));
     QTest::keyClick(&view->view, Qt::Key_Return);
     QTRY_VERIFY(view->find("collectionsTab"));
-    QTRY_VERIFY(!view->find("specsTab"));
+    QTRY_VERIFY(!view->find("specsTab")->isVisible()); // kept, hidden
     QVERIFY(view->find("collection0"));
 
     QTest::keyClick(&view->view, Qt::Key_Left);
@@ -715,6 +715,18 @@ void TitlePageTest::tabChangeKeepsTheScroll()
     QCOMPARE(comments->opacity(), 1.0);
     QVERIFY(!specs->isVisible());
     QVERIFY2(mostOpacity > 1.3, qPrintable(QString::number(mostOpacity)));
+
+    // Chosen again, a tab is the one left, not made anew.
+    auto *specsMade = qvariant_cast<QObject *>(specs->property("item"));
+    auto *commentsMade = qvariant_cast<QObject *>(comments->property("item"));
+    QVERIFY(specsMade && commentsMade);
+    QQuickItem *specsTab = view->find("tab_specs");
+    QTest::mouseClick(&view->view, Qt::LeftButton, Qt::NoModifier,
+                      specsTab->mapToScene(QPointF(specsTab->width() / 2, specsTab->height() / 2)).toPoint());
+    QTRY_COMPARE(specs->opacity(), 1.0);
+    QTRY_VERIFY(!comments->isVisible());
+    QCOMPARE(qvariant_cast<QObject *>(specs->property("item")), specsMade);
+    QCOMPARE(qvariant_cast<QObject *>(comments->property("item")), commentsMade);
 }
 
 // The tab bar and the skeleton's bar are rounded at their lower corners only:

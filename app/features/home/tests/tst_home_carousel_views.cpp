@@ -28,6 +28,7 @@
 #include "services/root_navigator.h"
 #include "utils/app_fonts.h"
 #include "utils/external_url.h"
+#include "utils/frame_pacer.h"
 #include "utils/toast_utils.h"
 
 #include "sample_media.h"
@@ -39,6 +40,7 @@
 #include "ui/test_view.h"
 
 #include <QJSEngine>
+#include <QQmlProperty>
 #include <QQuickWindow>
 #include <QtQuickTest/quicktest.h>
 #include <QUrlQuery>
@@ -287,9 +289,18 @@ void CarouselViewsTest::heroAdvancesByItselfWithoutTakingTheFocus()
     };
     const QString first = shownTitle();
     QVERIFY(!first.isEmpty());
+    // While the change moves by itself it is ambient motion, and the row
+    // below is held as one picture; both end with the change.
+    const auto rowHeld = [this] { return QQmlProperty::read(find("row_top-rated"), "layer.enabled").toBool(); };
+    QVERIFY(!FrameRate::instance().ambient());
+    QVERIFY(!rowHeld());
     tick(c);
+    QTRY_VERIFY(FrameRate::instance().ambient());
+    QVERIFY(rowHeld());
     QTRY_COMPARE(indexOf(c), 1);
     QCOMPARE(focused(), card);
+    QTRY_VERIFY(!FrameRate::instance().ambient());
+    QTRY_VERIFY(!rowHeld());
     QTRY_VERIFY(shownTitle() != first && !shownTitle().isEmpty());
     // On to the last slide, then straight back to the first.
     for (int expected : {2, 3, 4, 0}) {
@@ -432,9 +443,12 @@ void CarouselViewsTest::heroByKeyboardAndArrows()
     QQuickItem *next = findUnder(hero, "heroNext");
     QVERIFY(previous->property("disabled").toBool());
     QVERIFY(!next->property("disabled").toBool());
-    // Right to left: Left moves on, Right goes back.
+    // Right to left: Left moves on, Right goes back. A step the user asked
+    // for is no ambient motion.
+    QSignalSpy ambient(&FrameRate::instance(), &FrameRate::ambientChanged);
     key(Qt::Key_Left);
     QTRY_COMPARE(indexOf(c), 1);
+    QCOMPARE(ambient.count(), 0);
     key(Qt::Key_Right);
     QTRY_COMPARE(indexOf(c), 0);
     QVERIFY(hero->hasActiveFocus());

@@ -61,6 +61,30 @@ void HomeGuiTest::grabs()
     const QImage home = view.view.grabWindow();
     QVERIFY(home.save(m_grabs.filePath("home.png")));
     QVERIFY(drawnShare(home) > 0.2);
+    // The hero's corners, 24 px above and 4 px below: the page's colour just
+    // outside their curves.
+    {
+        QQuickItem *hero = view.find("heroSlider");
+        QVERIFY(hero);
+        const QRect box = hero->mapRectToScene(QRectF(0, 0, hero->width(), hero->height())).toRect();
+        const QColor page(0x0F, 0x0F, 0x0F);
+        const QList<QPoint> outside{box.topLeft() + QPoint(3, 3), box.topRight() + QPoint(-3, 3),
+                                    box.bottomLeft() + QPoint(0, 0), box.bottomRight() + QPoint(0, 0)};
+        for (const QPoint &p : outside)
+            QVERIFY2(QColor(home.pixel(p)) == page, qPrintable(QColor(home.pixel(p)).name()));
+    }
+
+    // Rows held as pictures during a slide change look as they do live.
+    {
+        QQuickItem *rows = view.find("feedRows");
+        rows->setProperty("changingRows", 1);
+        QTest::qWait(200);
+        const QImage held = view.view.grabWindow();
+        rows->setProperty("changingRows", 0);
+        QVERIFY(held.save(m_grabs.filePath("home-rows-held.png")));
+        const double heldChange = changedShare(home, held);
+        QVERIFY2(heldChange < 0.002, qPrintable(QString::number(heldChange)));
+    }
 
     // Performance mode: the same page, only the glass of the hero's arrows is
     // drawn without its blur.
@@ -73,7 +97,9 @@ void HomeGuiTest::grabs()
     QVERIFY2(pageChange < 0.02, qPrintable(QString::number(pageChange)));
     QQuickItem *arrow = view.find("heroPrevious");
     QVERIFY(arrow && arrow->isVisible());
-    const double glassChange = changedShare(grabbedPart(home, arrow), grabbedPart(plain, arrow), 6);
+    // Over the shaded corner of the backdrop the blur and the plain fill are
+    // close in colour: a small step counts.
+    const double glassChange = changedShare(grabbedPart(home, arrow), grabbedPart(plain, arrow), 2);
     QVERIFY2(glassChange > 0.1, qPrintable(QString::number(glassChange)));
     GlobalDataService::instance().togglePerformanceMode(false);
 

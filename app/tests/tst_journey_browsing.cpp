@@ -92,7 +92,7 @@ void BrowsingJourney::archiveAndSearch()
     STEP(j.step(QStringLiteral("title"), 900));
 
     // Search from the header: the field takes the focus; a typed name finds the person.
-    STEP(focusUntil(j, QStringLiteral("shift+Tab"), QStringLiteral("name=headerSearch")));
+    STEP(toHeader(j, QStringLiteral("name=headerSearch ")));
     STEP(j.key(QStringLiteral("Return")));
     STEP(j.waitForPage(QStringLiteral("page search")));
     STEP(j.waitForFocus(QStringLiteral("name=searchField")));
@@ -136,7 +136,7 @@ void BrowsingJourney::archiveAndSearch()
     // whole, its first letter too.
     STEP(j.key(QStringLiteral("XF86Back")));
     STEP(j.waitForPage(QStringLiteral("page contentDetail")));
-    STEP(focusUntil(j, QStringLiteral("shift+Tab"), QStringLiteral("name=headerSearch")));
+    STEP(toHeader(j, QStringLiteral("name=headerSearch ")));
     STEP(j.key(QStringLiteral("Return")));
     STEP(j.waitForFocus(QStringLiteral("name=searchField")));
     const int typed = j.requests(QStringLiteral("GET"), QStringLiteral("/search"));

@@ -65,7 +65,7 @@ void EdgesJourney::sessionExpiry()
     // page's) brings the sign-in screen back with the service's text. Ended
     // once the button has the focus: the home screen's own calls on the way
     // would end it earlier.
-    STEP(focusUntil(j, QStringLiteral("shift+Tab"), QStringLiteral("name=headerNotifications")));
+    STEP(toHeader(j, QStringLiteral("name=headerNotifications ")));
     j.service().setSessionRevoked(true);
     STEP(j.key(QStringLiteral("Return")));
     STEP(j.waitForToast(texts::sessionRevoked()));

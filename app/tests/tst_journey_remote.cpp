@@ -21,21 +21,6 @@ private Q_SLOTS:
 
 namespace {
 
-// Along a row whose order the test does not fix: Left until the row's end,
-// then Right.
-bool along(Journey &j, const QString &part, int presses = 12)
-{
-    QString key = QStringLiteral("Left");
-    for (int i = 0; i < 2 * presses && !j.focus().contains(part); ++i) {
-        const QString before = j.focus();
-        if (!j.key(key))
-            return false;
-        if (!j.waitUntil([&] { return j.focus() != before; }, 1500, QString()) && key == QLatin1String("Left"))
-            key = QStringLiteral("Right");
-    }
-    return j.waitForFocus(part, 1000);
-}
-
 // One press, and the focus moved.
 bool press(Journey &j, const QString &key)
 {

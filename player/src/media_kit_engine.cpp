@@ -1,6 +1,8 @@
 #include "media_kit_engine.h"
+
 #include "support/this_guard.h"
 
+#include "freed_memory.h"
 #include "mpv_video_controller.h"
 
 #include <QCoroSignal>
@@ -597,7 +599,10 @@ QCoro::Task<> MediaKitEngine::dispose()
     m_disposed = true; // the snapshot stream is closed
     if (m_videoController)
         m_videoController->release();
-    m_player.reset();
+    const bool hadPlayer = m_player != nullptr;
+    m_player.reset(); // waits for the player's threads to end
+    if (hadPlayer)
+        giveBackFreedMemory();
 }
 
 } // namespace lv

@@ -25,6 +25,27 @@ inline bool focusUntil(Journey &j, const QString &key, const QString &part, int 
     return j.waitForFocus(part, 1000);
 }
 
+// Along a row whose order the test does not fix: Left until the row's end,
+// then Right.
+inline bool along(Journey &j, const QString &part, int presses = 12)
+{
+    QString key = QStringLiteral("Left");
+    for (int i = 0; i < 2 * presses && !j.focus().contains(part); ++i) {
+        const QString before = j.focus();
+        if (!j.key(key))
+            return false;
+        if (!j.waitUntil([&] { return j.focus() != before; }, 1500, QString()) && key == QLatin1String("Left"))
+            key = QStringLiteral("Right");
+    }
+    return j.waitForFocus(part, 1000);
+}
+
+// Up from the page into the header, and along it to `part`.
+inline bool toHeader(Journey &j, const QString &part)
+{
+    return focusUntil(j, QStringLiteral("Up"), QStringLiteral("mainShell/appHeaderDock/"), 16) && along(j, part);
+}
+
 // The sample user's password sign-in by keys, into the main shell with the
 // focus on one of its controls.
 inline bool signInByKeys(Journey &j)

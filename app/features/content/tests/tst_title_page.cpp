@@ -615,8 +615,13 @@ void TitlePageTest::commentsRetryByKeys()
     QTRY_VERIFY_WITH_TIMEOUT((retry = view->find("commentsRetry")) && retry->isVisible(), 10000);
     // The service answers again, with the comments it starts with.
     addCommentsEndpoints(m_rig->service);
-    for (int i = 0; i < 12 && view->view.activeFocusItem() != retry; ++i)
+    // A press at a time, each after the last one's move (the tab still fades
+    // in and the page scrolls to the focus on a loaded machine).
+    for (int i = 0; i < 12 && view->view.activeFocusItem() != retry; ++i) {
+        QQuickItem *before = view->view.activeFocusItem();
         QTest::keyClick(&view->view, Qt::Key_Down);
+        (void)QTest::qWaitFor([&] { return view->view.activeFocusItem() != before; }, 500);
+    }
     QCOMPARE(view->view.activeFocusItem(), retry);
     QTest::keyClick(&view->view, Qt::Key_Return);
     ContentDetailProvider *provider = providerOf(*view);

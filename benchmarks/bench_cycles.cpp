@@ -28,8 +28,8 @@ namespace {
 constexpr qint64 kFilm = 1009;
 
 // The cycles before the figures count: caches fill, the player's library
-// loads, the allocator finds its size.
-constexpr int kWarmCycles = 3;
+// loads (its first play is the 4th cycle), the allocator finds its size.
+constexpr int kWarmCycles = 10;
 
 struct Sample
 {
@@ -131,7 +131,9 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);
     sharedPki();
-    const int cycles = shortMode(argc, argv) ? 6 : 100;
+    const bool quick = shortMode(argc, argv);
+    const int cycles = quick ? 6 : 100;
+    const int warm = quick ? 2 : kWarmCycles;
     std::printf("machine load at the start: %s\n", qPrintable(loadAverage()));
 
     Journey j(QStringLiteral("bench-cycles"));
@@ -154,9 +156,9 @@ int main(int argc, char *argv[])
     for (int cycle = 1; cycle <= cycles; ++cycle) {
         if (!runCycle(j, cycle))
             return 1;
-        countRequests(cycle <= kWarmCycles ? warmRequests : laterRequests);
+        countRequests(cycle <= warm ? warmRequests : laterRequests);
         QTest::qWait(300);
-        if (cycle >= kWarmCycles && (cycle == kWarmCycles || cycle % 10 == 0 || cycle == cycles))
+        if (cycle >= warm && (cycle == warm || cycle % 10 == 0 || cycle == cycles))
             samples << sampleOf(pid, cycle);
     }
 
@@ -174,13 +176,13 @@ int main(int argc, char *argv[])
     std::printf("  growth per 100 cycles: resident %.1f MiB%s, private %.1f MiB; threads %+lld, open files %+d\n", grown,
                 grown <= 10 ? " ok" : " ABOVE TARGET", per100(first.privateMiB, last.privateMiB),
                 last.threads - first.threads, last.files - first.files);
-    const int later = cycles - kWarmCycles;
-    std::printf("  requests per cycle by kind, the first %d cycles and the %d after them:\n", kWarmCycles, later);
+    const int later = cycles - warm;
+    std::printf("  requests per cycle by kind, the first %d cycles and the %d after them:\n", warm, later);
     QStringList kinds = warmRequests.keys() + laterRequests.keys();
     kinds.removeDuplicates();
     std::sort(kinds.begin(), kinds.end());
     for (const QString &kind : std::as_const(kinds))
-        std::printf("    %6.2f %6.2f  %s\n", warmRequests.value(kind) / double(kWarmCycles),
+        std::printf("    %6.2f %6.2f  %s\n", warmRequests.value(kind) / double(warm),
                     later > 0 ? laterRequests.value(kind) / double(later) : 0.0, qPrintable(kind));
     std::printf("machine load at the end: %s\n", qPrintable(loadAverage()));
     std::fflush(stdout);

@@ -376,12 +376,18 @@ int main(int argc, char *argv[])
     std::printf("  ratio home / plain list: %.2f (target at most 1.5)%s\n", appFrame / listFrame,
                 appFrame / listFrame <= 1.5 ? " ok" : " ABOVE TARGET");
     std::printf("the hero's slide changes while idle (slices of %d ms), medians of %d rounds\n", kSliceMs, rounds);
-    std::printf("  changes seen: %.0f; CPU per change %.0f ms, frames per change %.1f\n",
-                ofChanges([](const Changes &c) { return double(c.count); }),
-                ofChanges([](const Changes &c) { return c.cpuPerChange; }),
-                ofChanges([](const Changes &c) { return c.framesPerChange; }));
-    std::printf("  CPU per frame of a change %.1f ms, plain list's frame %.1f ms, ratio %.2f (target at most 1.5)%s\n",
-                changeFrame, listFrame, changeFrame / listFrame, changeFrame / listFrame <= 1.5 ? " ok" : " ABOVE TARGET");
+    if (changeFrame == 0) {
+        std::printf("  no whole change in the stretch\n");
+    } else {
+        std::printf("  changes seen: %.0f; CPU per change %.0f ms, frames per change %.1f\n",
+                    ofChanges([](const Changes &c) { return double(c.count); }),
+                    ofChanges([](const Changes &c) { return c.cpuPerChange; }),
+                    ofChanges([](const Changes &c) { return c.framesPerChange; }));
+        std::printf("  CPU per frame of a change %.1f ms, plain list's frame %.1f ms, ratio %.2f (target at most "
+                    "1.5)%s\n",
+                    changeFrame, listFrame, changeFrame / listFrame,
+                    changeFrame / listFrame <= 1.5 ? " ok" : " ABOVE TARGET");
+    }
     {
         QList<double> quiet, quietFrames;
         for (const Changes &c : appChanges) {

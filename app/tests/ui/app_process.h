@@ -42,7 +42,9 @@ inline QProcessEnvironment appEnvironment(const QString &home, const QString &tr
 }
 
 // A private X server (Xvfb) for the real application and its grabs. It has no
-// window manager, so windows keep the size and place they ask for.
+// window manager (the app's window fills the screen itself), and its keys do
+// not repeat: on a loaded machine a sent key's release can come late enough
+// for the server to repeat the key, and an arrow would move twice.
 class XServer
 {
 public:
@@ -60,7 +62,8 @@ public:
         const QString screen = QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height());
         m_process.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
                                                  QStringLiteral("-screen"), QStringLiteral("0"), screen,
-                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                                 QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                                                 QStringLiteral("-ardelay"), QStringLiteral("60000")});
         if (!m_process.waitForStarted(5000))
             return false;
         // The display number arrives on the named descriptor once it is ready.

@@ -40,10 +40,12 @@ inline bool along(Journey &j, const QString &part, int presses = 12)
     return j.waitForFocus(part, 1000);
 }
 
-// Up from the page into the header, and along it to `part`.
+// Up from the page into the header, and along it to `part`, once the page
+// has placed the focus on a control (a user waits for the page to show).
 inline bool toHeader(Journey &j, const QString &part)
 {
-    return focusUntil(j, QStringLiteral("Up"), QStringLiteral("mainShell/appHeaderDock/"), 16) && along(j, part);
+    return j.waitForFocus(QStringLiteral(" control=1 "))
+        && focusUntil(j, QStringLiteral("Up"), QStringLiteral("mainShell/appHeaderDock/"), 16) && along(j, part);
 }
 
 // The sample user's password sign-in by keys, into the main shell with the

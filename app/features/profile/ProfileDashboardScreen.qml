@@ -56,16 +56,16 @@ Item {
     VerificationModal {
         id: verification
         // The closing gives the focus back to the button that opened the
-        // dialog (the badge passes it on when verifying hid it), or, when the
-        // dialog lost it before closing, to nothing: then to the contact's badge.
+        // dialog, or, when the dialog lost it before closing, to nothing: then
+        // to the contact's badge. Verifying hid the button: the badge passes
+        // the focus to its field, wherever the closing left it meanwhile (the
+        // navigator may have moved it off the hidden button already).
         onClosed: Qt.callLater(function() {
+            const badge = verification.modalType === ModalType.VerifyPhone ? phoneBadge
+                        : verification.modalType === ModalType.VerifyEmail ? emailBadge : null
             const held = screen.Window.activeFocusItem
-            if (!screen.visible || (held && held !== screen.Window.contentItem))
-                return
-            if (verification.modalType === ModalType.VerifyPhone)
-                phoneBadge.takeFocus()
-            else if (verification.modalType === ModalType.VerifyEmail)
-                emailBadge.takeFocus()
+            if (screen.visible && badge && (badge.verified || !held || held === screen.Window.contentItem))
+                badge.takeFocus()
         })
     }
 

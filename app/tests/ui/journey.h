@@ -546,13 +546,15 @@ private:
 
 } // namespace lv::test
 
-// The journey file's main: a private X server of the screen's size, the
-// test's own application on it (for the grabs), then the test class.
+// The journey file's main: a private X server, the test's own application on
+// it (for the grabs), then the test class. The screen is the app's smallest
+// window, which the window fills: every frame under the software renderer
+// costs by its area, and a loaded machine runs four journeys at once.
 #define LV_JOURNEY_MAIN(TestClass)                                                                                    \
     LV_TEST_MAIN(argc, argv)                                                                                          \
     {                                                                                                                 \
         lv::test::XServer x;                                                                                          \
-        if (!x.start({1280, 800})) {                                                                                  \
+        if (!x.start({950, 650})) {                                                                                   \
             std::fprintf(stderr, "Xvfb could not be started\n");                                                      \
             return 1;                                                                                                 \
         }                                                                                                             \

@@ -123,12 +123,8 @@ bool runCycle(Journey &j, int cycle)
 int main(int argc, char *argv[])
 {
     XServer x;
-    if (!x.start({1280, 800})) {
-        std::fprintf(stderr, "Xvfb could not be started\n");
+    if (!x.startAsDisplay({1280, 800}))
         return 1;
-    }
-    qputenv("DISPLAY", x.display().toLatin1());
-    qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);
     sharedPki();
     const bool quick = shortMode(argc, argv);

@@ -250,12 +250,8 @@ QList<double> perFrame(const QList<Costs> &runs)
 int main(int argc, char *argv[])
 {
     XServer x;
-    if (!x.start({1920, 1080})) {
-        std::fprintf(stderr, "Xvfb could not be started\n");
+    if (!x.startAsDisplay({1920, 1080}))
         return 1;
-    }
-    qputenv("DISPLAY", x.display().toLatin1());
-    qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);
     sharedPki();
     const bool quick = shortMode(argc, argv);

@@ -90,9 +90,9 @@ void attach(QQuickWindow *window)
         InputWatch *input = nullptr;
     };
     auto state = std::make_shared<State>();
+    // Watches the window's events only once pacing turns out to be needed.
     // Game pad presses arrive as key events too.
     state->input = new InputWatch(window);
-    window->installEventFilter(state->input);
     const auto keepRate = [state](QScreen *screen) {
         const qreal hz = screen && screen->refreshRate() >= 1 ? screen->refreshRate() : 60.0;
         state->intervalNs = duration_cast<nanoseconds>(duration<double>(1.0 / hz)).count();
@@ -112,6 +112,8 @@ void attach(QQuickWindow *window)
             if (!renderer
                 || !needsPacing(QGuiApplication::platformName(), QByteArray(reinterpret_cast<const char *>(renderer))))
                 return;
+            QMetaObject::invokeMethod(
+                state->input, [state, window] { window->installEventFilter(state->input); }, Qt::QueuedConnection);
             QObject::connect(
                 window, &QQuickWindow::frameSwapped, window,
                 [state] {

@@ -12,6 +12,7 @@
 #include <QTcpServer>
 #include <QUrl>
 
+#include <cstdio>
 #include <optional>
 
 namespace lv::test {
@@ -80,6 +81,19 @@ public:
     }
 
     QString display() const { return m_display; }
+
+    // Starts one and makes it this process's display, as a test or benchmark
+    // main does before its QGuiApplication; says so on stderr when it cannot.
+    bool startAsDisplay(QSize size)
+    {
+        if (!start(size)) {
+            std::fprintf(stderr, "Xvfb could not be started\n");
+            return false;
+        }
+        qputenv("DISPLAY", m_display.toLatin1());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        return true;
+    }
 
 private:
     QProcess m_process;

@@ -554,12 +554,8 @@ private:
     LV_TEST_MAIN(argc, argv)                                                                                          \
     {                                                                                                                 \
         lv::test::XServer x;                                                                                          \
-        if (!x.start({950, 650})) {                                                                                   \
-            std::fprintf(stderr, "Xvfb could not be started\n");                                                      \
+        if (!x.startAsDisplay({950, 650}))                                                                            \
             return 1;                                                                                                 \
-        }                                                                                                             \
-        qputenv("DISPLAY", x.display().toLatin1());                                                                   \
-        qputenv("QT_QPA_PLATFORM", "xcb");                                                                            \
         QGuiApplication app(argc, argv);                                                                              \
         lv::test::sharedPki();                                                                                        \
         TestClass test;                                                                                               \

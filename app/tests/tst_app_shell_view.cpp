@@ -547,6 +547,9 @@ void ShellViewTest::everyControlReachableByKeys()
 // nothing else does: the page under it stays, the focus returns to the button.
 void ShellViewTest::backClosesTheSettingsDialog()
 {
+    // Keys come to the active window; an earlier case's window may have taken that.
+    m_view->view.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&m_view->view));
     FocusNavigator::instance().attach(&m_view->view);
     ShellProvider &shell = ShellProvider::instance();
     shell.setTabIndex(2);
@@ -567,6 +570,17 @@ void ShellViewTest::backClosesTheSettingsDialog()
         QTest::keyClick(&m_view->view, Qt::Key_Return);
         QTRY_VERIFY(dialog->property("opened").toBool());
     }
+    QTest::keyClick(&m_view->view, Qt::Key_Back);
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QTRY_COMPARE(m_view->view.activeFocusItem(), button);
+    // Back at once after OK, while the dialog is still coming in: Qt leaves
+    // the focus on the window's root.
+    QTest::keyClick(&m_view->view, Qt::Key_Return);
+    QTest::keyClick(&m_view->view, Qt::Key_Back);
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QTRY_COMPARE(m_view->view.activeFocusItem(), button);
+    QTest::keyClick(&m_view->view, Qt::Key_Return);
+    QTRY_VERIFY(dialog->property("opened").toBool());
     backButton();
     QTRY_VERIFY(!dialog->property("visible").toBool());
     QCOMPARE(shell.mainTabIndex(), 2);

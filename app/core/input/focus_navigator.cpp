@@ -263,6 +263,14 @@ bool FocusNavigator::settlePending()
     // for the service's answer).
     if (m_current && m_current->isVisible() && !m_current->isEnabled())
         return false;
+    // A popup closed before its first control took the focus (a quick Back on
+    // a busy machine) leaves it on the window's root, the control it was
+    // opened from still in sight: back to that control. An inactive window
+    // gets its focus back from Qt.
+    if (m_window && !focusedItem() && m_window->isActive() && canTakeFocus(m_current)) {
+        focusControl(m_current, Qt::OtherFocusReason);
+        return true;
+    }
     return focusFell() && repair();
 }
 

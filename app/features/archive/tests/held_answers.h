@@ -7,6 +7,8 @@
 
 #include <QCoroSignal>
 #include <QCoroTask>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QTest>
@@ -42,11 +44,17 @@ struct HeldCall
     // The waiting call resumes from the event loop.
     void release(T answer) const
     {
-        state->answer = std::move(answer);
-        state->released = true;
-        state->gate->start(0);
-        // Lets the waiting call go on before the test does.
-        QTest::qWait(1);
+        // The resumed call may move this handle (a list of calls that grows).
+        const std::shared_ptr<State> held = state;
+        held->answer = std::move(answer);
+        held->released = true;
+        held->gate->start(0);
+        // Lets the waiting call go on before the test does: the gate's signal
+        // resumes it, so it has run once the gate is no longer active. A fixed
+        // short wait was not enough on a loaded machine.
+        QDeadlineTimer deadline(5000);
+        while (held->gate->isActive() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     bool released() const { return state->released; }
 };

@@ -19,6 +19,7 @@
 #include "ui/test_support.h"
 #include "ui/test_view.h"
 
+#include <algorithm>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQuickWindow>
@@ -219,17 +220,21 @@ void HomeScreenTest::rowsOfTheServiceAreDrawn()
     // A free-only row shows no free badge on any of its cards (which are built).
     QTRY_VERIFY(find("row_free"));
     QTRY_VERIFY(rowList("row_free")->property("count").toInt() > 0);
-    QList<QQuickItem *> badges;
+    // Counted card by card: a delegate still being made may hold its badge
+    // before it carries its card's name.
     int cards = 0;
     for (QQuickItem *item : itemsUnder(find("row_free"))) {
-        if (item->objectName() == QLatin1String("freeBadge"))
-            badges << item;
-        cards += item->objectName().startsWith(QLatin1String("movieCard"));
+        if (!item->objectName().startsWith(QLatin1String("movieCard")))
+            continue;
+        ++cards;
+        const QList<QQuickItem *> inCard = itemsUnder(item);
+        const auto badge = std::find_if(inCard.cbegin(), inCard.cend(), [](const QQuickItem *i) {
+            return i->objectName() == QLatin1String("freeBadge");
+        });
+        QVERIFY2(badge != inCard.cend(), qPrintable(item->objectName()));
+        QVERIFY2(!(*badge)->isVisible(), qPrintable(item->objectName()));
     }
     QVERIFY(cards > 0);
-    QCOMPARE(badges.size(), cards);
-    for (QQuickItem *badge : badges)
-        QVERIFY(!badge->isVisible());
 }
 
 void HomeScreenTest::arrowsMoveThroughRowsAndCards()

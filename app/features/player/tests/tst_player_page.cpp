@@ -1212,6 +1212,21 @@ void PlayerPageTest::listsFollowTheFacadeInPlace()
             + firstChanges.structural + secondChanges.structural;
     };
 
+    // The title's progress comes after the start and marks the episodes: on
+    // a busy machine later than the first frame. Counted from when it is in.
+    const auto progressAsked = [this] {
+        const auto &log = m_rig->service.requests();
+        return std::any_of(log.cbegin(), log.cend(), [](const auto &r) { return r.path.endsWith(QLatin1String("/me")); });
+    };
+    QTRY_VERIFY(progressAsked());
+    for (int quiet = 0; quiet < 6;) {
+        const qsizetype before = firstChanges.changedRows.size() + secondChanges.changedRows.size();
+        QTest::qWait(50);
+        const qsizetype after = firstChanges.changedRows.size() + secondChanges.changedRows.size();
+        quiet = after == before ? quiet + 1 : 0;
+    }
+    clearAll();
+
     // Notifications that change no listed value.
     facade()->toggleFitCover();
     facade()->toggleTooltip(QStringLiteral("quality"));

@@ -3,8 +3,8 @@
 // from the home screen, goes through its tabs, plays it every fourth cycle,
 // comes back and changes the sidebar's tab there and back. Printed: resident
 // and private memory per 100 cycles after the first few, the threads and open
-// files that did not come back, and the requests per cycle by path, against
-// the first cycles of the same run.
+// files that did not come back, the object types whose counts grew, and the
+// requests per cycle by path, against the first cycles of the same run.
 // "--short": six cycles, for CI.
 #include "bench_stats.h"
 #include "process_probe.h"
@@ -118,6 +118,28 @@ bool runCycle(Journey &j, int cycle)
     return true;
 }
 
+// The app's latest object census ("census total=<n> <type>=<count> ...") after
+// its next one, so that what the cycle's pages left for deletion is gone.
+QMap<QString, int> censusOf(Journey &j)
+{
+    const auto latest = [&j] {
+        const QStringList lines = j.log();
+        for (qsizetype i = lines.size() - 1; i >= 0; --i)
+            if (const qsizetype at = lines[i].indexOf(QLatin1String("census total=")); at >= 0)
+                return std::pair{i, lines[i].mid(at)};
+        return std::pair{qsizetype(-1), QString()};
+    };
+    const qsizetype before = latest().first;
+    j.waitUntil([&] { return latest().first > before; }, 5000, QString());
+    QMap<QString, int> counts;
+    for (const QString &part : latest().second.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const qsizetype eq = part.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            counts.insert(part.left(eq), part.mid(eq + 1).toInt());
+    }
+    return counts;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -133,7 +155,9 @@ int main(int argc, char *argv[])
     std::printf("machine load at the start: %s\n", qPrintable(loadAverage()));
 
     Journey j(QStringLiteral("bench-cycles"));
-    if (!j.start({.media = true}) || !j.signInWithPassword(QStringLiteral("sara"), lv::testservice::sampleAuth::saraPassword())
+    JourneyOptions options{.media = true};
+    options.environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lv.journey.debug=true\nlv.census.debug=true"));
+    if (!j.start(options) || !j.signInWithPassword(QStringLiteral("sara"), lv::testservice::sampleAuth::saraPassword())
         || !j.waitForPage(QStringLiteral("page home"))) {
         std::fprintf(stderr, "the app did not reach the home screen: %s\n", qPrintable(j.error()));
         return 1;
@@ -141,6 +165,7 @@ int main(int argc, char *argv[])
     const qint64 pid = j.processId();
     QList<Sample> samples;
     QMap<QString, int> warmRequests, laterRequests;
+    QMap<QString, int> warmCensus;
     qsizetype seen = 0;
     const auto countRequests = [&](QMap<QString, int> &into) {
         const auto &log = j.service().requests();
@@ -156,7 +181,10 @@ int main(int argc, char *argv[])
         QTest::qWait(300);
         if (cycle >= warm && (cycle == warm || cycle % 10 == 0 || cycle == cycles))
             samples << sampleOf(pid, cycle);
+        if (cycle == warm)
+            warmCensus = censusOf(j);
     }
+    const QMap<QString, int> lastCensus = censusOf(j);
 
     const Sample &first = samples.first();
     const Sample &last = samples.last();
@@ -172,6 +200,17 @@ int main(int argc, char *argv[])
     std::printf("  growth per 100 cycles: resident %.1f MiB%s, private %.1f MiB; threads %+lld, open files %+d\n", grown,
                 grown <= 10 ? " ok" : " ABOVE TARGET", per100(first.privateMiB, last.privateMiB),
                 last.threads - first.threads, last.files - first.files);
+    QList<std::pair<int, QString>> grew;
+    for (auto it = lastCensus.cbegin(); it != lastCensus.cend(); ++it)
+        if (const int more = it.value() - warmCensus.value(it.key()); more > 0 && it.key() != QLatin1String("total"))
+            grew.append({more, it.key()});
+    std::sort(grew.begin(), grew.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::printf("  objects: %d after cycle %d, %d after cycle %d; the types that grew most:\n",
+                warmCensus.value(QStringLiteral("total")), warm, lastCensus.value(QStringLiteral("total")), cycles);
+    if (grew.isEmpty())
+        std::printf("    none\n");
+    for (qsizetype i = 0; i < std::min<qsizetype>(grew.size(), 12); ++i)
+        std::printf("    %+6d  %s\n", grew[i].first, qPrintable(grew[i].second));
     const int later = cycles - warm;
     std::printf("  requests per cycle by kind, the first %d cycles and the %d after them:\n", warm, later);
     QStringList kinds = warmRequests.keys() + laterRequests.keys();

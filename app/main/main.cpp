@@ -1,6 +1,7 @@
 #include "main/static_qml_modules.h"
 #include "main/app_boot.h"
 #include "main/journey_log.h"
+#include "main/object_census.h"
 #include "support/fire_and_forget.h"
 #include "telemetry/app_telemetry.h"
 #include "utils/app_fonts.h"
@@ -64,6 +65,7 @@ int main(int argc, char *argv[])
     previousHandler = qInstallMessageHandler(logMessage);
     lv::setUncaughtErrorHandler(logUncaught);
     lv::journey::install();
+    lv::census::install();
 
     QQmlApplicationEngine engine;
     lv::AppTelemetry::milestone("engine created");

@@ -1,5 +1,6 @@
 #include "main/static_qml_modules.h"
 #include "main/journey_log.h"
+#include "main/object_census.h"
 #include "ui/test_view.h"
 
 using namespace lv;
@@ -14,6 +15,7 @@ class JourneyLogTest : public QObject
 private Q_SLOTS:
     void focusLineHidesWhatAFieldHides_data();
     void focusLineHidesWhatAFieldHides();
+    void censusCountsEachObjectOnceByType();
 };
 
 void JourneyLogTest::focusLineHidesWhatAFieldHides_data()
@@ -42,4 +44,24 @@ void JourneyLogTest::focusLineHidesWhatAFieldHides()
 }
 
 QTEST_MAIN(JourneyLogTest)
+// A view's delegates hang from their parent item only, a declared child from
+// both trees: each is counted once, under its QML type's own name.
+void JourneyLogTest::censusCountsEachObjectOnceByType()
+{
+    TestView view(QByteArrayLiteral("import QtQuick\n"
+                                    "Item {\n"
+                                    "    component Card: Item {}\n"
+                                    "    Card {}\n"
+                                    "    Repeater { model: 3; Card {} }\n"
+                                    "}\n"),
+                  {100, 100});
+    QVERIFY(view.ready());
+    const QMap<QString, int> counts = census::countByType({view.root()});
+    QCOMPARE(counts.value(QStringLiteral("Card")), 4);
+    QCOMPARE(counts.value(QStringLiteral("QQuickRepeater")), 1);
+    const QString line = census::line(counts);
+    QVERIFY2(line.startsWith(QStringLiteral("census total=")), qPrintable(line));
+    QVERIFY2(line.contains(QLatin1String(" Card=4")), qPrintable(line));
+}
+
 #include "tst_app_journey_log.moc"

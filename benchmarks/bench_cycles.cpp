@@ -155,7 +155,8 @@ int main(int argc, char *argv[])
     std::printf("machine load at the start: %s\n", qPrintable(loadAverage()));
 
     Journey j(QStringLiteral("bench-cycles"));
-    JourneyOptions options{.media = true};
+    JourneyOptions options;
+    options.media = true;
     options.environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("lv.journey.debug=true\nlv.census.debug=true"));
     if (!j.start(options) || !j.signInWithPassword(QStringLiteral("sara"), lv::testservice::sampleAuth::saraPassword())
         || !j.waitForPage(QStringLiteral("page home"))) {
@@ -196,9 +197,33 @@ int main(int argc, char *argv[])
     for (const Sample &s : samples)
         std::printf("    cycle %3d: resident %.1f MiB, private %.1f MiB, threads %lld, open files %d\n", s.cycle,
                     s.residentMiB, s.privateMiB, s.threads, s.files);
-    const double grown = per100(first.residentMiB, last.residentMiB);
-    std::printf("  growth per 100 cycles: resident %.1f MiB%s, private %.1f MiB; threads %+lld, open files %+d\n", grown,
-                grown <= 10 ? " ok" : " ABOVE TARGET", per100(first.privateMiB, last.privateMiB),
+    // Fitted to the samples, so that one sample's noise moves it little; the
+    // last half of the cycles, as the first plays still fill caches.
+    const auto fitted = [&samples](int fromCycle) {
+        QList<std::pair<double, double>> points;
+        for (const Sample &s : samples)
+            if (s.cycle >= fromCycle)
+                points.append({double(s.cycle), s.residentMiB});
+        if (points.size() < 2)
+            return 0.0;
+        double mx = 0, my = 0;
+        for (const auto &[x, y] : points) {
+            mx += x / double(points.size());
+            my += y / double(points.size());
+        }
+        double sxy = 0, sxx = 0;
+        for (const auto &[x, y] : points) {
+            sxy += (x - mx) * (y - my);
+            sxx += (x - mx) * (x - mx);
+        }
+        return sxx > 0 ? sxy / sxx * 100.0 : 0.0;
+    };
+    const int lastHalf = first.cycle + counted / 2;
+    const double settled = fitted(lastHalf);
+    std::printf("  growth per 100 cycles: resident %.1f MiB from cycle %d to %d, fitted to the samples %.1f MiB, "
+                "fitted from cycle %d %.1f MiB%s; private %.1f MiB; threads %+lld, open files %+d\n",
+                per100(first.residentMiB, last.residentMiB), first.cycle, last.cycle, fitted(first.cycle), lastHalf,
+                settled, settled <= 10 ? " ok" : " ABOVE TARGET", per100(first.privateMiB, last.privateMiB),
                 last.threads - first.threads, last.files - first.files);
     QList<std::pair<int, QString>> grew;
     for (auto it = lastCensus.cbegin(); it != lastCensus.cend(); ++it)

@@ -180,7 +180,9 @@ int main(int argc, char *argv[])
     const bool quick = shortMode(argc, argv);
     const int rounds = quick ? 1 : 3;
     const int idleMs = quick ? 8000 : 60000;
-    const int playMs = quick ? 8000 : 30000;
+    // The sample clip lasts 20 s and the app does not loop it: the stretch
+    // after the controls have hidden (8 s) ends before the clip does.
+    const int playMs = quick ? 6000 : 10000;
     const QString clip = QStringLiteral(LV_MEDIA_CACHE_DIR) + QStringLiteral("/clip-720.mp4");
     std::printf("machine load at the start: %s\n", qPrintable(loadAverage()));
 

@@ -207,21 +207,21 @@ int main(int argc, char *argv[])
 
     QList<Figures> appHome, appPlay;
     QMap<QString, QList<Figures>> peerRuns;
+    const auto runPeers = [&peerRuns](const QList<Row> &rows) {
+        for (const Row &row : rows)
+            if (row.available)
+                if (auto f = row.run())
+                    peerRuns[row.name] << *f;
+    };
     for (int round = 0; round < rounds; ++round) {
         // Interleaved, so that a change in the machine's load falls on all.
         if (auto f = runApp(false, 5000, idleMs))
             appHome << *f;
-        for (const Row &row : std::as_const(home))
-            if (row.available)
-                if (auto f = row.run())
-                    peerRuns[row.name] << *f;
+        runPeers(home);
         // After the player's controls have hidden, as the peers show none.
         if (auto f = runApp(true, 8000, playMs))
             appPlay << *f;
-        for (const Row &row : std::as_const(playing))
-            if (row.available)
-                if (auto f = row.run())
-                    peerRuns[row.name] << *f;
+        runPeers(playing);
     }
 
     const auto tableOf = [&](const QList<Row> &rows) {

@@ -112,7 +112,6 @@ private Q_SLOTS:
     void backClosesTheTopPopupFirst();
     void lostFocusGoesToTheNearestControl_data();
     void lostFocusGoesToTheNearestControl();
-    void anArrowWaitsForTheFirstControlOfAHeldPage();
     void aPageGetsBackItsPlace();
 
 private:
@@ -856,45 +855,6 @@ Item {
     }
     QTRY_COMPARE(focusedName(), lands);
     QVERIFY(view.view.activeFocusItem()->isVisible() && view.view.activeFocusItem()->opacity() > 0);
-}
-
-// An arrow pressed while a page holds the focus for its first control, still
-// being made, waits for it: the focus does not go to the title bar above.
-void InputTest::anArrowWaitsForTheFirstControlOfAHeldPage()
-{
-    TestView view(R"QML(
-import QtQuick
-import QtQuick.Controls
-import Lumivor
-Item {
-    Item {
-        objectName: "titleBar"
-        width: 400; height: 40
-        FocusArea.region: true
-        Button { objectName: "minimise"; width: 80; height: 40 }
-    }
-    Item {
-        objectName: "page"
-        y: 50; width: 400; height: 200
-        FocusArea.region: true
-        Loader {
-            objectName: "content"
-            active: false
-            sourceComponent: Button { objectName: "first"; width: 80; height: 40 }
-            Timer { interval: 300; running: true; onTriggered: parent.active = true }
-        }
-    }
-}
-)QML",
-                  {400, 260});
-    QVERIFY(view.ready());
-    FocusNavigator::instance().attach(&view.view);
-    QVERIFY(FocusNavigator::instance().focusFirstIn(view.find("page")));
-    QCOMPARE(view.view.activeFocusItem(), view.find("page"));
-    for (Qt::Key key : {Qt::Key_Up, Qt::Key_Down})
-        QTest::keyClick(&view.view, key);
-    QCOMPARE(view.view.activeFocusItem(), view.find("page"));
-    QTRY_VERIFY(view.view.activeFocusItem() && view.view.activeFocusItem()->objectName() == QLatin1String("first"));
 }
 
 // Covered and uncovered, a page gets back the control it last had and stays

@@ -660,10 +660,6 @@ bool FocusNavigator::move(Direction direction)
     if (m_holder && focusedItem() == m_holder) {
         if (releaseHolder(Qt::TabFocusReason))
             return true;
-        // The page's first control is still being made: the focus goes there
-        // when it comes, not to whatever follows the page in the chain.
-        if (m_pendingTimer.isActive())
-            return true;
     } else if (focusFell() && repair()) {
         m_pendingTimer.stop();
         return true;

@@ -630,10 +630,22 @@ void ArchiveScreenTest::rangeThumbsByArrows()
     QTRY_VERIFY(state->draft().ranges.value("year") == (RangeBounds{qint64(1991), qint64(2023)}));
     QTest::keyClick(&view.view, Qt::Key_Up);
     QTRY_VERIFY(thumb("first")->hasActiveFocus());
-    // Each step waits for its move: a second Down pressed while the first
-    // still scrolls the dialog can land elsewhere on a loaded machine.
+    // Each step waits for its move and for the dialog to stop scrolling: a
+    // Down pressed while the dialog still scrolls can land elsewhere on a
+    // loaded machine.
+    const auto settled = [&view] {
+        QPointF last(-1e9, -1e9);
+        for (int still = 0; still < 3;) {
+            QTest::qWait(50);
+            QQuickItem *focused = view.view.activeFocusItem();
+            const QPointF at = focused ? focused->mapToScene(QPointF()) : QPointF();
+            still = at == last ? still + 1 : 0;
+            last = at;
+        }
+    };
     QTest::keyClick(&view.view, Qt::Key_Down);
     QTRY_VERIFY(thumb("second")->hasActiveFocus());
+    settled();
     QTest::keyClick(&view.view, Qt::Key_Down);
     QQuickItem *nextHeader = findUnder(popupItem(view, "filterGroup_imdb_min"), "groupHeader");
     QTRY_VERIFY2(nextHeader->hasActiveFocus(), qPrintable(focusgraph::describe(view.view.activeFocusItem())));

@@ -40,21 +40,9 @@ struct Sample
     int files = 0;
 };
 
-double privateMiB(qint64 pid)
-{
-    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-    if (!rollup.open(QIODevice::ReadOnly))
-        return 0;
-    double kib = 0;
-    for (const QByteArray &line : rollup.readAll().split('\n'))
-        if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
-            kib += line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toDouble();
-    return kib / 1024.0;
-}
-
 Sample sampleOf(qint64 pid, int cycle)
 {
-    return {cycle, residentKiB(pid) / 1024.0, privateMiB(pid), statusKiB(pid, "Threads"),
+    return {cycle, residentKiB(pid) / 1024.0, rollupMiB(pid, {"Private_Clean", "Private_Dirty"}), statusKiB(pid, "Threads"),
             int(QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size())};
 }
 
@@ -199,31 +187,26 @@ int main(int argc, char *argv[])
                     s.residentMiB, s.privateMiB, s.threads, s.files);
     // Fitted to the samples, so that one sample's noise moves it little; the
     // last half of the cycles, as the first plays still fill caches.
-    const auto fitted = [&samples](int fromCycle) {
+    const auto pointsFrom = [&samples](int fromCycle) {
         QList<std::pair<double, double>> points;
         for (const Sample &s : samples)
             if (s.cycle >= fromCycle)
                 points.append({double(s.cycle), s.residentMiB});
-        if (points.size() < 2)
-            return 0.0;
-        double mx = 0, my = 0;
-        for (const auto &[x, y] : points) {
-            mx += x / double(points.size());
-            my += y / double(points.size());
-        }
-        double sxy = 0, sxx = 0;
-        for (const auto &[x, y] : points) {
-            sxy += (x - mx) * (y - my);
-            sxx += (x - mx) * (x - mx);
-        }
-        return sxx > 0 ? sxy / sxx * 100.0 : 0.0;
+        return points;
+    };
+    // One sample makes no slope: said so, not shown as no growth.
+    const auto fitted = [](const QList<std::pair<double, double>> &points) {
+        return points.size() < 2 ? QStringLiteral("(too few samples)")
+                                 : QStringLiteral("%1 MiB").arg(slope(points) * 100.0, 0, 'f', 1);
     };
     const int lastHalf = first.cycle + counted / 2;
-    const double settled = fitted(lastHalf);
-    std::printf("  growth per 100 cycles: resident %.1f MiB from cycle %d to %d, fitted to the samples %.1f MiB, "
-                "fitted from cycle %d %.1f MiB%s; private %.1f MiB; threads %+lld, open files %+d\n",
-                per100(first.residentMiB, last.residentMiB), first.cycle, last.cycle, fitted(first.cycle), lastHalf,
-                settled, settled <= 10 ? " ok" : " ABOVE TARGET", per100(first.privateMiB, last.privateMiB),
+    const auto settled = pointsFrom(lastHalf);
+    const QString verdict = settled.size() < 2 ? QString()
+                          : slope(settled) * 100.0 <= 10 ? QStringLiteral(" ok") : QStringLiteral(" ABOVE TARGET");
+    std::printf("  growth per 100 cycles: resident %.1f MiB from cycle %d to %d, fitted to the samples %s, "
+                "fitted from cycle %d %s%s; private %.1f MiB; threads %+lld, open files %+d\n",
+                per100(first.residentMiB, last.residentMiB), first.cycle, last.cycle, qPrintable(fitted(pointsFrom(first.cycle))),
+                lastHalf, qPrintable(fitted(settled)), qPrintable(verdict), per100(first.privateMiB, last.privateMiB),
                 last.threads - first.threads, last.files - first.files);
     QList<std::pair<int, QString>> grew;
     for (auto it = lastCensus.cbegin(); it != lastCensus.cend(); ++it)

@@ -37,17 +37,6 @@ struct Figures
     double pssMiB = 0;
 };
 
-double pssMiB(qint64 pid)
-{
-    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-    if (!rollup.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : rollup.readAll().split('\n'))
-        if (line.startsWith("Pss:"))
-            return line.mid(4).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
 // Waits `settleMs`, then measures `pid` over `ms` while the event loop runs.
 Figures measure(qint64 pid, int settleMs, int ms)
 {
@@ -59,7 +48,7 @@ Figures measure(qint64 pid, int settleMs, int ms)
     Figures f;
     f.share = (cpuMs(pid) - cpu0) * 100.0 / double(wall.elapsed());
     f.residentMiB = residentKiB(pid) / 1024.0;
-    f.pssMiB = pssMiB(pid);
+    f.pssMiB = rollupMiB(pid, {"Pss"});
     return f;
 }
 

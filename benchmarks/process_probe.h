@@ -70,6 +70,21 @@ inline qint64 residentKiB(qint64 pid)
     return statusKiB(pid, "VmRSS");
 }
 
+// The sum of fields of /proc/<pid>/smaps_rollup ("Pss", "Private_Dirty"), in MiB.
+inline double rollupMiB(qint64 pid, const QList<QByteArray> &fields)
+{
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return 0;
+    double kib = 0;
+    for (const QByteArray &line : rollup.readAll().split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && fields.contains(line.left(colon)))
+            kib += line.mid(colon + 1).trimmed().split(' ').value(0).toDouble();
+    }
+    return kib / 1024.0;
+}
+
 // Resident memory of a process by what it maps, largest first, in MiB: the
 // heap, anonymous maps (the software renderer's textures and buffers among
 // them), shared memory, and each library or file by name.

@@ -43,7 +43,6 @@ void JourneyLogTest::focusLineHidesWhatAFieldHides()
     QCOMPARE(line.contains(QLatin1String("hunter2")), shown);
 }
 
-QTEST_MAIN(JourneyLogTest)
 // A view's delegates hang from their parent item only, a declared child from
 // both trees: each is counted once, under its QML type's own name.
 void JourneyLogTest::censusCountsEachObjectOnceByType()
@@ -64,4 +63,5 @@ void JourneyLogTest::censusCountsEachObjectOnceByType()
     QVERIFY2(line.contains(QLatin1String(" Card=4")), qPrintable(line));
 }
 
+QTEST_MAIN(JourneyLogTest)
 #include "tst_app_journey_log.moc"

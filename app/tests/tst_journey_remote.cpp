@@ -73,12 +73,10 @@ void RemoteJourney::everythingByArrows()
     const QString firstRow = row();
     // A row below the loaded ones comes with the next page: on a busy machine
     // a Down there may move nothing yet, and is pressed again.
-    for (int i = 0; i < 12 && (row() == firstRow || !j.focus().contains(QLatin1String("name=movieCard"))); ++i) {
-        const QString before = j.focus();
-        STEP(j.key(QStringLiteral("Down")));
-        j.waitUntil([&] { return j.focus() != before; }, 4000, QString());
-    }
-    QVERIFY2(row() != firstRow && j.focus().contains(QLatin1String("name=movieCard")), qPrintable(j.focus()));
+    const bool lowerRow = pressUntil(
+        j, QStringLiteral("Down"),
+        [&] { return row() != firstRow && j.focus().contains(QLatin1String("name=movieCard")); }, 12);
+    QVERIFY2(lowerRow, qPrintable(j.focus()));
     STEP(press(j, QStringLiteral("Left")));
     const QString card = focusedName(j);
     QVERIFY2(card.startsWith(QLatin1String("movieCard")), qPrintable(j.focus()));

@@ -8,20 +8,29 @@
 
 #include <QRegularExpression>
 
+#include <functional>
+
 namespace lv::test {
 
-// Presses `key` until the focus line contains `part`, at most `presses` times;
-// after each press it waits for the focus to move, longer than the harness's
-// own mover does, so that a slow machine never gets a second press too early.
-inline bool focusUntil(Journey &j, const QString &key, const QString &part, int presses = 16)
+// Presses `key` until `reached`, at most `presses` times; after each press it
+// waits for the focus to move, longer than the harness's own mover does, so
+// that a slow machine never gets a second press too early. A press that moved
+// nothing (what comes next is still being made) is pressed again.
+inline bool pressUntil(Journey &j, const QString &key, const std::function<bool()> &reached, int presses)
 {
-    for (int i = 0; i < presses && !j.focus().contains(part); ++i) {
+    for (int i = 0; i < presses && !reached(); ++i) {
         const QString before = j.focus();
         const qsizetype lines = j.journeyLog().size();
         if (!j.key(key))
             return false;
         j.waitUntil([&] { return j.journeyLog().size() > lines && j.focus() != before; }, 4000, QString());
     }
+    return reached();
+}
+
+inline bool focusUntil(Journey &j, const QString &key, const QString &part, int presses = 16)
+{
+    pressUntil(j, key, [&] { return j.focus().contains(part); }, presses);
     return j.waitForFocus(part, 1000);
 }
 
